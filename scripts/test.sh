@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds and runs every test: the core under AddressSanitizer and
+# UndefinedBehaviorSanitizer without a display, then the GUI and real-engine tests from an
+# uninstrumented build under Xvfb (WebKit's web process cannot load an instrumented extension).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+werror=OFF
+if [[ "${CI:-}" == "true" ]]; then
+  werror=ON
+fi
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+cmake --preset test-core -DJIX_WERROR="$werror"
+cmake --build --preset test-core
+ctest --preset test-core
+
+cmake --preset test-ui -DJIX_WERROR="$werror"
+cmake --build --preset test-ui
+if ctest --preset test-ui --show-only=json-v1 | grep -q '"name"'; then
+  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- ctest --preset test-ui
+fi
+
+# The benchmarks are built above; run one short pass so a broken benchmark fails here too.
+for bench in build/test-ui/bench/*_bench; do
+  [[ -x "$bench" ]] || continue
+  "$bench" --benchmark_min_time=0.01 >/dev/null
+done
+echo "test: all passed"
