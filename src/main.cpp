@@ -1,42 +1,5 @@
-#include <gtkmm/application.h>
-#include <gtkmm/applicationwindow.h>
-#include <gtkmm/settings.h>
-
-#include <cstdio>
-#include <gtk/gtk.h>
-
-#include "platform/build_config.hpp"
-
-namespace {
-
-constexpr int kDefaultWidth = 1440;
-constexpr int kDefaultHeight = 900;
-constexpr int kMinimumWidth = 1040;
-constexpr int kMinimumHeight = 720;
-constexpr const char* kProductName = "Zidozid 電子百家補助程式";
-
-class MainWindow : public Gtk::ApplicationWindow {
- public:
-  MainWindow() {
-    set_title(kProductName);
-    set_default_size(kDefaultWidth, kDefaultHeight);
-    set_size_request(kMinimumWidth, kMinimumHeight);
-  }
-};
-
-}  // namespace
+#include "gtk/application.hpp"
 
 int main(int argc, char* argv[]) {
-  // Without a display GTK would abort with a long warning; one clear line is kinder.
-  if (!gtk_init_check()) {
-    std::fputs("jix: no graphical display is available (set DISPLAY or WAYLAND_DISPLAY).\n", stderr);
-    return 1;
-  }
-  auto application = Gtk::Application::create(jix::build::kAppId);
-  application->signal_startup().connect([] {
-    if (auto settings = Gtk::Settings::get_default()) {
-      settings->property_gtk_application_prefer_dark_theme() = true;
-    }
-  });
-  return application->make_window_and_run<MainWindow>(argc, argv);
+  return jix::gtk::runApplication(argc, argv);
 }

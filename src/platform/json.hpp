@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// JSON for everything that crosses a trust boundary: pages, files, the network.
+// Parsing is bounded (bytes and nesting) and the typed readers are strict: a value is accepted
+// only when it has exactly the JSON type the reader asks for.
+namespace jix::platform::json {
+
+using Value = nlohmann::json;
+
+// Deep nesting would otherwise recurse without bound in the parser and in every reader.
+inline constexpr std::size_t kMaxDepth = 64;
+
+struct ParseError {
+  std::string reason;  // short English text for logs; never contains the input
+};
+
+// Parses `text` when it is at most `maxBytes` bytes (checked before parsing), valid UTF-8 JSON,
+// nested at most kMaxDepth deep, and has no duplicate keys in any object (a duplicate would make
+// two readers of the same text disagree). Returns nullopt and fills `error` otherwise.
+std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseError* error = nullptr);
+
+// The canonical compact encoding: keys sorted, no white space, UTF-8 written as is, integral
+// numbers without a fraction. Every byte-size limit on re-encoded data counts this form.
+std::string canonical(const Value& value);
+
+// Strict conversions of one value. Each returns nullopt when the type is not exactly right.
+// An integer is an integral, finite number that fits int64: 3 and 3.0 pass, 5.5 and 1e300 fail.
+std::optional<std::int64_t> asInt(const Value& value);
+// A finite number (integer or float).
+std::optional<double> asDouble(const Value& value);
+// Only true and false; 0, 1 and "true" are not booleans.
+std::optional<bool> asBool(const Value& value);
+std::optional<std::string> asString(const Value& value);
+
+// Thrown by ObjectReader on the first key that is missing or of the wrong type.
+class DecodeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the members of one JSON object. `require*` throws DecodeError when the key is absent or
+// has another type; `optional*` returns nullopt when the key is absent or null and throws when it
+// holds another type. Error messages name the key, never the value.
+class ObjectReader {
+ public:
+  // Throws DecodeError when `value` is not an object.
+  explicit ObjectReader(const Value& value);
+
+  [[nodiscard]] bool has(std::string_view key) const;
+  // True when the key is absent or null.
+  [[nodiscard]] bool isAbsentOrNull(std::string_view key) const;
+
+  [[nodiscard]] std::int64_t requireInt(std::string_view key) const;
+  [[nodiscard]] double requireDouble(std::string_view key) const;
+  [[nodiscard]] bool requireBool(std::string_view key) const;
+  [[nodiscard]] std::string requireString(std::string_view key) const;
+  [[nodiscard]] const Value& requireArray(std::string_view key) const;
+  [[nodiscard]] const Value& requireObject(std::string_view key) const;
+
+  [[nodiscard]] std::optional<std::int64_t> optionalInt(std::string_view key) const;
+  [[nodiscard]] std::optional<double> optionalDouble(std::string_view key) const;
+  [[nodiscard]] std::optional<bool> optionalBool(std::string_view key) const;
+  [[nodiscard]] std::optional<std::string> optionalString(std::string_view key) const;
+  [[nodiscard]] const Value* optionalArray(std::string_view key) const;
+  [[nodiscard]] const Value* optionalObject(std::string_view key) const;
+
+  // Keys of the object that are not in `known`, in sorted order.
+  [[nodiscard]] std::vector<std::string> unknownKeys(std::initializer_list<std::string_view> known) const;
+
+  [[nodiscard]] const Value& object() const { return object_; }
+
+ private:
+  const Value& object_;
+};
+
+}  // namespace jix::platform::json
