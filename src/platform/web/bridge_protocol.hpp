@@ -14,6 +14,10 @@
 //   kReplyType      "(bs)":    succeeded, then the JSON text of the value or the error text.
 namespace jix::platform::web::bridge {
 
+// Initialisation data given to the extension when a web process starts: the names of the
+// isolated worlds the UI process will use, "(as)".
+inline constexpr const char* kInitializationType = "(as)";
+
 inline constexpr const char* kScriptMessage = "jix.script-message";
 inline constexpr const char* kScriptMessageType = "(stbsssqs)";
 
