@@ -137,8 +137,9 @@ std::string exceptionText(JSCException* exception) {
   return validUtf8(text.empty() ? "exception" : text.c_str());
 }
 
-// The JSON text of `value` ("null" for undefined or a function), or nullopt-like false with the
-// error text in `error` when serialising throws (a cycle, a throwing toJSON).
+// Puts the JSON text of `value` in `json` ("null" for undefined or a function) and returns true,
+// or puts the exception text in `error` and returns false when serialising throws (a cycle, a
+// throwing toJSON).
 bool valueToJson(JSCContext* context, JSCValue* value, std::string& json, std::string& error) {
   jsc_context_clear_exception(context);
   gchar* text = jsc_value_to_json(value, 0);

@@ -298,11 +298,9 @@ TEST_F(GtkEnginePortTest, MessagesCarryTheirFrameAndCallsReachTheChosenFrame) {
   EXPECT_EQ(evaluate(iframe, "throw new RangeError('no');"), web::ScriptResult::failure("RangeError: no"));
   EXPECT_EQ(call(iframe, "return 1;", R"({"a){}//":1})"), web::ScriptResult::failure("bad-request"));
 
-  // A frame that is removed is gone: nothing runs anywhere in its place.
-  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(view), "document.getElementById('child').remove(); true"),
+  // A removed frame is gone, even while the page still holds its window: nothing runs in its place.
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(view), "window.kept = document.getElementById('child').contentWindow; document.getElementById('child').remove(); true"),
             web::ScriptResult::value("true"));
-  EXPECT_TRUE(runUntil([&] { return !evaluate(iframe, "1").succeeded; }, std::chrono::seconds(15)))
-      << "the removed frame still answers";
   EXPECT_EQ(evaluate(iframe, "1"), web::ScriptResult::failure("frame-gone"));
   EXPECT_EQ(evaluate({view, 0x7fff'ffff'ffffULL}, "1"), web::ScriptResult::failure("frame-gone"));
 }
