@@ -411,7 +411,7 @@ bool MemoryDefaults::commit(Map next) {
 // --- FileDefaults ---
 
 FileDefaults::FileDefaults(const std::filesystem::path& directory, SystemCalls& calls) : calls_(calls) {
-  DirectoryResult opened = openRootDirectory(directory.string(), CreateMissing::yes, calls_);
+  DirectoryResult opened = openTrustedDirectory(directory.string(), CreateMissing::yes, calls_);
   if (!opened.ok()) {
     loadState_ = DefaultsLoadState::unavailable;
     loadProblem_ = opened.error.describe();

@@ -236,6 +236,36 @@ DirectoryResult openRootDirectory(std::string_view absolutePath, CreateMissing c
   return walk(UniqueFd(root), *components, create, calls);
 }
 
+DirectoryResult openTrustedDirectory(std::string_view absolutePath, CreateMissing create, SystemCalls& calls) {
+  if (absolutePath.empty() || absolutePath.front() != '/') {
+    return DirectoryResult{UniqueFd(), FileError{EINVAL, "directory path is not absolute"}};
+  }
+  const auto components = splitPath(absolutePath.substr(1), true);
+  if (!components) {
+    return DirectoryResult{UniqueFd(), FileError{EINVAL, "invalid directory path"}};
+  }
+  constexpr int kFollowingFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  const int root = calls.open("/", kFollowingFlags, 0);
+  if (root < 0) {
+    return DirectoryResult{UniqueFd(), openError("root directory")};
+  }
+  UniqueFd current(root);
+  for (const std::string& component : *components) {
+    int fd = calls.openat(current.get(), component.c_str(), kFollowingFlags, 0);
+    if (fd < 0 && errno == ENOENT && create == CreateMissing::yes) {
+      if (calls.mkdirat(current.get(), component.c_str(), kDirectoryMode) != 0 && errno != EEXIST) {
+        return DirectoryResult{UniqueFd(), openError("directory")};
+      }
+      fd = calls.openat(current.get(), component.c_str(), kFollowingFlags, 0);
+    }
+    if (fd < 0) {
+      return DirectoryResult{UniqueFd(), openError("directory")};
+    }
+    current.reset(fd);
+  }
+  return DirectoryResult{std::move(current), FileError{}};
+}
+
 FileLock FileLock::tryAcquire(const UniqueFd& directory, std::string_view name, SystemCalls& calls) {
   FileLock lock;
   if (!isPlainName(name) || !directory.valid()) {

@@ -118,6 +118,13 @@ struct DirectoryResult {
 [[nodiscard]] DirectoryResult openRootDirectory(std::string_view absolutePath, CreateMissing create,
                                                 SystemCalls& calls = SystemCalls::real());
 
+// Opens the absolute directory `absolutePath` that the user or the system chose (an XDG base
+// directory, the resources folder), following symbolic links on the way as any program would:
+// homes and data folders often live behind links. Missing components are created 0700 with
+// CreateMissing::yes. Everything a store keeps below it is opened with openDirectory, strictly.
+[[nodiscard]] DirectoryResult openTrustedDirectory(std::string_view absolutePath, CreateMissing create,
+                                                   SystemCalls& calls = SystemCalls::real());
+
 enum class LockResult {
   acquired,
   busy,    // another open lock file holds it; an answer, never a wait

@@ -219,6 +219,20 @@ TEST_F(FilesTest, RootDirectoryMustBeAbsoluteAndPlain) {
   EXPECT_TRUE(fs::is_directory(at("x/y")));
 }
 
+TEST_F(FilesTest, TrustedDirectoriesFollowLinksAndCreateWhatIsMissing) {
+  fs::create_directory(at("real"));
+  fs::create_directory_symlink(at("real"), at("home"));
+
+  const DirectoryResult linked = openTrustedDirectory(at("home").string() + "/.config/jix", CreateMissing::yes);
+  ASSERT_TRUE(linked.ok()) << linked.error.describe();
+  EXPECT_TRUE(fs::is_directory(at("real/.config/jix")));
+  EXPECT_FALSE(openRootDirectory(at("home").string(), CreateMissing::no).ok());
+
+  EXPECT_FALSE(openTrustedDirectory("relative", CreateMissing::yes).ok());
+  EXPECT_FALSE(openTrustedDirectory(at("real").string() + "/../x", CreateMissing::yes).ok());
+  EXPECT_FALSE(openTrustedDirectory(at("absent").string(), CreateMissing::no).ok());
+}
+
 TEST_F(FilesTest, SingleNamesMustBePlain) {
   for (const char* name : {"", ".", "..", "a/b", "/etc"}) {
     EXPECT_FALSE(isPlainName(name)) << name;
