@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,7 +22,18 @@ using Value = nlohmann::json;
 inline constexpr std::size_t kMaxDepth = 64;
 
 struct ParseError {
+  enum class Kind {
+    tooLarge,          // more than `maxBytes` bytes
+    syntax,            // not one JSON text, or data after it
+    invalidUtf8,       // ill-formed UTF-8 or an unpaired surrogate escape in a string
+    tooDeep,           // more than kMaxDepth nested arrays and objects
+    duplicateKey,      // one object names a key twice
+    numberOutOfRange,  // a number beyond the range of double, such as 1e400
+    internal,          // the parser ran out of memory
+  };
+
   std::string reason;  // short English text for logs; never contains the input
+  Kind kind = Kind::syntax;
 };
 
 // Parses `text` when it is at most `maxBytes` bytes (checked before parsing), valid UTF-8 JSON,

@@ -42,8 +42,12 @@ class Pattern {
 [[nodiscard]] bool isValidUtf8(std::string_view input);
 // Number of UTF-8 bytes; the unit of every byte limit on text.
 [[nodiscard]] inline std::size_t utf8ByteLength(std::string_view input) { return input.size(); }
-// Number of Unicode scalar values of valid UTF-8 input.
+// Number of Unicode scalar values of valid UTF-8 input. In ill-formed input each maximal
+// ill-formed subsequence counts as one, as it would after toValidUtf8().
 [[nodiscard]] std::size_t codePointCount(std::string_view input);
+// `input` with each maximal ill-formed subsequence replaced by U+FFFD, so that "\xE4\xB8" and
+// "\xFF" each become one replacement character; valid input is returned unchanged.
+[[nodiscard]] std::string toValidUtf8(std::string_view input);
 
 // Removes Unicode white space and line breaks at both ends (U+0009–U+000D, U+0020, U+0085,
 // U+00A0, U+1680, U+2000–U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
