@@ -40,13 +40,14 @@ class BoundedBuilder {
   bool end_array() { return close(); }
 
   bool key(string_t& key) {
-    Value& object = *stack_.back();
+    auto& members = stack_.back()->get_ref<Value::object_t&>();
     // The same name twice would let two readers of one text see different values: this parser
     // keeps the last, a page's script or another tool may keep the first.
-    if (object.contains(key)) {
+    const auto [slot, inserted] = members.try_emplace(std::move(key));
+    if (!inserted) {
       return fail(ParseError::Kind::duplicateKey, "duplicate key in object at depth " + std::to_string(stack_.size()));
     }
-    pendingKey_ = std::move(key);
+    pendingMember_ = &slot->second;
     return true;
   }
 
@@ -87,7 +88,8 @@ class BoundedBuilder {
       parent.push_back(std::move(value));
       return &parent.back();
     }
-    return &(parent[std::move(pendingKey_)] = std::move(value));
+    *pendingMember_ = std::move(value);
+    return pendingMember_;
   }
 
   bool place(Value&& value) {
@@ -110,7 +112,7 @@ class BoundedBuilder {
 
   Value& root_;
   std::vector<Value*> stack_;
-  string_t pendingKey_;
+  Value* pendingMember_ = nullptr;  // the slot key() made in the innermost object
   ParseError error_;
   bool failed_ = false;
 };
@@ -305,7 +307,7 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseErr
       return std::nullopt;
     }
     return root;
-  } catch (const std::exception&) {
+  } catch (...) {
     setError(error, {"parser failed (out of memory)", ParseError::Kind::internal});
     return std::nullopt;
   }
