@@ -3,10 +3,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <exception>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/text.hpp"
 
@@ -126,8 +126,8 @@ void setError(ParseError* error, ParseError value) {
 // 2^63 as a double. Every double below it converts to int64 without overflow; the nearest double
 // to INT64_MAX is 2^63 itself, hence the strict comparison.
 constexpr double kTwoTo63 = 9223372036854775808.0;
-// Integral doubles up to 2^53 are exactly the integers a page's script can hold; they print as
-// integers so that 3.0 and 3 have one canonical form.
+// Within ±2^53 every integer is a double and a page's script holds it exactly; such integral
+// floats print as integers so that 3.0 and 3 have one canonical form.
 constexpr double kTwoTo53 = 9007199254740992.0;
 
 template <typename Number>
