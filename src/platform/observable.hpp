@@ -69,10 +69,17 @@ class Signal {
   using Function = std::function<void(Args...)>;
 
   Signal() = default;
+  ~Signal() { orphanSlots(); }
   Signal(const Signal&) = delete;
   Signal& operator=(const Signal&) = delete;
   Signal(Signal&&) noexcept = default;
-  Signal& operator=(Signal&&) noexcept = default;
+  Signal& operator=(Signal&& other) noexcept {
+    if (this != &other) {
+      orphanSlots();
+      state_ = std::move(other.state_);
+    }
+    return *this;
+  }
 
   [[nodiscard]] Connection connect(Function function) {
     if (!state_) state_ = std::make_shared<State>();
@@ -96,6 +103,13 @@ class Signal {
  private:
   struct State;
 
+  // A signal destroyed during its own emission (its owner went away in a slot) must not call the
+  // slots left in that emission: they may well refer to the owner.
+  void orphanSlots() noexcept {
+    if (!state_) return;
+    for (const auto& slot : state_->slots) slot->orphan();
+  }
+
   class Slot final : public detail::SlotBase {
    public:
     Slot(Function f, const std::shared_ptr<State>& state) : function(std::move(f)), state_(state) {}
@@ -109,6 +123,8 @@ class Signal {
                     slots.end());
       }
     }
+
+    void orphan() noexcept { connected_ = false; }
 
     Function function;
 

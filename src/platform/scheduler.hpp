@@ -8,22 +8,29 @@
 // arms timers here, so that tests can drive the same code with virtual time.
 //
 // Work that leaves the main thread (network, odds) runs on a std::jthread and comes back through
-// post(). A result may arrive after the request that caused it was superseded, so the requester
-// keeps a generation counter and the posted callback drops any answer whose generation no longer
-// matches:
+// post(). Two things can have happened by the time the posted result runs: a newer request may
+// have superseded the one that produced it, and its owner may be gone (the worker was joined, but
+// its post was still queued). So the owner keeps a generation counter and a lifetime token, and
+// the posted callback checks both before touching anything; both checks run on the main thread,
+// where the owner is also destroyed, so they cannot race with it:
+//
+//   std::shared_ptr<int> alive_ = std::make_shared<int>();  // expires with the owner
+//   std::uint64_t oddsGeneration_ = 0;
+//   std::jthread worker_;  // declared last, so it is joined before the other members go
 //
 //   const auto generation = ++oddsGeneration_;
-//   worker_ = std::jthread([this, &scheduler = scheduler_, generation, shoe](std::stop_token stop) {
-//     auto odds = computeOdds(shoe, stop);
+//   worker_ = std::jthread([&scheduler = scheduler_, alive = std::weak_ptr<int>(alive_), this, generation,
+//                           shoe](std::stop_token stop) {
+//     auto odds = computeOdds(shoe, stop);  // uses its copies only; `this` is just carried along
 //     if (stop.stop_requested()) return;
-//     scheduler.post([this, generation, odds = std::move(odds)] {
+//     scheduler.post([alive, this, generation, odds = std::move(odds)] {
+//       if (alive.expired()) return;                // the owner is gone
 //       if (generation != oddsGeneration_) return;  // a newer request owns the answer now
 //       applyOdds(odds);
 //     });
 //   });
 //
-// The owner must outlive its worker (a std::jthread member declared last joins first), and the
-// scheduler must outlive both.
+// The scheduler must outlive every worker that posts to it.
 namespace jix::platform {
 
 // A scheduled timer. Cancels it on cancel() and on destruction; move-only. Cancelling from inside

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -108,6 +109,19 @@ INSTANTIATE_TEST_SUITE_P(
                        {"a", "a", "b", "b"},
                        {"a", "b"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Signal, SlotThatDestroysTheSignalStopsTheEmission) {
+  auto signal = std::make_unique<Signal<>>();
+  std::vector<std::string> calls;
+  auto a = signal->connect([&] {
+    calls.push_back("a");
+    signal.reset();
+  });
+  auto b = signal->connect([&] { calls.push_back("b"); });
+  signal->emit();
+  EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+  EXPECT_FALSE(b.connected());
+}
 
 TEST(Published, SetReportsWhetherTheValueChanged) {
   Published<std::string> name("x");
