@@ -82,6 +82,7 @@ GlibScheduler::~GlibScheduler() {
   std::deque<std::function<void()>> dropped;
   {
     const std::lock_guard lock(postMutex_);
+    closed_ = true;
     if (postSource_ != nullptr) {
       g_source_destroy(postSource_);
       g_source_unref(postSource_);
@@ -89,7 +90,8 @@ GlibScheduler::~GlibScheduler() {
     }
     dropped.swap(posted_);
   }
-  // The dropped closures are destroyed here, outside the lock, in case they post on destruction.
+  // The dropped closures are destroyed outside the lock: one that posts from its destructor finds
+  // the scheduler closed instead of deadlocking.
   dropped.clear();
   g_main_context_unref(context_);
 }
@@ -97,6 +99,7 @@ GlibScheduler::~GlibScheduler() {
 void GlibScheduler::post(std::function<void()> work) {
   if (!work) return;
   const std::lock_guard lock(postMutex_);
+  if (closed_) return;
   posted_.push_back(std::move(work));
   if (postSource_ == nullptr) {
     // g_source_attach is thread-safe and wakes the context up. An idle source of default

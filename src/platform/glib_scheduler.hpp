@@ -48,6 +48,7 @@ class GlibScheduler final : public Scheduler {
   std::deque<std::function<void()>> posted_;  // guarded by postMutex_
   // One idle source drains the whole queue, which keeps posts in order. Guarded by postMutex_.
   GSource* postSource_ = nullptr;
+  bool closed_ = false;  // set by the destructor; guarded by postMutex_
 };
 
 }  // namespace jix::platform
