@@ -202,8 +202,8 @@ class GtkEnginePortTest : public testing::Test {
     server_.reset();
   }
 
-  web::WebViewId showWebView() {
-    const auto view = port_->createWebView({});
+  web::WebViewId showWebView(const web::WebViewOptions& options = {}) {
+    const auto view = port_->createWebView(options);
     window_ = gtk_window_new();
     gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
     gtk_window_set_child(GTK_WINDOW(window_), GTK_WIDGET(port_->widget(view)));
@@ -317,6 +317,18 @@ TEST_F(GtkEnginePortTest, IsolatedWorldSharesTheDomButNotThePageGlobals) {
             web::ScriptResult::value("\"isolated:main\""));
   // A world the port was not told about when it was made cannot be reached.
   EXPECT_EQ(evaluate(main, "1", web::ContentWorld::isolated("undeclared")), web::ScriptResult::failure("bad-request"));
+}
+
+TEST_F(GtkEnginePortTest, EphemeralWebViewLoadsWithItsOwnSessionTrustAndSendsItsUserAgent) {
+  const auto view = showWebView({web::SessionKind::ephemeral, false});
+  for (const char* host : {"localhost", "127.0.0.1"}) {
+    ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::ephemeral, directory_.path() / "cert.pem", host));
+  }
+  port_->setCustomUserAgent(view, "JixEngineTest/1.0");
+  port_->loadUrl(view, "https://localhost/");
+  ASSERT_TRUE(runUntil([&] { return messageFrom("frame") != nullptr; })) << "the ephemeral session refused the page";
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(view), "navigator.userAgent"),
+            web::ScriptResult::value("\"JixEngineTest/1.0\""));
 }
 
 TEST_F(GtkEnginePortTest, PendingCallOfADestroyedWebViewAnswersViewGone) {

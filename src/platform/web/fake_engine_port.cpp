@@ -24,17 +24,14 @@ WebViewId FakeEnginePort::createWebView(const WebViewOptions& options) {
 void FakeEnginePort::destroyWebView(WebViewId view) {
   record(EngineCall::Kind::destroyWebView, view);
   if (views_.erase(view) == 0) return;
-  // Collect first: a callback may call back into the port.
-  std::vector<ScriptCallback> orphans;
   for (auto it = pendingScripts_.begin(); it != pendingScripts_.end();) {
     if (it->second.view == view) {
-      orphans.push_back(std::move(it->second.callback));
+      postedAnswers_.emplace_back(std::move(it->second.callback), ScriptResult::failure(bridge::kErrorViewGone));
       it = pendingScripts_.erase(it);
     } else {
       ++it;
     }
   }
-  for (auto& callback : orphans) callback(ScriptResult::failure(bridge::kErrorViewGone));
 }
 
 bool FakeEnginePort::hasWebView(WebViewId view) const { return views_.count(view) != 0; }
@@ -66,6 +63,10 @@ void FakeEnginePort::evaluateScript(const FrameTarget& target, const ContentWorl
   call.world = world;
   call.text = script;
   call.request = nextRequest_++;
+  if (!hasWebView(target.view)) {
+    postedAnswers_.emplace_back(std::move(callback), ScriptResult::failure(bridge::kErrorViewGone));
+    return;
+  }
   pendingScripts_[call.request] = {target.view, std::move(callback)};
 }
 
@@ -78,6 +79,10 @@ void FakeEnginePort::callAsyncFunction(const FrameTarget& target, const ContentW
   call.text = body;
   call.arguments = argumentsJson;
   call.request = nextRequest_++;
+  if (!hasWebView(target.view)) {
+    postedAnswers_.emplace_back(std::move(callback), ScriptResult::failure(bridge::kErrorViewGone));
+    return;
+  }
   pendingScripts_[call.request] = {target.view, std::move(callback)};
 }
 
@@ -137,6 +142,16 @@ bool FakeEnginePort::answer(std::uint64_t request, const ScriptResult& result) {
   pendingScripts_.erase(it);
   if (callback) callback(result);
   return true;
+}
+
+std::size_t FakeEnginePort::runPostedAnswers() {
+  // Taken out first: an answer may make the code under test call the port again.
+  auto answers = std::move(postedAnswers_);
+  postedAnswers_.clear();
+  for (auto& [callback, result] : answers) {
+    if (callback) callback(result);
+  }
+  return answers.size();
 }
 
 bool FakeEnginePort::finishClearWebsiteData(const std::optional<std::string>& error) {

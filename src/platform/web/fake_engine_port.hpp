@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct EngineCall {
 // An EnginePort for tests: it records every call, answers nothing by itself, and lets the test
 // play the engine: deliver a message as any frame, answer a pending script call or website-data
 // removal with a value or an error, and change the load state of a web view.
+//
+// As with the real port, the "view-gone" answers (a call naming an unknown web view, or calls
+// pending when their web view is destroyed) come later, never inside a call: here "later" is when
+// the test calls runPostedAnswers(), standing for the next main-loop turn.
 class FakeEnginePort final : public EnginePort {
  public:
   WebViewId createWebView(const WebViewOptions& options) override;
@@ -75,6 +80,8 @@ class FakeEnginePort final : public EnginePort {
   [[nodiscard]] std::vector<std::uint64_t> pendingScriptRequests() const;
   // Answers one pending script call; false when there is no such request.
   bool answer(std::uint64_t request, const ScriptResult& result);
+  // Runs the answers the port owes from an earlier call; returns how many ran.
+  std::size_t runPostedAnswers();
   // Answers the oldest pending website-data removal; false when none is pending.
   bool finishClearWebsiteData(const std::optional<std::string>& error = std::nullopt);
 
@@ -104,6 +111,7 @@ class FakeEnginePort final : public EnginePort {
   std::vector<EngineCall> calls_;
   std::map<std::uint64_t, PendingScript> pendingScripts_;
   std::vector<CompletionCallback> pendingClears_;
+  std::vector<std::pair<ScriptCallback, ScriptResult>> postedAnswers_;
   ScriptMessageHandler messageHandler_;
   ViewStateHandler stateHandler_;
 };

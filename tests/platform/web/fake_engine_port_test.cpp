@@ -33,10 +33,17 @@ TEST(FakeEnginePort, RecordsCallsInOrderAndAnswersScriptCallsWhenTold) {
   EXPECT_FALSE(port.answer(pending[1], ScriptResult::value("2")));
   EXPECT_EQ(called, ScriptResult::failure("Error: boom"));
 
-  // Destroying the web view answers what is still pending with "view-gone".
+  // Destroying the web view answers what is still pending with "view-gone", on the next turn;
+  // so does a call naming a web view that does not exist.
   port.destroyWebView(first);
-  EXPECT_EQ(evaluated, ScriptResult::failure("view-gone"));
+  std::optional<ScriptResult> late;
+  port.evaluateScript(FrameTarget::mainFrame(first), ContentWorld::page(), "1",
+                      [&](const ScriptResult& result) { late = result; });
+  EXPECT_FALSE(evaluated || late);
   EXPECT_TRUE(port.pendingScriptRequests().empty());
+  EXPECT_EQ(port.runPostedAnswers(), 2U);
+  EXPECT_EQ(evaluated, ScriptResult::failure("view-gone"));
+  EXPECT_EQ(late, ScriptResult::failure("view-gone"));
 }
 
 TEST(FakeEnginePort, DeliversMessagesAsTheChosenFrameAndReportsClearingErrors) {
