@@ -1,39 +1,43 @@
 #include "platform/resources.hpp"
 
-#include <unistd.h>
-
-#include <array>
 #include <filesystem>
+#include <system_error>
 
 #include "platform/build_config.hpp"
 #include "platform/files.hpp"
 
 namespace jix::platform {
 
-bool InstallLayout::runsFromBuildTree(std::string_view executablePath, std::string_view buildDirectory) {
-  if (executablePath.empty() || buildDirectory.empty()) {
-    return false;
+bool InstallLayout::isInsideDirectory(const std::filesystem::path& path, const std::filesystem::path& directory) {
+  if (!path.is_absolute() || !directory.is_absolute()) return false;
+  const auto normalPath = path.lexically_normal();
+  auto normalDirectory = directory.lexically_normal();
+  // "/a/b/" normalises to "/a/b/" with an empty last component; drop it so it compares as "/a/b".
+  if (!normalDirectory.has_filename() && normalDirectory.has_parent_path() &&
+      normalDirectory != normalDirectory.root_path()) {
+    normalDirectory = normalDirectory.parent_path();
   }
-  while (buildDirectory.size() > 1 && buildDirectory.back() == '/') {
-    buildDirectory.remove_suffix(1);
+  auto pathPart = normalPath.begin();
+  for (const auto& directoryPart : normalDirectory) {
+    if (pathPart == normalPath.end() || *pathPart != directoryPart) return false;
+    ++pathPart;
   }
-  // A prefix match alone would take "/build-old/jix" for a run from "/build".
-  return executablePath.size() > buildDirectory.size() && executablePath.starts_with(buildDirectory) &&
-         executablePath[buildDirectory.size()] == '/';
+  return true;
 }
 
-std::string InstallLayout::executablePath() {
-  std::array<char, 4096> buffer{};
-  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (length <= 0) {
-    return {};
-  }
-  return std::string(buffer.data(), static_cast<std::size_t>(length));
+bool InstallLayout::runsFromBuildTree() {
+  std::error_code error;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || executable.empty()) return false;
+  // The executable's path is already resolved; resolve the build tree too.
+  auto buildDirectory = std::filesystem::weakly_canonical(build::kBuildDirectory, error);
+  if (error) buildDirectory = build::kBuildDirectory;
+  return isInsideDirectory(executable, buildDirectory);
 }
 
 Resources Resources::standard() {
-  const bool development = InstallLayout::runsFromBuildTree(InstallLayout::executablePath(), build::kBuildDirectory);
-  return Resources(development ? build::kSourceResourcesDirectory : build::kInstallResourcesDirectory);
+  return Resources(InstallLayout::runsFromBuildTree() ? build::kSourceResourcesDirectory
+                                                     : build::kInstallResourcesDirectory);
 }
 
 std::optional<std::string> Resources::read(std::string_view relativePath, std::size_t maxBytes,

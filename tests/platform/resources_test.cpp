@@ -13,24 +13,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(InstallLayout, TellsARunFromTheBuildTree) {
+TEST(InstallLayout, ComparesWholePathComponents) {
   struct Case {
-    const char* executable;
-    const char* build;
+    const char* path;
+    const char* directory;
     bool expected;
   };
   const Case cases[] = {
       {"/src/jix/build/release/src/jix", "/src/jix/build/release", true},
       {"/src/jix/build/release/src/jix", "/src/jix/build/release/", true},
       {"/src/jix/build/release-old/src/jix", "/src/jix/build/release", false},
+      {"/src/jix/build/release/../other/jix", "/src/jix/build/release", false},
+      {"/src/jix/build/release/tests/../src/jix", "/src/jix/build/release", true},
       {"/usr/bin/jix", "/src/jix/build/release", false},
-      {"/src/jix/build/release", "/src/jix/build/release", false},
-      {"", "/src/jix/build/release", false},
+      {"relative/jix", "/src", false},
   };
   for (const auto& testCase : cases) {
-    EXPECT_EQ(InstallLayout::runsFromBuildTree(testCase.executable, testCase.build), testCase.expected)
-        << testCase.executable << " in " << testCase.build;
+    EXPECT_EQ(InstallLayout::isInsideDirectory(testCase.path, testCase.directory), testCase.expected)
+        << testCase.path << " in " << testCase.directory;
   }
+  EXPECT_TRUE(InstallLayout::runsFromBuildTree());
 }
 
 TEST(Resources, TestsRunFromTheBuildTreeAndUseTheSourceResources) {
