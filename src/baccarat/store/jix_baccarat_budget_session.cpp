@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include <glib.h>
-
 #include "baccarat/store/checked_cents.hpp"
+#include "platform/uuid.hpp"
 
 namespace jix::baccarat {
 
@@ -25,13 +24,6 @@ constexpr std::string_view kInsufficient = "剩餘額度或設定注額不足最
 constexpr std::string_view kWaitingForRound = "等待下一局開放";
 constexpr std::string_view kWaitingForSide = "等待所選策略條件";
 constexpr std::string_view kReady = "依本次額度與已確認籌碼計算";
-
-std::string newLowercaseUuid() {
-  gchar* text = g_uuid_string_random();
-  std::string result(text);
-  g_free(text);
-  return result;
-}
 
 }  // namespace
 
@@ -59,7 +51,7 @@ std::optional<JixBaccaratBudgetSession> JixBaccaratBudgetSession::start(const Ji
     return std::nullopt;
   }
   // The baseline is the balance, not the capital: the net result always measures the account.
-  return JixBaccaratBudgetSession(newLowercaseUuid(), config, wallet.balanceCents, now);
+  return JixBaccaratBudgetSession(platform::Uuid::random().lowercase(), config, wallet.balanceCents, now);
 }
 
 JixBaccaratBudgetAdvice JixBaccaratBudgetSession::advice(State state, std::string_view detail,

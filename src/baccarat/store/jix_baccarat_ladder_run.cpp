@@ -3,22 +3,11 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "platform/text.hpp"
+#include "platform/uuid.hpp"
 
 namespace jix::baccarat {
 
 namespace json = platform::json;
-
-namespace {
-
-// The textual UUID form, in either case, as session ids are written.
-bool readsAsUuid(std::string_view text) {
-  static const platform::text::Pattern pattern(
-      "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
-  return pattern.matches(text);
-}
-
-}  // namespace
 
 std::optional<JixBaccaratManualBet> JixBaccaratLadderRun::pending() const {
   const auto found = std::find_if(bets.begin(), bets.end(), [](const JixBaccaratManualBet& bet) {
@@ -31,7 +20,7 @@ std::optional<JixBaccaratManualBet> JixBaccaratLadderRun::pending() const {
 }
 
 bool JixBaccaratLadderRun::valid() const {
-  if (!readsAsUuid(id) || !config.valid() || config.stakeStyle != JixBaccaratStakeStyle::ladder) {
+  if (!platform::Uuid::isValidText(id) || !config.valid() || config.stakeStyle != JixBaccaratStakeStyle::ladder) {
     return false;
   }
   const auto stages = static_cast<std::int64_t>(config.ladderMultipliers.size());

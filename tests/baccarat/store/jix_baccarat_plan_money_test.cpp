@@ -65,6 +65,7 @@ TEST(PlanMoneyText, IgnoresTheProcessLocale) {
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
     GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
   }
+  ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
   EXPECT_EQ(JixBaccaratPlanMoney::text(123'456), "1234.56");
   EXPECT_EQ(JixBaccaratPlanMoney::parse("12.5"), 1'250);
   std::setlocale(LC_ALL, previous.c_str());
