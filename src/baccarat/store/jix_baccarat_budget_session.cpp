@@ -25,6 +25,10 @@ constexpr std::string_view kWaitingForRound = "等待下一局開放";
 constexpr std::string_view kWaitingForSide = "等待所選策略條件";
 constexpr std::string_view kReady = "依本次額度與已確認籌碼計算";
 
+JixBaccaratBudgetAdvice advice(State state, std::string_view detail, std::int64_t netCents) {
+  return JixBaccaratBudgetAdvice{state, std::string(detail), netCents, std::nullopt, std::nullopt};
+}
+
 }  // namespace
 
 JixBaccaratBudgetSession::JixBaccaratBudgetSession(std::string id, JixBaccaratBudgetConfig config,
@@ -52,11 +56,6 @@ std::optional<JixBaccaratBudgetSession> JixBaccaratBudgetSession::start(const Ji
   }
   // The baseline is the balance, not the capital: the net result always measures the account.
   return JixBaccaratBudgetSession(platform::Uuid::random().lowercase(), config, wallet.balanceCents, now);
-}
-
-JixBaccaratBudgetAdvice JixBaccaratBudgetSession::advice(State state, std::string_view detail,
-                                                         std::int64_t netCents) const {
-  return JixBaccaratBudgetAdvice{state, std::string(detail), netCents, std::nullopt, std::nullopt};
 }
 
 JixBaccaratBudgetAdvice JixBaccaratBudgetSession::evaluate(const Observation& observation) {

@@ -48,9 +48,6 @@ class JixBaccaratBudgetSession {
   JixBaccaratBudgetSession(std::string id, JixBaccaratBudgetConfig config, std::int64_t baselineCents,
                            std::int64_t startedAt);
 
-  [[nodiscard]] JixBaccaratBudgetAdvice advice(JixBaccaratBudgetAdvice::State state, std::string_view detail,
-                                               std::int64_t netCents) const;
-
   std::string id_;
   JixBaccaratBudgetConfig config_;
   std::int64_t baselineCents_ = 0;
