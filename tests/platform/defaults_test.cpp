@@ -373,16 +373,17 @@ TEST_F(FileDefaultsTest, AFileOfANewerFormatIsLeftAlone) {
   EXPECT_EQ(names(), std::vector<std::string>{"defaults.json"});
 }
 
-TEST_F(FileDefaultsTest, ALinkedDirectoryMakesTheStoreUnavailable) {
+// The configuration folder is the user's choice; it often lives behind a link (dotfile managers).
+TEST_F(FileDefaultsTest, ALinkedConfigurationDirectoryIsFollowed) {
   fs::create_directories(temp_.path() / "real");
   fs::create_directories(temp_.path() / "config");
   fs::create_directory_symlink(temp_.path() / "real", directory());
 
   FileDefaults d(directory());
 
-  EXPECT_EQ(d.loadState(), DefaultsLoadState::unavailable);
-  EXPECT_FALSE(d.setBool("jix.flag", true));
-  EXPECT_TRUE(fs::is_empty(temp_.path() / "real"));
+  EXPECT_EQ(d.loadState(), DefaultsLoadState::absent);
+  EXPECT_TRUE(d.setBool("jix.flag", true));
+  EXPECT_FALSE(fs::is_empty(temp_.path() / "real"));
 }
 
 TEST(FileDefaultsLocation, FollowsTheBaseDirectoryRules) {
