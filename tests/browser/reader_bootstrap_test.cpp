@@ -237,6 +237,19 @@ TEST_F(ReaderBootstrapTest, RelativeOrDottedReaderDirectoryFallsBackToTheResourc
   }
 }
 
+TEST_F(ReaderBootstrapTest, ConfigurationValuesStayInsideTheirLiterals) {
+  sites_.thorSiteOrigin = "https://thor.test'].includes(1))alert(1);//";
+  sites_.rsgGameWebOriginPattern = "^https://x/.test(1))alert(1);//$";
+  const auto script = ReaderBootstrap::source(config(), kNonce);
+  ASSERT_TRUE(script);
+  EXPECT_NE(script->find(R"('https://thor.test\'].includes(1))alert(1);//')"), std::string::npos);
+  EXPECT_NE(script->find(R"(/^https:\/\/x\/.test(1))alert(1);\/\/$/.test(location.origin))"), std::string::npos);
+  // A pattern that cannot be written as a literal leaves the page without readers rather than
+  // with a guard that does not mean what the configuration says.
+  sites_.rsgGameWebOriginPattern = "^https://[a$";
+  EXPECT_FALSE(ReaderBootstrap::source(config(), kNonce));
+}
+
 struct OriginRun {
   const char* name;
   std::string href;
