@@ -12,7 +12,8 @@
 namespace jix {
 
 // What the reader scripts are built from. Every file is read again at each call: nothing is
-// cached, so a module replaced on disk takes effect at the next injection.
+// cached, so a module replaced on disk takes effect at the next injection. The resources and the
+// site configuration are referenced, not copied: they must outlive the value.
 struct ReaderBootstrapConfig {
   // The application's resources: `Reader/<module>.js` and, always, `Symbols/catalog.json`.
   const platform::Resources& resources;
@@ -37,12 +38,24 @@ struct ReaderBootstrap {
 
   // The modules of the main script, in the order they run; `mobile-reader` follows them, last.
   static constexpr std::array<std::string_view, 18> kModules = {
-      "slot-profiles",       "slot-ledger",        "observers",
-      "room-adapters",       "mobile-rooms",       "mobile-thor",
-      "mobile-rsg-hud",      "rsg-round-ledger",   "mobile-rsg-rounds",
-      "mobile-public-assets", "external-baccarat", "t9-observer",
-      "t9-webkit-bridge",    "t9-visible-identity", "t9-h5-observer",
-      "confirmed-room-navigation", "slot-symbols", "rsg-feature-quote",
+      "slot-profiles",
+      "slot-ledger",
+      "observers",
+      "room-adapters",
+      "mobile-rooms",
+      "mobile-thor",
+      "mobile-rsg-hud",
+      "rsg-round-ledger",
+      "mobile-rsg-rounds",
+      "mobile-public-assets",
+      "external-baccarat",
+      "t9-observer",
+      "t9-webkit-bridge",
+      "t9-visible-identity",
+      "t9-h5-observer",
+      "confirmed-room-navigation",
+      "slot-symbols",
+      "rsg-feature-quote",
   };
   static constexpr std::string_view kLastModule = "mobile-reader";
   static constexpr std::string_view kEarlyModule = "external-baccarat";

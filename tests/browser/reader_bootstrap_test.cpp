@@ -22,12 +22,24 @@ const std::string kNonce = "00112233445566778899aabbccddeeff0011223344556677";
 // The modules in the order the main script must run them, written out here rather than taken
 // from the code under test.
 const std::vector<std::string> kOrder = {
-    "slot-profiles",     "slot-ledger",           "observers",
-    "room-adapters",     "mobile-rooms",          "mobile-thor",
-    "mobile-rsg-hud",    "rsg-round-ledger",      "mobile-rsg-rounds",
-    "mobile-public-assets", "external-baccarat",  "t9-observer",
-    "t9-webkit-bridge",  "t9-visible-identity",   "t9-h5-observer",
-    "confirmed-room-navigation", "slot-symbols",  "rsg-feature-quote",
+    "slot-profiles",
+    "slot-ledger",
+    "observers",
+    "room-adapters",
+    "mobile-rooms",
+    "mobile-thor",
+    "mobile-rsg-hud",
+    "rsg-round-ledger",
+    "mobile-rsg-rounds",
+    "mobile-public-assets",
+    "external-baccarat",
+    "t9-observer",
+    "t9-webkit-bridge",
+    "t9-visible-identity",
+    "t9-h5-observer",
+    "confirmed-room-navigation",
+    "slot-symbols",
+    "rsg-feature-quote",
     "mobile-reader",
 };
 
