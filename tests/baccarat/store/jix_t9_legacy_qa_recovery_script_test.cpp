@@ -256,7 +256,7 @@ function recoveryFixture(window) {
 })();
 )JS";
 
-TEST(JixT9LegacyQARecoveryScript, BehavesAsSpecifiedAgainstAStandInClient) {
+TEST(JixT9LegacyQARecoveryScript, AnswersAsTheDriversExpectFromAStandInClient) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
   auto program = JixT9LegacyQARecoveryScript::source(kLegacyHost) + std::string(JixT9LegacyQARecoveryScript::kCallLine);

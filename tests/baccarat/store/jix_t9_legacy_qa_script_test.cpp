@@ -155,7 +155,7 @@ function legacyFixture(window) {
 })();
 )JS";
 
-TEST(JixT9LegacyQAScript, BehavesAsSpecifiedAgainstAStandInClient) {
+TEST(JixT9LegacyQAScript, AnswersAsTheDriversExpectFromAStandInClient) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
   auto program = JixT9LegacyQAScript::source(kLegacyHost) + std::string(JixT9LegacyQAScript::kCallLine);

@@ -129,7 +129,7 @@ function videoFixture(window) {
 })();
 )JS";
 
-TEST(JixT9LegacyQAVideoScript, BehavesAsSpecifiedAgainstAStandInClient) {
+TEST(JixT9LegacyQAVideoScript, AnswersAsTheDriversExpectFromAStandInClient) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
   auto program = JixT9LegacyQAVideoScript::source(kLegacyHost) + std::string(JixT9LegacyQAVideoScript::kCallLine);

@@ -196,7 +196,7 @@ function stageFixture(window) {
 })();
 )JS";
 
-TEST(JixT9StageScript, BehavesAsSpecifiedAgainstAStandInClient) {
+TEST(JixT9StageScript, AnswersAsTheDriversExpectFromAStandInClient) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
   auto program = JixT9StageScript::source(kStageHost) + std::string(JixT9StageScript::kCallLine);
