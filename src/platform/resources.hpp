@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,10 +10,13 @@ namespace jix::platform {
 
 // Where the running program finds what it ships with, and whether it runs from the build tree.
 struct InstallLayout {
-  // True when `executablePath` lies inside `buildDirectory` (a development run or a test).
-  static bool runsFromBuildTree(std::string_view executablePath, std::string_view buildDirectory);
-  // The running executable's absolute path, or empty when the system does not tell.
-  static std::string executablePath();
+  // True when `path` names `directory` itself or something below it, compared by whole path
+  // components after lexical normalisation ("/b/ui2" is not inside "/b/ui"). Both must be
+  // absolute.
+  static bool isInsideDirectory(const std::filesystem::path& path, const std::filesystem::path& directory);
+  // True when this process's executable lies inside the build tree it was built in (a
+  // development run or a test), also when the checkout is reached through a symbolic link.
+  static bool runsFromBuildTree();
 };
 
 // The application's read-only resources: the source tree's `resources/` in a development run,
