@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <mutex>
 #include <stop_token>
@@ -399,6 +400,7 @@ HttpClient::HttpClient(Scheduler& scheduler, Options options)
 HttpClient::~HttpClient() = default;
 
 HttpRequestId HttpClient::start(HttpRequest request, HttpHandlers handlers) {
+  assert(impl_->scheduler.isMainThread());
   HttpRequestId id = impl_->nextId++;
   bool streaming = static_cast<bool>(handlers.onBody);
   impl_->registry->live.emplace(id, std::make_shared<HttpHandlers>(std::move(handlers)));
@@ -425,6 +427,7 @@ HttpRequestId HttpClient::start(HttpRequest request, HttpHandlers handlers) {
 }
 
 void HttpClient::cancel(HttpRequestId id) {
+  assert(impl_->scheduler.isMainThread());
   if (impl_->registry->live.erase(id) == 0) {
     return;
   }

@@ -1,13 +1,13 @@
 #include "baccarat/store/jix_t9_stage_context.hpp"
 
-#include <re2/re2.h>
+#include "platform/text.hpp"
 
 namespace jix::baccarat {
 namespace {
 
 bool isReaderNonce(const std::string& nonce) {
-  static const RE2 kNonce("[a-f0-9]{48}");
-  return RE2::FullMatch(nonce, kNonce);
+  static const platform::text::Pattern kNonce("[a-f0-9]{48}");
+  return kNonce.matches(nonce);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "baccarat/store/t9_page_script_host.hpp"
 
-#include <re2/re2.h>
+#include "platform/text.hpp"
 
 namespace jix::baccarat {
 
 std::string bindT9PageScriptHost(std::string_view scriptTemplate, std::string_view host) {
-  static const RE2 kHost(R"((?:[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?\.)*[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?)");
+  static const platform::text::Pattern kHost(
+      R"((?:[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?\.)*[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?)");
   constexpr std::string_view kMarker = "@T9_HOST@";
-  if (host.size() > 253 || !RE2::FullMatch(host, kHost)) {
+  if (host.size() > 253 || !kHost.matches(host)) {
     return {};
   }
   std::string literal = "'" + std::string(host) + "'";
