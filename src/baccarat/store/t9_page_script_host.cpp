@@ -11,7 +11,11 @@ std::string bindT9PageScriptHost(std::string_view scriptTemplate, std::string_vi
   if (host.size() > 253 || !kHost.matches(host)) {
     return {};
   }
-  std::string literal = "'" + std::string(host) + "'";
+  std::string literal;
+  literal.reserve(host.size() + 2);
+  literal.push_back('\'');
+  literal.append(host);
+  literal.push_back('\'');
   std::string bound;
   bound.reserve(scriptTemplate.size() + literal.size());
   std::size_t position = 0;
