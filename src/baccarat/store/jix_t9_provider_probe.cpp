@@ -1,36 +1,19 @@
 #include "baccarat/store/jix_t9_provider_probe.hpp"
 
-#include <glib.h>
-
-#include <memory>
+#include "platform/url.hpp"
 
 namespace jix::baccarat {
-namespace {
-
-struct UriDeleter {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
-}  // namespace
 
 bool JixT9ProviderProbe::accepts(std::optional<int> status, std::optional<std::string_view> url,
                                  std::string_view legacyHost) {
   if (!status || *status < 200 || *status > 299 || !url) {
     return false;
   }
-  // The scheme is compared as written: GUri would report "HTTPS" in lower case.
-  if (!url->starts_with("https:")) {
-    return false;
-  }
-  std::string text(*url);
-  std::unique_ptr<GUri, UriDeleter> uri(g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr));
-  if (!uri) {
-    return false;
-  }
-  const char* host = g_uri_get_host(uri.get());
-  int port = g_uri_get_port(uri.get());
-  return host && std::string_view(host) == legacyHost && g_uri_get_userinfo(uri.get()) == nullptr &&
-         (port == -1 || port == 443);
+  // Read the way the rest of the program reads URLs: scheme and host in lower case, and
+  // anything another parser could read differently refused.
+  auto parsed = platform::Url::parse(*url);
+  return parsed && parsed->scheme == "https" && parsed->host == legacyHost && !parsed->user && !parsed->password &&
+         (!parsed->port || *parsed->port == 443);
 }
 
 std::string JixT9ProviderProbe::endpoint(std::string_view legacyHost) {

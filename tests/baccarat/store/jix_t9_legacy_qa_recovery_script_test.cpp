@@ -81,6 +81,21 @@ function recoveryFixture(window) {
     return window.run(value.nonce, value.current, value.allowReload, value.expiresAt, value.observedAt, value.desktopFix);
   };
   window.wait = (ms) => { clock.now += ms; };
+  // Puts the frame inside a same-origin desktop shell that lists table 7 as entered.
+  window.inDesktopShell = () => {
+    const removed = [];
+    const posted = [];
+    const shell = {
+      location: {origin: 'https://legacy.t9.example'},
+      GetGameWindowCount() { return 1; },
+      GetEnteredTableIDList() { return [7]; },
+      RemoveTableID(id) { removed.push(id); },
+    };
+    window.parent = shell;
+    window.top = shell;
+    window.webkit = {messageHandlers: {jixReader: {postMessage(body) { posted.push(body); }}}};
+    return {removed, posted};
+  };
   window.TRACE = {platform: 'desktop', state: 'baccarat', data: 'same', frame: 'top', unload: 'absent', reload: 'absent'};
 }
 
@@ -207,17 +222,7 @@ function recoveryFixture(window) {
 
   await scenario('a desktop reload clears the shell\'s table list on page-hide', ORIGIN, PATH, recoveryFixture,
       async (window) => {
-        const removed = [];
-        const posted = [];
-        const shell = {
-          location: {origin: 'https://legacy.t9.example'},
-          GetGameWindowCount() { return 1; },
-          GetEnteredTableIDList() { return [7]; },
-          RemoveTableID(id) { removed.push(id); },
-        };
-        window.parent = shell;
-        window.top = shell;
-        window.webkit = {messageHandlers: {jixReader: {postMessage(body) { posted.push(body); }}}};
+        const {removed, posted} = window.inDesktopShell();
         window.handler.IsCorGameOpened = false;
         const answer = await window.attempt({allowReload: true});
         window.expectEqual(answer.trace.frame, 'child');
@@ -232,17 +237,7 @@ function recoveryFixture(window) {
 
   await scenario('the cleanup skips a page kept in the back-forward cache', ORIGIN, PATH, recoveryFixture,
       async (window) => {
-        const removed = [];
-        const posted = [];
-        const shell = {
-          location: {origin: 'https://legacy.t9.example'},
-          GetGameWindowCount() { return 1; },
-          GetEnteredTableIDList() { return [7]; },
-          RemoveTableID(id) { removed.push(id); },
-        };
-        window.parent = shell;
-        window.top = shell;
-        window.webkit = {messageHandlers: {jixReader: {postMessage(body) { posted.push(body); }}}};
+        const {removed, posted} = window.inDesktopShell();
         window.handler.IsCorGameOpened = false;
         await window.attempt({allowReload: true});
         window.RecoveryReload.IsReloadInFlight = true;

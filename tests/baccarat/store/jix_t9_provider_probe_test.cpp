@@ -32,12 +32,15 @@ TEST(JixT9ProviderProbeAccepts, OnlyASuccessFromTheLegacyHostOnPort443) {
       {"no URL", 200, std::nullopt, false},
       {"port 8443", 204, "https://t9.example:8443/", false},
       {"plain http", 200, "http://t9.example/", false},
-      {"upper-case scheme", 200, "HTTPS://t9.example/", false},
+      {"upper-case scheme", 200, "HTTPS://t9.example/", true},
       {"user name", 200, "https://probe@t9.example/", false},
       {"user and password", 200, "https://probe:secret@t9.example/", false},
       {"another host", 200, "https://t9.example.evil/", false},
       {"a subdomain", 200, "https://www.t9.example/", false},
-      {"upper-case host", 200, "https://T9.example/", false},
+      {"upper-case host", 200, "https://T9.example/", true},
+      {"empty user", 200, "https://@t9.example/", false},
+      {"port 0443", 200, "https://t9.example:0443/", true},
+      {"host with a trailing dot", 200, "https://t9.example./", false},
       {"not a URL", 200, "https://", false},
   };
   for (const auto& row : rows) {
