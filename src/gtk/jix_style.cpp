@@ -21,8 +21,9 @@ void followReducedMotion(const Glib::RefPtr<Gdk::Display>& display) {
   if (!settings) return;
   const auto rules = Gtk::CssProvider::create();
   rules->load_from_data(kReducedMotionRules);
-  // The handler keeps the display and the rules alive exactly as long as the settings object.
-  const auto apply = [display, rules, settings] {
+  // The settings object owns the handler, so the plain pointer to it stays valid for as long as the
+  // handler can run. The display is kept alive with it; a display lives as long as the program.
+  const auto apply = [display, rules, settings = settings.get()] {
     if (settings->property_gtk_enable_animations().get_value()) {
       Gtk::StyleContext::remove_provider_for_display(display, rules);
     } else {
