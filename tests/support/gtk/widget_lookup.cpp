@@ -7,7 +7,9 @@ namespace jix::test {
 namespace {
 
 void collectShownTexts(Gtk::Widget& widget, std::vector<std::string>& texts) {
-  if (!widget.get_visible()) return;
+  // A parent can hide a child without changing its own visibility: a stack does so with the
+  // pages it does not show.
+  if (!widget.get_visible() || !widget.get_child_visible()) return;
   if (const auto* label = dynamic_cast<const Gtk::Label*>(&widget)) texts.push_back(label->get_text());
   for (Gtk::Widget* child = widget.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
     collectShownTexts(*child, texts);
