@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/local_simulation.hpp"
 #include "platform/resources.hpp"
 #include "platform/web/bridge_protocol.hpp"
 #include "support/https_test_server.hpp"
@@ -597,12 +598,11 @@ function status(url) {
 
   // The page this program ships, from the real resources.
   port.setLocalResources(platform::Resources::standard());
-  const auto simulation = port.createLocalWebView("Simulator");
-  gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(port.widget(simulation)));
-  port.loadUrl(simulation, web::localResourceUrl("Simulator/scripts/slot-simulation-preview.html"));
+  const LocalSimulation simulation(port, platform::Resources::standard());
+  gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(port.widget(simulation.webView())));
   EXPECT_TRUE(runUntil([&] {
-    const auto state = port.viewState(simulation);
-    return state && !state->isLoading && state->progress >= 1.0 && !state->title.empty();
+    const auto state = port.viewState(simulation.webView());
+    return state && !state->isLoading && state->progress >= 1.0 && state->title == "三段式模擬";
   })) << "the bundled simulation page did not load";
   gtk_window_destroy(GTK_WINDOW(window));
 }
