@@ -484,6 +484,12 @@ TEST_F(GtkEnginePortTest, WindowOpenMakesARelatedWebViewThroughTheDelegate) {
   const auto* fromChild = messageFrom("child");
   EXPECT_EQ(fromChild->webView, child);
   EXPECT_NE(fromChild->body.find(R"("hasOpener":true)"), std::string::npos) << fromChild->body;
+  // window.open asks for the window directly; the child's own load is then put to the policy.
+  EXPECT_NE(std::find_if(delegate.navigations.begin(), delegate.navigations.end(),
+                         [&](const auto& navigation) {
+                           return navigation.first == child && navigation.second.url == "https://localhost/child";
+                         }),
+            delegate.navigations.end());
   ASSERT_TRUE(runUntil([&] {
     return std::count(delegate.loads.begin(), delegate.loads.end(), std::pair{child, web::LoadEvent::finished}) == 1;
   }));

@@ -150,6 +150,7 @@ TEST(FakeEnginePort, PutsEngineEventsToTheDelegateAndOnlyForKnownWebViews) {
   const auto child = port.requestNewWindow(view, navigation("https://b.test/", NavigationTarget::newWindow));
   ASSERT_TRUE(child.isValid());
   EXPECT_EQ(port.callsOf(EngineCall::Kind::createRelatedWebView).back().relatedView, view);
+  EXPECT_FALSE(port.createRelatedWebView(WebViewId{99}, {}).isValid()) << "an unknown opener";
   delegate.relateChildren = false;
   EXPECT_FALSE(port.requestNewWindow(view, navigation("https://b.test/", NavigationTarget::newWindow)).isValid());
   port.setDelegate(nullptr);
