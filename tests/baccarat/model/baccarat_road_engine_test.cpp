@@ -55,8 +55,8 @@ TEST(BaccaratRoadEngine, FindsThePatternsAtTheEndOfARoad) {
       {"seven bankers of ten", concat({{"banker", "banker", "banker"}, repeat("player", 3), repeat("banker", 4)}),
        {{B, 4, "banker"}, {BH, 7, "banker"}}},
       {"three bankers of ten", concat({repeat("banker", 2), repeat("player", 7), {"banker"}}), {{PH, 7, "player"}}},
-      {"four bankers of ten", concat({repeat("banker", 4), repeat("player", 5), {"banker"}}), {}},
-      {"six bankers of ten", concat({repeat("banker", 6), repeat("player", 3), {"banker"}}), {}},
+      {"four bankers of ten", concat({repeat("banker", 3), repeat("player", 6), {"banker"}}), {}},
+      {"six bankers of ten", concat({repeat("banker", 5), repeat("player", 4), {"banker"}}), {}},
       {"heavy counts only the last ten", concat({repeat("player", 5), repeat("banker", 7), {"player", "banker", "player"}}),
        {{BH, 7, "banker"}}},
   };
