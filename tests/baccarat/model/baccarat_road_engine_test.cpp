@@ -57,8 +57,9 @@ TEST(BaccaratRoadEngine, FindsThePatternsAtTheEndOfARoad) {
       {"three bankers of ten", concat({repeat("banker", 2), repeat("player", 7), {"banker"}}), {{PH, 7, "player"}}},
       {"four bankers of ten", concat({repeat("banker", 3), repeat("player", 6), {"banker"}}), {}},
       {"six bankers of ten", concat({repeat("banker", 5), repeat("player", 4), {"banker"}}), {}},
-      {"heavy counts only the last ten", concat({repeat("player", 5), repeat("banker", 7), {"player", "banker", "player"}}),
-       {{BH, 7, "banker"}}},
+      {"a short shape goes before a longer heavy pattern",
+       concat({repeat("player", 5), repeat("banker", 7), {"player", "banker", "player"}}),
+       {{S, 4, "banker"}, {BH, 8, "banker"}}},
   };
   for (const auto& c : cases) {
     const auto found = BaccaratRoadEngine::matches(c.road);
