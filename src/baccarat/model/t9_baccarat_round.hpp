@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "baccarat/model/t9_baccarat_result.hpp"
+
+namespace jix::baccarat {
+
+// One recorded public round: the unit of the round history.
+struct T9BaccaratRound {
+  std::int64_t tableID = 0;
+  std::string roundID;
+  T9BaccaratResult result;
+  std::int64_t observedAt = 0;
+
+  // "7:1234" for table 7, round 1234: the round key of the history and the journals.
+  [[nodiscard]] std::string id() const { return std::to_string(tableID) + ":" + roundID; }
+
+  friend bool operator==(const T9BaccaratRound&, const T9BaccaratRound&) = default;
+};
+
+}  // namespace jix::baccarat
