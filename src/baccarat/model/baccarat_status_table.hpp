@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -24,7 +25,7 @@ struct BaccaratStatusTable {
   // The stage text of a known code; nothing for a code outside the table (111 among them).
   [[nodiscard]] static std::optional<std::string_view> stage(int code);
   [[nodiscard]] static bool isKnown(int code) { return stage(code).has_value(); }
-  [[nodiscard]] static bool isFinal(int code) { return code == kResultPublished || code == kResultPublishedAgain; }
+  [[nodiscard]] static bool isFinal(std::int64_t code) { return code == kResultPublished || code == kResultPublishedAgain; }
 };
 
 }  // namespace jix::baccarat

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "baccarat/model/t9_baccarat_result.hpp"
+
+namespace jix::baccarat {
+
+// One reconciled round of a followed shoe.
+struct T9ShoeRow {
+  static constexpr std::int64_t kMostRoadEntries = 128;
+
+  std::int64_t index = 0;  // road position, 0 for the first round of the shoe
+  std::string roundId;
+  T9BaccaratResult result;
+
+  // Position 0 to 127, a round identifier and a valid result.
+  [[nodiscard]] bool valid() const;
+
+  friend bool operator==(const T9ShoeRow&, const T9ShoeRow&) = default;
+};
+
+}  // namespace jix::baccarat
