@@ -8,7 +8,7 @@ packages=(
   libgtkmm-4.0-dev libwebkitgtk-6.0-dev
   nlohmann-json3-dev libre2-dev libcurl4-openssl-dev libssl-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus-x11 fonts-noto-cjk ca-certificates openssl
+  xvfb xauth dbus-daemon fonts-noto-cjk ca-certificates openssl locales nodejs
 )
 
 missing=()

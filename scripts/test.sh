@@ -21,7 +21,7 @@ ctest --preset test-core
 
 cmake --preset test-ui -DJIX_WERROR="$werror"
 cmake --build --preset test-ui
-if ctest --preset test-ui --show-only=json-v1 | grep -q '"name"'; then
+if ctest --preset test-ui -N | grep -q 'Total Tests: [1-9]'; then
   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- ctest --preset test-ui
 fi
 

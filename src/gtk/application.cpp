@@ -5,9 +5,12 @@
 #include <gtkmm/settings.h>
 
 #include <cstdio>
+#include <string>
 #include <gtk/gtk.h>
 
+#include "platform/app_config.hpp"
 #include "platform/build_config.hpp"
+#include "platform/resources.hpp"
 
 namespace jix::gtk {
 namespace {
@@ -30,12 +33,19 @@ class MainWindow : public Gtk::ApplicationWindow {
 }  // namespace
 
 int runApplication(int argc, char* argv[]) {
+  // A broken site configuration would make every origin check wrong; refuse to start instead.
+  std::string configError;
+  const auto config = platform::AppConfig::load(platform::Resources::standard(), &configError);
+  if (!config) {
+    std::fprintf(stderr, "jix: %s\n", configError.c_str());
+    return 1;
+  }
   // Without a display GTK would abort with a long warning; one clear line is kinder.
   if (!gtk_init_check()) {
     std::fputs("jix: no graphical display is available (set DISPLAY or WAYLAND_DISPLAY).\n", stderr);
     return 1;
   }
-  auto application = Gtk::Application::create(build::kAppId);
+  auto application = Gtk::Application::create(config->build().appId);
   application->signal_startup().connect([] {
     if (auto settings = Gtk::Settings::get_default()) {
       settings->property_gtk_application_prefer_dark_theme() = true;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,20 +18,38 @@ namespace jix::platform::json {
 
 using Value = nlohmann::json;
 
-// Deep nesting would otherwise recurse without bound in the parser and in every reader.
+// Deep nesting would otherwise recurse without bound in the parser and in every reader. This many
+// arrays and objects may sit inside one another; one more is refused.
 inline constexpr std::size_t kMaxDepth = 64;
 
 struct ParseError {
+  enum class Kind {
+    tooLarge,          // more than `maxBytes` bytes
+    syntax,            // not one JSON text, or data after it
+    invalidUtf8,       // ill-formed UTF-8 or an unpaired surrogate escape in a string
+    tooDeep,           // more than kMaxDepth nested arrays and objects
+    duplicateKey,      // one object names a key twice
+    numberOutOfRange,  // a number beyond the range of double, such as 1e400
+    internal,          // the parser ran out of memory
+  };
+
   std::string reason;  // short English text for logs; never contains the input
+  Kind kind = Kind::syntax;
 };
 
 // Parses `text` when it is at most `maxBytes` bytes (checked before parsing), valid UTF-8 JSON,
 // nested at most kMaxDepth deep, and has no duplicate keys in any object (a duplicate would make
-// two readers of the same text disagree). Returns nullopt and fills `error` otherwise.
+// two readers of the same text disagree). Returns nullopt and fills `error` otherwise. Nothing
+// may follow the value but white space; a byte order mark or a NUL byte is refused. Never throws.
 std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseError* error = nullptr);
 
 // The canonical compact encoding: keys sorted, no white space, UTF-8 written as is, integral
 // numbers without a fraction. Every byte-size limit on re-encoded data counts this form.
+// Keys are sorted by bytes (code-point order). A float that is integral and within ±2^53 is
+// written as an integer (3.0 → "3", -0.0 → "0"); other floats in their shortest round-trip form
+// ("0.1", "1e+300"); NaN and infinities, which only code can put in a Value, as null. Invalid
+// UTF-8 in strings and keys is written as U+FFFD. Parsing the output and writing it again gives
+// the same bytes.
 std::string canonical(const Value& value);
 
 // Strict conversions of one value. Each returns nullopt when the type is not exactly right.

@@ -27,7 +27,8 @@ class Pattern {
 
   // True when the whole of `input` matches.
   [[nodiscard]] bool matches(std::string_view input) const;
-  // The first capture group of a whole match, if any.
+  // The first capture group of a whole match, if any: nullopt when the input does not match, the
+  // pattern has no group, or the group took no part in the match; "" when it matched nothing.
   [[nodiscard]] std::optional<std::string> capture(std::string_view input) const;
   // True when the pattern matches anywhere in `input` (unanchored search).
   [[nodiscard]] bool containsMatch(std::string_view input) const;
@@ -42,8 +43,12 @@ class Pattern {
 [[nodiscard]] bool isValidUtf8(std::string_view input);
 // Number of UTF-8 bytes; the unit of every byte limit on text.
 [[nodiscard]] inline std::size_t utf8ByteLength(std::string_view input) { return input.size(); }
-// Number of Unicode scalar values of valid UTF-8 input.
+// Number of Unicode scalar values of valid UTF-8 input. In ill-formed input each maximal
+// ill-formed subsequence counts as one, as it would after toValidUtf8().
 [[nodiscard]] std::size_t codePointCount(std::string_view input);
+// `input` with each maximal ill-formed subsequence replaced by U+FFFD, so that "\xE4\xB8" and
+// "\xFF" each become one replacement character; valid input is returned unchanged.
+[[nodiscard]] std::string toValidUtf8(std::string_view input);
 
 // Removes Unicode white space and line breaks at both ends (U+0009–U+000D, U+0020, U+0085,
 // U+00A0, U+1680, U+2000–U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
@@ -60,8 +65,10 @@ enum class NegativeZero {
   keepSign, // prints "-0.00" as printf would
 };
 
-// Fixed-point text of `value` with `decimals` digits after the point (0 to 9), rounded from the
-// value's exact decimal expansion. Non-finite values print as "nan", "inf" or "-inf".
+// Fixed-point text of `value` with `decimals` digits after the point (0 to 9; values outside are
+// clamped), rounded from the value's exact decimal expansion: 1.005 is stored as
+// 1.00499999999999989... and gives "1.00". Large values print in full (1e20 →
+// "100000000000000000000.00"). Non-finite values print as "nan", "inf" or "-inf".
 [[nodiscard]] std::string formatFixed(double value, int decimals,
                                       Rounding rounding = Rounding::halfAwayFromZero,
                                       NegativeZero negativeZero = NegativeZero::plain);
@@ -71,10 +78,11 @@ enum class NegativeZero {
 [[nodiscard]] std::string formatGrouped(std::int64_t value);
 
 // A plain decimal integer: optional leading '-', ASCII digits only, no white space, no '+', fits
-// int64.
+// int64. Leading zeros are allowed ("007" → 7); "-0" gives 0.
 [[nodiscard]] std::optional<std::int64_t> parseInt(std::string_view input);
 // A plain decimal number: optional '-', digits, optional '.' and digits (at least one digit in
-// all); no exponent, no white space, no "inf"/"nan". The result is finite.
+// all, so ".5" and "5." are accepted, "." is not); no exponent, no white space, no grouping
+// commas, no "inf"/"nan". The result is finite and never negative zero ("-0" gives 0).
 [[nodiscard]] std::optional<double> parseDecimal(std::string_view input);
 
 }  // namespace jix::platform::text

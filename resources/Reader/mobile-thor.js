@@ -1,0 +1,1 @@
+// Placeholder until the real reader arrives: the Power-of-Thor display reader; posts nothing.

@@ -1,0 +1,1 @@
+// Placeholder until the real reader arrives: the slot ledger's helpers for the slot reader; posts nothing.

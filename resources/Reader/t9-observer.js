@@ -1,0 +1,1 @@
+// Placeholder until the real reader arrives: the T9 table observer; posts nothing.

@@ -1,0 +1,5 @@
+// Placeholder until the real reader arrives: creates its page object and posts nothing.
+{
+  const reader = { stop() { if (window.__jixT9WebKitBridgeV1 === reader) delete window.__jixT9WebKitBridgeV1; } };
+  window.__jixT9WebKitBridgeV1 = reader;
+}

@@ -1,0 +1,176 @@
+#include "baccarat/store/baccarat_guide_journal.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_set>
+#include <utility>
+
+namespace jix::baccarat {
+
+namespace json = platform::json;
+
+bool BaccaratGuideJournal::valid() const {
+  if (version != kVersion || entries.size() > kMaxEntries) {
+    return false;
+  }
+  std::unordered_set<std::string> keys;
+  for (const BaccaratGuideEntry& entry : entries) {
+    if (!entry.valid() || !keys.insert(entry.id()).second) {
+      return false;
+    }
+  }
+  return true;
+}
+
+BaccaratGuideEntry* BaccaratGuideJournal::find(std::int64_t table, std::string_view round) {
+  const auto found = std::find_if(entries.begin(), entries.end(), [&](const BaccaratGuideEntry& entry) {
+    return entry.tableID == table && entry.roundID == round;
+  });
+  return found == entries.end() ? nullptr : &*found;
+}
+
+BaccaratGuideEntry* BaccaratGuideJournal::findKey(std::string_view key) {
+  const auto found = std::find_if(entries.begin(), entries.end(),
+                                  [&](const BaccaratGuideEntry& entry) { return entry.id() == key; });
+  return found == entries.end() ? nullptr : &*found;
+}
+
+void BaccaratGuideJournal::keepNewest() {
+  if (entries.size() > kMaxEntries) {
+    entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(kMaxEntries));
+  }
+}
+
+bool BaccaratGuideJournal::lock(const BaccaratGuideEntry& entry) {
+  // Only an open hint can be locked: a hint that arrives already settled proves nothing.
+  if (!entry.valid() || entry.winner || entry.conflict) {
+    return false;
+  }
+  // The first hint of a round stays; a later, different one would rewrite what was shown.
+  if (findKey(entry.id()) != nullptr) {
+    return false;
+  }
+  entries.push_back(entry);
+  keepNewest();
+  return true;
+}
+
+bool BaccaratGuideJournal::settle(std::int64_t table, std::string_view round, std::string_view winner,
+                                  std::int64_t at) {
+  if (winner != "banker" && winner != "player" && winner != "tie") {
+    return false;
+  }
+  BaccaratGuideEntry* entry = find(table, round);
+  // A result observed before the hint was fixed never settles it.
+  if (entry == nullptr || at < entry->lockedAt) {
+    return false;
+  }
+  if (!entry->winner) {
+    entry->winner = std::string(winner);
+    entry->settledAt = at;
+    return true;
+  }
+  if (*entry->winner == winner || entry->conflict) {
+    return false;
+  }
+  // The first winner and its time stay; the disagreement is recorded, never resolved here.
+  entry->conflict = true;
+  return true;
+}
+
+bool BaccaratGuideJournal::markConflict(std::string_view key) {
+  BaccaratGuideEntry* entry = findKey(key);
+  if (entry == nullptr || entry->conflict) {
+    return false;
+  }
+  entry->conflict = true;
+  return true;
+}
+
+bool BaccaratGuideJournal::merge(const BaccaratGuideJournal& other) {
+  if (!other.valid()) {
+    return false;
+  }
+  // A copy, so that merging a journal into itself reads entries that are not being appended to.
+  const std::vector<BaccaratGuideEntry> incoming = other.entries;
+  const std::vector<BaccaratGuideEntry> before = entries;
+
+  for (const BaccaratGuideEntry& theirs : incoming) {
+    BaccaratGuideEntry* ours = findKey(theirs.id());
+    if (ours == nullptr) {
+      entries.push_back(theirs);
+      continue;
+    }
+    if (!ours->sameHint(theirs)) {
+      // Two different hints for one round: ours stays, and neither can be trusted any more.
+      ours->conflict = true;
+      continue;
+    }
+    if (theirs.conflict) {
+      ours->conflict = true;
+    }
+    if (theirs.winner && theirs.settledAt) {
+      // A settlement made on either side ends up in the result; differing ones become a conflict.
+      settle(theirs.tableID, theirs.roundID, *theirs.winner, *theirs.settledAt);
+    }
+  }
+
+  // Keys are compared as plain text at equal lock times, so "12:10" sorts before "12:9".
+  std::vector<std::pair<std::string, BaccaratGuideEntry>> keyed;
+  keyed.reserve(entries.size());
+  for (BaccaratGuideEntry& entry : entries) {
+    std::string key = entry.id();
+    keyed.emplace_back(std::move(key), std::move(entry));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& left, const auto& right) {
+    if (left.second.lockedAt != right.second.lockedAt) {
+      return left.second.lockedAt < right.second.lockedAt;
+    }
+    return left.first < right.first;
+  });
+  entries.clear();
+  for (auto& [key, entry] : keyed) {
+    entries.push_back(std::move(entry));
+  }
+  keepNewest();
+  return entries != before;
+}
+
+json::Value BaccaratGuideJournal::toJson() const {
+  json::Value list = json::Value::array();
+  for (const BaccaratGuideEntry& entry : entries) {
+    list.push_back(entry.toJson());
+  }
+  json::Value object = json::Value::object();
+  object["version"] = version;
+  object["entries"] = std::move(list);
+  return object;
+}
+
+BaccaratGuideJournal BaccaratGuideJournal::fromJson(const json::Value& value) {
+  const json::ObjectReader reader(value);
+  BaccaratGuideJournal journal;
+  journal.version = reader.requireInt("version");
+  const json::Value& list = reader.requireArray("entries");
+  journal.entries.reserve(list.size());
+  for (const json::Value& element : list) {
+    journal.entries.push_back(BaccaratGuideEntry::fromJson(element));
+  }
+  return journal;
+}
+
+std::string BaccaratGuideJournal::encode() const { return json::canonical(toJson()); }
+
+std::optional<BaccaratGuideJournal> BaccaratGuideJournal::decode(std::string_view text, std::size_t maxBytes) {
+  const std::optional<json::Value> value = json::parse(text, maxBytes);
+  if (!value) {
+    return std::nullopt;
+  }
+  try {
+    return fromJson(*value);
+  } catch (const json::DecodeError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace jix::baccarat

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "baccarat/store/raw_value_enum.hpp"
+
+namespace jix::baccarat {
+
+// One piece of next-bet advice. It only reminds: the user places every bet by hand.
+struct JixBaccaratBudgetAdvice {
+  enum class State : std::uint8_t { waiting, ready, targetReached, lossReached, insufficient, unsettled };
+
+  State state = State::waiting;
+  // The Traditional Chinese sentence shown with the advice.
+  std::string detail;
+  // Balance minus the balance at the start of the plan.
+  std::int64_t netCents = 0;
+  // Present when ready, and while waiting once a stake could be worked out.
+  std::optional<std::int64_t> stakeCents;
+  // "banker" or "player"; present only when ready.
+  std::optional<std::string> side;
+
+  // The plan has stopped for good.
+  [[nodiscard]] bool terminal() const {
+    return state == State::targetReached || state == State::lossReached;
+  }
+
+  bool operator==(const JixBaccaratBudgetAdvice&) const = default;
+};
+
+template <>
+struct RawValues<JixBaccaratBudgetAdvice::State> {
+  using State = JixBaccaratBudgetAdvice::State;
+  static constexpr std::array<std::pair<State, std::string_view>, 6> kCases{{
+      {State::waiting, "waiting"},
+      {State::ready, "ready"},
+      {State::targetReached, "targetReached"},
+      {State::lossReached, "lossReached"},
+      {State::insufficient, "insufficient"},
+      {State::unsettled, "unsettled"},
+  }};
+};
+
+}  // namespace jix::baccarat

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "baccarat/store/raw_value_enum.hpp"
+
+namespace jix::baccarat {
+
+// The live-baccarat platform a betting plan runs on. Several brands share the T9 provider.
+enum class JixBaccaratPlatform : std::uint8_t { t9, rc, seven, dg, mt, allbet };
+
+template <>
+struct RawValues<JixBaccaratPlatform> {
+  static constexpr std::array<std::pair<JixBaccaratPlatform, std::string_view>, 6> kCases{{
+      {JixBaccaratPlatform::t9, "T9 真人"},
+      {JixBaccaratPlatform::rc, "RC 真人"},
+      {JixBaccaratPlatform::seven, "七星真人"},
+      {JixBaccaratPlatform::dg, "DG 真人"},
+      {JixBaccaratPlatform::mt, "MT 真人"},
+      {JixBaccaratPlatform::allbet, "歐博真人"},
+  }};
+};
+
+// The provider code that wallet snapshots and reader messages carry: "T9", "DG" or "MT".
+[[nodiscard]] std::string_view code(JixBaccaratPlatform platform);
+// The game id named after the provider, such as "T9-Baccarat".
+[[nodiscard]] std::string_view detectedGame(JixBaccaratPlatform platform);
+// Only platforms whose round identifiers the system can read support a manual plan.
+[[nodiscard]] bool supportsManualPlan(JixBaccaratPlatform platform);
+// Whether `round` has the whole form of a round identifier of this platform.
+[[nodiscard]] bool acceptsRound(JixBaccaratPlatform platform, std::string_view round);
+
+}  // namespace jix::baccarat

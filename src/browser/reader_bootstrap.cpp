@@ -1,0 +1,167 @@
+#include "browser/reader_bootstrap.hpp"
+
+#include <vector>
+
+#include "browser/jix_room_navigation_recovery_script.hpp"
+#include "browser/jix_symbol_refresh_script.hpp"
+#include "browser/js_literal.hpp"
+#include "browser/reader_identity.hpp"
+#include "platform/text.hpp"
+
+namespace jix {
+namespace {
+
+// The origins in which the main script's modules may run, as the literal list of its guard: the
+// ATG slot game, the third slot game, the Power-of-Thor site, then the eight live-baccarat sites.
+std::optional<std::string> allowedOriginList(const platform::SiteConfig& sites) {
+  const auto& baccarat = sites.baccaratOrigins;
+  const std::array<const std::string*, 11> origins = {
+      &sites.atgGameOrigin,   &sites.thirdSlotGameOrigin, &sites.thorSiteOrigin,
+      &baccarat.t9Production, &baccarat.t9LegacyTest,     &baccarat.t9H5Test,
+      &baccarat.dgMain,       &baccarat.dgMobile,         &baccarat.dgCdn,
+      &baccarat.mtFirst,      &baccarat.mtSecond,
+  };
+  std::string list;
+  for (const auto* origin : origins) {
+    auto literal = JsLiteral::singleQuoted(*origin);
+    if (!literal) {
+      return std::nullopt;
+    }
+    if (!list.empty()) {
+      list += ',';
+    }
+    list += *literal;
+  }
+  return list;
+}
+
+}  // namespace
+
+ReaderBootstrap::ModuleLocation ReaderBootstrap::readerURL(const ReaderBootstrapConfig& config,
+                                                          std::string_view name) {
+  const std::string& directory = config.readerSourcesDirectory;
+  if (directory.starts_with('/') && directory.find("..") == std::string::npos) {
+    return {directory, std::string(name) + ".js"};
+  }
+  return {config.resources.root(), "Reader/" + std::string(name) + ".js"};
+}
+
+std::optional<std::string> ReaderBootstrap::readModule(const ReaderBootstrapConfig& config,
+                                                       std::string_view name) {
+  auto location = readerURL(config, name);
+  auto text = platform::Resources(std::move(location.root)).read(location.relativePath, kMaxFileBytes);
+  if (!text || !platform::text::isValidUtf8(*text)) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<std::string> ReaderBootstrap::readCatalog(const ReaderBootstrapConfig& config) {
+  // The catalogue is the one the symbol watcher checked at start; a reader directory that
+  // replaces the modules never replaces it.
+  return config.resources.read(kCatalogPath, kMaxFileBytes);
+}
+
+std::optional<std::string> ReaderBootstrap::source(const ReaderBootstrapConfig& config, std::string_view nonce) {
+  if (!ReaderIdentity::isNonce(nonce)) {
+    return std::nullopt;
+  }
+  const auto catalog = readCatalog(config);
+  if (!catalog || !platform::text::isValidUtf8(*catalog)) {
+    return std::nullopt;
+  }
+  std::vector<std::string> parts;
+  parts.reserve(kModules.size() + 2);
+  parts.push_back("const jixSymbolProfiles=" + *catalog + ";");
+  for (const auto name : kModules) {
+    auto module = readModule(config, name);
+    if (!module) {
+      return std::nullopt;
+    }
+    parts.push_back(std::move(*module));
+  }
+  auto last = readModule(config, kLastModule);
+  if (!last) {
+    return std::nullopt;
+  }
+  parts.push_back(std::move(*last));
+
+  const auto origins = allowedOriginList(config.sites);
+  const auto rsgPattern = JsLiteral::regex(config.sites.rsgGameWebOriginPattern);
+  if (!origins || !rsgPattern) {
+    return std::nullopt;
+  }
+  const std::string_view gate = config.t9Video ? "true" : "false";
+
+  std::size_t size = 512 + origins->size() + rsgPattern->size();
+  for (const auto& part : parts) {
+    size += part.size() + 1;
+  }
+  std::string script;
+  script.reserve(size);
+  script += "(()=>{if(![" + *origins + "].includes(location.origin)&&!" + *rsgPattern +
+            ".test(location.origin))return;";
+  script += "const module=undefined;const jixNonce='";
+  script += nonce;
+  script += "';const jixDebugDiagnostics=false;const jixT9Control=";
+  script += gate;
+  script += ";const jixT9IdleRecovery=";
+  script += gate;
+  script += ";\n";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) {
+      script += '\n';
+    }
+    script += parts[i];
+  }
+  script += "\n})();";
+  return script;
+}
+
+std::optional<std::string> ReaderBootstrap::earlySource(const ReaderBootstrapConfig& config,
+                                                        std::string_view nonce) {
+  if (!ReaderIdentity::isNonce(nonce)) {
+    return std::nullopt;
+  }
+  const auto module = readModule(config, kEarlyModule);
+  if (!module) {
+    return std::nullopt;
+  }
+  std::string script;
+  script.reserve(module->size() + 128);
+  script += "(()=>{const module=undefined;\n";
+  script += *module;
+  script += "\ninstallJixExternalBaccarat('";
+  script += nonce;
+  script += "',null,false);})();";
+  return script;
+}
+
+std::optional<std::string> ReaderBootstrap::symbolRefreshSource(const ReaderBootstrapConfig& config,
+                                                                std::string_view nonce, std::string_view owner,
+                                                                std::string_view game) {
+  const auto catalog = readCatalog(config);
+  if (!catalog) {
+    return std::nullopt;
+  }
+  const auto module = readModule(config, kSymbolModule);
+  if (!module) {
+    return std::nullopt;
+  }
+  return JixSymbolRefreshScript::make(nonce, owner, game, *catalog, *module, config.sites.atgGameOrigin);
+}
+
+std::optional<std::string> ReaderBootstrap::roomNavigationRecoverySource(const ReaderBootstrapConfig& config,
+                                                                         std::string_view nonce,
+                                                                         std::string_view owner,
+                                                                         std::string_view game,
+                                                                         std::string_view version) {
+  const auto module = readModule(config, kNavigationModule);
+  if (!module) {
+    return std::nullopt;
+  }
+  return JixRoomNavigationRecoveryScript::make(nonce, owner, game, version, *module,
+                                               config.sites.atgGameOrigin);
+}
+
+}  // namespace jix

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/web/engine_port.hpp"
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace jix::gtk {
+
+// The engine port on WebKitGTK 6.0 and our web-process extension. Each web view gets its own
+// user-content manager and settings; ordinary web views share the default network session, and
+// ephemeral ones share one in-memory session. Web views are known to the core only by id: the
+// table from widget to id never leaves this class.
+class GtkEnginePort final : public platform::web::EnginePort {
+ public:
+  // Uses the extension directory chosen for this process (build tree or installed copy).
+  // `isolatedWorlds` names every isolated content world the port will be asked to use: the
+  // extension must make them before any page does, so they are fixed when the port is made.
+  explicit GtkEnginePort(std::vector<std::string> isolatedWorlds = {});
+  // The extension directory and the worlds are given to the default web context once per
+  // process, before the first web view exists; a later port keeps the first one's choice.
+  GtkEnginePort(const std::filesystem::path& extensionDirectory, std::vector<std::string> isolatedWorlds);
+  ~GtkEnginePort() override;
+  GtkEnginePort(const GtkEnginePort&) = delete;
+  GtkEnginePort& operator=(const GtkEnginePort&) = delete;
+
+  platform::web::WebViewId createWebView(const platform::web::WebViewOptions& options) override;
+  void destroyWebView(platform::web::WebViewId view) override;
+  [[nodiscard]] bool hasWebView(platform::web::WebViewId view) const override;
+  void loadUrl(platform::web::WebViewId view, const std::string& url) override;
+  void loadHtml(platform::web::WebViewId view, const std::string& html) override;
+  void stopLoading(platform::web::WebViewId view) override;
+  void reload(platform::web::WebViewId view) override;
+  [[nodiscard]] std::optional<platform::web::ViewState> viewState(platform::web::WebViewId view) const override;
+  void setViewStateHandler(ViewStateHandler handler) override;
+  void evaluateScript(const platform::web::FrameTarget& target, const platform::web::ContentWorld& world,
+                      const std::string& script, ScriptCallback callback) override;
+  void callAsyncFunction(const platform::web::FrameTarget& target, const platform::web::ContentWorld& world,
+                         const std::string& body, const std::string& argumentsJson,
+                         ScriptCallback callback) override;
+  void addUserScript(platform::web::WebViewId view, const platform::web::UserScript& script) override;
+  void removeAllUserScripts(platform::web::WebViewId view) override;
+  void setScriptMessageHandler(ScriptMessageHandler handler) override;
+  void clearWebsiteData(platform::web::SessionKind session, CompletionCallback callback) override;
+  void setCustomUserAgent(platform::web::WebViewId view, const std::string& userAgent) override;
+
+  // The widget of a web view, for the view that shows it; nullptr for an unknown id. The port
+  // holds its own reference until destroyWebView().
+  [[nodiscard]] WebKitWebView* widget(platform::web::WebViewId view) const;
+
+  // Trusts the PEM certificate in `certificateFile` for `host` only, in one session. For tests
+  // that serve pages from loopback; false when the file is not a certificate.
+  bool allowTlsCertificateForHost(platform::web::SessionKind session, const std::filesystem::path& certificateFile,
+                                  const std::string& host);
+
+  struct State;
+
+ private:
+  // Records a script call until its answer arrives; the result is the engine call's user data.
+  void* trackRequest(platform::web::WebViewId view, ScriptCallback callback);
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace jix::gtk

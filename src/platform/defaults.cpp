@@ -1,0 +1,521 @@
+#include "platform/defaults.hpp"
+
+#include <cassert>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace jix::platform {
+
+namespace {
+
+// The strict UTF-8 of RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF. The file
+// encoder refuses anything else, so the rule is applied to every implementation alike.
+bool isValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      length = 2;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      length = 3;
+      if (byte == 0xE0) low = 0xA0;
+      if (byte == 0xED) high = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      length = 4;
+      if (byte == 0xF0) low = 0x90;
+      if (byte == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) {
+      return false;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
+        return false;
+      }
+    }
+    i += length;
+  }
+  return true;
+}
+
+bool isValidKey(std::string_view key) {
+  return !key.empty() && key.size() <= Defaults::kMaxKeyBytes && isValidUtf8(key);
+}
+
+// --- base64 (RFC 4648, standard alphabet, padded) ---
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string encodeBase64(const DefaultsData& data) {
+  std::string text;
+  text.reserve((data.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= data.size(); i += 3) {
+    const std::uint32_t group = (std::uint32_t{data[i]} << 16) | (std::uint32_t{data[i + 1]} << 8) | data[i + 2];
+    text.push_back(kAlphabet[(group >> 18) & 63]);
+    text.push_back(kAlphabet[(group >> 12) & 63]);
+    text.push_back(kAlphabet[(group >> 6) & 63]);
+    text.push_back(kAlphabet[group & 63]);
+  }
+  const std::size_t rest = data.size() - i;
+  if (rest > 0) {
+    std::uint32_t group = std::uint32_t{data[i]} << 16;
+    if (rest == 2) {
+      group |= std::uint32_t{data[i + 1]} << 8;
+    }
+    text.push_back(kAlphabet[(group >> 18) & 63]);
+    text.push_back(kAlphabet[(group >> 12) & 63]);
+    text.push_back(rest == 2 ? kAlphabet[(group >> 6) & 63] : '=');
+    text.push_back('=');
+  }
+  return text;
+}
+
+int base64Digit(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Accepts only what encodeBase64 writes: padded, no white space, unused bits zero. Anything else
+// in our own file means it was damaged.
+std::optional<DefaultsData> decodeBase64(std::string_view text) {
+  if (text.size() % 4 != 0) {
+    return std::nullopt;
+  }
+  DefaultsData data;
+  data.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    int digits[4];
+    int padding = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = text[i + static_cast<std::size_t>(k)];
+      if (c == '=' && last && k >= 2) {
+        ++padding;
+        digits[k] = 0;
+        continue;
+      }
+      if (padding > 0) {
+        return std::nullopt;  // a digit after padding
+      }
+      digits[k] = base64Digit(c);
+      if (digits[k] < 0) {
+        return std::nullopt;
+      }
+    }
+    const std::uint32_t group = (static_cast<std::uint32_t>(digits[0]) << 18) |
+                                (static_cast<std::uint32_t>(digits[1]) << 12) |
+                                (static_cast<std::uint32_t>(digits[2]) << 6) | static_cast<std::uint32_t>(digits[3]);
+    if ((padding == 1 && (group & 0xFF) != 0) || (padding == 2 && (group & 0xFFFF) != 0)) {
+      return std::nullopt;
+    }
+    data.push_back(static_cast<std::uint8_t>(group >> 16));
+    if (padding < 2) data.push_back(static_cast<std::uint8_t>((group >> 8) & 0xFF));
+    if (padding < 1) data.push_back(static_cast<std::uint8_t>(group & 0xFF));
+  }
+  return data;
+}
+
+// --- the file format ---
+//
+// {"format":1,"values":{"<key>":{"type":"<tag>","value":<value>},...}}
+// Each value carries its type so that it reads back exactly: a string stays a string, data (as
+// base64 text) stays data, 3.0 stays a double and 3 an int64.
+
+constexpr const char* kTypeTags[] = {"string", "double", "int64", "bool", "data", "stringList"};
+
+// Our format nests four deep; a hostile or damaged file nested far deeper would otherwise make
+// the recursive parser exhaust the stack before any check of ours runs.
+constexpr std::size_t kMaxNesting = 16;
+
+bool nestingWithin(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) {
+        return false;
+      }
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+nlohmann::json encodeValue(const DefaultsValue& value) {
+  nlohmann::json entry = nlohmann::json::object();
+  entry["type"] = kTypeTags[value.index()];
+  std::visit(
+      [&entry](const auto& held) {
+        using T = std::decay_t<decltype(held)>;
+        if constexpr (std::is_same_v<T, DefaultsData>) {
+          entry["value"] = encodeBase64(held);
+        } else {
+          entry["value"] = held;
+        }
+      },
+      value);
+  return entry;
+}
+
+std::optional<DefaultsValue> decodeValue(const nlohmann::json& entry) {
+  if (!entry.is_object() || entry.size() != 2 || !entry.contains("type") || !entry.contains("value") ||
+      !entry["type"].is_string()) {
+    return std::nullopt;
+  }
+  const auto& tag = entry["type"].get_ref<const std::string&>();
+  const nlohmann::json& value = entry["value"];
+  if (tag == "string" && value.is_string()) {
+    return DefaultsValue(value.get<std::string>());
+  }
+  if (tag == "double" && value.is_number()) {
+    const double number = value.get<double>();
+    if (std::isfinite(number)) {
+      return DefaultsValue(number);
+    }
+    return std::nullopt;
+  }
+  if (tag == "int64" && value.is_number_integer()) {
+    if (value.is_number_unsigned() &&
+        value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return std::nullopt;
+    }
+    return DefaultsValue(value.get<std::int64_t>());
+  }
+  if (tag == "bool" && value.is_boolean()) {
+    return DefaultsValue(value.get<bool>());
+  }
+  if (tag == "data" && value.is_string()) {
+    if (auto data = decodeBase64(value.get_ref<const std::string&>())) {
+      return DefaultsValue(std::move(*data));
+    }
+    return std::nullopt;
+  }
+  if (tag == "stringList" && value.is_array()) {
+    DefaultsStringList list;
+    for (const auto& item : value) {
+      if (!item.is_string()) {
+        return std::nullopt;
+      }
+      list.push_back(item.get<std::string>());
+    }
+    return DefaultsValue(std::move(list));
+  }
+  return std::nullopt;
+}
+
+enum class Decoded { ok, corrupt, newerFormat };
+
+Decoded decodeFile(std::string_view text, std::map<std::string, DefaultsValue, std::less<>>& out) {
+  if (!nestingWithin(text, kMaxNesting)) {
+    return Decoded::corrupt;
+  }
+  const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+  if (root.is_discarded() || !root.is_object() || !root.contains("format") ||
+      !root["format"].is_number_integer() || !root.contains("values") || !root["values"].is_object()) {
+    return Decoded::corrupt;
+  }
+  if (root["format"].get<std::int64_t>() != FileDefaults::kFormat) {
+    return root["format"].get<std::int64_t>() > FileDefaults::kFormat ? Decoded::newerFormat : Decoded::corrupt;
+  }
+  for (const auto& [key, entry] : root["values"].items()) {
+    auto value = decodeValue(entry);
+    if (!isValidKey(key) || !value) {
+      // One bad entry means the file was damaged; what else it holds cannot be trusted either.
+      return Decoded::corrupt;
+    }
+    out.emplace(key, std::move(*value));
+  }
+  return Decoded::ok;
+}
+
+}  // namespace
+
+// --- Defaults ---
+
+void Defaults::assertOwnerThread() const {
+#ifndef NDEBUG
+  assert(std::this_thread::get_id() == owner_ && "defaults are used from the main thread only");
+#endif
+}
+
+namespace {
+
+template <typename T>
+std::optional<T> read(const std::map<std::string, DefaultsValue, std::less<>>& values, std::string_view key) {
+  const auto found = values.find(key);
+  if (found == values.end()) {
+    return std::nullopt;
+  }
+  if (const T* held = std::get_if<T>(&found->second)) {
+    return *held;
+  }
+  return std::nullopt;
+}
+
+// Equal and of one type; -0.0 and 0.0 differ, because the file keeps the sign.
+bool sameValue(const DefaultsValue& stored, const DefaultsValue& value) {
+  if (stored != value) {
+    return false;
+  }
+  const double* storedNumber = std::get_if<double>(&stored);
+  return storedNumber == nullptr || std::signbit(*storedNumber) == std::signbit(std::get<double>(value));
+}
+
+}  // namespace
+
+std::optional<std::string> Defaults::getString(std::string_view key) const {
+  assertOwnerThread();
+  return read<std::string>(values(), key);
+}
+
+std::optional<double> Defaults::getDouble(std::string_view key) const {
+  assertOwnerThread();
+  if (auto number = read<double>(values(), key)) {
+    return number;
+  }
+  if (auto integer = read<std::int64_t>(values(), key)) {
+    return static_cast<double>(*integer);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> Defaults::getInt64(std::string_view key) const {
+  assertOwnerThread();
+  return read<std::int64_t>(values(), key);
+}
+
+std::optional<bool> Defaults::getBool(std::string_view key) const {
+  assertOwnerThread();
+  return read<bool>(values(), key);
+}
+
+std::optional<DefaultsData> Defaults::getData(std::string_view key) const {
+  assertOwnerThread();
+  return read<DefaultsData>(values(), key);
+}
+
+std::optional<DefaultsStringList> Defaults::getStringList(std::string_view key) const {
+  assertOwnerThread();
+  return read<DefaultsStringList>(values(), key);
+}
+
+std::optional<DefaultsType> Defaults::typeOf(std::string_view key) const {
+  assertOwnerThread();
+  const auto found = values().find(key);
+  if (found == values().end()) {
+    return std::nullopt;
+  }
+  return static_cast<DefaultsType>(found->second.index());
+}
+
+std::vector<std::string> Defaults::keys() const {
+  assertOwnerThread();
+  std::vector<std::string> names;
+  names.reserve(values().size());
+  for (const auto& [key, value] : values()) {
+    names.push_back(key);
+  }
+  return names;
+}
+
+bool Defaults::set(std::string_view key, DefaultsValue value) {
+  assertOwnerThread();
+  if (!isValidKey(key)) {
+    return false;
+  }
+  const auto found = values().find(key);
+  if (found != values().end() && sameValue(found->second, value)) {
+    return true;
+  }
+  Map next = values();
+  next.insert_or_assign(std::string(key), std::move(value));
+  return commit(std::move(next));
+}
+
+bool Defaults::setString(std::string_view key, std::string value) {
+  return isValidUtf8(value) && set(key, std::move(value));
+}
+
+bool Defaults::setDouble(std::string_view key, double value) {
+  return std::isfinite(value) && set(key, value);
+}
+
+bool Defaults::setInt64(std::string_view key, std::int64_t value) { return set(key, value); }
+
+bool Defaults::setBool(std::string_view key, bool value) { return set(key, value); }
+
+bool Defaults::setData(std::string_view key, DefaultsData value) { return set(key, std::move(value)); }
+
+bool Defaults::setStringList(std::string_view key, DefaultsStringList value) {
+  for (const std::string& item : value) {
+    if (!isValidUtf8(item)) {
+      return false;
+    }
+  }
+  return set(key, std::move(value));
+}
+
+bool Defaults::remove(std::string_view key) {
+  assertOwnerThread();
+  const auto found = values().find(key);
+  if (found == values().end()) {
+    return true;
+  }
+  Map next = values();
+  next.erase(std::string(key));
+  return commit(std::move(next));
+}
+
+// --- MemoryDefaults ---
+
+bool MemoryDefaults::commit(Map next) {
+  if (failsWrites_) {
+    return false;
+  }
+  values_ = std::move(next);
+  return true;
+}
+
+// --- FileDefaults ---
+
+FileDefaults::FileDefaults(const std::filesystem::path& directory, SystemCalls& calls) : calls_(calls) {
+  DirectoryResult opened = openTrustedDirectory(directory.string(), CreateMissing::yes, calls_);
+  if (!opened.ok()) {
+    loadState_ = DefaultsLoadState::unavailable;
+    loadProblem_ = opened.error.describe();
+    return;
+  }
+  directory_ = std::move(opened.directory);
+  load();
+}
+
+void FileDefaults::load() {
+  const std::string fileName(kFileName);
+  const ReadResult read = readFile(directory_, fileName, kMaxFileBytes, calls_);
+  bool unusable = false;
+  switch (read.status) {
+    case ReadStatus::missing:
+      loadState_ = DefaultsLoadState::absent;
+      return;
+    case ReadStatus::tooLarge:
+      unusable = true;
+      break;
+    case ReadStatus::error:
+      // A link, a non-regular or hard-linked file, or one that changed while read is something we
+      // can set aside; an error of the system (permissions, I/O) leaves the file where it is and
+      // makes this store read-only, so nothing overwrites a file we merely failed to read.
+      if (read.error.code != 0 && read.error.code != ELOOP) {
+        loadState_ = DefaultsLoadState::unavailable;
+        loadProblem_ = read.error.describe();
+        directory_.reset();
+        return;
+      }
+      unusable = true;
+      break;
+    case ReadStatus::ok:
+      break;
+  }
+  if (!unusable) {
+    Map decoded;
+    switch (decodeFile(read.bytes, decoded)) {
+      case Decoded::ok:
+        values_ = std::move(decoded);
+        loadState_ = DefaultsLoadState::loaded;
+        return;
+      case Decoded::newerFormat:
+        loadState_ = DefaultsLoadState::unavailable;
+        loadProblem_ = "settings file has a newer format";
+        directory_.reset();
+        return;
+      case Decoded::corrupt:
+        loadProblem_ = "settings file cannot be decoded";
+        break;
+    }
+  } else {
+    loadProblem_ = read.error.describe();
+  }
+  // Keep the damaged file for a person to inspect, and start over beside it.
+  const FileStatus moved = moveAside(directory_, fileName, "corrupt", &asideName_, calls_);
+  if (!moved.ok() && asideName_.empty()) {
+    loadState_ = DefaultsLoadState::unavailable;
+    loadProblem_ += "; " + moved.error().describe();
+    directory_.reset();
+    return;
+  }
+  loadState_ = DefaultsLoadState::corrupt;
+}
+
+bool FileDefaults::commit(Map next) {
+  if (!directory_.valid()) {
+    writeProblem_ = "settings are not writable: " + loadProblem_;
+    return false;
+  }
+  std::string text;
+  try {
+    nlohmann::json entries = nlohmann::json::object();
+    for (const auto& [key, value] : next) {
+      entries[key] = encodeValue(value);
+    }
+    const nlohmann::json root = {{"format", kFormat}, {"values", std::move(entries)}};
+    text = root.dump();
+  } catch (const nlohmann::json::exception&) {
+    writeProblem_ = "settings cannot be encoded";
+    return false;
+  }
+  const FileStatus written = replaceFile(directory_, kFileName, text, kMaxFileBytes, calls_);
+  if (!written.ok()) {
+    writeProblem_ = written.error().describe();
+    return false;
+  }
+  writeProblem_.clear();
+  values_ = std::move(next);
+  return true;
+}
+
+std::optional<std::filesystem::path> FileDefaults::standardDirectory(const char* xdgConfigHome, const char* home) {
+  if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
+    return std::filesystem::path(xdgConfigHome) / "jix";
+  }
+  if (home != nullptr && home[0] == '/') {
+    return std::filesystem::path(home) / ".config" / "jix";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> FileDefaults::standardDirectory() {
+  return standardDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+}  // namespace jix::platform

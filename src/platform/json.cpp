@@ -1,0 +1,522 @@
+#include "platform/json.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/text.hpp"
+
+namespace jix::platform::json {
+namespace {
+
+// Builds the value from the parser's events. Owning the build lets us refuse depth and duplicate
+// keys at the event that breaks the rule: the parser stops at once, so a hostile 100,000-deep
+// array never gets past depth kMaxDepth + 1, and nothing throws on the way.
+class BoundedBuilder {
+ public:
+  using string_t = Value::string_t;
+  using number_integer_t = Value::number_integer_t;
+  using number_unsigned_t = Value::number_unsigned_t;
+  using number_float_t = Value::number_float_t;
+  using binary_t = Value::binary_t;
+
+  explicit BoundedBuilder(Value& root) : root_(root) {}
+
+  bool null() { return place(Value(nullptr)); }
+  bool boolean(bool value) { return place(Value(value)); }
+  bool number_integer(number_integer_t value) { return place(Value(value)); }
+  bool number_unsigned(number_unsigned_t value) { return place(Value(value)); }
+  bool number_float(number_float_t value, const string_t& /*text*/) { return place(Value(value)); }
+  bool string(string_t& value) { return place(Value(std::move(value))); }
+  bool binary(binary_t& /*value*/) { return fail(ParseError::Kind::syntax, "binary value in JSON text"); }
+
+  bool start_object(std::size_t /*size*/) { return open(Value::value_t::object); }
+  bool start_array(std::size_t /*size*/) { return open(Value::value_t::array); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(string_t& key) {
+    auto& members = stack_.back()->get_ref<Value::object_t&>();
+    // The same name twice would let two readers of one text see different values: this parser
+    // keeps the last, a page's script or another tool may keep the first.
+    const auto [slot, inserted] = members.try_emplace(std::move(key));
+    if (!inserted) {
+      return fail(ParseError::Kind::duplicateKey, "duplicate key in object at depth " + std::to_string(stack_.size()));
+    }
+    pendingMember_ = &slot->second;
+    return true;
+  }
+
+  bool parse_error(std::size_t position, const std::string& /*token*/, const nlohmann::detail::exception& error) {
+    // The library's message quotes the offending input, which must stay out of our logs; only its
+    // error class and the byte position are kept.
+    std::string_view message = error.what();
+    message = message.substr(0, message.find("; last read"));
+    if (message.find("ill-formed UTF-8") != std::string_view::npos ||
+        message.find("surrogate U+") != std::string_view::npos) {
+      return fail(ParseError::Kind::invalidUtf8, "invalid UTF-8 in string near byte " + std::to_string(position));
+    }
+    if (error.id == 406) {
+      return fail(ParseError::Kind::numberOutOfRange, "number out of range near byte " + std::to_string(position));
+    }
+    return fail(ParseError::Kind::syntax, "syntax error near byte " + std::to_string(position));
+  }
+
+  [[nodiscard]] const ParseError& error() const { return error_; }
+
+ private:
+  bool fail(ParseError::Kind kind, std::string reason) {
+    if (!failed_) {
+      failed_ = true;
+      error_ = ParseError{std::move(reason), kind};
+    }
+    return false;
+  }
+
+  // Places a finished value in the current container (or as the root) and returns it.
+  Value* insert(Value&& value) {
+    if (stack_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Value& parent = *stack_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    *pendingMember_ = std::move(value);
+    return pendingMember_;
+  }
+
+  bool place(Value&& value) {
+    insert(std::move(value));
+    return true;
+  }
+
+  bool open(Value::value_t type) {
+    if (stack_.size() >= kMaxDepth) {
+      return fail(ParseError::Kind::tooDeep, "nesting deeper than " + std::to_string(kMaxDepth));
+    }
+    stack_.push_back(insert(Value(type)));
+    return true;
+  }
+
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  Value& root_;
+  std::vector<Value*> stack_;
+  Value* pendingMember_ = nullptr;  // the slot key() made in the innermost object
+  ParseError error_;
+  bool failed_ = false;
+};
+
+void setError(ParseError* error, ParseError value) {
+  if (error != nullptr) {
+    *error = std::move(value);
+  }
+}
+
+// 2^63 as a double. Every double below it converts to int64 without overflow; the nearest double
+// to INT64_MAX is 2^63 itself, hence the strict comparison.
+constexpr double kTwoTo63 = 9223372036854775808.0;
+// Within ±2^53 every integer is a double and a page's script holds it exactly; such integral
+// floats print as integers so that 3.0 and 3 have one canonical form.
+constexpr double kTwoTo53 = 9007199254740992.0;
+
+template <typename Number>
+void appendNumber(std::string& out, Number number) {
+  std::array<char, 32> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
+  out.append(buffer.data(), result.ptr);
+}
+
+void appendFloat(std::string& out, double number) {
+  if (!std::isfinite(number)) {
+    // JSON has no spelling for these; JavaScript's JSON.stringify writes null as well.
+    out.append("null");
+    return;
+  }
+  if (number == 0) {
+    out.push_back('0');  // also for -0.0, which JSON readers would otherwise keep apart
+    return;
+  }
+  if (std::trunc(number) == number && std::fabs(number) <= kTwoTo53) {
+    appendNumber(out, static_cast<std::int64_t>(number));
+    return;
+  }
+  appendNumber(out, number);  // shortest text that reads back as the same double
+}
+
+void appendEscaped(std::string& out, std::string_view valid) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t runStart = 0;
+  for (std::size_t index = 0; index < valid.size(); ++index) {
+    const auto byte = static_cast<unsigned char>(valid[index]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') {
+      continue;
+    }
+    out.append(valid.substr(runStart, index - runStart));
+    runStart = index + 1;
+    switch (byte) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      default:
+        out.append("\\u00");
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 0x0F]);
+        break;
+    }
+  }
+  out.append(valid.substr(runStart));
+  out.push_back('"');
+}
+
+void appendString(std::string& out, std::string_view value) {
+  // Values built in code may hold bytes that are not UTF-8; writing them would make the output
+  // something no parser of ours accepts, so they become U+FFFD.
+  if (text::isValidUtf8(value)) {
+    appendEscaped(out, value);
+  } else {
+    appendEscaped(out, text::toValidUtf8(value));
+  }
+}
+
+void appendCanonical(std::string& out, const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::null:
+    case Value::value_t::discarded:
+      out.append("null");
+      return;
+    case Value::value_t::boolean:
+      out.append(value.get_ref<const Value::boolean_t&>() ? "true" : "false");
+      return;
+    case Value::value_t::number_integer:
+      appendNumber(out, value.get_ref<const Value::number_integer_t&>());
+      return;
+    case Value::value_t::number_unsigned:
+      appendNumber(out, value.get_ref<const Value::number_unsigned_t&>());
+      return;
+    case Value::value_t::number_float:
+      appendFloat(out, value.get_ref<const Value::number_float_t&>());
+      return;
+    case Value::value_t::string:
+      appendString(out, value.get_ref<const Value::string_t&>());
+      return;
+    case Value::value_t::array: {
+      out.push_back('[');
+      bool first = true;
+      for (const Value& element : value.get_ref<const Value::array_t&>()) {
+        if (!first) {
+          out.push_back(',');
+        }
+        first = false;
+        appendCanonical(out, element);
+      }
+      out.push_back(']');
+      return;
+    }
+    case Value::value_t::object: {
+      // The object's map compares keys as unsigned bytes, which is code-point order for UTF-8.
+      out.push_back('{');
+      bool first = true;
+      for (const auto& [key, member] : value.get_ref<const Value::object_t&>()) {
+        if (!first) {
+          out.push_back(',');
+        }
+        first = false;
+        appendString(out, key);
+        out.push_back(':');
+        appendCanonical(out, member);
+      }
+      out.push_back('}');
+      return;
+    }
+    case Value::value_t::binary: {
+      // Never produced by parse(); written the way the library itself dumps it.
+      out.append("{\"bytes\":[");
+      bool first = true;
+      for (const auto byte : value.get_ref<const Value::binary_t&>()) {
+        if (!first) {
+          out.push_back(',');
+        }
+        first = false;
+        appendNumber(out, static_cast<unsigned>(byte));
+      }
+      out.append("],\"subtype\":");
+      const auto& binary = value.get_ref<const Value::binary_t&>();
+      if (binary.has_subtype()) {
+        appendNumber(out, binary.subtype());
+      } else {
+        out.append("null");
+      }
+      out.push_back('}');
+      return;
+    }
+  }
+}
+
+[[noreturn]] void throwMissing(std::string_view key) {
+  throw DecodeError("missing key \"" + std::string(key) + "\"");
+}
+
+[[noreturn]] void throwWrongType(std::string_view key, std::string_view expected) {
+  throw DecodeError("key \"" + std::string(key) + "\" is not " + std::string(expected));
+}
+
+}  // namespace
+
+std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseError* error) {
+  if (text.size() > maxBytes) {
+    setError(error, {"input of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
+                         std::to_string(maxBytes),
+                     ParseError::Kind::tooLarge});
+    return std::nullopt;
+  }
+  // The library would skip a byte order mark; JSON exchanged between systems must not carry one,
+  // and a page's JSON.parse refuses it.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    setError(error, {"byte order mark before JSON text", ParseError::Kind::syntax});
+    return std::nullopt;
+  }
+  // The library's lexer takes a NUL byte for the end of the input, which would let anything
+  // after one pass unseen. JSON text cannot hold a raw NUL anywhere.
+  if (text.find('\0') != std::string_view::npos) {
+    setError(error, {"NUL byte in JSON text", ParseError::Kind::syntax});
+    return std::nullopt;
+  }
+  try {
+    Value root;
+    BoundedBuilder builder(root);
+    const bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
+                                     /*strict=*/true, /*ignore_comments=*/false);
+    if (!ok) {
+      setError(error, builder.error());
+      return std::nullopt;
+    }
+    return root;
+  } catch (...) {
+    setError(error, {"parser failed (out of memory)", ParseError::Kind::internal});
+    return std::nullopt;
+  }
+}
+
+std::string canonical(const Value& value) {
+  std::string out;
+  appendCanonical(out, value);
+  return out;
+}
+
+std::optional<std::int64_t> asInt(const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::number_integer:
+      return value.get_ref<const Value::number_integer_t&>();
+    case Value::value_t::number_unsigned: {
+      // Non-negative integers are stored unsigned and may exceed INT64_MAX.
+      const auto number = value.get_ref<const Value::number_unsigned_t&>();
+      if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return std::nullopt;
+      }
+      return static_cast<std::int64_t>(number);
+    }
+    case Value::value_t::number_float: {
+      const double number = value.get_ref<const Value::number_float_t&>();
+      if (!std::isfinite(number) || std::trunc(number) != number || number < -kTwoTo63 || number >= kTwoTo63) {
+        return std::nullopt;
+      }
+      return static_cast<std::int64_t>(number);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<double> asDouble(const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::number_integer:
+      return static_cast<double>(value.get_ref<const Value::number_integer_t&>());
+    case Value::value_t::number_unsigned:
+      return static_cast<double>(value.get_ref<const Value::number_unsigned_t&>());
+    case Value::value_t::number_float: {
+      const double number = value.get_ref<const Value::number_float_t&>();
+      if (!std::isfinite(number)) {
+        return std::nullopt;
+      }
+      return number;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<bool> asBool(const Value& value) {
+  if (!value.is_boolean()) {
+    return std::nullopt;
+  }
+  return value.get_ref<const Value::boolean_t&>();
+}
+
+std::optional<std::string> asString(const Value& value) {
+  if (!value.is_string()) {
+    return std::nullopt;
+  }
+  return value.get_ref<const Value::string_t&>();
+}
+
+ObjectReader::ObjectReader(const Value& value) : object_(value) {
+  if (!value.is_object()) {
+    throw DecodeError("value is not an object");
+  }
+}
+
+namespace {
+
+const Value* find(const Value& object, std::string_view key) {
+  const auto& members = object.get_ref<const Value::object_t&>();
+  const auto found = members.find(key);
+  return found == members.end() ? nullptr : &found->second;
+}
+
+const Value& requirePresent(const Value& object, std::string_view key) {
+  const Value* member = find(object, key);
+  if (member == nullptr) {
+    throwMissing(key);
+  }
+  return *member;
+}
+
+// The member when present and not null; nullptr otherwise.
+const Value* presentNotNull(const Value& object, std::string_view key) {
+  const Value* member = find(object, key);
+  return (member == nullptr || member->is_null()) ? nullptr : member;
+}
+
+template <typename Result, typename Convert>
+Result requireAs(const Value& object, std::string_view key, std::string_view expected, Convert convert) {
+  auto converted = convert(requirePresent(object, key));
+  if (!converted) {
+    throwWrongType(key, expected);
+  }
+  return std::move(*converted);
+}
+
+template <typename Result, typename Convert>
+std::optional<Result> optionalAs(const Value& object, std::string_view key, std::string_view expected, Convert convert) {
+  const Value* member = presentNotNull(object, key);
+  if (member == nullptr) {
+    return std::nullopt;
+  }
+  auto converted = convert(*member);
+  if (!converted) {
+    throwWrongType(key, expected);
+  }
+  return converted;
+}
+
+constexpr std::string_view kInteger = "an integer";
+constexpr std::string_view kNumber = "a finite number";
+constexpr std::string_view kBoolean = "a boolean";
+constexpr std::string_view kString = "a string";
+constexpr std::string_view kArray = "an array";
+constexpr std::string_view kObject = "an object";
+
+}  // namespace
+
+bool ObjectReader::has(std::string_view key) const { return find(object_, key) != nullptr; }
+
+bool ObjectReader::isAbsentOrNull(std::string_view key) const { return presentNotNull(object_, key) == nullptr; }
+
+std::int64_t ObjectReader::requireInt(std::string_view key) const {
+  return requireAs<std::int64_t>(object_, key, kInteger, asInt);
+}
+
+double ObjectReader::requireDouble(std::string_view key) const {
+  return requireAs<double>(object_, key, kNumber, asDouble);
+}
+
+bool ObjectReader::requireBool(std::string_view key) const {
+  return requireAs<bool>(object_, key, kBoolean, asBool);
+}
+
+std::string ObjectReader::requireString(std::string_view key) const {
+  return requireAs<std::string>(object_, key, kString, asString);
+}
+
+const Value& ObjectReader::requireArray(std::string_view key) const {
+  const Value& member = requirePresent(object_, key);
+  if (!member.is_array()) {
+    throwWrongType(key, kArray);
+  }
+  return member;
+}
+
+const Value& ObjectReader::requireObject(std::string_view key) const {
+  const Value& member = requirePresent(object_, key);
+  if (!member.is_object()) {
+    throwWrongType(key, kObject);
+  }
+  return member;
+}
+
+std::optional<std::int64_t> ObjectReader::optionalInt(std::string_view key) const {
+  return optionalAs<std::int64_t>(object_, key, kInteger, asInt);
+}
+
+std::optional<double> ObjectReader::optionalDouble(std::string_view key) const {
+  return optionalAs<double>(object_, key, kNumber, asDouble);
+}
+
+std::optional<bool> ObjectReader::optionalBool(std::string_view key) const {
+  return optionalAs<bool>(object_, key, kBoolean, asBool);
+}
+
+std::optional<std::string> ObjectReader::optionalString(std::string_view key) const {
+  return optionalAs<std::string>(object_, key, kString, asString);
+}
+
+const Value* ObjectReader::optionalArray(std::string_view key) const {
+  const Value* member = presentNotNull(object_, key);
+  if (member != nullptr && !member->is_array()) {
+    throwWrongType(key, kArray);
+  }
+  return member;
+}
+
+const Value* ObjectReader::optionalObject(std::string_view key) const {
+  const Value* member = presentNotNull(object_, key);
+  if (member != nullptr && !member->is_object()) {
+    throwWrongType(key, kObject);
+  }
+  return member;
+}
+
+std::vector<std::string> ObjectReader::unknownKeys(std::initializer_list<std::string_view> known) const {
+  std::vector<std::string> unknown;
+  for (const auto& [key, member] : object_.get_ref<const Value::object_t&>()) {
+    bool isKnown = false;
+    for (const std::string_view name : known) {
+      if (name == key) {
+        isKnown = true;
+        break;
+      }
+    }
+    if (!isKnown) {
+      unknown.push_back(key);
+    }
+  }
+  return unknown;
+}
+
+}  // namespace jix::platform::json

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jix::platform {
+
+struct UrlQueryItem {
+  std::string name;
+  std::string value;
+
+  friend bool operator==(const UrlQueryItem&, const UrlQueryItem&) = default;
+};
+
+// An absolute URL taken apart. Parsing is strict and refuses what other parsers (the web engine's
+// among them) could read differently, because a decision made on our reading of a URL must hold
+// for the engine's:
+// - relative references, text with spaces, control characters or a backslash before the query;
+// - for http, https, ws and wss: an empty host, a host with a character the URL standard forbids
+//   in hosts (such as "@" in "https://a@b@c/"), and a host that the standard would read as an IPv4
+//   number although it is not a plain dotted quad ("0x7f.1", "1.2.3", "127.1");
+// - bad %-escapes anywhere.
+struct Url {
+  std::string scheme{};  // lowercase
+  std::optional<std::string> user{};      // %-decoded
+  std::optional<std::string> password{};  // %-decoded
+  // Lowercase ASCII: an internationalised name is in its "xn--" form; an IPv6 address is given
+  // without its brackets. Empty when the URL has no authority (as in "about:blank").
+  std::string host{};
+  std::optional<int> port{};  // only when the text names one, even if it is the scheme's default
+  // %-encoded, with dot segments removed and unreserved characters decoded; "/" rather than empty
+  // for http, https, ws and wss.
+  std::string path{};
+  std::optional<std::string> query{};     // exactly as in the text, without the "?"
+  std::optional<std::string> fragment{};  // exactly as in the text, without the "#"
+
+  // Returns nullopt when `text` is not an acceptable absolute URL (see above).
+  [[nodiscard]] static std::optional<Url> parse(std::string_view text);
+
+  // Splits a query the way HTML forms and the URL standard's search parameters do: pieces
+  // between "&", empty pieces skipped, the name up to the first "=", "+" read as a space, then
+  // %-decoding, with invalid UTF-8 and NUL bytes replaced by U+FFFD (so a
+  // value never ends early when handed to a C interface).
+  [[nodiscard]] static std::vector<UrlQueryItem> decodeQuery(std::string_view query);
+
+  // The items of `query`, in order; empty without a query.
+  [[nodiscard]] std::vector<UrlQueryItem> queryItems() const;
+  // The value of the first item named `name`.
+  [[nodiscard]] std::optional<std::string> queryValue(std::string_view name) const;
+
+  // The port the URL names, or else its scheme's default (443 for https and wss, 80 for http and
+  // ws); nullopt for other schemes without a port.
+  [[nodiscard]] std::optional<int> effectivePort() const;
+  // "scheme://host", with ":port" only when the port differs from the scheme's default and an
+  // IPv6 host in brackets. Empty when the URL has no host.
+  [[nodiscard]] std::string originText() const;
+
+  friend bool operator==(const Url&, const Url&) = default;
+};
+
+}  // namespace jix::platform

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/web/web_types.hpp"
+
+namespace jix::platform::web {
+
+// What the session asks of the web engine. One implementation drives WebKitGTK (src/gtk), one
+// is a fake for tests. Everything runs on the main thread, callbacks included.
+//
+// Callbacks given to a call are run exactly once, always from a later main-loop turn and never
+// from inside the call that took them, unless the port itself is destroyed first (then never).
+// A call naming a web view the port does not know does nothing; a script call answers
+// "view-gone" for it.
+class EnginePort {
+ public:
+  using ScriptCallback = std::function<void(const ScriptResult&)>;
+  using ScriptMessageHandler = std::function<void(const ScriptMessage&)>;
+  using ViewStateHandler = std::function<void(WebViewId, ViewStateField)>;
+  // Empty when the operation succeeded, else a short English text of what failed.
+  using CompletionCallback = std::function<void(const std::optional<std::string>& error)>;
+
+  virtual ~EnginePort() = default;
+
+  // A new web view with its own user-content manager. It loads nothing yet.
+  virtual WebViewId createWebView(const WebViewOptions& options) = 0;
+  // Forgets the web view; its pending script calls answer "view-gone". Messages and state
+  // changes from it are no longer reported.
+  virtual void destroyWebView(WebViewId view) = 0;
+  [[nodiscard]] virtual bool hasWebView(WebViewId view) const = 0;
+
+  virtual void loadUrl(WebViewId view, const std::string& url) = 0;
+  // Loads an HTML document without a base URL (an empty one leaves no page alive).
+  virtual void loadHtml(WebViewId view, const std::string& html) = 0;
+  virtual void stopLoading(WebViewId view) = 0;
+  virtual void reload(WebViewId view) = 0;
+
+  // The current URL, title, progress and loading flag; nullopt for an unknown web view.
+  [[nodiscard]] virtual std::optional<ViewState> viewState(WebViewId view) const = 0;
+  // Called after any of them changes; the new value is read with viewState().
+  virtual void setViewStateHandler(ViewStateHandler handler) = 0;
+
+  // Runs `script` in one frame and answers with the JSON value of its completion value, or the
+  // error ("frame-gone" when the frame no longer exists, else the exception text).
+  virtual void evaluateScript(const FrameTarget& target, const ContentWorld& world,
+                              const std::string& script, ScriptCallback callback) = 0;
+  // Runs `body` as the body of an async function in one frame. `argumentsJson` is a JSON object
+  // text; each key becomes a parameter (it must pass isValidArgumentName) bound to its value.
+  // Answers with the JSON of the resolved value, or String(reason) of a rejection.
+  virtual void callAsyncFunction(const FrameTarget& target, const ContentWorld& world,
+                                 const std::string& body, const std::string& argumentsJson,
+                                 ScriptCallback callback) = 0;
+
+  // User scripts apply from the next document loaded in the web view.
+  virtual void addUserScript(WebViewId view, const UserScript& script) = 0;
+  virtual void removeAllUserScripts(WebViewId view) = 0;
+
+  // Receives every message posted by a page of any web view of this port.
+  virtual void setScriptMessageHandler(ScriptMessageHandler handler) = 0;
+
+  // Removes every kind of website data of the session, of all time. The callback reports the
+  // engine's error when there is one: a failed removal is never reported as done.
+  virtual void clearWebsiteData(SessionKind session, CompletionCallback callback) = 0;
+
+  // Replaces the user agent for all later loads of the web view.
+  virtual void setCustomUserAgent(WebViewId view, const std::string& userAgent) = 0;
+};
+
+}  // namespace jix::platform::web

@@ -1,0 +1,374 @@
+#include "platform/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/faulty_system_calls.hpp"
+#include "support/temp_dir.hpp"
+
+namespace jix::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FaultyCalls;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void spit(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+mode_t permissionsOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+class UmaskGuard {
+ public:
+  explicit UmaskGuard(mode_t mask) : previous_(::umask(mask)) {}
+  ~UmaskGuard() { ::umask(previous_); }
+  UmaskGuard(const UmaskGuard&) = delete;
+  UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+ private:
+  mode_t previous_;
+};
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DirectoryResult opened = openRootDirectory(temp_.path().string(), CreateMissing::no);
+    ASSERT_TRUE(opened.ok()) << opened.error.describe();
+    dir_ = std::move(opened.directory);
+  }
+
+  [[nodiscard]] fs::path at(const std::string& name) const { return temp_.path() / name; }
+  [[nodiscard]] std::vector<std::string> names() const { return listNames(dir_).names; }
+
+  test::TempDir temp_;
+  UniqueFd dir_;
+};
+
+// --- atomic replace ---
+
+struct ReplaceFailureCase {
+  const char* name;
+  FaultyCalls::Fault fault;
+  bool targetReplaced;  // only a failure after the rename leaves the new content in place
+};
+
+class ReplaceFailure : public FilesTest, public ::testing::WithParamInterface<ReplaceFailureCase> {};
+
+TEST_P(ReplaceFailure, ReportsFailureRemovesTemporaryFileAndKeepsTargetWhole) {
+  spit(at("state.json"), "old content");
+  FaultyCalls calls;
+  calls.fault = GetParam().fault;
+
+  const FileStatus status = replaceFile(dir_, "state.json", "new content", std::nullopt, calls);
+
+  ASSERT_FALSE(status.ok());
+  EXPECT_FALSE(status.error().reason.empty());
+  EXPECT_EQ(names(), std::vector<std::string>{"state.json"});
+  EXPECT_EQ(slurp(at("state.json")), GetParam().targetReplaced ? "new content" : "old content");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, ReplaceFailure,
+    ::testing::Values(ReplaceFailureCase{"CreateTemporary", FaultyCalls::Fault::createTemporary, false},
+                      ReplaceFailureCase{"SetMode", FaultyCalls::Fault::setMode, false},
+                      ReplaceFailureCase{"Write", FaultyCalls::Fault::write, false},
+                      ReplaceFailureCase{"WriteWithoutProgress", FaultyCalls::Fault::writeNoProgress, false},
+                      ReplaceFailureCase{"FileFsync", FaultyCalls::Fault::fileFsync, false},
+                      ReplaceFailureCase{"Rename", FaultyCalls::Fault::rename, false},
+                      ReplaceFailureCase{"DirectoryFsync", FaultyCalls::Fault::directoryFsync, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, ReplaceFinishesShortAndInterruptedWrites) {
+  spit(at("state.json"), "old");
+  FaultyCalls calls;
+  calls.oneByteWrites = true;
+  calls.interruptFirstWrite = true;
+  const std::string content = "{\"a\":1,\"b\":[1,2,3]}";
+
+  ASSERT_TRUE(replaceFile(dir_, "state.json", content, std::nullopt, calls).ok());
+
+  EXPECT_EQ(slurp(at("state.json")), content);
+  EXPECT_EQ(names(), std::vector<std::string>{"state.json"});
+}
+
+TEST_F(FilesTest, ReplaceCreatesAMissingFileAndWritesEmptyContent) {
+  ASSERT_TRUE(replaceFile(dir_, "a.json", "x").ok());
+  ASSERT_TRUE(replaceFile(dir_, "b.json", "").ok());
+  EXPECT_EQ(slurp(at("a.json")), "x");
+  EXPECT_EQ(slurp(at("b.json")), "");
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.json", "b.json"}));
+}
+
+TEST_F(FilesTest, ReplaceChecksTheSizeCapBeforeWriting) {
+  spit(at("state.json"), "old");
+  EXPECT_TRUE(replaceFile(dir_, "state.json", "12345", 5).ok());
+  const FileStatus status = replaceFile(dir_, "state.json", "123456", 5);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().code, EFBIG);
+  EXPECT_EQ(slurp(at("state.json")), "12345");
+  EXPECT_EQ(names(), std::vector<std::string>{"state.json"});
+}
+
+TEST_F(FilesTest, ReplaceRefusesALinkInPlaceOfTheTargetAndLeavesItsTargetAlone) {
+  spit(at("elsewhere"), "precious");
+  fs::create_symlink(at("elsewhere"), at("state.json"));
+
+  EXPECT_FALSE(replaceFile(dir_, "state.json", "new").ok());
+
+  EXPECT_TRUE(fs::is_symlink(at("state.json")));
+  EXPECT_EQ(slurp(at("elsewhere")), "precious");
+  EXPECT_EQ(names(), (std::vector<std::string>{"elsewhere", "state.json"}));
+}
+
+TEST_F(FilesTest, ReplaceRefusesADirectoryInPlaceOfTheTarget) {
+  fs::create_directory(at("state.json"));
+  EXPECT_FALSE(replaceFile(dir_, "state.json", "new").ok());
+  EXPECT_TRUE(fs::is_directory(at("state.json")));
+}
+
+// --- modes ---
+
+class CreatedModes : public FilesTest, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(CreatedModes, DirectoriesAre0700AndFilesAre0600WhateverTheUmask) {
+  const UmaskGuard guard(GetParam());
+
+  ASSERT_TRUE(openDirectory(dir_, "members/abc", CreateMissing::yes).ok());
+  ASSERT_TRUE(replaceFile(dir_, "data.json", "{}").ok());
+  const FileLock lock = FileLock::tryAcquire(dir_, "lock");
+  ASSERT_TRUE(lock.held());
+
+  EXPECT_EQ(permissionsOf(at("members")), 0700u);
+  EXPECT_EQ(permissionsOf(at("members/abc")), 0700u);
+  EXPECT_EQ(permissionsOf(at("data.json")), 0600u);
+  EXPECT_EQ(permissionsOf(at("lock")), 0600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, CreatedModes, ::testing::Values(mode_t{0}, mode_t{022}, mode_t{077}));
+
+// --- directories ---
+
+TEST_F(FilesTest, OpensExistingDirectoriesAndCreatesOnlyWhenAsked) {
+  EXPECT_FALSE(openDirectory(dir_, "a/b", CreateMissing::no).ok());
+  EXPECT_FALSE(fs::exists(at("a")));
+
+  DirectoryResult created = openDirectory(dir_, "a/b", CreateMissing::yes);
+  ASSERT_TRUE(created.ok()) << created.error.describe();
+  ASSERT_TRUE(replaceFile(created.directory, "f", "1").ok());
+  EXPECT_EQ(slurp(at("a/b/f")), "1");
+
+  EXPECT_TRUE(openDirectory(dir_, "a/b", CreateMissing::no).ok());
+}
+
+TEST_F(FilesTest, RefusesALinkedDirectoryComponentWithoutCreatingAnythingBehindIt) {
+  fs::create_directory(at("real"));
+  fs::create_directory_symlink(at("real"), at("a"));
+
+  const DirectoryResult opened = openDirectory(dir_, "a/b", CreateMissing::yes);
+
+  EXPECT_FALSE(opened.ok());
+  EXPECT_TRUE(fs::is_empty(at("real")));
+  EXPECT_FALSE(openDirectory(dir_, "a", CreateMissing::no).ok());
+}
+
+TEST_F(FilesTest, RefusesAFileWhereADirectoryIsExpected) {
+  spit(at("a"), "file");
+  EXPECT_FALSE(openDirectory(dir_, "a", CreateMissing::yes).ok());
+  EXPECT_FALSE(openDirectory(dir_, "a/b", CreateMissing::yes).ok());
+}
+
+TEST_F(FilesTest, RefusesPathsThatCouldLeaveTheBaseDirectory) {
+  fs::create_directory(at("a"));
+  const std::vector<std::string> paths = {
+      "", ".", "..", "a/..", "a/../a", "../a", "/a", "a//a", "a/", std::string("a\0b", 3),
+  };
+  for (const std::string& path : paths) {
+    EXPECT_FALSE(openDirectory(dir_, path, CreateMissing::yes).ok()) << path;
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"a"});
+}
+
+TEST_F(FilesTest, RootDirectoryMustBeAbsoluteAndPlain) {
+  EXPECT_FALSE(openRootDirectory("relative/path", CreateMissing::yes).ok());
+  EXPECT_FALSE(openRootDirectory(temp_.path().string() + "/x/../y", CreateMissing::yes).ok());
+  EXPECT_FALSE(fs::exists(at("x")));
+  EXPECT_FALSE(fs::exists(at("y")));
+
+  const DirectoryResult nested = openRootDirectory(temp_.path().string() + "//x/y/", CreateMissing::yes);
+  ASSERT_TRUE(nested.ok()) << nested.error.describe();
+  EXPECT_TRUE(fs::is_directory(at("x/y")));
+}
+
+TEST_F(FilesTest, TrustedDirectoriesFollowLinksAndCreateWhatIsMissing) {
+  fs::create_directory(at("real"));
+  fs::create_directory_symlink(at("real"), at("home"));
+
+  const DirectoryResult linked = openTrustedDirectory(at("home").string() + "/.config/jix", CreateMissing::yes);
+  ASSERT_TRUE(linked.ok()) << linked.error.describe();
+  EXPECT_TRUE(fs::is_directory(at("real/.config/jix")));
+  EXPECT_FALSE(openRootDirectory(at("home").string(), CreateMissing::no).ok());
+
+  EXPECT_FALSE(openTrustedDirectory("relative", CreateMissing::yes).ok());
+  EXPECT_FALSE(openTrustedDirectory(at("real").string() + "/../x", CreateMissing::yes).ok());
+  EXPECT_FALSE(openTrustedDirectory(at("absent").string(), CreateMissing::no).ok());
+}
+
+TEST_F(FilesTest, SingleNamesMustBePlain) {
+  for (const char* name : {"", ".", "..", "a/b", "/etc"}) {
+    EXPECT_FALSE(isPlainName(name)) << name;
+    EXPECT_FALSE(replaceFile(dir_, name, "x").ok()) << name;
+    EXPECT_EQ(readFile(dir_, name, 10).status, ReadStatus::error) << name;
+  }
+  EXPECT_FALSE(isPlainName(std::string_view("a\0b", 3)));
+  EXPECT_TRUE(isPlainName(".hidden"));
+  EXPECT_TRUE(names().empty());
+}
+
+// --- bounded read ---
+
+TEST_F(FilesTest, ReadsAFileUpToExactlyTheCap) {
+  spit(at("f"), "12345");
+  const ReadResult read = readFile(dir_, "f", 5);
+  ASSERT_EQ(read.status, ReadStatus::ok) << read.error.describe();
+  EXPECT_EQ(read.bytes, "12345");
+
+  const ReadResult over = readFile(dir_, "f", 4);
+  EXPECT_EQ(over.status, ReadStatus::tooLarge);
+  EXPECT_TRUE(over.bytes.empty());
+}
+
+TEST_F(FilesTest, TellsAMissingFileFromAnUnreadableOne) {
+  EXPECT_EQ(readFile(dir_, "absent", 100).status, ReadStatus::missing);
+
+  spit(at("present"), "x");
+  FaultyCalls calls;
+  calls.fault = FaultyCalls::Fault::openForRead;
+  calls.faultErrno = EACCES;
+  const ReadResult denied = readFile(dir_, "present", 100, calls);
+  EXPECT_EQ(denied.status, ReadStatus::error);
+  EXPECT_EQ(denied.error.code, EACCES);
+}
+
+TEST_F(FilesTest, RefusesToReadAnythingButAPlainSingleLinkedFile) {
+  spit(at("real"), "secret");
+  fs::create_symlink(at("real"), at("link"));
+  fs::create_hard_link(at("real"), at("hard"));
+  fs::create_directory(at("dir"));
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+
+  for (const char* name : {"link", "hard", "real", "dir", "fifo"}) {
+    const ReadResult read = readFile(dir_, name, 100);
+    EXPECT_EQ(read.status, ReadStatus::error) << name;
+    EXPECT_TRUE(read.bytes.empty()) << name;
+  }
+}
+
+TEST_F(FilesTest, AFileThatChangesSizeWhileReadIsAnError) {
+  spit(at("f"), "0123456789");
+  for (const auto fault : {FaultyCalls::Fault::readShrinks, FaultyCalls::Fault::statUnderreports}) {
+    FaultyCalls calls;
+    calls.fault = fault;
+    const ReadResult read = readFile(dir_, "f", 100, calls);
+    EXPECT_EQ(read.status, ReadStatus::error);
+    EXPECT_TRUE(read.bytes.empty());
+  }
+}
+
+// --- locks ---
+
+TEST_F(FilesTest, ASecondLockOnTheSameFileIsBusyUntilTheFirstIsReleased) {
+  FileLock first = FileLock::tryAcquire(dir_, "store.lock");
+  ASSERT_EQ(first.result(), LockResult::acquired) << first.error().describe();
+
+  const FileLock second = FileLock::tryAcquire(dir_, "store.lock");
+  EXPECT_EQ(second.result(), LockResult::busy);
+  EXPECT_FALSE(second.held());
+
+  first.release();
+  EXPECT_FALSE(first.held());
+  const FileLock third = FileLock::tryAcquire(dir_, "store.lock");
+  EXPECT_TRUE(third.held());
+}
+
+TEST_F(FilesTest, ALockIsReleasedWhenItsOwnerGoesAway) {
+  { const FileLock scoped = FileLock::tryAcquire(dir_, "store.lock"); ASSERT_TRUE(scoped.held()); }
+  EXPECT_TRUE(FileLock::tryAcquire(dir_, "store.lock").held());
+  EXPECT_TRUE(fs::exists(at("store.lock")));
+}
+
+TEST_F(FilesTest, RefusesToLockThroughALink) {
+  spit(at("elsewhere"), "");
+  fs::create_symlink(at("elsewhere"), at("store.lock"));
+  const FileLock lock = FileLock::tryAcquire(dir_, "store.lock");
+  EXPECT_EQ(lock.result(), LockResult::failed);
+  EXPECT_EQ(lock.error().code, ELOOP);
+}
+
+// --- removal, aside, listing ---
+
+TEST_F(FilesTest, RemovesAFileAndTreatsAMissingOneAsRemoved) {
+  spit(at("f"), "x");
+  EXPECT_TRUE(removeFile(dir_, "f").ok());
+  EXPECT_FALSE(fs::exists(at("f")));
+  EXPECT_TRUE(removeFile(dir_, "f").ok());
+  EXPECT_FALSE(removeFile(dir_, "..").ok());
+}
+
+TEST_F(FilesTest, MovesAFileAsideUnderAFreshName) {
+  spit(at("data.json"), "broken");
+  std::string first;
+  std::string second;
+  ASSERT_TRUE(moveAside(dir_, "data.json", "corrupt", &first).ok());
+  spit(at("data.json"), "broken again");
+  ASSERT_TRUE(moveAside(dir_, "data.json", "corrupt", &second).ok());
+
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind("data.json.corrupt-", 0), 0u);
+  EXPECT_EQ(slurp(at(first)), "broken");
+  EXPECT_EQ(slurp(at(second)), "broken again");
+  EXPECT_FALSE(fs::exists(at("data.json")));
+}
+
+TEST_F(FilesTest, ListsNamesSorted) {
+  spit(at("b"), "");
+  spit(at("a"), "");
+  fs::create_directory(at("c"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(UniqueFd, ClosesOnDestructionAndMovesOwnership) {
+  int raw = -1;
+  {
+    UniqueFd first(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    raw = first.get();
+    ASSERT_GE(raw, 0);
+    UniqueFd second = std::move(first);
+    EXPECT_FALSE(first.valid());  // NOLINT(bugprone-use-after-move): checking the moved-from state
+    EXPECT_EQ(second.get(), raw);
+  }
+  EXPECT_EQ(::fcntl(raw, F_GETFD), -1);
+  EXPECT_EQ(errno, EBADF);
+}
+
+}  // namespace
+}  // namespace jix::platform

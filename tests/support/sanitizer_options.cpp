@@ -1,0 +1,10 @@
+// Compiled into every test program (not into the support library, from which the linker would
+// drop it: the sanitizer runtime only looks these symbols up).
+extern "C" {
+
+// glibc keeps the locale search path it builds for LOCPATH for the life of the process.
+const char* __lsan_default_suppressions() {  // NOLINT: name fixed by the sanitizer runtime
+  return "leak:__argz_add_sep\n";
+}
+
+}
