@@ -1,5 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
+#include "platform/json.hpp"
+
 namespace jix::baccarat {
 
 // The probabilities of every outcome of the next hand. The values are the raw sums of an exact
@@ -20,6 +24,10 @@ struct BaccaratOdds {
   [[nodiscard]] double bankerCommission5EV() const { return 0.95 * banker - player; }
   [[nodiscard]] double playerEV() const { return player - banker; }
   [[nodiscard]] double tiePays8EV() const { return 8 * tie - banker - player; }
+
+  [[nodiscard]] nlohmann::ordered_json toJson() const;
+  // Throws platform::json::DecodeError on a missing key or a wrong type; validity is not checked.
+  [[nodiscard]] static BaccaratOdds fromJson(const platform::json::Value& value);
 
   friend bool operator==(const BaccaratOdds&, const BaccaratOdds&) = default;
 };

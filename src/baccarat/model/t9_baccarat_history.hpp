@@ -1,5 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
+#include "platform/json.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +20,10 @@ struct T9BaccaratHistory {
   std::vector<T9BaccaratRound> records;
   std::vector<std::string> conflicts;
   bool needsReview = false;
+
+  [[nodiscard]] nlohmann::ordered_json toJson() const;
+  // Throws platform::json::DecodeError on a missing key or a wrong type; validity is not checked.
+  [[nodiscard]] static T9BaccaratHistory fromJson(const platform::json::Value& value);
 
   friend bool operator==(const T9BaccaratHistory&, const T9BaccaratHistory&) = default;
 };

@@ -1,6 +1,7 @@
 #include "baccarat/model/t9_baccarat_result.hpp"
 
 #include "baccarat/model/baccarat_math.hpp"
+#include "baccarat/model/json_coding.hpp"
 #include "baccarat/model/t9_identifiers.hpp"
 
 namespace jix::baccarat {
@@ -41,6 +42,27 @@ std::string_view T9BaccaratResult::winnerTitle() const {
     return "閒";
   }
   return "和";
+}
+
+json_coding::Ordered T9BaccaratResult::toJson() const {
+  json_coding::Ordered out = json_coding::Ordered::object();
+  out["playerCards"] = json_coding::array(playerCards);
+  out["bankerCards"] = json_coding::array(bankerCards);
+  out["playerPoints"] = playerPoints;
+  out["bankerPoints"] = bankerPoints;
+  out["winner"] = winner;
+  return out;
+}
+
+T9BaccaratResult T9BaccaratResult::fromJson(const json_coding::Value& value) {
+  const json_coding::ObjectReader reader(value);
+  T9BaccaratResult result;
+  result.playerCards = json_coding::strings(reader.requireArray("playerCards"));
+  result.bankerCards = json_coding::strings(reader.requireArray("bankerCards"));
+  result.playerPoints = reader.requireInt("playerPoints");
+  result.bankerPoints = reader.requireInt("bankerPoints");
+  result.winner = reader.requireString("winner");
+  return result;
 }
 
 }  // namespace jix::baccarat

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
+#include "platform/json.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +27,10 @@ struct T9BaccaratResult {
 
   // The ranks of a side's cards, or nothing when a code is malformed.
   [[nodiscard]] static std::optional<std::vector<int>> ranks(const std::vector<std::string>& codes);
+
+  [[nodiscard]] nlohmann::ordered_json toJson() const;
+  // Throws platform::json::DecodeError on a missing key or a wrong type; validity is not checked.
+  [[nodiscard]] static T9BaccaratResult fromJson(const platform::json::Value& value);
 
   friend bool operator==(const T9BaccaratResult&, const T9BaccaratResult&) = default;
 };

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
+#include "platform/json.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +20,10 @@ struct T9BaccaratRound {
 
   // "7:1234" for table 7, round 1234: the round key of the history and the journals.
   [[nodiscard]] std::string id() const { return std::to_string(tableID) + ":" + roundID; }
+
+  [[nodiscard]] nlohmann::ordered_json toJson() const;
+  // Throws platform::json::DecodeError on a missing key or a wrong type; validity is not checked.
+  [[nodiscard]] static T9BaccaratRound fromJson(const platform::json::Value& value);
 
   friend bool operator==(const T9BaccaratRound&, const T9BaccaratRound&) = default;
 };

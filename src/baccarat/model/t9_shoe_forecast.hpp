@@ -1,5 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
+#include "platform/json.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +42,10 @@ struct T9ShoeForecast {
   // The side and expected value that the odds advise.
   [[nodiscard]] static std::string advisedSide(const BaccaratOdds& odds);
   [[nodiscard]] static double expectedValue(const BaccaratOdds& odds, const std::string& side);
+
+  [[nodiscard]] nlohmann::ordered_json toJson() const;
+  // Throws platform::json::DecodeError on a missing key or a wrong type; validity is not checked.
+  [[nodiscard]] static T9ShoeForecast fromJson(const platform::json::Value& value);
 
   friend bool operator==(const T9ShoeForecast&, const T9ShoeForecast&) = default;
 };

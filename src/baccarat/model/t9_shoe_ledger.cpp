@@ -1,5 +1,7 @@
 #include "baccarat/model/t9_shoe_ledger.hpp"
 
+#include "baccarat/model/json_coding.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -335,6 +337,45 @@ bool T9ShoeLedger::auditValid() const {
     }
   }
   return true;
+}
+
+json_coding::Ordered T9ShoeLedger::toJson() const {
+  json_coding::Ordered out = json_coding::Ordered::object();
+  out["tableID"] = tableID;
+  out["generation"] = generation;
+  if (anchor) out["anchor"] = *anchor;
+  out["road"] = json_coding::array(road);
+  out["rows"] = json_coding::array(rows);
+  out["forecasts"] = json_coding::array(forecasts);
+  out["roundID"] = roundID;
+  out["status"] = status;
+  out["updatedAt"] = updatedAt;
+  out["shuffleObserved"] = shuffleObserved;
+  if (blocked) out["blocked"] = *blocked;
+  if (lastRound) out["lastRound"] = *lastRound;
+  if (finishedAt) out["finishedAt"] = *finishedAt;
+  if (completionBasis) out["completionBasis"] = *completionBasis;
+  return out;
+}
+
+T9ShoeLedger T9ShoeLedger::fromJson(const json_coding::Value& value) {
+  const json_coding::ObjectReader reader(value);
+  T9ShoeLedger ledger;
+  ledger.tableID = reader.requireInt("tableID");
+  ledger.generation = reader.requireString("generation");
+  ledger.anchor = reader.optionalString("anchor");
+  ledger.road = json_coding::strings(reader.requireArray("road"));
+  ledger.rows = json_coding::list<T9ShoeRow>(reader.requireArray("rows"), T9ShoeRow::fromJson);
+  ledger.forecasts = json_coding::list<T9ShoeForecast>(reader.requireArray("forecasts"), T9ShoeForecast::fromJson);
+  ledger.roundID = reader.requireString("roundID");
+  ledger.status = reader.requireInt("status");
+  ledger.updatedAt = reader.requireInt("updatedAt");
+  ledger.shuffleObserved = reader.requireBool("shuffleObserved");
+  ledger.blocked = reader.optionalString("blocked");
+  ledger.lastRound = reader.optionalBool("lastRound");
+  ledger.finishedAt = reader.optionalInt("finishedAt");
+  ledger.completionBasis = reader.optionalString("completionBasis");
+  return ledger;
 }
 
 }  // namespace jix::baccarat

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
+#include "platform/json.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -64,6 +68,10 @@ struct T9ShoeLedger {
 
   // Banker, player and tie are probabilities that add up to one.
   [[nodiscard]] static bool plausibleOdds(const BaccaratOdds& odds);
+
+  [[nodiscard]] nlohmann::ordered_json toJson() const;
+  // Throws platform::json::DecodeError on a missing key or a wrong type; validity is not checked.
+  [[nodiscard]] static T9ShoeLedger fromJson(const platform::json::Value& value);
 
   friend bool operator==(const T9ShoeLedger&, const T9ShoeLedger&) = default;
 

@@ -1,5 +1,7 @@
 #include "baccarat/model/t9_shoe_projection.hpp"
 
+#include "baccarat/model/json_coding.hpp"
+
 #include <array>
 #include <algorithm>
 
@@ -42,6 +44,35 @@ bool T9ShoeProjection::valid() const {
     }
   }
   return state != "blocked" || reason.has_value();
+}
+
+json_coding::Ordered T9ShoeProjection::toJson() const {
+  json_coding::Ordered out = json_coding::Ordered::object();
+  out["generation"] = generation;
+  if (anchor) out["anchor"] = *anchor;
+  out["state"] = state;
+  if (reason) out["reason"] = *reason;
+  out["shuffleObserved"] = shuffleObserved;
+  out["road"] = json_coding::array(road);
+  if (record) out["record"] = record->toJson();
+  if (lastRound) out["lastRound"] = *lastRound;
+  return out;
+}
+
+T9ShoeProjection T9ShoeProjection::fromJson(const json_coding::Value& value) {
+  const json_coding::ObjectReader reader(value);
+  T9ShoeProjection projection;
+  projection.generation = reader.requireString("generation");
+  projection.anchor = reader.optionalString("anchor");
+  projection.state = reader.requireString("state");
+  projection.reason = reader.optionalString("reason");
+  projection.shuffleObserved = reader.requireBool("shuffleObserved");
+  projection.road = json_coding::strings(reader.requireArray("road"));
+  if (const auto* record = reader.optionalObject("record")) {
+    projection.record = T9ShoeRow::fromJson(*record);
+  }
+  projection.lastRound = reader.optionalBool("lastRound");
+  return projection;
 }
 
 }  // namespace jix::baccarat

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
+#include "platform/json.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +28,10 @@ struct T9ShoeProjection {
 
   [[nodiscard]] static bool isReason(std::string_view text);
   [[nodiscard]] static bool isRoadEntry(std::string_view text);
+
+  [[nodiscard]] nlohmann::ordered_json toJson() const;
+  // Throws platform::json::DecodeError on a missing key or a wrong type; validity is not checked.
+  [[nodiscard]] static T9ShoeProjection fromJson(const platform::json::Value& value);
 
   friend bool operator==(const T9ShoeProjection&, const T9ShoeProjection&) = default;
 };

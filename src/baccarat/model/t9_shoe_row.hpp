@@ -1,5 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
+#include "platform/json.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -17,6 +21,10 @@ struct T9ShoeRow {
 
   // Position 0 to 127, a round identifier and a valid result.
   [[nodiscard]] bool valid() const;
+
+  [[nodiscard]] nlohmann::ordered_json toJson() const;
+  // Throws platform::json::DecodeError on a missing key or a wrong type; validity is not checked.
+  [[nodiscard]] static T9ShoeRow fromJson(const platform::json::Value& value);
 
   friend bool operator==(const T9ShoeRow&, const T9ShoeRow&) = default;
 };
