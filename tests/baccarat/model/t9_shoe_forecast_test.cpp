@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shoe_fixtures.hpp"
+#include "json_round_trip.hpp"
 
 namespace jix::baccarat {
 namespace {
@@ -54,6 +55,20 @@ TEST(T9ShoeForecast, PaperReturnAndBrierScoreOnceSettled) {
   EXPECT_EQ(playerAdvice.paperReturn(), -1.0);
   playerAdvice.result = withWinner("player");
   EXPECT_EQ(playerAdvice.paperReturn(), 1.0);
+}
+
+TEST(T9ShoeForecast, JsonKeepsOptionalAdviceOptional) {
+  auto f = forecast({.banker = 0.4, .player = 0.5, .tie = 0.1, .small = 0.3, .big = 0.7});
+  f.knownRounds = 3;
+  f.knownCards = 14;
+  f.lockedAt = 99;
+  EXPECT_EQ(fixtures::roundTrip(f), f);
+  EXPECT_EQ(f.toJson().dump().find("adviceSide"), std::string::npos);
+  f.result = withWinner("player");
+  f.adviceSide = "player";
+  f.adviceEV = 0.1;
+  f.policy = T9ShoeForecast::kPolicy;
+  EXPECT_EQ(fixtures::roundTrip(f), f);
 }
 
 }  // namespace

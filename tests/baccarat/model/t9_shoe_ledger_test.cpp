@@ -8,6 +8,7 @@
 
 #include "baccarat/model/baccarat_math.hpp"
 #include "shoe_fixtures.hpp"
+#include "json_round_trip.hpp"
 
 namespace jix::baccarat {
 namespace {
@@ -328,6 +329,16 @@ TEST(T9ShoeLedger, AuditValidChecksAStoredLedgerWhole) {
     c.change(ledger);
     EXPECT_FALSE(ledger.auditValid()) << c.name;
   }
+}
+
+TEST(T9ShoeLedger, JsonRoundTripsWithFieldOrder) {
+  auto ledger = fixtures::completeLedger(fixtures::dealtRows(3), 10'000);
+  ASSERT_TRUE(ledger.lock(kFairOdds, ledger.inputHash(), "1004", 10'000));
+  ledger.lastRound = false;
+  EXPECT_EQ(fixtures::roundTrip(ledger), ledger);
+  const std::string text = ledger.toJson().dump();
+  EXPECT_EQ(text.rfind(R"({"tableID":7,"generation":"gen-00001","anchor":"1001","road":[)", 0), 0u);
+  EXPECT_EQ(text.find("finishedAt"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shoe_fixtures.hpp"
+#include "json_round_trip.hpp"
 
 namespace jix::baccarat {
 namespace {
@@ -46,6 +47,27 @@ TEST(T9ShoeProjection, ValidityRulesInOrder) {
     c.change(p);
     EXPECT_EQ(p.valid(), c.valid) << c.name;
   }
+}
+
+TEST(T9ShoeProjection, JsonLeavesAbsentValuesOutAndReadsNullAsAbsent) {
+  auto p = projection();
+  p.anchor.reset();
+  const std::string text = p.toJson().dump();
+  EXPECT_EQ(text.find("anchor"), std::string::npos);
+  EXPECT_EQ(text.find("lastRound"), std::string::npos);
+  EXPECT_EQ(fixtures::roundTrip(p), p);
+  p.lastRound = true;
+  p.reason = "replay-timeout";
+  EXPECT_EQ(fixtures::roundTrip(p), p);
+
+  auto withNulls = *platform::json::parse(text, 10'000);
+  withNulls["anchor"] = nullptr;
+  withNulls["record"] = nullptr;
+  const auto decoded = T9ShoeProjection::fromJson(withNulls);
+  EXPECT_FALSE(decoded.anchor);
+  EXPECT_FALSE(decoded.record);
+  withNulls.erase("shuffleObserved");
+  EXPECT_THROW((void)T9ShoeProjection::fromJson(withNulls), platform::json::DecodeError);
 }
 
 }  // namespace
