@@ -1,8 +1,9 @@
 #include "baccarat/model/t9_baccarat_round.hpp"
 
 #include <gtest/gtest.h>
-#include "json_round_trip.hpp"
+
 #include "baccarat/model/t9_baccarat_history.hpp"
+#include "json_round_trip.hpp"
 
 namespace jix::baccarat {
 namespace {

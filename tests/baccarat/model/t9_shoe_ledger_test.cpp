@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "baccarat/model/baccarat_math.hpp"
-#include "shoe_fixtures.hpp"
 #include "json_round_trip.hpp"
+#include "shoe_fixtures.hpp"
 
 namespace jix::baccarat {
 namespace {

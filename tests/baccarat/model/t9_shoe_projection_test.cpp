@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shoe_fixtures.hpp"
 #include "json_round_trip.hpp"
+#include "shoe_fixtures.hpp"
 
 namespace jix::baccarat {
 namespace {
