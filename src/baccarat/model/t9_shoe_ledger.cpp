@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <set>
+#include <string_view>
 
 #include "baccarat/model/baccarat_math.hpp"
 #include "baccarat/model/baccarat_status_table.hpp"
@@ -65,7 +65,7 @@ bool T9ShoeLedger::complete() const {
 std::optional<std::array<int, 13>> T9ShoeLedger::remaining() const {
   std::array<int, 13> counts;
   counts.fill(kCardsPerRankInShoe);
-  std::map<std::string, int, std::less<>> seen;
+  std::array<int, 4 * 13> seen{};  // per card code: suit and rank
   for (const auto& row : rows) {
     if (!row.valid()) {
       return std::nullopt;
@@ -73,7 +73,9 @@ std::optional<std::array<int, 13>> T9ShoeLedger::remaining() const {
     for (const auto* side : {&row.result.playerCards, &row.result.bankerCards}) {
       for (const auto& code : *side) {
         const int rank = *T9Identifiers::cardRank(code);
-        if (--counts[static_cast<std::size_t>(rank - 1)] < 0 || ++seen[code] > kCopiesOfEachCard) {
+        const auto suit = static_cast<std::size_t>(std::string_view("CDHS").find(code[0]));
+        if (--counts[static_cast<std::size_t>(rank - 1)] < 0 ||
+            ++seen[suit * 13 + static_cast<std::size_t>(rank - 1)] > kCopiesOfEachCard) {
           return std::nullopt;
         }
       }
