@@ -2,27 +2,6 @@
 
 namespace jix::baccarat {
 
-std::string_view rawValue(BaccaratRoadFilter filter) {
-  switch (filter) {
-    case BaccaratRoadFilter::all: return "all";
-    case BaccaratRoadFilter::dragon: return "dragon";
-    case BaccaratRoadFilter::singleJump: return "singleJump";
-    case BaccaratRoadFilter::doubleJump: return "doubleJump";
-    case BaccaratRoadFilter::bankerHeavy: return "bankerHeavy";
-    case BaccaratRoadFilter::playerHeavy: return "playerHeavy";
-  }
-  return "all";
-}
-
-std::optional<BaccaratRoadFilter> roadFilterFromRaw(std::string_view raw) {
-  for (const auto filter : kAllRoadFilters) {
-    if (rawValue(filter) == raw) {
-      return filter;
-    }
-  }
-  return std::nullopt;
-}
-
 std::string_view title(BaccaratRoadFilter filter) {
   switch (filter) {
     case BaccaratRoadFilter::all: return "全部";

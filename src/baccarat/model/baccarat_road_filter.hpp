@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string_view>
+#include <utility>
+
+#include "baccarat/store/raw_value_enum.hpp"
 
 namespace jix::baccarat {
 
@@ -10,12 +12,18 @@ namespace jix::baccarat {
 // the panels store it under a user-defaults key, so the names must not change.
 enum class BaccaratRoadFilter { all, dragon, singleJump, doubleJump, bankerHeavy, playerHeavy };
 
-inline constexpr std::array<BaccaratRoadFilter, 6> kAllRoadFilters{
-    BaccaratRoadFilter::all,         BaccaratRoadFilter::dragon,      BaccaratRoadFilter::singleJump,
-    BaccaratRoadFilter::doubleJump,  BaccaratRoadFilter::bankerHeavy, BaccaratRoadFilter::playerHeavy};
+template <>
+struct RawValues<BaccaratRoadFilter> {
+  static constexpr std::array<std::pair<BaccaratRoadFilter, std::string_view>, 6> kCases{{
+      {BaccaratRoadFilter::all, "all"},
+      {BaccaratRoadFilter::dragon, "dragon"},
+      {BaccaratRoadFilter::singleJump, "singleJump"},
+      {BaccaratRoadFilter::doubleJump, "doubleJump"},
+      {BaccaratRoadFilter::bankerHeavy, "bankerHeavy"},
+      {BaccaratRoadFilter::playerHeavy, "playerHeavy"},
+  }};
+};
 
-[[nodiscard]] std::string_view rawValue(BaccaratRoadFilter filter);
-[[nodiscard]] std::optional<BaccaratRoadFilter> roadFilterFromRaw(std::string_view raw);
 [[nodiscard]] std::string_view title(BaccaratRoadFilter filter);
 [[nodiscard]] std::string_view rule(BaccaratRoadFilter filter);
 // Dragon, single jump and double jump describe the shape of the latest results.

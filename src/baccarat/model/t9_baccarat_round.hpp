@@ -8,6 +8,7 @@
 #include <string>
 
 #include "baccarat/model/t9_baccarat_result.hpp"
+#include "baccarat/store/baccarat_round_key.hpp"
 
 namespace jix::baccarat {
 
@@ -19,7 +20,7 @@ struct T9BaccaratRound {
   std::int64_t observedAt = 0;
 
   // "7:1234" for table 7, round 1234: the round key of the history and the journals.
-  [[nodiscard]] std::string id() const { return std::to_string(tableID) + ":" + roundID; }
+  [[nodiscard]] std::string id() const { return BaccaratRoundKey::make(tableID, roundID); }
 
   [[nodiscard]] nlohmann::ordered_json toJson() const;
   // Throws platform::json::DecodeError on a missing key or a wrong type; validity is not checked.

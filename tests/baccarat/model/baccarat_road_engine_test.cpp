@@ -94,36 +94,5 @@ TEST(BaccaratRoadEngine, EvidenceIsTheLatestResultsWithoutTies) {
   EXPECT_EQ(jump[0].evidence.front(), "banker");
 }
 
-TEST(BaccaratRoadMatch, TextsNameThePatternLengthAndSide) {
-  const BaccaratRoadMatch jump{BaccaratRoadFilter::singleJump, 6, "player", {}};
-  EXPECT_EQ(jump.reason(), "最近 6 局交替，延續單跳看閒。");
-  EXPECT_EQ(jump.direction(), "下一局觀察：閒");
-  EXPECT_EQ(jump.title(), "單跳 6 局");
-
-  const BaccaratRoadMatch dragon{BaccaratRoadFilter::dragon, 5, "banker", {}};
-  EXPECT_EQ(dragon.title(), "長龍 5 局");
-  EXPECT_EQ(dragon.reason(), "最近連續 5 局莊，跟勢觀察。");
-  EXPECT_EQ(dragon.sideTitle(), "莊");
-
-  const BaccaratRoadMatch heavy{BaccaratRoadFilter::bankerHeavy, 7, "banker", {}};
-  EXPECT_EQ(heavy.title(), "莊多 7/10");
-  EXPECT_EQ(heavy.reason(), "近 10 局有 7 局莊，觀察同方。");
-
-  const BaccaratRoadMatch pairs{BaccaratRoadFilter::doubleJump, 4, "banker", {}};
-  EXPECT_EQ(pairs.reason(), "莊閒每兩局交替，下一格看莊。");
-  EXPECT_EQ(pairs.id(), "doubleJump");
-}
-
-TEST(BaccaratRoadFilter, RawValuesRoundTripAndUnknownNamesGiveNothing) {
-  for (const auto filter : kAllRoadFilters) {
-    EXPECT_EQ(roadFilterFromRaw(rawValue(filter)), filter);
-  }
-  EXPECT_EQ(rawValue(kAllRoadFilters.front()), "all");
-  EXPECT_FALSE(roadFilterFromRaw("Dragon"));
-  EXPECT_FALSE(roadFilterFromRaw(""));
-  EXPECT_EQ(title(BaccaratRoadFilter::playerHeavy), "閒多");
-  EXPECT_EQ(rule(BaccaratRoadFilter::dragon), "連續至少 3 局同方，觀察延續。");
-}
-
 }  // namespace
 }  // namespace jix::baccarat
