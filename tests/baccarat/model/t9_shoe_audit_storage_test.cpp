@@ -139,11 +139,10 @@ TEST_F(T9ShoeAuditStorageTest, LinksInPlaceOfTheLockOrTheFileAreRefused) {
     fs::remove_all(folder());
     fs::create_directories(folder());
     c.plant(folder(), file());
-    const auto result = save(ledger_);
-    EXPECT_FALSE(result.ok()) << c.name;
-    EXPECT_NE(contents(folder() / "elsewhere").find("schema"), 0u) << c.name;
-    EXPECT_FALSE(fs::exists(folder() / "second") && contents(folder() / "second").find("schema") != std::string::npos)
-        << c.name;
+    EXPECT_FALSE(save(ledger_).ok()) << c.name;
+    for (const auto& entry : fs::directory_iterator(folder())) {
+      EXPECT_EQ(contents(entry.path()).find("schema"), std::string::npos) << c.name << ": " << entry.path();
+    }
   }
 }
 
