@@ -53,6 +53,7 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
     WebKitNetworkSession* ownSession = nullptr;  // a local web view's in-memory session
     // WebKitGTK follows a failed load with "finished"; the delegate hears only the failure.
     bool loadFailed = false;
+    bool delegateDetached = false;
     guint loadTimer = 0;
     bool timedOut = false;
   };
@@ -66,7 +67,8 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
   // A script dialog the page waits on, held until the delegate answers.
   struct PendingDialog {
     web::WebViewId view;
-    WebKitScriptDialog* dialog = nullptr;
+    WebKitWebView* webView = nullptr;
+    WebKitScriptDialog* dialog = nullptr;  // one reference of ours
   };
 
   std::uint64_t nextId = 1;
@@ -88,6 +90,11 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
   View* find(web::WebViewId id) {
     const auto it = views.find(id);
     return it == views.end() ? nullptr : &it->second;
+  }
+
+  // Who to ask about a web view: nobody for a local one or one whose delegate was detached.
+  [[nodiscard]] web::EngineDelegate* delegateFor(const View& view) const {
+    return view.delegateDetached || !view.localFolder.empty() ? nullptr : delegate;
   }
 
   View* find(WebKitWebView* webView) {
@@ -333,8 +340,8 @@ gboolean onDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* decision, 
   const auto action =
       navigationAction(webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)),
                        target);
-  const auto policy =
-      state->delegate != nullptr ? state->delegate->decideNavigationPolicy(id, action) : web::NavigationPolicy::allow;
+  auto* delegate = state->delegateFor(*view);
+  const auto policy = delegate != nullptr ? delegate->decideNavigationPolicy(id, action) : web::NavigationPolicy::allow;
   if (policy == web::NavigationPolicy::allow) {
     webkit_policy_decision_use(decision);
   } else {
@@ -370,7 +377,8 @@ void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data)
       view->loadFailed = false;
       break;
   }
-  if (reported && state->delegate != nullptr) state->delegate->loadChanged(id, *reported);
+  auto* delegate = state->delegateFor(*view);
+  if (reported && delegate != nullptr) delegate->loadChanged(id, *reported);
 }
 
 gboolean onLoadFailed(WebKitWebView* webView, WebKitLoadEvent event, const char*, GError* error, gpointer data) {
@@ -391,7 +399,7 @@ gboolean onLoadFailed(WebKitWebView* webView, WebKitLoadEvent event, const char*
   }
   view->timedOut = false;
   const auto id = view->id;
-  if (state->delegate != nullptr) state->delegate->loadFailed(id, failure);
+  if (auto* delegate = state->delegateFor(*view)) delegate->loadFailed(id, failure);
   // Handled: the engine's own error page would replace what the page showed, and the owner
   // reports failures in its own words.
   return TRUE;
@@ -400,11 +408,12 @@ gboolean onLoadFailed(WebKitWebView* webView, WebKitLoadEvent event, const char*
 GtkWidget* onCreate(WebKitWebView* webView, WebKitNavigationAction* action, gpointer data) {
   auto* state = static_cast<State*>(data);
   const State::View* opener = state->find(webView);
-  if (opener == nullptr || state->delegate == nullptr) return nullptr;
+  auto* delegate = opener != nullptr ? state->delegateFor(*opener) : nullptr;
+  if (delegate == nullptr) return nullptr;
   const auto keep = state->shared_from_this();
   const auto openerId = opener->id;
   const auto child =
-      state->delegate->createWebViewForNewWindow(openerId, navigationAction(action, web::NavigationTarget::newWindow));
+      delegate->createWebViewForNewWindow(openerId, navigationAction(action, web::NavigationTarget::newWindow));
   const State::View* made = state->find(child);
   // The engine can only use a web view that shares the opener's web process.
   if (made == nullptr || made->opener != openerId) return nullptr;
@@ -415,9 +424,10 @@ GtkWidget* onCreate(WebKitWebView* webView, WebKitNavigationAction* action, gpoi
 void onClose(WebKitWebView* webView, gpointer data) {
   auto* state = static_cast<State*>(data);
   const State::View* view = state->find(webView);
-  if (view == nullptr || state->delegate == nullptr) return;
+  auto* delegate = view != nullptr ? state->delegateFor(*view) : nullptr;
+  if (delegate == nullptr) return;
   const auto keep = state->shared_from_this();
-  state->delegate->webViewClosed(view->id);
+  delegate->webViewClosed(view->id);
 }
 
 void onProcessTerminated(WebKitWebView* webView, WebKitWebProcessTerminationReason, gpointer data) {
@@ -426,7 +436,7 @@ void onProcessTerminated(WebKitWebView* webView, WebKitWebProcessTerminationReas
   if (view == nullptr) return;
   const auto keep = state->shared_from_this();
   stopLoadTimer(*view);
-  if (state->delegate != nullptr) state->delegate->webContentProcessTerminated(view->id);
+  if (auto* delegate = state->delegateFor(*view)) delegate->webContentProcessTerminated(view->id);
 }
 
 // Gives the page its answer and lets the dialog go; the page then runs on.
@@ -446,6 +456,35 @@ void finishDialog(WebKitScriptDialog* dialog, bool accepted, const std::string& 
   webkit_script_dialog_close(dialog);
 }
 
+struct LaterAnswer {
+  WebKitWebView* webView = nullptr;
+  WebKitScriptDialog* dialog = nullptr;
+  bool accepted = false;
+  std::string text;
+};
+
+// Answers on the next main-loop turn. WebKit releases the dialog after its signal returns and
+// crashes when the dialog was closed meanwhile, so no answer is given inside the signal, whoever
+// gives it. Takes over one reference to `dialog`; holds the web view until the answer is given,
+// as the dialog's completion reaches into it.
+void answerLater(WebKitWebView* webView, WebKitScriptDialog* dialog, bool accepted, std::string text) {
+  g_object_ref(webView);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        const auto* later = static_cast<LaterAnswer*>(data);
+        finishDialog(later->dialog, later->accepted, later->text);
+        return G_SOURCE_REMOVE;
+      },
+      new LaterAnswer{webView, dialog, accepted, std::move(text)},
+      [](gpointer data) {
+        auto* later = static_cast<LaterAnswer*>(data);
+        webkit_script_dialog_unref(later->dialog);
+        g_object_unref(later->webView);
+        delete later;
+      });
+}
+
 // Shared by every copy of one reply: the first call answers; the last copy to go away answers
 // with a refusal when nobody did, so the page is never left waiting on a lost reply.
 struct DialogReplyToken {
@@ -460,10 +499,9 @@ struct DialogReplyToken {
     if (!owner) return;
     const auto pending = owner->pendingDialogs.find(dialog);
     if (pending == owner->pendingDialogs.end()) return;
-    WebKitScriptDialog* held = pending->second.dialog;
+    const auto held = pending->second;
     owner->pendingDialogs.erase(pending);
-    finishDialog(held, accepted, text);
-    webkit_script_dialog_unref(held);
+    answerLater(held.webView, held.dialog, accepted, text);
   }
 
   ~DialogReplyToken() { answer(false, {}); }
@@ -473,17 +511,18 @@ gboolean onScriptDialog(WebKitWebView* webView, WebKitScriptDialog* dialog, gpoi
   auto* state = static_cast<State*>(data);
   const State::View* view = state->find(webView);
   if (view == nullptr) {
-    finishDialog(dialog, false, {});
+    answerLater(webView, webkit_script_dialog_ref(dialog), false, {});
     return TRUE;
   }
   const auto type = webkit_script_dialog_get_dialog_type(dialog);
   // Leaving a page is never held up by the page.
   if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
-    finishDialog(dialog, true, {});
+    answerLater(webView, webkit_script_dialog_ref(dialog), true, {});
     return TRUE;
   }
-  if (state->delegate == nullptr || !view->localFolder.empty()) {
-    finishDialog(dialog, false, {});
+  auto* delegate = state->delegateFor(*view);
+  if (delegate == nullptr) {
+    answerLater(webView, webkit_script_dialog_ref(dialog), false, {});
     return TRUE;
   }
   const auto keep = state->shared_from_this();
@@ -501,12 +540,12 @@ gboolean onScriptDialog(WebKitWebView* webView, WebKitScriptDialog* dialog, gpoi
   if (uri != nullptr) request.origin = web::SecurityOrigin::fromUrl(uri).value_or(web::SecurityOrigin{});
 
   const std::uint64_t number = state->nextDialog++;
-  state->pendingDialogs.emplace(number, State::PendingDialog{view->id, webkit_script_dialog_ref(dialog)});
+  state->pendingDialogs.emplace(number, State::PendingDialog{view->id, webView, webkit_script_dialog_ref(dialog)});
   auto token = std::make_shared<DialogReplyToken>();
   token->state = state->weak_from_this();
   token->dialog = number;
   const auto id = view->id;
-  state->delegate->runScriptDialog(
+  delegate->runScriptDialog(
       id, request, [token = std::move(token)](bool accepted, const std::string& text) { token->answer(accepted, text); });
   return TRUE;
 }
@@ -529,9 +568,9 @@ gboolean onPermissionRequest(WebKitWebView* webView, WebKitPermissionRequest* re
                     : video          ? web::MediaCaptureKind::camera
                                      : web::MediaCaptureKind::microphone;
   auto decision = web::PermissionDecision::deny;
-  if (state->delegate != nullptr && view->localFolder.empty()) {
+  if (auto* delegate = state->delegateFor(*view)) {
     const auto keep = state->shared_from_this();
-    decision = state->delegate->decideMediaCapturePermission(view->id, kind);
+    decision = delegate->decideMediaCapturePermission(view->id, kind);
   }
   if (decision == web::PermissionDecision::grant) {
     webkit_permission_request_allow(request);
@@ -637,8 +676,7 @@ void releaseView(State& state, State::View& view, Release when) {
   // A page waiting on a dialog of this web view is let go with a refusal.
   for (auto pending = state.pendingDialogs.begin(); pending != state.pendingDialogs.end();) {
     if (pending->second.view == view.id) {
-      finishDialog(pending->second.dialog, false, {});
-      webkit_script_dialog_unref(pending->second.dialog);
+      answerLater(pending->second.webView, pending->second.dialog, false, {});
       pending = state.pendingDialogs.erase(pending);
     } else {
       ++pending;
@@ -734,6 +772,7 @@ web::WebViewId registerView(State& state, WebKitWebView* webView, WebKitUserCont
 WebKitSettings* settingsFor(const web::WebViewOptions& options) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_open_windows_automatically(settings, options.scriptsCanOpenWindows);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, TRUE);
   return settings;
 }
 
@@ -911,6 +950,10 @@ void GtkEnginePort::setCustomUserAgent(web::WebViewId id, const std::string& use
 }
 
 void GtkEnginePort::setDelegate(web::EngineDelegate* delegate) { state_->delegate = delegate; }
+
+void GtkEnginePort::detachDelegate(web::WebViewId id) {
+  if (auto* view = state_->find(id)) view->delegateDetached = true;
+}
 
 void GtkEnginePort::setLocalResources(platform::Resources resources) { state_->localResources = std::move(resources); }
 

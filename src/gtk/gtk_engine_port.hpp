@@ -61,6 +61,7 @@ class GtkEnginePort final : public platform::web::EnginePort {
   void clearWebsiteData(platform::web::SessionKind session, CompletionCallback callback) override;
   void setCustomUserAgent(platform::web::WebViewId view, const std::string& userAgent) override;
   void setDelegate(platform::web::EngineDelegate* delegate) override;
+  void detachDelegate(platform::web::WebViewId view) override;
 
   // The widget of a web view, for the view that shows it; nullptr for an unknown id. The port
   // holds its own reference until destroyWebView().

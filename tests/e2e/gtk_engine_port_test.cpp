@@ -204,6 +204,7 @@ class RecordingDelegate final : public web::EngineDelegate {
   void webContentProcessTerminated(web::WebViewId view) override { terminated.push_back(view); }
   void runScriptDialog(web::WebViewId, const web::ScriptDialog& dialog, web::ScriptDialogReply reply) override {
     dialogs.push_back(dialog);
+    if (answerAtOnce) reply(answerAtOnce->first, answerAtOnce->second);
     replies.push_back(std::move(reply));
   }
 
@@ -217,6 +218,8 @@ class RecordingDelegate final : public web::EngineDelegate {
   std::vector<web::WebViewId> terminated;
   std::vector<web::ScriptDialog> dialogs;
   std::vector<web::ScriptDialogReply> replies;
+  // When set, each dialog is answered inside the engine's event.
+  std::optional<std::pair<bool, std::string>> answerAtOnce;
 };
 
 class GtkEnginePortTest : public testing::Test {
@@ -447,6 +450,18 @@ TEST_F(GtkEnginePortTest, ScriptDialogsWaitForTheDelegatesLaterAnswerAndThePageG
   EXPECT_EQ(delegate.dialogs[3].origin.scheme, "https");
 }
 
+TEST_F(GtkEnginePortTest, AnAnswerGivenInsideTheDialogEventReachesThePage) {
+  RecordingDelegate delegate(*port_);
+  delegate.answerAtOnce = std::pair{true, std::string("now")};
+  port_->setDelegate(&delegate);
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/dialogs");
+  ASSERT_TRUE(runUntil([&] { return messageFrom("dialogs") != nullptr; }));
+  EXPECT_NE(messageFrom("dialogs")->body.find(R"("alerted":true,"yes":true,"no":true,"named":"now","cancelled":"now")"),
+            std::string::npos)
+      << messageFrom("dialogs")->body;
+}
+
 TEST_F(GtkEnginePortTest, DroppedDialogReplyAndDestroyedWebViewReleaseThePage) {
   RecordingDelegate delegate(*port_);
   port_->setDelegate(&delegate);
@@ -499,6 +514,12 @@ TEST_F(GtkEnginePortTest, WindowOpenMakesARelatedWebViewThroughTheDelegate) {
   ASSERT_TRUE(runUntil([&] { return !delegate.closed.empty(); }));
   EXPECT_EQ(delegate.closed.front(), child);
   EXPECT_TRUE(port_->hasWebView(child));
+
+  // Once detached, the child's page is answered as if it had no delegate: confirm() is refused
+  // at once and nothing reaches the delegate.
+  port_->detachDelegate(child);
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "confirm('still there?')"), web::ScriptResult::value("false"));
+  EXPECT_TRUE(delegate.dialogs.empty());
 }
 
 TEST_F(GtkEnginePortTest, DelegateRefusesAnHttpNavigationAndSeesTheLoadStages) {

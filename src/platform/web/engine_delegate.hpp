@@ -99,7 +99,8 @@ class EngineDelegate {
   // The web process showing `view` ended (crash, memory pressure, or killed).
   virtual void webContentProcessTerminated(WebViewId view) = 0;
 
-  // A page runs alert(), confirm() or prompt(). `reply` may be called at any later time.
+  // A page runs alert(), confirm() or prompt(). `reply` may be called at any time, inside this
+  // call or later; the page receives the answer on a later main-loop turn.
   virtual void runScriptDialog(WebViewId view, const ScriptDialog& dialog, ScriptDialogReply reply) = 0;
 
   // A page asks for a camera, microphone or the screen. Nothing may ask the user.

@@ -27,7 +27,8 @@ class EnginePort {
 
   virtual ~EnginePort() = default;
 
-  // A new web view with its own user-content manager. It loads nothing yet.
+  // A new web view with its own user-content manager and back and forward swipe gestures. It
+  // loads nothing yet.
   virtual WebViewId createWebView(const WebViewOptions& options) = 0;
   // The same, for the answer to EngineDelegate::createWebViewForNewWindow: the new web view shares
   // the opener's web process and network session (options.session is not used), which the
@@ -89,6 +90,10 @@ class EnginePort {
   // made by createLocalWebView never ask it: they allow every navigation and refuse
   // the rest themselves, as a web view without a navigation or UI delegate does.
   virtual void setDelegate(EngineDelegate* delegate) = 0;
+  // From now on the delegate hears nothing of this web view, which then behaves as one without
+  // a delegate; for a page being let go whose late events must not reach its former owner.
+  // A dialog it is showing keeps its reply.
+  virtual void detachDelegate(WebViewId view) = 0;
 };
 
 }  // namespace jix::platform::web

@@ -198,38 +198,52 @@ std::optional<std::string> FakeEnginePort::customUserAgent(WebViewId view) const
   return it == views_.end() ? std::nullopt : it->second.userAgent;
 }
 
+void FakeEnginePort::detachDelegate(WebViewId view) {
+  record(EngineCall::Kind::detachDelegate, view);
+  if (const auto it = views_.find(view); it != views_.end()) it->second.delegateDetached = true;
+}
+
+EngineDelegate* FakeEnginePort::delegateFor(WebViewId view) const {
+  const auto it = views_.find(view);
+  if (it == views_.end() || it->second.delegateDetached) return nullptr;
+  return delegate_;
+}
+
 NavigationPolicy FakeEnginePort::requestNavigationPolicy(WebViewId view, const NavigationAction& action) {
-  if (!hasWebView(view) || delegate_ == nullptr) return NavigationPolicy::allow;
-  return delegate_->decideNavigationPolicy(view, action);
+  auto* delegate = delegateFor(view);
+  if (delegate == nullptr) return NavigationPolicy::allow;
+  return delegate->decideNavigationPolicy(view, action);
 }
 
 void FakeEnginePort::reportLoad(WebViewId view, LoadEvent event) {
-  if (hasWebView(view) && delegate_ != nullptr) delegate_->loadChanged(view, event);
+  if (auto* delegate = delegateFor(view)) delegate->loadChanged(view, event);
 }
 
 void FakeEnginePort::reportLoadFailure(WebViewId view, const LoadFailure& failure) {
-  if (hasWebView(view) && delegate_ != nullptr) delegate_->loadFailed(view, failure);
+  if (auto* delegate = delegateFor(view)) delegate->loadFailed(view, failure);
 }
 
 WebViewId FakeEnginePort::requestNewWindow(WebViewId opener, const NavigationAction& action) {
-  if (!hasWebView(opener) || delegate_ == nullptr) return {};
-  const WebViewId child = delegate_->createWebViewForNewWindow(opener, action);
+  auto* delegate = delegateFor(opener);
+  if (delegate == nullptr) return {};
+  const WebViewId child = delegate->createWebViewForNewWindow(opener, action);
   const auto it = views_.find(child);
   if (it == views_.end() || it->second.relatedView != opener) return {};
   return child;
 }
 
 void FakeEnginePort::reportWindowClosed(WebViewId view) {
-  if (hasWebView(view) && delegate_ != nullptr) delegate_->webViewClosed(view);
+  if (auto* delegate = delegateFor(view)) delegate->webViewClosed(view);
 }
 
 void FakeEnginePort::reportProcessTerminated(WebViewId view) {
-  if (hasWebView(view) && delegate_ != nullptr) delegate_->webContentProcessTerminated(view);
+  if (auto* delegate = delegateFor(view)) delegate->webContentProcessTerminated(view);
 }
 
 PermissionDecision FakeEnginePort::requestMediaCapture(WebViewId view, MediaCaptureKind kind) {
-  if (!hasWebView(view) || delegate_ == nullptr) return PermissionDecision::deny;
-  return delegate_->decideMediaCapturePermission(view, kind);
+  auto* delegate = delegateFor(view);
+  if (delegate == nullptr) return PermissionDecision::deny;
+  return delegate->decideMediaCapturePermission(view, kind);
 }
 
 namespace {
@@ -259,8 +273,8 @@ std::uint64_t FakeEnginePort::runScriptDialog(WebViewId view, const ScriptDialog
     if (const auto store = token->answers.lock()) (*store)[token->dialog].push_back({accepted, text, false});
   };
   token.reset();
-  if (hasWebView(view) && delegate_ != nullptr) {
-    delegate_->runScriptDialog(view, dialog, std::move(reply));
+  if (auto* delegate = delegateFor(view)) {
+    delegate->runScriptDialog(view, dialog, std::move(reply));
   } else {
     reply(false, {});
   }

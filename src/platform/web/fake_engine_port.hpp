@@ -29,6 +29,7 @@ struct EngineCall {
     removeAllUserScripts,
     clearWebsiteData,
     setCustomUserAgent,
+    detachDelegate,
   };
 
   Kind kind = Kind::createWebView;
@@ -74,6 +75,7 @@ class FakeEnginePort final : public EnginePort {
   void clearWebsiteData(SessionKind session, CompletionCallback callback) override;
   void setCustomUserAgent(WebViewId view, const std::string& userAgent) override;
   void setDelegate(EngineDelegate* delegate) override { delegate_ = delegate; }
+  void detachDelegate(WebViewId view) override;
 
   // Every call so far, oldest first.
   [[nodiscard]] const std::vector<EngineCall>& calls() const { return calls_; }
@@ -132,6 +134,7 @@ class FakeEnginePort final : public EnginePort {
     ViewState state;
     std::vector<UserScript> userScripts;
     std::optional<std::string> userAgent;
+    bool delegateDetached = false;
   };
   struct PendingScript {
     WebViewId view;
@@ -139,6 +142,8 @@ class FakeEnginePort final : public EnginePort {
   };
 
   EngineCall& record(EngineCall::Kind kind, WebViewId view);
+  // The delegate to ask about `view`: none for an unknown or detached web view.
+  [[nodiscard]] EngineDelegate* delegateFor(WebViewId view) const;
 
   std::uint64_t nextViewId_ = 1;
   std::uint64_t nextRequest_ = 1;

@@ -151,6 +151,14 @@ TEST(FakeEnginePort, PutsEngineEventsToTheDelegateAndOnlyForKnownWebViews) {
   ASSERT_TRUE(child.isValid());
   EXPECT_EQ(port.callsOf(EngineCall::Kind::createRelatedWebView).back().relatedView, view);
   EXPECT_FALSE(port.createRelatedWebView(WebViewId{99}, {}).isValid()) << "an unknown opener";
+
+  // A detached web view is no longer the delegate's: it acts as one without a delegate.
+  port.detachDelegate(child);
+  const auto eventsBefore = delegate.events.size();
+  EXPECT_EQ(port.requestNavigationPolicy(child, navigation("http://a.test/")), NavigationPolicy::allow);
+  port.reportWindowClosed(child);
+  EXPECT_EQ(delegate.events.size(), eventsBefore);
+  EXPECT_FALSE(port.requestNewWindow(child, navigation("https://b.test/", NavigationTarget::newWindow)).isValid());
   delegate.relateChildren = false;
   EXPECT_FALSE(port.requestNewWindow(view, navigation("https://b.test/", NavigationTarget::newWindow)).isValid());
   port.setDelegate(nullptr);
