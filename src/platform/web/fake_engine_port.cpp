@@ -34,6 +34,10 @@ WebViewId FakeEnginePort::createRelatedWebView(WebViewId opener, const WebViewOp
 }
 
 WebViewId FakeEnginePort::createLocalWebView(const std::string& folder) {
+  if (folder.empty()) {
+    record(EngineCall::Kind::createLocalWebView, WebViewId{});
+    return {};
+  }
   const WebViewId id{nextViewId_++};
   views_[id].options.session = SessionKind::ephemeral;
   record(EngineCall::Kind::createLocalWebView, id).text = folder;
