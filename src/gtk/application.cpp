@@ -9,8 +9,9 @@
 #include <gtk/gtk.h>
 
 #include "platform/app_config.hpp"
-#include "platform/build_config.hpp"
 #include "platform/resources.hpp"
+#include "gtk/jix_style.hpp"
+#include "workspace/look/jix_brand.hpp"
 
 namespace jix::gtk {
 namespace {
@@ -19,12 +20,12 @@ constexpr int kDefaultWidth = 1440;
 constexpr int kDefaultHeight = 900;
 constexpr int kMinimumWidth = 1040;
 constexpr int kMinimumHeight = 720;
-constexpr const char* kProductName = "Zidozid 電子百家補助程式";
 
 class MainWindow : public Gtk::ApplicationWindow {
  public:
   MainWindow() {
-    set_title(kProductName);
+    set_title(std::string(JixBrand::name));
+    add_css_class("jix-window");
     set_default_size(kDefaultWidth, kDefaultHeight);
     set_size_request(kMinimumWidth, kMinimumHeight);
   }
@@ -49,6 +50,10 @@ int runApplication(int argc, char* argv[]) {
   application->signal_startup().connect([] {
     if (auto settings = Gtk::Settings::get_default()) {
       settings->property_gtk_application_prefer_dark_theme() = true;
+    }
+    // Without the sheet the window keeps GTK's own look and stays usable; say why on stderr.
+    for (const auto& problem : JixStyle::install(Gdk::Display::get_default()).problems) {
+      std::fprintf(stderr, "jix: style: %s\n", problem.c_str());
     }
   });
   return application->make_window_and_run<MainWindow>(argc, argv);

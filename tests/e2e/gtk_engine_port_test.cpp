@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/web/bridge_protocol.hpp"
+#include "support/https_test_server.hpp"
 #include "support/temp_dir.hpp"
 
 namespace jix::platform::web {
@@ -42,35 +43,13 @@ bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
   return done();
 }
 
-// A certificate for localhost and 127.0.0.1, made with the openssl tool for this run only.
-bool makeCertificate(const std::filesystem::path& directory, std::string& failure) {
-  const std::string key = (directory / "key.pem").string();
-  const std::string certificate = (directory / "cert.pem").string();
-  const char* argv[] = {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key.c_str(),
-                        "-out", certificate.c_str(), "-days", "1", "-subj", "/CN=localhost", "-addext",
-                        "subjectAltName=DNS:localhost,IP:127.0.0.1", nullptr};
-  gchar* errors = nullptr;
-  gint status = 0;
-  GError* error = nullptr;
-  const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                                    nullptr, nullptr, &errors, &status, &error);
-  if (!ran || !g_spawn_check_wait_status(status, nullptr)) {
-    failure = std::string("openssl failed: ") + (error != nullptr ? error->message : "") +
-              (errors != nullptr ? errors : "");
-  }
-  if (error != nullptr) g_error_free(error);
-  g_free(errors);
-  return failure.empty();
-}
-
 // A tiny HTTPS server on 127.0.0.1:443. Each connection is served on a worker thread of the
 // service: one request, one response, then the connection closes.
 class LoopbackTlsServer {
  public:
-  LoopbackTlsServer(const std::filesystem::path& directory, std::map<std::string, std::string> pages)
+  LoopbackTlsServer(const test::TestCertificate& files, std::map<std::string, std::string> pages)
       : pages_(std::move(pages)) {
-    certificate_ = g_tls_certificate_new_from_files((directory / "cert.pem").c_str(),
-                                                    (directory / "key.pem").c_str(), nullptr);
+    certificate_ = g_tls_certificate_new_from_files(files.certificate.c_str(), files.key.c_str(), nullptr);
   }
 
   ~LoopbackTlsServer() {
@@ -183,14 +162,16 @@ class GtkEnginePortTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string failure;
-    ASSERT_TRUE(makeCertificate(directory_.path(), failure)) << failure;
+    const auto certificate = test::TestCertificate::make(directory_.path(), &failure);
+    ASSERT_TRUE(certificate) << failure;
+    certificateFile_ = certificate->certificate;
     server_ = std::make_unique<LoopbackTlsServer>(
-        directory_.path(), std::map<std::string, std::string>{{"/", kMainPage}, {"/frame", kFramePage}});
+        *certificate, std::map<std::string, std::string>{{"/", kMainPage}, {"/frame", kFramePage}});
     ASSERT_TRUE(server_->start(failure)) << failure;
 
     port_ = std::make_unique<GtkEnginePort>(std::vector<std::string>{"jix-probe"});
     for (const char* host : {"localhost", "127.0.0.1"}) {
-      ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::shared, directory_.path() / "cert.pem", host));
+      ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::shared, certificateFile_, host));
     }
     port_->setScriptMessageHandler([this](const web::ScriptMessage& message) { messages_.push_back(message); });
     port_->setViewStateHandler([this](web::WebViewId, web::ViewStateField field) { fields_.push_back(field); });
@@ -236,6 +217,7 @@ class GtkEnginePortTest : public testing::Test {
   }
 
   test::TempDir directory_;
+  std::filesystem::path certificateFile_;
   std::unique_ptr<LoopbackTlsServer> server_;
   std::unique_ptr<GtkEnginePort> port_;
   GtkWidget* window_ = nullptr;
@@ -322,7 +304,7 @@ TEST_F(GtkEnginePortTest, IsolatedWorldSharesTheDomButNotThePageGlobals) {
 TEST_F(GtkEnginePortTest, EphemeralWebViewLoadsWithItsOwnSessionTrustAndSendsItsUserAgent) {
   const auto view = showWebView({web::SessionKind::ephemeral, false});
   for (const char* host : {"localhost", "127.0.0.1"}) {
-    ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::ephemeral, directory_.path() / "cert.pem", host));
+    ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::ephemeral, certificateFile_, host));
   }
   port_->setCustomUserAgent(view, "JixEngineTest/1.0");
   port_->loadUrl(view, "https://localhost/");

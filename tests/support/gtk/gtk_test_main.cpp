@@ -2,6 +2,7 @@
 // listing the tests needs no display.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gtkmm/init.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
       std::fputs("GUI tests need a display: run them under xvfb-run.\n", stderr);
       return 1;
     }
+    // The C++ wrappers of GTK objects are registered here; without it gtkmm cannot wrap them.
+    Gtk::init_gtkmm_internals();
   }
   return RUN_ALL_TESTS();
 }

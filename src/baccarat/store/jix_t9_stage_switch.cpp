@@ -1,0 +1,178 @@
+#include "baccarat/store/jix_t9_stage_switch.hpp"
+
+#include <charconv>
+
+#include "baccarat/store/jix_t9_elapsed.hpp"
+
+namespace jix::baccarat {
+namespace {
+
+constexpr const char* kPreparingDetail = "正在切桌，等待遊戲回報。";
+constexpr const char* kSentDetail = "等待遊戲回報目前桌號。";
+constexpr const char* kCompletedDetail = "已讀回遊戲目前桌號。";
+constexpr const char* kObservedDetail = "遊戲目前在此桌，切桌原因仍待確認。";
+constexpr const char* kFailedDetail = "遊戲狀態已變更或仍有操作，請重新確認。";
+constexpr const char* kUncertainDetail = "結果尚未確認，不會自動重送。";
+constexpr const char* kTimedOutDetail = "尚未讀回桌號，不會自動重送。";
+constexpr const char* kAcknowledgedDetail = "已核對目前桌號。";
+constexpr const char* kInvalidatedDetail = "連線或帳號已變更，請先查看遊戲桌號。";
+
+std::string decimal(std::int64_t value) {
+  char buffer[24];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, end);
+}
+
+}  // namespace
+
+void JixT9StageSwitch::moveTo(Phase phase, const char* detail) {
+  phase_ = phase;
+  detail_ = detail;
+}
+
+bool JixT9StageSwitch::statusVisible(bool connected, std::optional<std::int64_t> currentTable) const {
+  switch (phase_) {
+    case Phase::idle:
+      return false;
+    case Phase::completed:
+      // A finished move is only worth showing while the page still shows its target.
+      return connected && currentTable && approval_ && *currentTable == approval_->target;
+    default:
+      return true;
+  }
+}
+
+std::string JixT9StageSwitch::headline() const {
+  auto target = decimal(approval_ ? approval_->target : 0);
+  switch (phase_) {
+    case Phase::idle:
+      return "";
+    case Phase::preparing:
+      return "正在準備切桌";
+    case Phase::sent:
+      return "正在核對 " + target + " 桌";
+    case Phase::completed:
+      return "已切到 " + target + " 桌";
+    case Phase::observed:
+      return "遊戲目前在 " + target + " 桌";
+    case Phase::failed:
+      return "未能切桌";
+    case Phase::uncertain:
+      return "切桌結果待確認";
+  }
+  return "";
+}
+
+bool JixT9StageSwitch::begin(const JixT9StageApproval& approval, std::int64_t now) {
+  if (!canStart() || !approval.valid() || !withinMs(now, approval.approvedAt, kBeginWindowMs) ||
+      consumed_.contains(approval.id)) {
+    return false;
+  }
+  approval_ = approval;
+  consumed_.insert(approval.id);
+  earlyObservation_ = false;
+  dispatchConfirmed_ = false;
+  moveTo(Phase::preparing, kPreparingDetail);
+  return true;
+}
+
+void JixT9StageSwitch::result(const std::string& id, const JixT9StageContext& context, const std::string& state) {
+  if (!approval_ || approval_->id != id || approval_->context != context) {
+    return;
+  }
+  switch (phase_) {
+    case Phase::preparing:
+      if (state == "sent") {
+        dispatchConfirmed_ = true;
+        if (earlyObservation_) {
+          moveTo(Phase::completed, kCompletedDetail);
+        } else {
+          moveTo(Phase::sent, kSentDetail);
+        }
+      } else if (earlyObservation_) {
+        // The target is already on screen, but not because the page said it switched.
+        moveTo(Phase::observed, kObservedDetail);
+      } else if (state == "blocked") {
+        moveTo(Phase::failed, kFailedDetail);
+      } else {
+        moveTo(Phase::uncertain, kUncertainDetail);
+      }
+      break;
+    case Phase::observed:
+    case Phase::uncertain:
+      if (state == "sent") {
+        dispatchConfirmed_ = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void JixT9StageSwitch::observe(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt,
+                               std::int64_t now) {
+  if (!approval_ || table != approval_->target || checkedAt <= approval_->approvedAt ||
+      !notLaterThan(checkedAt, now, kReadbackFutureMs) || !notLaterThan(now, checkedAt, kReadbackMaxAgeMs)) {
+    return;
+  }
+  // A move in flight accepts only its own reader. Once it rests unresolved, a reader that was
+  // replaced on the same web view may still settle it for a while.
+  bool ownContext = context == approval_->context;
+  bool rebound = (phase_ == Phase::observed || phase_ == Phase::uncertain) &&
+                 context.sameOwnedView(approval_->context) && withinMs(now, approval_->approvedAt, kReboundWindowMs);
+  if (!ownContext && !rebound) {
+    return;
+  }
+
+  timeout(now);
+
+  switch (phase_) {
+    case Phase::preparing:
+      earlyObservation_ = true;
+      break;
+    case Phase::sent:
+      moveTo(Phase::completed, kCompletedDetail);
+      break;
+    case Phase::observed:
+    case Phase::uncertain:
+      if (dispatchConfirmed_ && withinMs(now, approval_->approvedAt, kReboundWindowMs) &&
+          withinMs(now, checkedAt, kCompletionMaxAgeMs)) {
+        moveTo(Phase::completed, kCompletedDetail);
+      } else {
+        moveTo(Phase::observed, kObservedDetail);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void JixT9StageSwitch::timeout(std::int64_t now) {
+  if (!approval_ || !busy()) {
+    return;
+  }
+  auto elapsed = elapsedMs(now, approval_->approvedAt);
+  if (elapsed && *elapsed >= kTimeoutMs) {
+    moveTo(Phase::uncertain, kTimedOutDetail);
+  }
+}
+
+bool JixT9StageSwitch::acknowledgeObserved(const JixT9StageContext& context, std::int64_t table,
+                                           std::int64_t checkedAt, std::int64_t now, bool connected,
+                                           bool needsReview) {
+  if (phase_ != Phase::observed && phase_ != Phase::uncertain) return false;
+  if (!approval_ || !context.sameOwner(approval_->context)) return false;
+  if (!connected || needsReview || table != approval_->target) return false;
+  if (now < approval_->approvedAt || checkedAt <= approval_->approvedAt) return false;
+  if (!withinMs(now, checkedAt, kCompletionMaxAgeMs)) return false;
+  moveTo(Phase::completed, kAcknowledgedDetail);
+  return true;
+}
+
+void JixT9StageSwitch::invalidate(const std::string& id) {
+  if (approval_ && approval_->id == id && busy()) {
+    moveTo(Phase::uncertain, kInvalidatedDetail);
+  }
+}
+
+}  // namespace jix::baccarat

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "baccarat/store/jix_t9_stage_approval.hpp"
+#include "baccarat/store/jix_t9_stage_context.hpp"
+
+namespace jix::baccarat {
+
+// The latest user-approved T9 table move. A value type: the table store holds exactly one for
+// its whole life and changes it in place on the main thread. Every operation takes the time as an
+// argument, so the whole machine is pure.
+//
+// The machine never retries: an answer it cannot interpret and a missing read-back both end in
+// `uncertain`, which waits for a read-back or the user's confirmation.
+class JixT9StageSwitch {
+ public:
+  enum class Phase { idle, preparing, sent, completed, observed, failed, uncertain };
+
+  // A move must begin within this long after the user approved it.
+  static constexpr std::uint64_t kBeginWindowMs = 4'999;
+  // A move still preparing or sent this long after approval is given up as uncertain.
+  static constexpr std::uint64_t kTimeoutMs = 12'000;
+  // A read-back may carry a time this far ahead of the local clock, and be this old.
+  static constexpr std::uint64_t kReadbackFutureMs = 1'000;
+  static constexpr std::uint64_t kReadbackMaxAgeMs = 5'999;
+  // A read-back of an unconfirmed move completes it only when this fresh.
+  static constexpr std::uint64_t kCompletionMaxAgeMs = 1'499;
+  // After an uncertain or observed end, read-backs of a rebound reader still count this long.
+  static constexpr std::uint64_t kReboundWindowMs = 119'999;
+
+  [[nodiscard]] Phase phase() const { return phase_; }
+  [[nodiscard]] const std::optional<JixT9StageApproval>& approval() const { return approval_; }
+  [[nodiscard]] const std::string& detail() const { return detail_; }
+  [[nodiscard]] bool earlyObservation() const { return earlyObservation_; }
+  [[nodiscard]] bool dispatchConfirmed() const { return dispatchConfirmed_; }
+  [[nodiscard]] const std::set<std::string>& consumed() const { return consumed_; }
+
+  [[nodiscard]] bool busy() const { return phase_ == Phase::preparing || phase_ == Phase::sent; }
+  [[nodiscard]] bool canStart() const {
+    return phase_ == Phase::idle || phase_ == Phase::completed || phase_ == Phase::failed;
+  }
+  [[nodiscard]] bool statusVisible(bool connected, std::optional<std::int64_t> currentTable) const;
+  [[nodiscard]] std::string headline() const;
+
+  bool begin(const JixT9StageApproval& approval, std::int64_t now);
+  void result(const std::string& id, const JixT9StageContext& context, const std::string& state);
+  void observe(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt, std::int64_t now);
+  void timeout(std::int64_t now);
+  bool acknowledgeObserved(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt,
+                           std::int64_t now, bool connected, bool needsReview);
+  void invalidate(const std::string& id);
+
+  friend bool operator==(const JixT9StageSwitch&, const JixT9StageSwitch&) = default;
+
+ private:
+  void moveTo(Phase phase, const char* detail);
+
+  Phase phase_ = Phase::idle;
+  std::optional<JixT9StageApproval> approval_;
+  std::string detail_;
+  bool earlyObservation_ = false;
+  bool dispatchConfirmed_ = false;
+  std::set<std::string> consumed_;
+};
+
+}  // namespace jix::baccarat

@@ -1,0 +1,71 @@
+#include "gtk/widget_support.hpp"
+
+#include <algorithm>
+#include <numbers>
+
+#include <glibmm/ustring.h>
+#include <glibmm/value.h>
+#include <gtkmm/settings.h>
+
+#include "workspace/look/jix_symbol_icons.hpp"
+
+namespace jix::gtk {
+namespace {
+
+void updateTextProperty(Gtk::Widget& widget, Gtk::Accessible::Property property, std::string_view text) {
+  Glib::Value<Glib::ustring> value;
+  value.init(Glib::Value<Glib::ustring>::value_type());
+  value.set(toUstring(text));
+  widget.update_property(property, value);
+}
+
+}  // namespace
+
+void setAccessibleLabel(Gtk::Widget& widget, std::string_view label) {
+  updateTextProperty(widget, Gtk::Accessible::Property::LABEL, label);
+}
+
+void setAccessibleValue(Gtk::Widget& widget, std::string_view value) {
+  updateTextProperty(widget, Gtk::Accessible::Property::VALUE_TEXT, value);
+}
+
+void hideFromAccessibility(Gtk::Widget& widget) {
+  Glib::Value<bool> hidden;
+  hidden.init(Glib::Value<bool>::value_type());
+  hidden.set(true);
+  widget.update_state(Gtk::Accessible::State::HIDDEN, hidden);
+}
+
+void setCssClasses(Gtk::Widget& widget, const std::vector<std::string>& classes) {
+  widget.set_css_classes(std::vector<Glib::ustring>(classes.begin(), classes.end()));
+}
+
+void setSymbol(Gtk::Image& image, std::string_view symbol) {
+  const std::string_view icon = JixSymbolIcons::iconName(symbol);
+  image.set_from_icon_name(toUstring(icon));
+}
+
+void setSourceColour(const Cairo::RefPtr<Cairo::Context>& cairo, JixColourKey key, double opacity) {
+  const JixColour colour = JixTheme::colour(key);
+  cairo->set_source_rgba(colour.red, colour.green, colour.blue, colour.opacity * opacity);
+}
+
+void roundedRectanglePath(const Cairo::RefPtr<Cairo::Context>& cairo, double x, double y, double width, double height,
+                          double radius) {
+  if (width <= 0 || height <= 0) return;
+  const double r = std::clamp(radius, 0.0, std::min(width, height) / 2);
+  constexpr double kQuarter = std::numbers::pi / 2;
+  cairo->begin_new_sub_path();
+  cairo->arc(x + width - r, y + r, r, -kQuarter, 0);
+  cairo->arc(x + width - r, y + height - r, r, 0, kQuarter);
+  cairo->arc(x + r, y + height - r, r, kQuarter, 2 * kQuarter);
+  cairo->arc(x + r, y + r, r, 2 * kQuarter, 3 * kQuarter);
+  cairo->close_path();
+}
+
+bool animationsEnabled(Gtk::Widget& widget) {
+  const auto settings = Gtk::Settings::get_for_display(widget.get_display());
+  return !settings || settings->property_gtk_enable_animations().get_value();
+}
+
+}  // namespace jix::gtk

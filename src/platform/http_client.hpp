@@ -1,0 +1,108 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scheduler.hpp"
+
+// The program's HTTPS client. Every request of the process runs on one worker thread that drives
+// a libcurl multi handle; what the caller sees (the response head, body chunks, the completion)
+// is posted to the main thread through the Scheduler, in that order.
+//
+// The client is deliberately narrow: https only, redirects are never followed (a 3xx answer is
+// the result), no cookies, no credentials from the URL or a netrc file, no HSTS or alt-svc
+// files, TLS verification always on, and every body is capped while it is read.
+namespace jix::platform {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+
+  friend bool operator==(const HttpHeader&, const HttpHeader&) = default;
+};
+
+struct HttpRequest {
+  std::string method = "GET";  // an upper-case token: GET, HEAD, POST...
+  std::string url;             // https only
+  std::vector<HttpHeader> headers;
+  std::optional<std::string> body;  // sent as is; a HEAD or GET request never carries one
+  // The whole exchange, from the first connection attempt to the last body byte. Zero means no
+  // overall limit, for streams that end only when the caller cancels them.
+  std::chrono::milliseconds timeout{30'000};
+  std::chrono::milliseconds connectTimeout{10'000};
+  // Response body bytes beyond this abort the request with `tooLarge`.
+  std::size_t maxBodyBytes = 1024 * 1024;
+};
+
+struct HttpResponseHead {
+  int status = 0;
+  std::string url;  // the URL that answered; always the one requested, as redirects are not followed
+  std::vector<HttpHeader> headers;
+
+  // The value of the first header with that name, compared without regard to ASCII case.
+  [[nodiscard]] const std::string* header(std::string_view name) const;
+};
+
+enum class HttpError {
+  none,
+  invalidRequest,  // refused before anything was sent: not https, bad method or header, user in URL
+  timeout,
+  tooLarge,  // body or header block over its cap
+  tls,       // handshake or certificate verification failed
+  transport, // anything else: no route, refused connection, reset, malformed answer
+};
+
+struct HttpResult {
+  HttpError error = HttpError::none;
+  std::string detail;                     // libcurl's English message, for logs; never the body
+  std::optional<HttpResponseHead> head;   // present whenever a final response head arrived
+  std::string body;                       // the whole body, unless it was streamed to `onBody`
+};
+
+struct HttpHandlers {
+  // The final response head, before any body chunk. Informational (1xx) heads are skipped.
+  std::function<void(const HttpResponseHead&)> onHead;
+  // When set, the body is delivered chunk by chunk as it arrives and not collected.
+  std::function<void(std::string_view)> onBody;
+  // Exactly once per request that was not cancelled.
+  std::function<void(HttpResult)> onComplete;
+};
+
+using HttpRequestId = std::uint64_t;
+
+class HttpClient {
+ public:
+  struct Options {
+    // A PEM file of certificate authorities to trust instead of the system's. Only tests set it,
+    // from a file they made; it is never taken from the environment.
+    std::string trustedCertificateAuthorities;
+  };
+
+  explicit HttpClient(Scheduler& scheduler, Options options = {});
+  // Stops the worker and abandons every request; no handler runs afterwards.
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Main thread. Starts a request; its handlers run on the main thread.
+  HttpRequestId start(HttpRequest request, HttpHandlers handlers);
+  // Main thread. Abandons the request: once this returns, none of its handlers runs again.
+  // Unknown or finished ids are ignored.
+  void cancel(HttpRequestId id);
+
+  // Caps the response head, so a server cannot grow it without bound before the body cap applies.
+  static constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace jix::platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "workspace/look/jix_theme.hpp"
+
+namespace jix {
+
+// A capsule label with an optional leading symbol.
+struct JixBadge {
+  std::string title{};
+  std::optional<std::string> icon{};  // a platform symbol name, see JixSymbolIcons
+  JixColourKey tint = JixColourKey::accent;
+};
+
+}  // namespace jix

@@ -1,0 +1,199 @@
+#include "baccarat/store/jix_t9_qa_recovery_policy.hpp"
+
+#include <gtest/gtest.h>
+
+#include "baccarat/store/t9_test_contexts.hpp"
+
+namespace jix::baccarat {
+namespace {
+
+using Policy = JixT9QARecoveryPolicy;
+using test::pageContext;
+
+constexpr std::int64_t kLast = 1'700'000'000'000;  // the page's last message
+constexpr std::int64_t kTable = 7;
+
+Policy::Snapshot snapshot(std::int64_t lastMessageAt = kLast, std::int64_t table = kTable) {
+  return Policy::Snapshot{.context = pageContext(), .current = table, .lastMessageAt = lastMessageAt};
+}
+
+// A policy that recorded a healthy page at kLast.
+Policy observed() {
+  Policy policy;
+  policy.observe(snapshot(), kLast + 1'000);
+  EXPECT_TRUE(policy.snapshot());
+  return policy;
+}
+
+// The page gone silent: active, disconnected, no switch in flight, same page and table.
+std::optional<Policy::Attempt> beginSilent(Policy& policy, std::int64_t now) {
+  return policy.begin(now, true, false, true, pageContext(), kTable);
+}
+
+TEST(JixT9QARecoveryPolicy, ObservesOnlyARecentHealthyPage) {
+  struct Row {
+    const char* name;
+    Policy::Snapshot snapshot;
+    std::int64_t now;
+    bool recorded;
+  };
+  auto invalidContext = snapshot();
+  invalidContext.context.nonce = "short";
+  const Row rows[] = {
+      {"14,999 ms old", snapshot(), kLast + 14'999, true},
+      {"15,000 ms old", snapshot(), kLast + 15'000, false},
+      {"from the future", snapshot(), kLast - 1, false},
+      {"table 0", snapshot(kLast, 0), kLast, false},
+      {"table 1,000,000", snapshot(kLast, 1'000'000), kLast, false},
+      {"no message yet", snapshot(0), 10, false},
+      {"invalid context", invalidContext, kLast, false},
+  };
+  for (const auto& row : rows) {
+    Policy policy;
+    policy.observe(row.snapshot, row.now);
+    EXPECT_EQ(policy.snapshot().has_value(), row.recorded) << row.name;
+  }
+}
+
+TEST(JixT9QARecoveryPolicy, AnOlderMessageDoesNotReplaceANewerOne) {
+  auto policy = observed();
+  policy.observe(snapshot(kLast - 500), kLast + 1'000);
+  EXPECT_EQ(policy.snapshot()->lastMessageAt, kLast);
+  policy.observe(snapshot(kLast + 500), kLast + 1'000);
+  EXPECT_EQ(policy.snapshot()->lastMessageAt, kLast + 500);
+}
+
+TEST(JixT9QARecoveryPolicy, ASnapshotOfAnotherTableOrPageStartsFromNothing) {
+  for (bool otherTable : {true, false}) {
+    auto policy = observed();
+    ASSERT_TRUE(beginSilent(policy, kLast + 12'000));
+    auto next = snapshot(kLast - 1'000);  // older, yet it wins because it is another page
+    if (otherTable) {
+      next.current = 8;
+    } else {
+      next.context = test::reboundContext();
+    }
+    policy.observe(next, kLast + 12'100);
+    EXPECT_FALSE(policy.inFlight());
+    EXPECT_FALSE(policy.lastAttemptAt());
+    EXPECT_EQ(policy.snapshot(), next);
+  }
+}
+
+TEST(JixT9QARecoveryPolicy, SilenceDecidesBetweenNothingReconnectAndReload) {
+  struct Row {
+    const char* name;
+    std::int64_t silence;
+    bool begins;
+    bool allowReload;
+  };
+  const Row rows[] = {
+      {"11,999 ms", 11'999, false, false},
+      {"12,000 ms", 12'000, true, false},
+      {"29,999 ms", 29'999, true, false},
+      {"30,000 ms", 30'000, true, true},
+  };
+  for (const auto& row : rows) {
+    auto policy = observed();
+    auto attempt = beginSilent(policy, kLast + row.silence);
+    ASSERT_EQ(attempt.has_value(), row.begins) << row.name;
+    if (!attempt) continue;
+    EXPECT_EQ(attempt->allowReload, row.allowReload) << row.name;
+    EXPECT_EQ(attempt->startedAt, kLast + row.silence) << row.name;
+    EXPECT_EQ(attempt->snapshot, snapshot()) << row.name;
+    EXPECT_EQ(policy.inFlight(), attempt) << row.name;
+    EXPECT_EQ(policy.lastAttemptAt(), kLast + row.silence) << row.name;
+  }
+}
+
+TEST(JixT9QARecoveryPolicy, BeginsOnlyForAnInactiveSwitchOfTheSamePage) {
+  struct Row {
+    const char* name;
+    bool active;
+    bool connected;
+    bool switchSafe;
+    std::optional<JixT9StageContext> context;
+    std::optional<std::int64_t> current;
+  };
+  const Row rows[] = {
+      {"inactive", false, false, true, pageContext(), kTable},
+      {"connected", true, true, true, pageContext(), kTable},
+      {"switch in flight", true, false, false, pageContext(), kTable},
+      {"another reader session", true, false, true, test::reboundContext(), kTable},
+      {"no context", true, false, true, std::nullopt, kTable},
+      {"another table", true, false, true, pageContext(), 8},
+      {"no table", true, false, true, pageContext(), std::nullopt},
+  };
+  constexpr std::int64_t kNow = kLast + 40'000;
+  for (const auto& row : rows) {
+    auto policy = observed();
+    EXPECT_FALSE(policy.eligible(kNow, row.active, row.connected, row.switchSafe, row.context, row.current)) << row.name;
+    EXPECT_FALSE(policy.begin(kNow, row.active, row.connected, row.switchSafe, row.context, row.current)) << row.name;
+    EXPECT_FALSE(policy.inFlight()) << row.name;
+  }
+  Policy empty;
+  EXPECT_FALSE(beginSilent(empty, kNow));
+}
+
+TEST(JixT9QARecoveryPolicy, AttemptsAreSpacedMoreThanFiveSecondsApart) {
+  auto policy = observed();
+  constexpr std::int64_t kStart = kLast + 12'000;
+  auto first = beginSilent(policy, kStart);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(beginSilent(policy, kStart + 1'000)) << "one attempt in flight at a time";
+
+  policy.finish(*first, kStart + 1'000, false);  // blocked: the spacing counts from the start
+  EXPECT_EQ(policy.lastAttemptAt(), kStart);
+  EXPECT_FALSE(beginSilent(policy, kStart + 4'999));
+  EXPECT_TRUE(beginSilent(policy, kStart + 5'000));
+}
+
+TEST(JixT9QARecoveryPolicy, AStartedAttemptPausesTheNextForThirtySeconds) {
+  auto policy = observed();
+  constexpr std::int64_t kStart = kLast + 12'000;
+  auto attempt = beginSilent(policy, kStart);
+  ASSERT_TRUE(attempt);
+  policy.finish(*attempt, kStart + 2'000, true);
+  EXPECT_FALSE(policy.inFlight());
+  EXPECT_EQ(policy.lastAttemptAt(), kStart + 27'000);
+  EXPECT_FALSE(beginSilent(policy, kStart + 2'000 + 29'999));
+  EXPECT_TRUE(beginSilent(policy, kStart + 2'000 + 30'000));
+}
+
+TEST(JixT9QARecoveryPolicy, FinishingAnAttemptNoLongerInFlightChangesNothing) {
+  auto policy = observed();
+  auto attempt = beginSilent(policy, kLast + 12'000);
+  ASSERT_TRUE(attempt);
+  policy.finish(*attempt, kLast + 13'000, false);
+  auto before = policy;
+  policy.finish(*attempt, kLast + 14'000, true);
+  EXPECT_EQ(policy, before);
+}
+
+TEST(JixT9QARecoveryPolicy, PermitsTheScriptForTenSecondsThenExpiresTheAttempt) {
+  auto policy = observed();
+  constexpr std::int64_t kStart = kLast + 12'000;
+  auto attempt = beginSilent(policy, kStart);
+  ASSERT_TRUE(attempt);
+  EXPECT_TRUE(policy.permits(*attempt, kStart + 9'999, true, false, true, pageContext(), kTable));
+  EXPECT_FALSE(policy.permits(*attempt, kStart + 10'000, true, false, true, pageContext(), kTable));
+  EXPECT_FALSE(policy.permits(*attempt, kStart - 1, true, false, true, pageContext(), kTable));
+  EXPECT_FALSE(policy.permits(*attempt, kStart + 1'000, true, true, true, pageContext(), kTable)) << "reconnected";
+
+  policy.expire(kStart + 9'999);
+  EXPECT_TRUE(policy.inFlight());
+  policy.expire(kStart + 10'000);
+  EXPECT_FALSE(policy.inFlight());
+  EXPECT_EQ(policy.lastAttemptAt(), kStart + 10'000 + 25'000);
+  EXPECT_FALSE(policy.permits(*attempt, kStart + 1'000, true, false, true, pageContext(), kTable));
+}
+
+TEST(JixT9QARecoveryPolicy, ResetForgetsEverything) {
+  auto policy = observed();
+  ASSERT_TRUE(beginSilent(policy, kLast + 12'000));
+  policy.reset();
+  EXPECT_EQ(policy, Policy());
+}
+
+}  // namespace
+}  // namespace jix::baccarat

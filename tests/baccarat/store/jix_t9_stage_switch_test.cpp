@@ -1,0 +1,358 @@
+#include "baccarat/store/jix_t9_stage_switch.hpp"
+
+#include <gtest/gtest.h>
+
+#include "baccarat/store/t9_test_contexts.hpp"
+
+namespace jix::baccarat {
+namespace {
+
+using Phase = JixT9StageSwitch::Phase;
+using test::kApprovedAt;
+using test::pageContext;
+
+constexpr std::int64_t kTarget = 12;
+
+class JixT9StageSwitchTest : public ::testing::Test {
+ protected:
+  // A move that began one second after approval.
+  JixT9StageSwitch begun() {
+    JixT9StageSwitch machine;
+    EXPECT_TRUE(machine.begin(test::approval(), kApprovedAt + 1'000));
+    return machine;
+  }
+  JixT9StageSwitch sent() {
+    auto machine = begun();
+    machine.result(test::approval().id, pageContext(), "sent");
+    EXPECT_EQ(machine.phase(), Phase::sent);
+    return machine;
+  }
+  JixT9StageSwitch uncertain(bool confirmed) {
+    auto machine = begun();
+    machine.result(test::approval().id, pageContext(), "error");
+    EXPECT_EQ(machine.phase(), Phase::uncertain);
+    if (confirmed) machine.result(test::approval().id, pageContext(), "sent");
+    return machine;
+  }
+};
+
+TEST_F(JixT9StageSwitchTest, ANewSwitchIsIdleAndSilent) {
+  JixT9StageSwitch machine;
+  EXPECT_EQ(machine.phase(), Phase::idle);
+  EXPECT_FALSE(machine.approval());
+  EXPECT_EQ(machine.detail(), "");
+  EXPECT_EQ(machine.headline(), "");
+  EXPECT_TRUE(machine.canStart());
+  EXPECT_FALSE(machine.busy());
+  EXPECT_FALSE(machine.statusVisible(true, kTarget));
+}
+
+TEST_F(JixT9StageSwitchTest, BeginsOnlyWithinFiveSecondsOfApproval) {
+  struct Row {
+    const char* name;
+    std::int64_t offset;
+    bool expected;
+  };
+  const Row rows[] = {
+      {"at approval", 0, true},
+      {"4,999 ms later", 4'999, true},
+      {"5,000 ms later", 5'000, false},
+      {"before approval", -1, false},
+  };
+  for (const auto& row : rows) {
+    JixT9StageSwitch machine;
+    EXPECT_EQ(machine.begin(test::approval(), kApprovedAt + row.offset), row.expected) << row.name;
+    EXPECT_EQ(machine.phase(), row.expected ? Phase::preparing : Phase::idle) << row.name;
+    EXPECT_EQ(machine.consumed().size(), row.expected ? 1u : 0u) << row.name;
+  }
+}
+
+TEST_F(JixT9StageSwitchTest, RefusesAnInvalidApproval) {
+  auto approval = test::approval();
+  approval.round = std::string(19, '1');
+  JixT9StageSwitch machine;
+  EXPECT_FALSE(machine.begin(approval, kApprovedAt));
+  EXPECT_EQ(machine, JixT9StageSwitch());
+}
+
+TEST_F(JixT9StageSwitchTest, AnApprovalIdBeginsAtMostOneMoveEver) {
+  auto machine = sent();
+  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  ASSERT_EQ(machine.phase(), Phase::completed);
+  ASSERT_TRUE(machine.canStart());
+
+  EXPECT_FALSE(machine.begin(test::approval(), kApprovedAt + 2'000));
+  EXPECT_EQ(machine.phase(), Phase::completed);
+
+  auto next = test::approval("11111111-2222-3333-4444-555555555555");
+  next.approvedAt = kApprovedAt + 2'000;
+  EXPECT_TRUE(machine.begin(next, kApprovedAt + 2'000));
+  EXPECT_FALSE(machine.dispatchConfirmed());
+  EXPECT_EQ(machine.consumed().size(), 2u);
+}
+
+TEST_F(JixT9StageSwitchTest, ABusyOrUnresolvedMoveCannotBeReplaced) {
+  auto machine = begun();
+  auto next = test::approval("11111111-2222-3333-4444-555555555555");
+  EXPECT_FALSE(machine.begin(next, kApprovedAt + 1'000));
+  auto resting = uncertain(false);
+  EXPECT_FALSE(resting.begin(next, kApprovedAt + 1'000));
+  EXPECT_FALSE(resting.consumed().contains(next.id));
+}
+
+TEST_F(JixT9StageSwitchTest, PageAnswersMoveAPreparingSwitch) {
+  struct Row {
+    const char* name;
+    bool earlyReadback;
+    const char* state;
+    Phase phase;
+    const char* detail;
+  };
+  const Row rows[] = {
+      {"sent", false, "sent", Phase::sent, "等待遊戲回報目前桌號。"},
+      {"sent after read-back", true, "sent", Phase::completed, "已讀回遊戲目前桌號。"},
+      {"blocked", false, "blocked", Phase::failed, "遊戲狀態已變更或仍有操作，請重新確認。"},
+      {"blocked after read-back", true, "blocked", Phase::observed, "遊戲目前在此桌，切桌原因仍待確認。"},
+      {"uncertain", false, "uncertain", Phase::uncertain, "結果尚未確認，不會自動重送。"},
+      {"unknown word after read-back", true, "weird", Phase::observed, "遊戲目前在此桌，切桌原因仍待確認。"},
+  };
+  for (const auto& row : rows) {
+    auto machine = begun();
+    if (row.earlyReadback) {
+      machine.observe(pageContext(), kTarget, kApprovedAt + 1'200, kApprovedAt + 1'300);
+      ASSERT_TRUE(machine.earlyObservation()) << row.name;
+      ASSERT_EQ(machine.phase(), Phase::preparing) << row.name;
+    }
+    machine.result(test::approval().id, pageContext(), row.state);
+    EXPECT_EQ(machine.phase(), row.phase) << row.name;
+    EXPECT_EQ(machine.detail(), row.detail) << row.name;
+    EXPECT_EQ(machine.dispatchConfirmed(), std::string(row.state) == "sent") << row.name;
+  }
+}
+
+TEST_F(JixT9StageSwitchTest, IgnoresAnswersForAnotherMoveOrPage) {
+  auto reference = begun();
+  auto machine = reference;
+  machine.result("11111111-2222-3333-4444-555555555555", pageContext(), "sent");
+  EXPECT_EQ(machine, reference);
+  machine.result(test::approval().id, test::reboundContext(), "sent");
+  EXPECT_EQ(machine, reference);
+
+  JixT9StageSwitch empty;
+  empty.result(test::approval().id, pageContext(), "sent");
+  EXPECT_EQ(empty, JixT9StageSwitch());
+}
+
+TEST_F(JixT9StageSwitchTest, SentLateToAnUnresolvedMoveOnlyConfirmsTheDispatch) {
+  auto machine = uncertain(false);
+  auto detail = machine.detail();
+  machine.result(test::approval().id, pageContext(), "blocked");
+  EXPECT_FALSE(machine.dispatchConfirmed());
+  machine.result(test::approval().id, pageContext(), "sent");
+  EXPECT_TRUE(machine.dispatchConfirmed());
+  EXPECT_EQ(machine.phase(), Phase::uncertain);
+  EXPECT_EQ(machine.detail(), detail);
+}
+
+TEST_F(JixT9StageSwitchTest, ReadbackTimesHaveExactEdges) {
+  struct Row {
+    const char* name;
+    std::int64_t checkedAt;
+    std::int64_t now;
+    bool completes;
+  };
+  constexpr std::int64_t kNow = kApprovedAt + 3'000;
+  const Row rows[] = {
+      {"checked at approval", kApprovedAt, kApprovedAt + 10, false},
+      {"checked 1 ms after approval", kApprovedAt + 1, kApprovedAt + 10, true},
+      {"1,000 ms in the future", kNow + 1'000, kNow, true},
+      {"1,001 ms in the future", kNow + 1'001, kNow, false},
+      {"5,999 ms old", kApprovedAt + 1, kApprovedAt + 6'000, true},
+      {"6,000 ms old", kApprovedAt + 1, kApprovedAt + 6'001, false},
+  };
+  for (const auto& row : rows) {
+    auto machine = sent();
+    machine.observe(pageContext(), kTarget, row.checkedAt, row.now);
+    EXPECT_EQ(machine.phase(), row.completes ? Phase::completed : Phase::sent) << row.name;
+  }
+}
+
+TEST_F(JixT9StageSwitchTest, ReadbackOfAnotherTableIsIgnored) {
+  auto machine = sent();
+  machine.observe(pageContext(), 7, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  EXPECT_EQ(machine.phase(), Phase::sent);
+}
+
+TEST_F(JixT9StageSwitchTest, AReboundReaderCountsOnlyForAnUnresolvedMoveWithinTwoMinutes) {
+  auto rebound = test::reboundContext();
+
+  auto inFlight = sent();
+  inFlight.observe(rebound, kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  EXPECT_EQ(inFlight.phase(), Phase::sent);
+
+  struct Row {
+    const char* name;
+    std::int64_t now;
+    bool confirmed;
+    Phase expected;
+  };
+  const Row rows[] = {
+      {"confirmed, 119,999 ms after approval", kApprovedAt + 119'999, true, Phase::completed},
+      {"unconfirmed", kApprovedAt + 30'000, false, Phase::observed},
+      {"120,000 ms after approval", kApprovedAt + 120'000, true, Phase::uncertain},
+  };
+  for (const auto& row : rows) {
+    auto machine = uncertain(row.confirmed);
+    machine.observe(rebound, kTarget, row.now - 100, row.now);
+    EXPECT_EQ(machine.phase(), row.expected) << row.name;
+  }
+
+  auto otherNonce = rebound;
+  otherNonce.nonce = test::kOtherNonce;
+  auto machine = uncertain(true);
+  machine.observe(otherNonce, kTarget, kApprovedAt + 5'000, kApprovedAt + 5'100);
+  EXPECT_EQ(machine.phase(), Phase::uncertain);
+}
+
+TEST_F(JixT9StageSwitchTest, UnresolvedMoveCompletesOnlyOnAFreshReadbackOfAConfirmedDispatch) {
+  struct Row {
+    const char* name;
+    std::int64_t age;
+    Phase expected;
+    const char* detail;
+  };
+  const Row rows[] = {
+      {"1,499 ms old", 1'499, Phase::completed, "已讀回遊戲目前桌號。"},
+      {"1,500 ms old", 1'500, Phase::observed, "遊戲目前在此桌，切桌原因仍待確認。"},
+  };
+  for (const auto& row : rows) {
+    auto machine = begun();
+    machine.observe(pageContext(), kTarget, kApprovedAt + 1'100, kApprovedAt + 1'200);
+    machine.result(test::approval().id, pageContext(), "blocked");
+    machine.result(test::approval().id, pageContext(), "sent");
+    ASSERT_EQ(machine.phase(), Phase::observed);
+    ASSERT_TRUE(machine.dispatchConfirmed());
+    constexpr std::int64_t kNow = kApprovedAt + 4'000;
+    machine.observe(pageContext(), kTarget, kNow - row.age, kNow);
+    EXPECT_EQ(machine.phase(), row.expected) << row.name;
+    EXPECT_EQ(machine.detail(), row.detail) << row.name;
+  }
+}
+
+TEST_F(JixT9StageSwitchTest, TimesOutTwelveSecondsAfterApproval) {
+  for (bool dispatched : {false, true}) {
+    auto machine = dispatched ? sent() : begun();
+    auto before = machine.phase();
+    machine.timeout(kApprovedAt + 11'999);
+    EXPECT_EQ(machine.phase(), before);
+    machine.timeout(kApprovedAt + 12'000);
+    EXPECT_EQ(machine.phase(), Phase::uncertain);
+    EXPECT_EQ(machine.detail(), "尚未讀回桌號，不會自動重送。");
+  }
+  auto resting = sent();
+  resting.observe(pageContext(), kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  resting.timeout(kApprovedAt + 60'000);
+  EXPECT_EQ(resting.phase(), Phase::completed);
+}
+
+TEST_F(JixT9StageSwitchTest, ALateReadbackOfASentMoveStillCompletesAfterTheTimeout) {
+  // The timeout is applied first, then the confirmed dispatch and a fresh read-back complete it.
+  auto machine = sent();
+  machine.observe(pageContext(), kTarget, kApprovedAt + 12'400, kApprovedAt + 12'500);
+  EXPECT_EQ(machine.phase(), Phase::completed);
+
+  auto unconfirmed = begun();
+  unconfirmed.observe(pageContext(), kTarget, kApprovedAt + 12'400, kApprovedAt + 12'500);
+  EXPECT_EQ(unconfirmed.phase(), Phase::observed);
+}
+
+TEST_F(JixT9StageSwitchTest, AcknowledgeNeedsTheSameOwnerAConnectedReviewedFreshTarget) {
+  struct Row {
+    const char* name;
+    JixT9StageContext context;
+    std::int64_t table;
+    std::int64_t checkedAt;
+    std::int64_t now;
+    bool connected;
+    bool needsReview;
+    bool expected;
+  };
+  auto otherNonce = test::reboundContext();
+  otherNonce.nonce = test::kOtherNonce;
+  auto otherView = pageContext();
+  otherView.owner = "web-view-2";
+  constexpr std::int64_t kNow = kApprovedAt + 200'000;
+  const Row rows[] = {
+      {"fresh read-back", pageContext(), kTarget, kNow - 1'499, kNow, true, false, true},
+      {"new nonce of the same web view", otherNonce, kTarget, kNow, kNow, true, false, true},
+      {"another web view", otherView, kTarget, kNow, kNow, true, false, false},
+      {"needs review", pageContext(), kTarget, kNow, kNow, true, true, false},
+      {"disconnected", pageContext(), kTarget, kNow, kNow, false, false, false},
+      {"another table", pageContext(), 7, kNow, kNow, true, false, false},
+      {"1,500 ms old", pageContext(), kTarget, kNow - 1'500, kNow, true, false, false},
+      {"checked in the future", pageContext(), kTarget, kNow + 1, kNow, true, false, false},
+      {"checked at approval", pageContext(), kTarget, kApprovedAt, kApprovedAt + 10, true, false, false},
+  };
+  for (const auto& row : rows) {
+    auto machine = uncertain(false);
+    EXPECT_EQ(machine.acknowledgeObserved(row.context, row.table, row.checkedAt, row.now, row.connected, row.needsReview),
+              row.expected)
+        << row.name;
+    EXPECT_EQ(machine.phase(), row.expected ? Phase::completed : Phase::uncertain) << row.name;
+    if (row.expected) {
+      EXPECT_EQ(machine.detail(), "已核對目前桌號。") << row.name;
+    }
+  }
+
+  auto busy = begun();
+  EXPECT_FALSE(busy.acknowledgeObserved(pageContext(), kTarget, kApprovedAt + 1'100, kApprovedAt + 1'200, true, false));
+  EXPECT_EQ(busy.phase(), Phase::preparing);
+}
+
+TEST_F(JixT9StageSwitchTest, InvalidateTurnsOnlyABusyMoveWithTheSameIdUncertain) {
+  auto machine = sent();
+  machine.invalidate("11111111-2222-3333-4444-555555555555");
+  EXPECT_EQ(machine.phase(), Phase::sent);
+  machine.invalidate(test::approval().id);
+  EXPECT_EQ(machine.phase(), Phase::uncertain);
+  EXPECT_EQ(machine.detail(), "連線或帳號已變更，請先查看遊戲桌號。");
+
+  auto failed = begun();
+  failed.result(test::approval().id, pageContext(), "blocked");
+  failed.invalidate(test::approval().id);
+  EXPECT_EQ(failed.phase(), Phase::failed);
+}
+
+TEST_F(JixT9StageSwitchTest, HeadlinesNameTheTargetWithoutSeparators) {
+  auto machine = begun();
+  EXPECT_EQ(machine.headline(), "正在準備切桌");
+  machine.result(test::approval().id, pageContext(), "sent");
+  EXPECT_EQ(machine.headline(), "正在核對 12 桌");
+  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  EXPECT_EQ(machine.headline(), "已切到 12 桌");
+
+  auto observed = begun();
+  observed.observe(pageContext(), kTarget, kApprovedAt + 1'100, kApprovedAt + 1'200);
+  observed.result(test::approval().id, pageContext(), "blocked");
+  EXPECT_EQ(observed.headline(), "遊戲目前在 12 桌");
+
+  auto failed = begun();
+  failed.result(test::approval().id, pageContext(), "blocked");
+  EXPECT_EQ(failed.headline(), "未能切桌");
+  EXPECT_EQ(uncertain(false).headline(), "切桌結果待確認");
+}
+
+TEST_F(JixT9StageSwitchTest, ACompletedMoveIsShownOnlyWhileConnectedOnItsTarget) {
+  auto machine = sent();
+  EXPECT_TRUE(machine.statusVisible(false, std::nullopt));
+  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  ASSERT_EQ(machine.phase(), Phase::completed);
+  EXPECT_TRUE(machine.statusVisible(true, kTarget));
+  EXPECT_FALSE(machine.statusVisible(false, kTarget));
+  EXPECT_FALSE(machine.statusVisible(true, 7));
+  EXPECT_FALSE(machine.statusVisible(true, std::nullopt));
+  EXPECT_TRUE(uncertain(false).statusVisible(false, std::nullopt));
+}
+
+}  // namespace
+}  // namespace jix::baccarat

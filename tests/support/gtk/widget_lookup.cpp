@@ -1,0 +1,60 @@
+#include "support/gtk/widget_lookup.hpp"
+
+#include <gtk/gtk.h>
+#include <gtkmm/label.h>
+
+namespace jix::test {
+namespace {
+
+void collectShownTexts(Gtk::Widget& widget, std::vector<std::string>& texts) {
+  // A parent can hide a child without changing its own visibility: a stack does so with the
+  // pages it does not show.
+  if (!widget.get_visible() || !widget.get_child_visible()) return;
+  if (const auto* label = dynamic_cast<const Gtk::Label*>(&widget)) texts.push_back(label->get_text());
+  for (Gtk::Widget* child = widget.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+    collectShownTexts(*child, texts);
+  }
+}
+
+// GTK's test API answers with a description of the mismatch, or nothing when the value matches.
+bool checked(char* mismatch, std::string* problem) {
+  if (mismatch == nullptr) return true;
+  if (problem) *problem = mismatch;
+  g_free(mismatch);
+  return false;
+}
+
+}  // namespace
+
+Gtk::Widget* findWidget(Gtk::Widget& root, std::string_view name) {
+  if (root.get_name() == Glib::ustring(name.data(), name.size())) return &root;
+  for (Gtk::Widget* child = root.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+    if (Gtk::Widget* found = findWidget(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+std::string labelText(const Gtk::Widget* widget) {
+  const auto* label = dynamic_cast<const Gtk::Label*>(widget);
+  return label ? std::string(label->get_text()) : std::string();
+}
+
+std::vector<std::string> shownTexts(Gtk::Widget& root) {
+  std::vector<std::string> texts;
+  collectShownTexts(root, texts);
+  return texts;
+}
+
+bool hasAccessibleLabel(Gtk::Widget& widget, std::string_view label, std::string* problem) {
+  const std::string expected(label);
+  return checked(gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                    expected.c_str()),
+                 problem);
+}
+
+bool isHiddenFromAccessibility(Gtk::Widget& widget) {
+  return checked(gtk_test_accessible_check_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE),
+                 nullptr);
+}
+
+}  // namespace jix::test

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtkmm/widget.h>
+
+// Finding widgets and reading what they show, for the smoke tests of views.
+namespace jix::test {
+
+// The first widget named `name` in `root` or below it, depth first; nullptr when there is none.
+[[nodiscard]] Gtk::Widget* findWidget(Gtk::Widget& root, std::string_view name);
+
+// The text of a label; empty for anything else (or no widget).
+[[nodiscard]] std::string labelText(const Gtk::Widget* widget);
+
+// The texts of the labels under `root` (itself included) that would be shown: the label and every
+// widget between it and `root` are visible. In tree order.
+[[nodiscard]] std::vector<std::string> shownTexts(Gtk::Widget& root);
+
+// Whether the widget's accessible label is exactly `label`; on a mismatch `problem` says what GTK
+// holds instead.
+[[nodiscard]] bool hasAccessibleLabel(Gtk::Widget& widget, std::string_view label, std::string* problem = nullptr);
+// Whether the widget is hidden from assistive technologies.
+[[nodiscard]] bool isHiddenFromAccessibility(Gtk::Widget& widget);
+
+}  // namespace jix::test

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jix::test {
+
+// A self-signed certificate for 127.0.0.1 and localhost, made with the openssl tool. The
+// certificate file doubles as the authority file a client under test trusts.
+struct TestCertificate {
+  std::filesystem::path certificate;
+  std::filesystem::path key;
+
+  // Writes both files into `directory`. Returns nullopt and a reason when the tool is missing or
+  // fails.
+  static std::optional<TestCertificate> make(const std::filesystem::path& directory, std::string* error);
+};
+
+// An HTTPS server on the loopback interface, running in the test process. Each connection gets
+// one request head read and one answer, chosen by the responder.
+class HttpsTestServer {
+ public:
+  struct Request {
+    std::string method;
+    std::string target;
+    std::string host;  // the Host header
+  };
+  // The complete raw answer to write ("HTTP/1.1 204 No Content\r\n..."), or nullopt to keep the
+  // connection open without answering until the server stops.
+  using Responder = std::function<std::optional<std::string>(const Request&)>;
+
+  // Listens on 127.0.0.1:`port` (0 for an ephemeral port). Returns nullptr and a reason when the
+  // port cannot be bound or TLS cannot be set up.
+  static std::unique_ptr<HttpsTestServer> start(const TestCertificate& certificate, std::uint16_t port,
+                                                Responder responder, std::string* error);
+  ~HttpsTestServer();
+  HttpsTestServer(const HttpsTestServer&) = delete;
+  HttpsTestServer& operator=(const HttpsTestServer&) = delete;
+
+  [[nodiscard]] std::uint16_t port() const;
+  // The requests read so far, oldest first.
+  [[nodiscard]] std::vector<Request> requests() const;
+
+  // Convenience answers.
+  static std::string answer(int status, const std::string& reason, const std::vector<std::string>& headers = {},
+                            const std::string& body = "");
+
+ private:
+  struct Impl;
+  explicit HttpsTestServer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace jix::test
