@@ -171,6 +171,9 @@ class BrowserSession {
   void receiveCompanion(const platform::web::ScriptMessage& message, const platform::json::Value& body,
                         const std::string& origin, const std::string& nonce);
   void setDetectedGame(std::optional<std::string> game);
+  // The slot game's state for a machine switch; nothing unless the workspace is ready and the
+  // companion reads a known game.
+  [[nodiscard]] std::optional<radar::JixRoomSwitchContext> roomSwitchContext() const;
   void updateStrategyContext(std::int64_t checkedAt);
   // Stand-ins for the machine-switch event intake and the RSG source verification, whose drivers
   // are not built yet: the event is refused and no verification starts.

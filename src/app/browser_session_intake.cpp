@@ -246,6 +246,10 @@ void BrowserSession::receiveCompanion(const platform::web::ScriptMessage& messag
   if (const auto& game = companion_.game(); game && matchesSlotFrame(message.frame, *game)) {
     slotNavigationFrame_ = message.frame;
     slotNavigationFrameID_ = companion_.sourceFrame();
+    // A fresh reading of the game whose machine is being switched may be the switch's proof.
+    if (slotNavigationOwner_ == message.webView) {
+      if (const auto context = roomSwitchContext()) roomSwitch_.observe(*context, clock_.nowMs());
+    }
   }
   updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
 }
@@ -270,6 +274,25 @@ bool BrowserSession::matchesSlotFrame(const FrameInfo& frame, std::string_view g
     if (item.name == "gn") names.push_back(item.value);
   }
   return names.size() == 1 && names.front() == game;
+}
+
+std::optional<radar::JixRoomSwitchContext> BrowserSession::roomSwitchContext() const {
+  if (!memberWorkspaceReady()) return std::nullopt;
+  const auto& game = companion_.game();
+  const auto& current = companion_.current();
+  if (!game || !current) return std::nullopt;
+  const auto profile = slots::GameCompanionStore::profiles().find(*game);
+  if (profile == slots::GameCompanionStore::profiles().end()) return std::nullopt;
+  return radar::JixRoomSwitchContext{*currentProfileKey(),
+                                     *game,
+                                     profile->second.version,
+                                     current->room,
+                                     companion_.state(),
+                                     companion_.lastCheckedAt(),
+                                     current->freeActive,
+                                     companion_.pending().has_value(),
+                                     current->spinStatus,
+                                     current->autoActive};
 }
 
 bool BrowserSession::receiveRoomSwitchEvent(const Value&, const FrameInfo&, WebViewId, const std::string&) {

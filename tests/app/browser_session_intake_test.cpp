@@ -414,6 +414,47 @@ TEST_F(ReaderIntakeTest, AnAtgBoardRecordsItsOwnerAndTheRoomTheCompanionVerified
   EXPECT_TRUE(session().strategies().standIn.synced.empty());
 }
 
+TEST_F(ReaderIntakeTest, AFreshReadingOfTheSwitchingGameReachesTheMachineSwitch) {
+  makeReady();
+  acceptEverything(session());
+  auto& companion = session().companion().standIn;
+  companion.game = "golden-seth";
+  companion.sourceFrame = "owner1";
+  companion.state = "ready";
+  companion.lastCheckedAt = 1'700'000'000'000;
+  companion.current = slots::ReaderCurrent{"77", true, "idle", std::nullopt};
+  companion.pending = slots::ReaderPending{};
+  const auto game = openGameWindow(kAtgFrame);
+  const auto atg = frame(game, 4, false, kAtgFrame);
+
+  deliver(message(atg, {{"channel", "jix:mobile-readonly"}}));
+  EXPECT_TRUE(session().roomSwitch().standIn.observed.empty());
+
+  access().slotNavigationOwner() = game;
+  deliver(message(atg, {{"channel", "jix:mobile-readonly"}}));
+  ASSERT_EQ(session().roomSwitch().standIn.observed.size(), 1U);
+  EXPECT_EQ(session().roomSwitch().standIn.observed[0],
+            (radar::JixRoomSwitchContext{kProfileKey, "golden-seth", "v1.1.5_8", "77", "ready", 1'700'000'000'000, true,
+                                         true, "idle", std::nullopt}));
+  EXPECT_EQ(session().roomSwitch().standIn.calls.back(), "observe|" + std::to_string(clock_.nowMs()));
+}
+
+TEST_F(ReaderIntakeTest, AnAcceptedMessageNotifiesOnceAndARefusedOneNotAtAll) {
+  makeReady();
+  acceptEverything(session());
+  session().companion().standIn.game = "golden-seth";
+  const auto game = openGameWindow(kAtgFrame);
+  int notices = 0;
+  auto connection = session().changed.connect([&] { ++notices; });
+  auto refused = message(frame(game, 4, true, kAtgFrame), {{"channel", "jix:mobile-readonly"}});
+  refused.frame.securityOrigin.scheme = "http";
+  deliver(refused);
+  EXPECT_EQ(notices, 0);
+  deliver(message(frame(game, 4, true, kAtgFrame), {{"channel", "jix:mobile-readonly"}}));
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(session().detectedGame(), "golden-seth");
+}
+
 TEST_F(BrowserSessionTest, SlotFrameMatchesOnlyTheAtgGamePageOfThatGame) {
   struct Row {
     const char* name;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "radar/client/jix_room_switch_context.hpp"
 
 namespace jix::radar {
 
@@ -14,6 +17,7 @@ class JixRoomSwitchStore {
   struct StandIn {
     std::vector<std::string> calls;
     Phase phase = Phase::idle;
+    std::vector<JixRoomSwitchContext> observed;
   };
 
   StandIn standIn;
@@ -24,6 +28,10 @@ class JixRoomSwitchStore {
   [[nodiscard]] bool busy() const {
     return standIn.phase == Phase::synchronizing || standIn.phase == Phase::preparing ||
            standIn.phase == Phase::sent || standIn.phase == Phase::verifying;
+  }
+  void observe(const JixRoomSwitchContext& context, std::int64_t now) {
+    standIn.calls.push_back("observe|" + std::to_string(now));
+    standIn.observed.push_back(context);
   }
   void reset() {
     standIn.calls.push_back("reset");

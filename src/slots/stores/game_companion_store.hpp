@@ -20,6 +20,11 @@ struct ReaderCurrent {
   std::optional<bool> autoActive;
 };
 
+// The round in progress; the session only asks whether there is one.
+struct ReaderPending {
+  friend bool operator==(const ReaderPending&, const ReaderPending&) = default;
+};
+
 // Stands in for the slot companion ledger until the slot game stores land: the operations the
 // browser session calls, each recording the call and answering what the test set.
 class GameCompanionStore {
@@ -36,6 +41,7 @@ class GameCompanionStore {
     std::string state = "waiting";
     std::optional<std::string> game;
     std::optional<ReaderCurrent> current;
+    std::optional<ReaderPending> pending;
     bool saveFailed = false;
     bool connected = false;
     std::optional<std::string> sourceFrame;
@@ -63,6 +69,7 @@ class GameCompanionStore {
   [[nodiscard]] const std::string& state() const { return standIn.state; }
   [[nodiscard]] const std::optional<std::string>& game() const { return standIn.game; }
   [[nodiscard]] const std::optional<ReaderCurrent>& current() const { return standIn.current; }
+  [[nodiscard]] const std::optional<ReaderPending>& pending() const { return standIn.pending; }
   [[nodiscard]] bool saveFailed() const { return standIn.saveFailed; }
   [[nodiscard]] bool connected() const { return standIn.connected; }
   [[nodiscard]] const std::optional<std::string>& sourceFrame() const { return standIn.sourceFrame; }
