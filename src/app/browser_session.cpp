@@ -1,5 +1,6 @@
 #include "app/browser_session.hpp"
 
+#include <cassert>
 #include <utility>
 
 #include "app/random_hex.hpp"
@@ -68,6 +69,8 @@ BrowserSession::~BrowserSession() {
   engine_.setScriptMessageHandler({});
   engine_.setViewStateHandler({});
 }
+
+void BrowserSession::assertMainThread() const { assert(scheduler_.isMainThread()); }
 
 void BrowserSession::setAddress(std::string address) { changes_.assign(address_, std::move(address)); }
 
@@ -153,6 +156,7 @@ void BrowserSession::evaluateInActiveFrame(const std::optional<FrameInfo>& frame
 }
 
 BrowserSession::WebViewId BrowserSession::makeWebView(bool scriptsCanOpenWindows) {
+  assertMainThread();
   auto batch = changes_.batch();
   const WebViewId view = engine_.createWebView({store_, scriptsCanOpenWindows});
   const std::string nonce = makeNonce();
@@ -169,6 +173,7 @@ BrowserSession::WebViewId BrowserSession::makeWebView(bool scriptsCanOpenWindows
 }
 
 void BrowserSession::activate(WebViewId view) {
+  assertMainThread();
   auto batch = changes_.batch();
   stopRoomReader();
   companion_.disconnect();
@@ -245,6 +250,7 @@ void BrowserSession::webContentProcessDidTerminate(WebViewId view) {
 }
 
 void BrowserSession::clearWebsiteData() {
+  assertMainThread();
   auto batch = changes_.batch();
   roomSwitch_.reset();
   roomSwitchTimer_.cancel();
@@ -282,6 +288,7 @@ void BrowserSession::clearWebsiteData() {
 // Profile workspace ------------------------------------------------------------------------------
 
 void BrowserSession::prepareMemberWorkspace() {
+  assertMainThread();
   const auto key = currentProfileKey();
   if (!key) return;
   auto batch = changes_.batch();

@@ -136,6 +136,9 @@ class BrowserSession {
     FrameInfo frame;
   };
 
+  // The session, its stores and the engine's callbacks all live on the main thread.
+  void assertMainThread() const;
+
   // Profile and scripts.
   [[nodiscard]] std::optional<std::string> currentProfileKey() const { return profiles_.profileKey(); }
   [[nodiscard]] ReaderBootstrapConfig bootstrapConfig() const;

@@ -63,6 +63,7 @@ bool isAtgGame(std::string_view game) { return game == "egyptian-mythology" || g
 }  // namespace
 
 void BrowserSession::receiveReader(const platform::web::ScriptMessage& message) {
+  assertMainThread();
   // Cheapest checks first; every refusal is silent and changes nothing.
   if (!memberWorkspaceReady()) return;
   if (message.name != kReaderHandlerName) return;

@@ -102,6 +102,7 @@ bool BrowserSession::canRefreshGameReader() const {
 }
 
 void BrowserSession::refreshGameReader() {
+  assertMainThread();
   // A table switch in flight owns the table page until it ends.
   if (baccarat_.qaSwitch().busy()) return;
   const auto& game = detectedGame_.get();
@@ -432,6 +433,7 @@ void BrowserSession::stopRsgFeatureQuote() {
 }
 
 void BrowserSession::stopRoomReader() {
+  assertMainThread();
   auto batch = changes_.batch();
   auto& tableSwitch = baccarat_.qaSwitch();
   if (tableSwitch.approvalID && tableSwitch.busy()) tableSwitch.invalidate(*tableSwitch.approvalID);
