@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/json.hpp"
+
+// Helpers shared by the JSON forms of the baccarat model. Encoding keeps the field order of each
+// record (an ordered object); decoding reads the parsed value with the platform's strict readers.
+namespace jix::baccarat::json_coding {
+
+using Ordered = nlohmann::ordered_json;
+using Value = platform::json::Value;
+using platform::json::DecodeError;
+using platform::json::ObjectReader;
+
+// An array of strings; any other element fails the whole value.
+inline std::vector<std::string> strings(const Value& array) {
+  if (!array.is_array()) {
+    throw DecodeError("expected an array of strings");
+  }
+  std::vector<std::string> out;
+  out.reserve(array.size());
+  for (const auto& item : array) {
+    auto text = platform::json::asString(item);
+    if (!text) {
+      throw DecodeError("expected an array of strings");
+    }
+    out.push_back(std::move(*text));
+  }
+  return out;
+}
+
+template <typename T, typename Decode>
+std::vector<T> list(const Value& array, Decode decode) {
+  if (!array.is_array()) {
+    throw DecodeError("expected an array");
+  }
+  std::vector<T> out;
+  out.reserve(array.size());
+  for (const auto& item : array) {
+    out.push_back(decode(item));
+  }
+  return out;
+}
+
+template <typename T>
+Ordered array(const std::vector<T>& items) {
+  Ordered out = Ordered::array();
+  for (const auto& item : items) {
+    out.push_back(item.toJson());
+  }
+  return out;
+}
+
+inline Ordered array(const std::vector<std::string>& items) {
+  Ordered out = Ordered::array();
+  for (const auto& item : items) {
+    out.push_back(item);
+  }
+  return out;
+}
+
+}  // namespace jix::baccarat::json_coding
