@@ -12,6 +12,9 @@
 #include "app/browser_session_features.hpp"
 #include "app/profile_provider.hpp"
 #include "baccarat/store/baccarat_store.hpp"
+#include "baccarat/store/jix_t9_qa_recovery_policy.hpp"
+#include "baccarat/store/jix_t9_qa_video_recovery_policy.hpp"
+#include "baccarat/store/jix_t9_stage_context.hpp"
 #include "browser/reader_bootstrap.hpp"
 #include "platform/app_config.hpp"
 #include "platform/clock.hpp"
@@ -54,7 +57,8 @@ class BrowserSession {
 
   BrowserSession(platform::web::EnginePort& engine, platform::Clock& clock, platform::Scheduler& scheduler,
                  platform::AppConfig config, platform::Resources resources, platform::Defaults& defaults,
-                 ProfileProvider& profiles, BrowserSessionFeatures features = {});
+                 ProfileProvider& profiles,
+                 BrowserSessionFeatures features = BrowserSessionFeatures::compiled());
   ~BrowserSession();
   BrowserSession(const BrowserSession&) = delete;
   BrowserSession& operator=(const BrowserSession&) = delete;
@@ -183,6 +187,13 @@ class BrowserSession {
   bool receiveRoomSwitchEvent(const platform::json::Value& body, const FrameInfo& frame, WebViewId owner,
                               const std::string& nonce);
   void verifyRsgSource(WebViewId view, const std::string& origin);
+  // The identity of the T9 table page `frame` of `view` shows, for a table switch or a recovery;
+  // nothing unless it is the legacy table page of the active game window under its current nonce.
+  [[nodiscard]] std::optional<baccarat::JixT9StageContext> t9QAContext(WebViewId view, const FrameInfo& frame,
+                                                                       const std::string& nonce,
+                                                                       const std::string& frameID) const;
+  void feedT9StageReadback(const platform::web::ScriptMessage& message, const platform::json::Value& body,
+                           const std::string& nonce);
   bool startT9StageQASwitch(const baccarat::BaccaratRadarCandidate& candidate);
   bool acknowledgeT9StageObserved();
 
@@ -269,6 +280,8 @@ class BrowserSession {
   std::map<WebViewId, std::string> failedRsgOrigins_;
   bool rsgRefreshInFlight_ = false;
   platform::TimerHandle qaT9SwitchTimer_;
+  baccarat::JixT9QARecoveryPolicy qaT9RecoveryPolicy_;
+  baccarat::JixT9QAVideoRecoveryPolicy qaT9VideoRecoveryPolicy_;
   bool qaT9RecoveryActive_ = false;
 
   platform::Connection profileConnection_;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/browser_session.hpp"
+#include "baccarat/store/jix_t9_stage_readback.hpp"
 #include "symbols/jix_atg_symbol_frame_policy.hpp"
 #include "symbols/jix_symbol_game_detection.hpp"
 
@@ -172,7 +173,50 @@ void BrowserSession::receiveLiveBaccarat(const platform::web::ScriptMessage& mes
   }
   baccaratFrame_ = message.frame;
   setDetectedGame(baccarat_.detectedGame());
+  feedT9StageReadback(message, body, nonce);
   updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
+}
+
+void BrowserSession::feedT9StageReadback(const platform::web::ScriptMessage& message, const Value& body,
+                                         const std::string& nonce) {
+  auto& tableSwitch = baccarat_.qaSwitch();
+  if (!tableSwitch.approval()) return;
+  // Identifiers and times must be exact integers here: a read-back decides whether a move is done.
+  const auto frameID = stringMember(body, "frameID");
+  const Value* active = member(body, "activeTableId");
+  const Value* checked = member(body, "checkedAt");
+  const auto activeTable = active ? platform::json::asInt(*active) : std::nullopt;
+  const auto checkedAt = checked ? platform::json::asInt(*checked) : std::nullopt;
+  if (!frameID || !activeTable || !checkedAt) return;
+  const auto context = t9QAContext(message.webView, message.frame, nonce, *frameID);
+  if (!context) return;
+  const auto& approval = *tableSwitch.approval();
+  const Value* table = member(body, "tableId");
+  const auto eventTable = table ? platform::json::asInt(*table) : std::nullopt;
+  const bool settled = tableSwitch.phase() == baccarat::JixT9StageSwitch::Phase::uncertain ||
+                       tableSwitch.phase() == baccarat::JixT9StageSwitch::Phase::observed;
+  const bool allowOwnedRebind = settled && context->sameOwnedView(approval.context);
+  if (!baccarat::JixT9StageReadback::allows(baccarat_.connected(), stringMember(body, "kind"), eventTable,
+                                            activeTable, baccarat_.activeTableID(), baccarat_.qaSourceFrame(),
+                                            frameID, approval.context.frame, allowOwnedRebind)) {
+    return;
+  }
+  tableSwitch.observe(*context, *activeTable, *checkedAt, clock_.nowMs());
+}
+
+std::optional<baccarat::JixT9StageContext> BrowserSession::t9QAContext(WebViewId view, const FrameInfo& frame,
+                                                                       const std::string& nonce,
+                                                                       const std::string& frameID) const {
+  if (!features_.t9Legacy) return std::nullopt;
+  const std::string& legacyHost = config_.sites().t9LegacyGameHost;
+  if (frame.securityOrigin.host != legacyHost) return std::nullopt;
+  const std::optional<std::string> url = frame.url.empty() ? std::nullopt : std::optional<std::string>(frame.url);
+  if (!baccarat::BaccaratStore::matchesFrame(url, "https://" + legacyHost)) return std::nullopt;
+  if (!memberWorkspaceReady()) return std::nullopt;
+  if (!hasGameWindow_.get() || !isActive(view) || !isPortalChild(view)) return std::nullopt;
+  if (nonceOf(view) != nonce) return std::nullopt;
+  return baccarat::JixT9StageContext{*currentProfileKey(), std::to_string(view.value), nonce, baccarat_.sessionID(),
+                                     frameID};
 }
 
 bool BrowserSession::passesRsgSourceGate(const platform::web::ScriptMessage& message, const Value& body,

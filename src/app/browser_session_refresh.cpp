@@ -2,6 +2,7 @@
 // them whenever the page in view changes.
 
 #include "app/browser_session.hpp"
+#include "baccarat/model/baccarat_reader_recovery_target.hpp"
 #include "browser/jix_slot_refresh_route.hpp"
 
 namespace jix {
@@ -134,9 +135,11 @@ std::optional<BrowserSession::BaccaratTarget> BrowserSession::baccaratReaderTarg
     return frame->isMainFrame && baccarat::BaccaratStore::matchesVisibleFrame(url, origin) &&
            baccarat::BaccaratStore::matchesVisibleFrame(urlOf(*active), origin);
   };
-  // The table reader's own frame first; the visible game's main frame when the reader is gone.
-  if (baccarat_.isPresent() && trusted(baccaratFrame_, true)) return BaccaratTarget{*active, *baccaratFrame_};
-  if (baccarat_.visibleIdentity() && trusted(baccaratVisibleFrame_, false)) {
+  const auto choice = baccarat::BaccaratReaderRecovery::choose(
+      true, baccarat_.isPresent(), trusted(baccaratFrame_, true), baccarat_.visibleIdentity(),
+      trusted(baccaratVisibleFrame_, false));
+  if (choice == baccarat::BaccaratReaderRecoveryTarget::observer) return BaccaratTarget{*active, *baccaratFrame_};
+  if (choice == baccarat::BaccaratReaderRecoveryTarget::visibleMain) {
     return BaccaratTarget{*active, *baccaratVisibleFrame_};
   }
   return std::nullopt;
@@ -436,7 +439,7 @@ void BrowserSession::stopRoomReader() {
   assertMainThread();
   auto batch = changes_.batch();
   auto& tableSwitch = baccarat_.qaSwitch();
-  if (tableSwitch.approvalID && tableSwitch.busy()) tableSwitch.invalidate(*tableSwitch.approvalID);
+  if (tableSwitch.approval() && tableSwitch.busy()) tableSwitch.invalidate(tableSwitch.approval()->id);
   stopRsgFeatureQuote();
   const auto& active = activeWebView_.get();
   if (active && slotNavigationFrame_) {

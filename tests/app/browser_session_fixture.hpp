@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/browser_session.hpp"
+#include "baccarat/store/jix_t9_stage_approval.hpp"
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
@@ -103,6 +104,19 @@ class BrowserSessionTest : public ::testing::Test {
   }
 
   std::string nonceOf(platform::web::WebViewId view) { return access().readerNonces().at(view); }
+
+  // Starts a T9 table move from table 5 to table 9 approved now for the reader `frameID` of `view`.
+  void beginTableSwitch(platform::web::WebViewId view, const std::string& frameID = "reader1") {
+    baccarat::JixT9StageApproval approval;
+    approval.id = "0f0e0d0c-0b0a-4908-8706-050403020100";
+    approval.current = 5;
+    approval.target = 9;
+    approval.round = "123";
+    approval.approvedAt = clock_.nowMs();
+    approval.context = {kProfileKey, std::to_string(view.value), nonceOf(view), session().baccarat().sessionID(),
+                        frameID};
+    ASSERT_TRUE(session().baccarat().qaSwitch().begin(approval, clock_.nowMs()));
+  }
 
   static platform::web::FrameInfo frame(platform::web::WebViewId view, std::uint64_t id, bool isMain,
                                         const std::string& url) {

@@ -414,6 +414,49 @@ TEST_F(ReaderIntakeTest, AnAtgBoardRecordsItsOwnerAndTheRoomTheCompanionVerified
   EXPECT_TRUE(session().strategies().standIn.synced.empty());
 }
 
+TEST_F(ReaderIntakeTest, ATableMessageOfTheApprovedReaderIsTheReadBackOfATableSwitch) {
+  makeSession({.t9Video = false, .t9Legacy = true});
+  makeReady();
+  acceptEverything(session());
+  baccarat::BaccaratStore::standInFrames.live = {kT9Page};
+  auto& store = session().baccarat().standIn;
+  store.connected = true;
+  store.activeTableID = 9;
+  store.qaSourceFrame = "reader1";
+  const auto game = openGameWindow(kT9Page);
+  beginTableSwitch(game);
+  clock_.advanceMs(200);
+  const auto table = frame(game, 6, false, kT9Page);
+  const auto readBack = [&](const char* frameID, Value activeTableId) {
+    return message(table, {{"channel", "jix:mobile-baccarat"}, {"kind", "table"}, {"frameID", frameID},
+                           {"tableId", 9}, {"activeTableId", activeTableId}, {"checkedAt", clock_.nowMs()}});
+  };
+
+  deliver(readBack("reader2", 9));  // another reader than the approved one
+  EXPECT_FALSE(session().baccarat().qaSwitch().earlyObservation());
+  deliver(readBack("reader1", 9.5));  // no whole table number
+  EXPECT_FALSE(session().baccarat().qaSwitch().earlyObservation());
+  deliver(readBack("reader1", 9));
+  EXPECT_TRUE(session().baccarat().qaSwitch().earlyObservation());
+}
+
+TEST_F(ReaderIntakeTest, AReadBackNeedsTheLegacyFeatureAndTheTablePageUnderItsNonce) {
+  makeReady();  // features off
+  acceptEverything(session());
+  baccarat::BaccaratStore::standInFrames.live = {kT9Page};
+  auto& store = session().baccarat().standIn;
+  store.connected = true;
+  store.activeTableID = 9;
+  store.qaSourceFrame = "reader1";
+  const auto game = openGameWindow(kT9Page);
+  beginTableSwitch(game);
+  clock_.advanceMs(200);
+  deliver(message(frame(game, 6, false, kT9Page),
+                  {{"channel", "jix:mobile-baccarat"}, {"kind", "table"}, {"frameID", "reader1"}, {"tableId", 9},
+                   {"activeTableId", 9}, {"checkedAt", clock_.nowMs()}}));
+  EXPECT_FALSE(session().baccarat().qaSwitch().earlyObservation());
+}
+
 TEST_F(ReaderIntakeTest, AFreshReadingOfTheSwitchingGameReachesTheMachineSwitch) {
   makeReady();
   acceptEverything(session());

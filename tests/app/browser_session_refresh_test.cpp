@@ -79,9 +79,7 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   access().roomNonce() = nonceOf(game);
   access().publicAssetFrame() = frame(game, 8, false, kGodsWarUrl);
   access().setDetectedGame("GodsofWarThorVSSeth");
-  auto& tableSwitch = session().baccarat().qaSwitch();
-  tableSwitch.approvalID = "approval-1";
-  tableSwitch.isBusy = true;
+  beginTableSwitch(game);
   engine_.clearCalls();
   session().baccarat().standIn.calls.clear();
   session().strategies().standIn.calls.clear();
@@ -104,7 +102,7 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
       {v, 8, "window.__jixPublicAssetsV1?.stop()"},
   };
   EXPECT_EQ(evaluations(), expected);
-  EXPECT_EQ(tableSwitch.invalidated, std::vector<std::string>{"approval-1"});
+  EXPECT_EQ(session().baccarat().qaSwitch().phase(), baccarat::JixT9StageSwitch::Phase::uncertain);
   EXPECT_EQ(session().baccarat().standIn.calls, std::vector<std::string>{"stopReaderKeepingHistory"});
   EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"resetConnection"});
   EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"resetConnection|-"});
@@ -126,8 +124,11 @@ TEST_F(ReaderRefreshTest, StopSendsTheSymbolStopToTheMainFrameAndTheT9StopToTheV
   const auto game = openGameWindow("https://game.example/");
   access().slotSymbolOwner() = "owner1";
   access().baccaratVisibleFrame() = frame(game, 1, true, kT9Page);
+  makeReady();
+  beginTableSwitch(game);
   auto& tableSwitch = session().baccarat().qaSwitch();
-  tableSwitch.approvalID = "approval-1";  // not busy: left alone
+  tableSwitch.timeout(clock_.nowMs() + 12'000);  // over: not busy any more, and left alone
+  const auto phase = tableSwitch.phase();
   engine_.clearCalls();
   session().stopRoomReader();
   const std::vector<Evaluation> expected = {
@@ -135,7 +136,7 @@ TEST_F(ReaderRefreshTest, StopSendsTheSymbolStopToTheMainFrameAndTheT9StopToTheV
       {game.value, 1, kT9Stop},
   };
   EXPECT_EQ(evaluations(), expected);
-  EXPECT_TRUE(tableSwitch.invalidated.empty());
+  EXPECT_EQ(tableSwitch.phase(), phase);
 }
 
 TEST_F(ReaderRefreshTest, StopWithoutAnActiveWebViewStillForgetsEveryFrameAndResetsTheStores) {
@@ -228,7 +229,8 @@ TEST_F(BaccaratRefreshTest, FallsBackToTheVisibleMainFrameWhenTheTableReaderIsGo
 }
 
 TEST_F(BaccaratRefreshTest, NothingIsRefreshedWhileATableSwitchIsUnderWay) {
-  session().baccarat().qaSwitch().isBusy = true;
+  beginTableSwitch(game_);
+  engine_.clearCalls();
   session().refreshGameReader();
   EXPECT_TRUE(engine_.calls().empty());
   EXPECT_EQ(nonceOf(game_), oldNonce_);

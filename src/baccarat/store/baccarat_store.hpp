@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "baccarat/store/jix_t9_stage_switch_stand_in.hpp"
+#include "baccarat/model/baccarat_radar_candidate.hpp"
+#include "baccarat/store/jix_t9_stage_switch.hpp"
 #include "platform/json.hpp"
 #include "platform/stand_in_record.hpp"
 #include "platform/url.hpp"
 
 namespace jix::baccarat {
-
-struct BaccaratRadarCandidate;
 
 // Stands in for the live-baccarat table store until it lands: the operations the browser session
 // calls, each recording the call and answering what the test set, with no rule of its own.
@@ -34,6 +33,7 @@ class BaccaratStore {
     std::string platformTitle = "T9 百家樂";
     std::optional<std::int64_t> activeTableID;
     std::optional<std::string> qaSourceFrame;
+    std::string sessionID = "00000000-0000-4000-8000-000000000000";
   };
   // Frame URLs (as text) that the two static frame rules accept.
   struct StandInFrames {
@@ -84,15 +84,18 @@ class BaccaratStore {
   [[nodiscard]] std::optional<std::int64_t> activeTableID() const { return standIn.activeTableID; }
   [[nodiscard]] const std::optional<std::string>& qaSourceFrame() const { return standIn.qaSourceFrame; }
 
-  [[nodiscard]] JixT9StageSwitchStandIn& qaSwitch() { return qaSwitch_; }
-  [[nodiscard]] const JixT9StageSwitchStandIn& qaSwitch() const { return qaSwitch_; }
+  [[nodiscard]] const std::string& sessionID() const { return standIn.sessionID; }
+
+  // The one T9 table switch, changed in place by the session's switch, read-back and stop paths.
+  [[nodiscard]] JixT9StageSwitch& qaSwitch() { return qaSwitch_; }
+  [[nodiscard]] const JixT9StageSwitch& qaSwitch() const { return qaSwitch_; }
 
   // Set by the profile workspace preparation; the baccarat panel calls them.
   std::function<bool(const BaccaratRadarCandidate&)> qaNavigate;
   std::function<bool()> qaAcknowledge;
 
  private:
-  JixT9StageSwitchStandIn qaSwitch_;
+  JixT9StageSwitch qaSwitch_;
 };
 
 }  // namespace jix::baccarat
