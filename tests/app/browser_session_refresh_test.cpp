@@ -87,6 +87,7 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   session().rsgRounds().standIn.calls.clear();
   session().rooms().standIn.calls.clear();
   session().publicAssets().standIn.calls.clear();
+  session().companion().standIn.calls.clear();
 
   session().stopRoomReader();
 
@@ -116,8 +117,7 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   // The nonce, the user scripts and the slot companion ledger stay.
   EXPECT_EQ(access().readerNonces().count(game), 1U);
   EXPECT_TRUE(engine_.callsOf(EngineCall::Kind::removeAllUserScripts).empty());
-  EXPECT_TRUE(session().companion().standIn.calls.empty() ||
-              session().companion().standIn.calls.back() != "prepareReaderRefresh");
+  EXPECT_TRUE(session().companion().standIn.calls.empty());
 }
 
 TEST_F(ReaderRefreshTest, StopSendsTheSymbolStopToTheMainFrameAndTheT9StopToTheVisibleFrame) {
