@@ -201,7 +201,6 @@ class BrowserSession {
   [[nodiscard]] std::optional<BaccaratTarget> baccaratReaderTarget() const;
   [[nodiscard]] bool canRefreshSlotReader() const;
   [[nodiscard]] bool canRefreshSlotSymbols() const;
-  [[nodiscard]] bool isSlotReaderFamily() const;
   void refreshBaccaratReader();
   void refreshSlotReader();
   void refreshSlotSymbols();

@@ -89,7 +89,6 @@ std::optional<std::string> frameUrl(const platform::web::FrameInfo& frame) {
 
 }  // namespace
 
-bool BrowserSession::isSlotReaderFamily() const { return isAtgGame(detectedGame_.get()); }
 
 bool BrowserSession::canRefreshGameReader() const {
   const auto& game = detectedGame_.get();
