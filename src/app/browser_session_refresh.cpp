@@ -89,7 +89,6 @@ std::optional<std::string> frameUrl(const platform::web::FrameInfo& frame) {
 
 }  // namespace
 
-
 bool BrowserSession::canRefreshGameReader() const {
   const auto& game = detectedGame_.get();
   if (!game || slots::RsgSourcePolicy::profiles().contains(*game)) return canRefreshRsgReader();
