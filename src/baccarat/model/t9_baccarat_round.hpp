@@ -8,7 +8,7 @@
 #include <string>
 
 #include "baccarat/model/t9_baccarat_result.hpp"
-#include "baccarat/store/baccarat_round_key.hpp"
+#include "baccarat/model/baccarat_round_key.hpp"
 
 namespace jix::baccarat {
 

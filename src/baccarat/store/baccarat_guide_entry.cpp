@@ -1,6 +1,6 @@
 #include "baccarat/store/baccarat_guide_entry.hpp"
 
-#include "baccarat/store/baccarat_round_key.hpp"
+#include "baccarat/model/baccarat_round_key.hpp"
 #include "platform/text.hpp"
 
 namespace jix::baccarat {

@@ -1,6 +1,6 @@
 #include "baccarat/store/jix_baccarat_manual_bet.hpp"
 
-#include "baccarat/store/baccarat_round_key.hpp"
+#include "baccarat/model/baccarat_round_key.hpp"
 
 namespace jix::baccarat {
 

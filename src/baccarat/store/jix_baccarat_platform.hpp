@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "baccarat/store/raw_value_enum.hpp"
+#include "baccarat/model/raw_value_enum.hpp"
 
 namespace jix::baccarat {
 

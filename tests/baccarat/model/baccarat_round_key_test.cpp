@@ -1,4 +1,4 @@
-#include "baccarat/store/baccarat_round_key.hpp"
+#include "baccarat/model/baccarat_round_key.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,289 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "app/browser_address.hpp"
+#include "app/browser_session_features.hpp"
+#include "app/profile_provider.hpp"
+#include "baccarat/store/baccarat_store.hpp"
+#include "baccarat/store/jix_t9_qa_recovery_policy.hpp"
+#include "baccarat/store/jix_t9_qa_video_recovery_policy.hpp"
+#include "baccarat/store/jix_t9_stage_context.hpp"
+#include "browser/reader_bootstrap.hpp"
+#include "platform/app_config.hpp"
+#include "platform/clock.hpp"
+#include "platform/defaults.hpp"
+#include "platform/json.hpp"
+#include "platform/observable.hpp"
+#include "platform/resources.hpp"
+#include "platform/scheduler.hpp"
+#include "platform/web/engine_port.hpp"
+#include "radar/client/cloud_radar_store.hpp"
+#include "radar/client/jix_room_switch_store.hpp"
+#include "slots/stores/game_companion_store.hpp"
+#include "slots/stores/public_assets_store.hpp"
+#include "slots/stores/room_scout_store.hpp"
+#include "slots/stores/rsg_round_store.hpp"
+#include "slots/stores/rsg_source_policy.hpp"
+#include "strategy/engine/jix_strategy_game.hpp"
+#include "strategy/engine/jix_strategy_store.hpp"
+#include "symbols/slot_symbol_store.hpp"
+
+namespace jix {
+
+// The one session of the process. It owns the embedded browser (the portal, at most one game
+// window, one reader nonce per web view), every store, and the frames through which commands
+// reach game pages; it is the only receiver of reader messages. It publishes a small browser state
+// for the workspace and emits `changed` once per operation that changed any of it.
+//
+// Main thread only. Every callback it hands to the engine or the scheduler checks that the session
+// still exists before touching it.
+class BrowserSession {
+ public:
+  using WebViewId = platform::web::WebViewId;
+  using FrameInfo = platform::web::FrameInfo;
+
+  // The one script-message handler name readers post to.
+  static constexpr std::string_view kReaderHandlerName = "jixReader";
+  // A lease renewal of 210 s and a retry base of 2 s for the radar's event stream.
+  static constexpr std::int64_t kRadarStreamRenewalNanoseconds = 210'000'000'000;
+  static constexpr std::int64_t kRadarStreamRetryBaseNanoseconds = 2'000'000'000;
+
+  BrowserSession(platform::web::EnginePort& engine, platform::Clock& clock, platform::Scheduler& scheduler,
+                 platform::AppConfig config, platform::Resources resources, platform::Defaults& defaults,
+                 ProfileProvider& profiles,
+                 BrowserSessionFeatures features = BrowserSessionFeatures::compiled());
+  ~BrowserSession();
+  BrowserSession(const BrowserSession&) = delete;
+  BrowserSession& operator=(const BrowserSession&) = delete;
+
+  // Emitted once after each operation that changed published state (and when the current profile
+  // changes, which moves `memberWorkspaceReady`).
+  platform::Signal<> changed;
+
+  // Published browser state.
+  [[nodiscard]] const std::string& address() const { return address_.get(); }
+  void setAddress(std::string address);
+  [[nodiscard]] const std::optional<WebViewId>& activeWebView() const { return activeWebView_.get(); }
+  [[nodiscard]] bool isLoading() const { return isLoading_.get(); }
+  [[nodiscard]] double progress() const { return progress_.get(); }
+  [[nodiscard]] bool hasGameWindow() const { return hasGameWindow_.get(); }
+  [[nodiscard]] bool canReconnectPortal() const { return canReconnectPortal_.get(); }
+  [[nodiscard]] const std::optional<std::string>& message() const { return message_.get(); }
+  void setMessage(std::optional<std::string> message);
+  [[nodiscard]] const std::optional<std::string>& detectedGame() const { return detectedGame_.get(); }
+  [[nodiscard]] const std::optional<std::string>& memberNamespace() const { return memberNamespace_.get(); }
+
+  // A profile is chosen and every store has been switched to it.
+  [[nodiscard]] bool memberWorkspaceReady() const;
+  [[nodiscard]] std::string detectedTitle() const;
+  // The host of the active page, or "尚未開啟網站".
+  [[nodiscard]] std::string visibleSite() const;
+
+  // The stores, for the pages to read and command.
+  [[nodiscard]] slots::GameCompanionStore& companion() { return companion_; }
+  [[nodiscard]] slots::RoomScoutStore& rooms() { return rooms_; }
+  [[nodiscard]] slots::PublicAssetsStore& publicAssets() { return publicAssets_; }
+  [[nodiscard]] baccarat::BaccaratStore& baccarat() { return baccarat_; }
+  [[nodiscard]] slots::RsgRoundStore& rsgRounds() { return rsgRounds_; }
+  [[nodiscard]] radar::CloudRadarStore& cloudRadar() { return cloudRadar_; }
+  [[nodiscard]] strategy::JixStrategyStore& strategies() { return strategies_; }
+  [[nodiscard]] symbols::SlotSymbolStore& slotSymbols() { return slotSymbols_; }
+  [[nodiscard]] radar::JixRoomSwitchStore& roomSwitch() { return roomSwitch_; }
+
+  // Web views. A new web view shares the session's website data, gets its own reader nonce and
+  // the reader scripts built with it, and loads nothing yet.
+  WebViewId makeWebView(bool scriptsCanOpenWindows = true);
+  // Makes `view` the one shown: the readers of the previous page stop, the slot companion
+  // disconnects, and the load state follows the new view.
+  void activate(WebViewId view);
+  // Loads the typed address in the active web view, creating the portal when there is none.
+  void openAddress();
+  // The engine's reports about a web view. Only those of the active web view stop its readers.
+  void didStartProvisionalNavigation(WebViewId view);
+  void webContentProcessDidTerminate(WebViewId view);
+  // Closes every page and removes all website data of the shared session.
+  void clearWebsiteData();
+
+  // Reader intake: every script message of every web view comes here.
+  void receiveReader(const platform::web::ScriptMessage& message);
+  // The frame is the game page of the ATG slot game `game`.
+  [[nodiscard]] bool matchesSlotFrame(const FrameInfo& frame, std::string_view game) const;
+
+  // Profile workspace.
+  void prepareMemberWorkspace();
+  void openGameWebsite();
+  void open(std::string address);
+  void applyStrategyRoomFilter(strategy::JixStrategyGame game);
+  void applyTailRoomFilter(strategy::JixStrategyGame game);
+
+  // Reader refresh and stop.
+  [[nodiscard]] bool canRefreshGameReader() const;
+  void refreshGameReader();
+  [[nodiscard]] bool canRefreshRsgReader() const;
+  void refreshRsgReader();
+  // Stops every reader of the active page and resets the stores they feed; the baccarat history,
+  // the nonces, the user scripts and the slot companion ledger stay.
+  void stopRoomReader();
+
+ private:
+  friend class BrowserSessionTestAccess;
+
+  struct BaccaratTarget {
+    WebViewId view;
+    FrameInfo frame;
+  };
+
+  // The session, its stores and the engine's callbacks all live on the main thread.
+  void assertMainThread() const;
+
+  // Profile and scripts.
+  [[nodiscard]] std::optional<std::string> currentProfileKey() const { return profiles_.profileKey(); }
+  [[nodiscard]] ReaderBootstrapConfig bootstrapConfig() const;
+  [[nodiscard]] std::optional<std::string> mainScript(std::string_view nonce) const;
+  [[nodiscard]] std::optional<std::string> nonceOf(WebViewId view) const;
+  [[nodiscard]] static std::string makeNonce();
+  // Removes every user script of the view and adds the main script (and, when given, the early
+  // script) for all frames.
+  void replaceUserScripts(WebViewId view, const std::string& main, const std::optional<std::string>& early);
+  void evaluate(const platform::web::FrameTarget& target, const std::string& script,
+                platform::web::EnginePort::ScriptCallback callback = {});
+  [[nodiscard]] std::optional<std::string> urlOf(WebViewId view) const;
+  [[nodiscard]] std::optional<platform::Url> parsedUrlOf(WebViewId view) const;
+  [[nodiscard]] bool isActive(WebViewId view) const { return activeWebView_.get() == view; }
+  [[nodiscard]] bool isPortalChild(WebViewId view) const { return portalCreatedChildren_.contains(view); }
+  void applyViewState(WebViewId view, platform::web::ViewStateField field);
+
+  // Intake.
+  void routeReader(const platform::web::ScriptMessage& message, const platform::json::Value& body,
+                   const std::string& expectedNonce);
+  void receiveVisibleGame(const platform::web::ScriptMessage& message, const platform::json::Value& body,
+                          const std::string& origin, const std::optional<platform::Url>& frameURL,
+                          const std::string& nonce);
+  void receiveLiveBaccarat(const platform::web::ScriptMessage& message, const platform::json::Value& body,
+                           const std::string& origin, const std::optional<platform::Url>& frameURL,
+                           const std::string& nonce);
+  [[nodiscard]] bool passesRsgSourceGate(const platform::web::ScriptMessage& message,
+                                         const platform::json::Value& body, const std::optional<std::string>& channel,
+                                         const std::string& origin, const std::string& nonce);
+  void receiveSlotSymbols(const platform::web::ScriptMessage& message, const platform::json::Value& body,
+                          const std::string& origin, const std::optional<platform::Url>& frameURL,
+                          const std::string& nonce);
+  void receiveCompanion(const platform::web::ScriptMessage& message, const platform::json::Value& body,
+                        const std::string& origin, const std::string& nonce);
+  void setDetectedGame(std::optional<std::string> game);
+  // The slot game's state for a machine switch; nothing unless the workspace is ready and the
+  // companion reads a known game.
+  [[nodiscard]] std::optional<radar::JixRoomSwitchContext> roomSwitchContext() const;
+  void updateStrategyContext(std::int64_t checkedAt);
+  // Stand-ins for the machine-switch event intake and the RSG source verification, whose drivers
+  // are not built yet: the event is refused and no verification starts.
+  bool receiveRoomSwitchEvent(const platform::json::Value& body, const FrameInfo& frame, WebViewId owner,
+                              const std::string& nonce);
+  void verifyRsgSource(WebViewId view, const std::string& origin);
+  // The identity of the T9 table page `frame` of `view` shows, for a table switch or a recovery;
+  // nothing unless it is the legacy table page of the active game window under its current nonce.
+  [[nodiscard]] std::optional<baccarat::JixT9StageContext> t9QAContext(WebViewId view, const FrameInfo& frame,
+                                                                       const std::string& nonce,
+                                                                       const std::string& frameID) const;
+  void feedT9StageReadback(const platform::web::ScriptMessage& message, const platform::json::Value& body,
+                           const std::string& nonce);
+  bool startT9StageQASwitch(const baccarat::BaccaratRadarCandidate& candidate);
+  bool acknowledgeT9StageObserved();
+
+  // Refresh.
+  [[nodiscard]] std::optional<BaccaratTarget> baccaratReaderTarget() const;
+  [[nodiscard]] bool canRefreshSlotReader() const;
+  [[nodiscard]] bool canRefreshSlotSymbols() const;
+  void refreshBaccaratReader();
+  void refreshSlotReader();
+  void refreshSlotSymbols();
+  void stopRsgFeatureQuote();
+  void finishRsgProbe(WebViewId view, const std::string& oldNonce, const std::string& oldScript,
+                      const std::string& key, const platform::web::ScriptResult& result);
+  void finishRsgReplacement(WebViewId view, const std::string& oldNonce, const std::string& oldScript,
+                            const std::string& newNonce, const platform::web::ScriptResult& result);
+  void finishSlotProbe(WebViewId view, const FrameInfo& frame, const std::string& frameID,
+                       const std::string& oldNonce, const std::string& oldScript,
+                       const platform::web::ScriptResult& result);
+  void finishSlotReplacement(WebViewId view, const FrameInfo& frame, const std::string& frameID,
+                             const std::string& oldNonce, const std::string& oldScript, const std::string& newNonce,
+                             const platform::web::ScriptResult& result);
+  // Evaluates `script` in `frame` when the frame belongs to the active web view.
+  void evaluateInActiveFrame(const std::optional<FrameInfo>& frame, const std::string& script);
+
+  // What the session works with.
+  platform::web::EnginePort& engine_;
+  platform::Clock& clock_;
+  platform::Scheduler& scheduler_;
+  platform::AppConfig config_;
+  platform::Resources resources_;
+  platform::Defaults& defaults_;
+  ProfileProvider& profiles_;
+  BrowserSessionFeatures features_;
+  BrowserAddressHosts hosts_;
+  slots::RsgSourcePolicy rsgPolicy_;
+  platform::ChangeBatch changes_{changed};
+  // Expires with the session; callbacks hold it weakly.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+
+  // Published fields.
+  platform::Published<std::string> address_;
+  platform::Published<std::optional<WebViewId>> activeWebView_;
+  platform::Published<bool> isLoading_{false};
+  platform::Published<double> progress_{0.0};
+  platform::Published<bool> hasGameWindow_{false};
+  platform::Published<bool> canReconnectPortal_{false};
+  platform::Published<std::optional<std::string>> message_;
+  platform::Published<std::optional<std::string>> detectedGame_;
+  platform::Published<std::optional<std::string>> memberNamespace_;
+
+  std::optional<WebViewId> portal_;
+  std::optional<std::string> lastPortalURL_;
+  bool suspendedPortal_ = false;
+  // All web views of the session share the persistent website data.
+  platform::web::SessionKind store_ = platform::web::SessionKind::shared;
+
+  // The stores, in the order they are made.
+  slots::GameCompanionStore companion_;
+  slots::RoomScoutStore rooms_;
+  slots::PublicAssetsStore publicAssets_;
+  baccarat::BaccaratStore baccarat_;
+  slots::RsgRoundStore rsgRounds_;
+  radar::CloudRadarStore cloudRadar_;
+  strategy::JixStrategyStore strategies_;
+  symbols::SlotSymbolStore slotSymbols_;
+  radar::JixRoomSwitchStore roomSwitch_;
+
+  std::optional<FrameInfo> slotNavigationFrame_;
+  std::optional<std::string> slotNavigationFrameID_;
+  std::optional<std::string> slotSymbolOwner_;
+  bool slotSymbolRefreshInFlight_ = false;
+  std::optional<WebViewId> slotNavigationOwner_;
+  platform::TimerHandle roomSwitchTimer_;
+  std::map<WebViewId, std::string> readerNonces_;
+  std::optional<FrameInfo> roomFrame_;
+  std::optional<std::string> roomNonce_;
+  std::optional<FrameInfo> publicAssetFrame_;
+  std::optional<FrameInfo> baccaratFrame_;
+  std::optional<FrameInfo> baccaratVisibleFrame_;
+  std::set<WebViewId> portalCreatedChildren_;
+  std::map<WebViewId, std::string> verifiedRsgOrigins_;
+  std::map<WebViewId, std::string> verifyingRsgOrigins_;
+  std::map<WebViewId, std::string> failedRsgOrigins_;
+  bool rsgRefreshInFlight_ = false;
+  platform::TimerHandle qaT9SwitchTimer_;
+  baccarat::JixT9QARecoveryPolicy qaT9RecoveryPolicy_;
+  baccarat::JixT9QAVideoRecoveryPolicy qaT9VideoRecoveryPolicy_;
+  bool qaT9RecoveryActive_ = false;
+
+  platform::Connection profileConnection_;
+};
+
+}  // namespace jix

@@ -1,0 +1,349 @@
+// Reader intake: where each message a page posts is accepted or dropped, and which store gets it.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "app/browser_session.hpp"
+#include "baccarat/store/jix_t9_stage_readback.hpp"
+#include "symbols/jix_atg_symbol_frame_policy.hpp"
+#include "symbols/jix_symbol_game_detection.hpp"
+
+namespace jix {
+namespace {
+
+using platform::json::Value;
+
+constexpr std::string_view kRoomSwitchChannel = "jix:confirmed-room-switch";
+constexpr std::string_view kVisibleGameChannel = "jix:t9-visible-game";
+constexpr std::string_view kBaccaratChannel = "jix:mobile-baccarat";
+constexpr std::string_view kSymbolsChannel = "jix:slot-symbols";
+constexpr std::string_view kRsgRoundsChannel = "jix:rsg-rounds";
+constexpr std::string_view kPublicAssetsChannel = "jix:public-assets";
+constexpr std::string_view kRoomsChannel = "jix:mobile-rooms";
+constexpr std::string_view kThorChannel = "jix:mobile-thor";
+
+// The engine bridge already refuses larger bodies; checked again here because the body is parsed
+// here, and no parse starts on unbounded text.
+constexpr std::size_t kMaxReaderMessageBytes = platform::web::ScriptMessage::kMaxBodyBytes;
+
+const Value* member(const Value& body, const char* key) {
+  if (!body.is_object()) return nullptr;
+  const auto it = body.find(key);
+  return it == body.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> stringMember(const Value& body, const char* key) {
+  const Value* value = member(body, key);
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+// A number the page sent, truncated to an integer. JavaScript numbers are doubles: NaN, the
+// infinities and anything outside int64 count as missing instead of wrapping.
+std::optional<std::int64_t> pageInteger(const Value& body, const char* key) {
+  const Value* value = member(body, key);
+  if (!value) return std::nullopt;
+  if (value->is_number_unsigned()) {
+    const auto number = value->get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(number);
+  }
+  if (value->is_number_integer()) return value->get<std::int64_t>();
+  if (!value->is_number_float()) return std::nullopt;
+  const double number = value->get<double>();
+  // -2^63 is representable and allowed; 2^63 is not an int64.
+  if (!std::isfinite(number) || number < -9223372036854775808.0 || number >= 9223372036854775808.0) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(number);
+}
+
+bool isAtgGame(std::string_view game) { return game == "egyptian-mythology" || game == "golden-seth"; }
+
+}  // namespace
+
+void BrowserSession::receiveReader(const platform::web::ScriptMessage& message) {
+  assertMainThread();
+  // Cheapest checks first; every refusal is silent and changes nothing.
+  if (!memberWorkspaceReady()) return;
+  if (message.name != kReaderHandlerName) return;
+  if (!message.webView.isValid() || !isActive(message.webView)) return;
+  const auto nonce = nonceOf(message.webView);
+  if (!nonce) return;
+  // The engine's record of the frame's origin, never anything the body claims.
+  const auto& securityOrigin = message.frame.securityOrigin;
+  if (securityOrigin.scheme != "https") return;
+  if (securityOrigin.port != 0 && securityOrigin.port != 443) return;
+  if (message.body.size() > kMaxReaderMessageBytes) return;
+  const auto body = platform::json::parse(message.body, kMaxReaderMessageBytes);
+  if (!body) return;
+  auto batch = changes_.batch();
+  routeReader(message, *body, *nonce);
+}
+
+void BrowserSession::routeReader(const platform::web::ScriptMessage& message, const Value& body,
+                                 const std::string& nonce) {
+  const std::string origin = "https://" + message.frame.securityOrigin.host;
+  const std::optional<platform::Url> frameURL =
+      message.frame.url.empty() ? std::nullopt : platform::Url::parse(message.frame.url);
+  const auto channel = stringMember(body, "channel");
+  const WebViewId view = message.webView;
+  const auto& frame = message.frame;
+
+  if (channel == kRoomSwitchChannel) {
+    receiveRoomSwitchEvent(body, frame, view, nonce);
+    return;
+  }
+  if (channel == kVisibleGameChannel) {
+    receiveVisibleGame(message, body, origin, frameURL, nonce);
+    return;
+  }
+  if (channel == kBaccaratChannel) {
+    receiveLiveBaccarat(message, body, origin, frameURL, nonce);
+    return;
+  }
+  if (rsgPolicy_.isGameOrigin(origin) && !passesRsgSourceGate(message, body, channel, origin, nonce)) return;
+  if (channel == kSymbolsChannel) {
+    receiveSlotSymbols(message, body, origin, frameURL, nonce);
+    return;
+  }
+  if (channel == kRsgRoundsChannel) {
+    if (!rsgRounds_.receive(body, origin, frameURL, nonce)) return;
+    roomFrame_ = frame;
+    roomNonce_ = nonce;
+    setDetectedGame(rsgRounds_.activeGame());
+    updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
+    return;
+  }
+  if (channel == kPublicAssetsChannel) {
+    if (publicAssets_.receive(body, origin, frameURL, nonce)) publicAssetFrame_ = frame;
+    return;
+  }
+  if (channel == kRoomsChannel || channel == kThorChannel) {
+    const bool thor = channel == kThorChannel;
+    const bool accepted = thor ? rooms_.receiveThor(body, origin, nonce, frameURL) : rooms_.receive(body, origin, nonce);
+    if (!accepted) return;
+    roomFrame_ = frame;
+    roomNonce_ = nonce;
+    setDetectedGame(rooms_.game());
+    if (thor) updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
+    return;
+  }
+  receiveCompanion(message, body, origin, nonce);
+}
+
+void BrowserSession::receiveVisibleGame(const platform::web::ScriptMessage& message, const Value& body,
+                                        const std::string& origin, const std::optional<platform::Url>& frameURL,
+                                        const std::string& nonce) {
+  // Only the main frame of a game window the portal opened can say which game is shown.
+  if (!hasGameWindow_.get() || !isPortalChild(message.webView) || !message.frame.isMainFrame) return;
+  if (!baccarat_.receiveVisibleIdentity(body, origin, frameURL, nonce)) return;
+  if (baccarat_.visibleIdentity()) {
+    baccaratVisibleFrame_ = message.frame;
+    setDetectedGame(std::string("T9-Baccarat"));
+    updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
+    return;
+  }
+  baccaratVisibleFrame_.reset();
+  if (detectedGame_.get() == "T9-Baccarat" && !baccarat_.isPresent()) {
+    setDetectedGame(std::nullopt);
+    strategies_.gameDidClose();
+  }
+}
+
+void BrowserSession::receiveLiveBaccarat(const platform::web::ScriptMessage& message, const Value& body,
+                                         const std::string& origin, const std::optional<platform::Url>& frameURL,
+                                         const std::string& nonce) {
+  if (!hasGameWindow_.get() || !isPortalChild(message.webView)) return;
+  // The H5 client's reader only ever runs in the main frame; the claim from a sub-frame is false.
+  if (const Value* h5 = member(body, "h5"); h5 && h5->is_boolean() && h5->get<bool>() && !message.frame.isMainFrame) {
+    return;
+  }
+  if (!baccarat_.receive(body, origin, frameURL, nonce)) return;
+  if (stringMember(body, "kind") == "leaving") {
+    baccaratFrame_.reset();
+    const auto& detected = detectedGame_.get();
+    const bool baccaratGame = detected == "T9-Baccarat" || detected == "DG-Baccarat" || detected == "MT-Baccarat";
+    if (baccaratGame && !baccarat_.recognized()) {
+      setDetectedGame(std::nullopt);
+      strategies_.gameDidClose();
+    }
+    return;
+  }
+  baccaratFrame_ = message.frame;
+  setDetectedGame(baccarat_.detectedGame());
+  feedT9StageReadback(message, body, nonce);
+  updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
+}
+
+void BrowserSession::feedT9StageReadback(const platform::web::ScriptMessage& message, const Value& body,
+                                         const std::string& nonce) {
+  auto& tableSwitch = baccarat_.qaSwitch();
+  if (!tableSwitch.approval()) return;
+  // Identifiers and times must be exact integers here: a read-back decides whether a move is done.
+  const auto frameID = stringMember(body, "frameID");
+  const Value* active = member(body, "activeTableId");
+  const Value* checked = member(body, "checkedAt");
+  const auto activeTable = active ? platform::json::asInt(*active) : std::nullopt;
+  const auto checkedAt = checked ? platform::json::asInt(*checked) : std::nullopt;
+  if (!frameID || !activeTable || !checkedAt) return;
+  const auto context = t9QAContext(message.webView, message.frame, nonce, *frameID);
+  if (!context) return;
+  const auto& approval = *tableSwitch.approval();
+  const Value* table = member(body, "tableId");
+  const auto eventTable = table ? platform::json::asInt(*table) : std::nullopt;
+  const bool settled = tableSwitch.phase() == baccarat::JixT9StageSwitch::Phase::uncertain ||
+                       tableSwitch.phase() == baccarat::JixT9StageSwitch::Phase::observed;
+  const bool allowOwnedRebind = settled && context->sameOwnedView(approval.context);
+  if (!baccarat::JixT9StageReadback::allows(baccarat_.connected(), stringMember(body, "kind"), eventTable,
+                                            activeTable, baccarat_.activeTableID(), baccarat_.qaSourceFrame(),
+                                            frameID, approval.context.frame, allowOwnedRebind)) {
+    return;
+  }
+  tableSwitch.observe(*context, *activeTable, *checkedAt, clock_.nowMs());
+}
+
+std::optional<baccarat::JixT9StageContext> BrowserSession::t9QAContext(WebViewId view, const FrameInfo& frame,
+                                                                       const std::string& nonce,
+                                                                       const std::string& frameID) const {
+  if (!features_.t9Legacy) return std::nullopt;
+  const std::string& legacyHost = config_.sites().t9LegacyGameHost;
+  if (frame.securityOrigin.host != legacyHost) return std::nullopt;
+  const std::optional<std::string> url = frame.url.empty() ? std::nullopt : std::optional<std::string>(frame.url);
+  if (!baccarat::BaccaratStore::matchesFrame(url, "https://" + legacyHost)) return std::nullopt;
+  if (!memberWorkspaceReady()) return std::nullopt;
+  if (!hasGameWindow_.get() || !isActive(view) || !isPortalChild(view)) return std::nullopt;
+  if (nonceOf(view) != nonce) return std::nullopt;
+  return baccarat::JixT9StageContext{*currentProfileKey(), std::to_string(view.value), nonce, baccarat_.sessionID(),
+                                     frameID};
+}
+
+bool BrowserSession::passesRsgSourceGate(const platform::web::ScriptMessage& message, const Value& body,
+                                         const std::optional<std::string>& channel, const std::string& origin,
+                                         const std::string& nonce) {
+  const WebViewId view = message.webView;
+  if (!hasGameWindow_.get() || !isPortalChild(view) || !message.frame.isMainFrame) return false;
+  // The frame and the page around it must name the same game and version.
+  const std::optional<std::string> frameURL =
+      message.frame.url.empty() ? std::nullopt : std::optional<std::string>(message.frame.url);
+  const auto frameProfile = rsgPolicy_.profile(frameURL, origin);
+  const auto viewProfile = rsgPolicy_.profile(urlOf(view), origin);
+  if (!frameProfile || !viewProfile || !(*frameProfile == *viewProfile)) return false;
+  if (stringMember(body, "nonce") != nonce) return false;
+  if (channel != kPublicAssetsChannel && channel != kThorChannel && channel != kRsgRoundsChannel &&
+      channel != kSymbolsChannel) {
+    return false;
+  }
+  const auto label = stringMember(body, channel == kPublicAssetsChannel ? "gameLabel" : "game");
+  if (label != frameProfile->game) return false;
+  const std::string key = slots::RsgSourcePolicy::verificationKey(origin, frameProfile->game);
+  if (const auto it = verifiedRsgOrigins_.find(view); it != verifiedRsgOrigins_.end() && it->second == key) {
+    return true;
+  }
+  verifyRsgSource(view, origin);
+  return false;
+}
+
+void BrowserSession::receiveSlotSymbols(const platform::web::ScriptMessage& message, const Value& body,
+                                        const std::string& origin, const std::optional<platform::Url>& frameURL,
+                                        const std::string& nonce) {
+  if (!hasGameWindow_.get() || !isPortalChild(message.webView)) return;
+  const auto game = stringMember(body, "game");
+  if (!game) return;
+  const auto profile = slotSymbols_.profile(*game);
+  if (!profile) return;
+  if (stringMember(body, "nonce") != nonce) return;
+  if (stringMember(body, "version") != profile->version) return;
+  if (profile->provider == "ATG") {
+    const auto owner = stringMember(body, "ownerFrameID");
+    if (!matchesSlotFrame(message.frame, *game)) return;
+    if (!symbols::JixAtgSymbolFramePolicy::allows(message.frame.isMainFrame, owner, companion_.sourceFrame(),
+                                                  companion_.game(), *game)) {
+      return;
+    }
+    if (symbols::JixAtgSymbolFramePolicy::ownerChanged(slotSymbolOwner_, owner)) {
+      slotSymbols_.resetConnection(std::nullopt);
+    }
+    std::optional<std::string> verifiedRoom;
+    if (companion_.connected() && companion_.game() == *game && companion_.current()) {
+      verifiedRoom = companion_.current()->room;
+    }
+    if (!slotSymbols_.receive(body, origin, frameURL, nonce, std::nullopt, verifiedRoom)) return;
+    slotSymbolOwner_ = owner;
+  } else {
+    if (!message.frame.isMainFrame) return;
+    if (!slotSymbols_.receive(body, origin, frameURL, nonce, std::nullopt, std::nullopt)) return;
+  }
+  if (symbols::JixSymbolGameDetection::shouldDetect(stringMember(body, "kind"), stringMember(body, "state"))) {
+    setDetectedGame(*game);
+  }
+}
+
+void BrowserSession::receiveCompanion(const platform::web::ScriptMessage& message, const Value& body,
+                                      const std::string& origin, const std::string& nonce) {
+  if (!companion_.receive(body, origin, nonce)) return;
+  if (symbols::JixAtgSymbolFramePolicy::ownerChanged(slotSymbolOwner_, companion_.sourceFrame())) {
+    slotSymbols_.resetConnection(std::nullopt);
+    slotSymbolOwner_.reset();
+  }
+  setDetectedGame(companion_.game());
+  if (const auto& game = companion_.game(); game && matchesSlotFrame(message.frame, *game)) {
+    slotNavigationFrame_ = message.frame;
+    slotNavigationFrameID_ = companion_.sourceFrame();
+    // A fresh reading of the game whose machine is being switched may be the switch's proof.
+    if (slotNavigationOwner_ == message.webView) {
+      if (const auto context = roomSwitchContext()) roomSwitch_.observe(*context, clock_.nowMs());
+    }
+  }
+  updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
+}
+
+bool BrowserSession::matchesSlotFrame(const FrameInfo& frame, std::string_view game) const {
+  const auto atgOrigin = platform::Url::parse(config_.sites().atgGameOrigin);
+  if (!atgOrigin || atgOrigin->host.empty()) return false;
+  const std::string& host = atgOrigin->host;
+  const auto& securityOrigin = frame.securityOrigin;
+  if (securityOrigin.scheme != "https" || securityOrigin.host != host) return false;
+  if (securityOrigin.port != 0 && securityOrigin.port != 443) return false;
+  const auto url = platform::Url::parse(frame.url);
+  if (!url) return false;
+  if (url->scheme != "https" || url->host != host || url->user || url->password) return false;
+  if (url->port && *url->port != 443) return false;
+  if (!url->path.starts_with("/egames/")) return false;
+  if (!isAtgGame(game)) return false;
+  const auto items = url->queryItems();
+  if (items.empty()) return false;
+  std::vector<std::string> names;
+  for (const auto& item : items) {
+    if (item.name == "gn") names.push_back(item.value);
+  }
+  return names.size() == 1 && names.front() == game;
+}
+
+std::optional<radar::JixRoomSwitchContext> BrowserSession::roomSwitchContext() const {
+  if (!memberWorkspaceReady()) return std::nullopt;
+  const auto& game = companion_.game();
+  const auto& current = companion_.current();
+  if (!game || !current) return std::nullopt;
+  const auto profile = slots::GameCompanionStore::profiles().find(*game);
+  if (profile == slots::GameCompanionStore::profiles().end()) return std::nullopt;
+  return radar::JixRoomSwitchContext{*currentProfileKey(),
+                                     *game,
+                                     profile->second.version,
+                                     current->room,
+                                     companion_.state(),
+                                     companion_.lastCheckedAt(),
+                                     current->freeActive,
+                                     companion_.pending().has_value(),
+                                     current->spinStatus,
+                                     current->autoActive};
+}
+
+bool BrowserSession::receiveRoomSwitchEvent(const Value&, const FrameInfo&, WebViewId, const std::string&) {
+  return false;
+}
+
+void BrowserSession::verifyRsgSource(WebViewId, const std::string&) {}
+
+}  // namespace jix

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/json.hpp"
+#include "platform/stand_in_record.hpp"
+
+namespace jix::slots {
+
+// Stands in for the public-asset inventory until the slot game stores land: the operations the
+// browser session calls, each recording the call and answering what the test set.
+class PublicAssetsStore {
+ public:
+  struct StandIn {
+    bool accepts = false;
+    std::vector<std::string> calls;
+  };
+
+  StandIn standIn;
+
+  PublicAssetsStore() = default;
+
+  bool receive(const platform::json::Value&, const std::string& origin, const std::optional<platform::Url>& frameURL,
+               const std::string& expectedNonce) {
+    standIn.calls.push_back(platform::standInRecord("receive", origin, frameURL, expectedNonce));
+    return standIn.accepts;
+  }
+  void reset() { standIn.calls.push_back("reset"); }
+};
+
+}  // namespace jix::slots

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/browser_session.hpp"
+#include "baccarat/store/jix_t9_stage_approval.hpp"
+#include "platform/build_config.hpp"
+#include "platform/clock.hpp"
+#include "platform/defaults.hpp"
+#include "platform/manual_scheduler.hpp"
+#include "platform/web/fake_engine_port.hpp"
+
+namespace jix {
+
+// Reaches the session's private browser state, which the navigation delegate sets in the running
+// program: tests put the session into a state directly instead of replaying page events.
+class BrowserSessionTestAccess {
+ public:
+  explicit BrowserSessionTestAccess(BrowserSession& session) : session_(session) {}
+
+  void setGameWindow(bool open) { session_.hasGameWindow_.set(open); }
+  void setPortal(platform::web::WebViewId view) { session_.portal_ = view; }
+  void addPortalChild(platform::web::WebViewId view) { session_.portalCreatedChildren_.insert(view); }
+  void setDetectedGame(std::optional<std::string> game) { session_.detectedGame_.set(std::move(game)); }
+  std::map<platform::web::WebViewId, std::string>& readerNonces() { return session_.readerNonces_; }
+  std::map<platform::web::WebViewId, std::string>& verifiedRsgOrigins() { return session_.verifiedRsgOrigins_; }
+  std::map<platform::web::WebViewId, std::string>& failedRsgOrigins() { return session_.failedRsgOrigins_; }
+  std::optional<platform::web::FrameInfo>& slotNavigationFrame() { return session_.slotNavigationFrame_; }
+  std::optional<std::string>& slotNavigationFrameID() { return session_.slotNavigationFrameID_; }
+  std::optional<std::string>& slotSymbolOwner() { return session_.slotSymbolOwner_; }
+  std::optional<platform::web::WebViewId>& slotNavigationOwner() { return session_.slotNavigationOwner_; }
+  std::optional<platform::web::FrameInfo>& roomFrame() { return session_.roomFrame_; }
+  std::optional<std::string>& roomNonce() { return session_.roomNonce_; }
+  std::optional<platform::web::FrameInfo>& publicAssetFrame() { return session_.publicAssetFrame_; }
+  std::optional<platform::web::FrameInfo>& baccaratFrame() { return session_.baccaratFrame_; }
+  std::optional<platform::web::FrameInfo>& baccaratVisibleFrame() { return session_.baccaratVisibleFrame_; }
+
+ private:
+  BrowserSession& session_;
+};
+
+namespace test {
+
+class TestProfileProvider final : public ProfileProvider {
+ public:
+  [[nodiscard]] std::optional<std::string> profileKey() const override { return key; }
+  void choose(std::optional<std::string> next) {
+    key = std::move(next);
+    changed.emit();
+  }
+  std::optional<std::string> key;
+};
+
+inline const std::string kProfileKey = "0123456789abcdef01234567";
+inline const std::string kPortalUrl = "https://portal.example/";
+inline const std::string kAtgHost = "atg-game.example";
+inline const std::string kRsgOrigin = "https://rsg-web07.rsg.example";
+inline const std::string kRsgGameUrl = "https://rsg-web07.rsg.example/Web/SlotGame5?dir=PowerOfThor";
+
+// A session over a fake engine, with the shipped resources and site configuration.
+class BrowserSessionTest : public ::testing::Test {
+ protected:
+  BrowserSessionTest() {
+    std::string error;
+    auto config = platform::AppConfig::load(resources_, &error);
+    EXPECT_TRUE(config) << error;
+    config_.emplace(*config);
+    baccarat::BaccaratStore::standInFrames = {};
+    makeSession();
+  }
+
+  void makeSession(BrowserSessionFeatures features = {}) {
+    session_.reset();
+    session_ = std::make_unique<BrowserSession>(engine_, clock_, scheduler_, *config_, resources_, defaults_,
+                                                profiles_, features);
+    access_.emplace(*session_);
+  }
+
+  BrowserSession& session() { return *session_; }
+  BrowserSessionTestAccess& access() { return *access_; }
+
+  void makeReady() {
+    profiles_.key = kProfileKey;
+    session().prepareMemberWorkspace();
+  }
+
+  // A portal page and, opened from it, the game window at `gameUrl`, which is active.
+  platform::web::WebViewId openGameWindow(const std::string& gameUrl, bool portalChild = true) {
+    portal_ = session().makeWebView();
+    engine_.setViewState(portal_, {kPortalUrl, "", 1.0, false}, platform::web::ViewStateField::url);
+    access().setPortal(portal_);
+    session().activate(portal_);
+    const auto game = session().makeWebView();
+    engine_.setViewState(game, {gameUrl, "", 1.0, false}, platform::web::ViewStateField::url);
+    access().setGameWindow(true);
+    if (portalChild) access().addPortalChild(game);
+    session().activate(game);
+    return game;
+  }
+
+  std::string nonceOf(platform::web::WebViewId view) { return access().readerNonces().at(view); }
+
+  // Starts a T9 table move from table 5 to table 9 approved now for the reader `frameID` of `view`.
+  void beginTableSwitch(platform::web::WebViewId view, const std::string& frameID = "reader1") {
+    baccarat::JixT9StageApproval approval;
+    approval.id = "0f0e0d0c-0b0a-4908-8706-050403020100";
+    approval.current = 5;
+    approval.target = 9;
+    approval.round = "123";
+    approval.approvedAt = clock_.nowMs();
+    approval.context = {kProfileKey, std::to_string(view.value), nonceOf(view), session().baccarat().sessionID(),
+                        frameID};
+    ASSERT_TRUE(session().baccarat().qaSwitch().begin(approval, clock_.nowMs()));
+  }
+
+  static platform::web::FrameInfo frame(platform::web::WebViewId view, std::uint64_t id, bool isMain,
+                                        const std::string& url) {
+    platform::web::FrameInfo info;
+    info.frame = {view, id};
+    info.isMainFrame = isMain;
+    info.url = url;
+    info.securityOrigin = platform::web::SecurityOrigin::fromUrl(url).value_or(platform::web::SecurityOrigin{});
+    return info;
+  }
+
+  static platform::web::ScriptMessage message(const platform::web::FrameInfo& from, const platform::json::Value& body) {
+    return {"jixReader", from.frame.view, from, body.dump()};
+  }
+
+  void deliver(const platform::web::ScriptMessage& m) { ASSERT_TRUE(engine_.deliver(m)); }
+
+  std::vector<std::string> evaluatedScripts() const {
+    std::vector<std::string> scripts;
+    for (const auto& call : engine_.callsOf(platform::web::EngineCall::Kind::evaluateScript)) {
+      scripts.push_back(call.text);
+    }
+    return scripts;
+  }
+
+  platform::FakeClock clock_;
+  platform::ManualScheduler scheduler_{clock_};
+  platform::web::FakeEnginePort engine_;
+  platform::MemoryDefaults defaults_;
+  TestProfileProvider profiles_;
+  platform::Resources resources_{build::kSourceResourcesDirectory};
+  std::optional<platform::AppConfig> config_;
+  std::unique_ptr<BrowserSession> session_;
+  std::optional<BrowserSessionTestAccess> access_;
+  platform::web::WebViewId portal_;
+};
+
+}  // namespace test
+}  // namespace jix

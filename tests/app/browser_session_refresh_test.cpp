@@ -1,0 +1,443 @@
+#include "app/browser_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/browser_session_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace jix::test {
+namespace {
+
+using platform::json::Value;
+using platform::web::EngineCall;
+using platform::web::InjectionTime;
+using platform::web::ScriptResult;
+using platform::web::WebViewId;
+
+const std::string kT9Page = "https://t9-legacy.example/table";
+const std::string kDgFrame = "https://dg.example/live";
+const std::string kAtgFrame = "https://atg-game.example/egames/seth/index.html?gn=golden-seth";
+const std::string kGodsWarUrl = "https://rsg-web07.rsg.example/Web/SlotGame5?dir=GodsofWarThorVSSeth";
+
+const std::string kT9Stop =
+    "window.__jixT9WebKitBridgeV1?.stop();window.__jixT9H5ObserverV1?.stop();"
+    "window.__jixT9VisibleIdentityV1?.stop()";
+const std::string kRsgProbe =
+    "(()=>{const r=window.__jixRsgRoundsV1;return !r?'absent':r.readyForRestart?.()===true?'ready':'busy';})()";
+
+struct Evaluation {
+  std::uint64_t view;
+  std::optional<std::uint64_t> frame;
+  std::string text;
+  friend bool operator==(const Evaluation&, const Evaluation&) = default;
+};
+
+void PrintTo(const Evaluation& e, std::ostream* os) {
+  *os << "{" << e.view << ", " << (e.frame ? std::to_string(*e.frame) : "main") << ", " << e.text.substr(0, 60) << "}";
+}
+
+class ReaderRefreshTest : public BrowserSessionTest {
+ protected:
+  std::vector<Evaluation> evaluations() const {
+    std::vector<Evaluation> list;
+    for (const auto& call : engine_.callsOf(EngineCall::Kind::evaluateScript)) {
+      list.push_back({call.view.value, call.frame, call.text});
+    }
+    return list;
+  }
+
+  // Answers the newest pending script call.
+  void answerLast(const ScriptResult& result) {
+    const auto pending = engine_.pendingScriptRequests();
+    ASSERT_FALSE(pending.empty());
+    ASSERT_TRUE(engine_.answer(pending.back(), result));
+  }
+
+  std::vector<std::string> sources(WebViewId view) const {
+    std::vector<std::string> list;
+    for (const auto& script : engine_.userScripts(view)) list.push_back(script.source);
+    return list;
+  }
+};
+
+// Stop -------------------------------------------------------------------------------------------
+
+TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores) {
+  makeReady();
+  const auto game = openGameWindow(kGodsWarUrl);
+  access().slotNavigationFrame() = frame(game, 5, false, kAtgFrame);
+  access().slotNavigationFrameID() = "owner1";
+  access().slotSymbolOwner() = "owner1";
+  access().baccaratFrame() = frame(game, 6, false, kDgFrame);
+  access().baccaratVisibleFrame() = frame(game, 1, true, kT9Page);
+  access().roomFrame() = frame(game, 7, false, kGodsWarUrl);
+  access().roomNonce() = nonceOf(game);
+  access().publicAssetFrame() = frame(game, 8, false, kGodsWarUrl);
+  access().setDetectedGame("GodsofWarThorVSSeth");
+  beginTableSwitch(game);
+  engine_.clearCalls();
+  session().baccarat().standIn.calls.clear();
+  session().strategies().standIn.calls.clear();
+  session().slotSymbols().standIn.calls.clear();
+  session().rsgRounds().standIn.calls.clear();
+  session().rooms().standIn.calls.clear();
+  session().publicAssets().standIn.calls.clear();
+  session().companion().standIn.calls.clear();
+
+  session().stopRoomReader();
+
+  const auto v = game.value;
+  const std::vector<Evaluation> expected = {
+      {v, std::nullopt, "window.__jixRsgFeatureQuoteV1?.stop()"},
+      {v, 5, "window.__jixConfirmedRoomNavigationV1?.stop();window.__jixSlotSymbolsV1?.stop()"},
+      {v, 6, kT9Stop},
+      {v, 7, "window.__jixMobileRoomsV1?.stop()"},
+      {v, 7, "window.__jixRsgVisibleHudV1?.stop()"},
+      {v, 7, "window.__jixRsgRoundsV1?.stop()"},
+      {v, 7, "window.__jixSlotSymbolsV1?.stop()"},
+      {v, 8, "window.__jixPublicAssetsV1?.stop()"},
+  };
+  EXPECT_EQ(evaluations(), expected);
+  EXPECT_EQ(session().baccarat().qaSwitch().phase(), baccarat::JixT9StageSwitch::Phase::uncertain);
+  EXPECT_EQ(session().baccarat().standIn.calls, std::vector<std::string>{"stopReaderKeepingHistory"});
+  EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"resetConnection"});
+  EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"resetConnection|-"});
+  EXPECT_EQ(session().publicAssets().standIn.calls, std::vector<std::string>{"reset"});
+  EXPECT_EQ(session().rooms().standIn.calls, std::vector<std::string>{"reset"});
+  EXPECT_EQ(session().strategies().standIn.calls, std::vector<std::string>{"gameDidClose"});
+  EXPECT_FALSE(session().detectedGame());
+  EXPECT_FALSE(access().slotNavigationFrame() || access().slotNavigationFrameID() || access().slotSymbolOwner());
+  EXPECT_FALSE(access().baccaratFrame() || access().baccaratVisibleFrame());
+  EXPECT_FALSE(access().roomFrame() || access().roomNonce() || access().publicAssetFrame());
+  // The nonce, the user scripts and the slot companion ledger stay.
+  EXPECT_EQ(access().readerNonces().count(game), 1U);
+  EXPECT_TRUE(engine_.callsOf(EngineCall::Kind::removeAllUserScripts).empty());
+  EXPECT_TRUE(session().companion().standIn.calls.empty());
+}
+
+TEST_F(ReaderRefreshTest, StopSendsTheSymbolStopToTheMainFrameAndTheT9StopToTheVisibleFrame) {
+  const auto game = openGameWindow("https://game.example/");
+  access().slotSymbolOwner() = "owner1";
+  access().baccaratVisibleFrame() = frame(game, 1, true, kT9Page);
+  makeReady();
+  beginTableSwitch(game);
+  auto& tableSwitch = session().baccarat().qaSwitch();
+  tableSwitch.timeout(clock_.nowMs() + 12'000);  // over: not busy any more, and left alone
+  const auto phase = tableSwitch.phase();
+  engine_.clearCalls();
+  session().stopRoomReader();
+  const std::vector<Evaluation> expected = {
+      {game.value, std::nullopt, "window.__jixSlotSymbolsV1?.stop()"},
+      {game.value, 1, kT9Stop},
+  };
+  EXPECT_EQ(evaluations(), expected);
+  EXPECT_EQ(tableSwitch.phase(), phase);
+}
+
+TEST_F(ReaderRefreshTest, StopWithoutAnActiveWebViewStillForgetsEveryFrameAndResetsTheStores) {
+  access().roomFrame() = frame(WebViewId{1}, 7, false, kGodsWarUrl);
+  access().publicAssetFrame() = frame(WebViewId{1}, 8, false, kGodsWarUrl);
+  access().baccaratFrame() = frame(WebViewId{1}, 6, false, kDgFrame);
+  session().stopRoomReader();
+  EXPECT_TRUE(evaluations().empty());
+  EXPECT_FALSE(access().roomFrame() || access().publicAssetFrame() || access().baccaratFrame());
+  EXPECT_EQ(session().rooms().standIn.calls, std::vector<std::string>{"reset"});
+  EXPECT_EQ(session().baccarat().standIn.calls, std::vector<std::string>{"stopReaderKeepingHistory"});
+}
+
+TEST_F(ReaderRefreshTest, ActivatingAnotherPageStopsTheReadersOfThePageLeft) {
+  const auto game = openGameWindow("https://game.example/");
+  access().roomFrame() = frame(game, 7, false, "https://thor.example/rooms");
+  engine_.clearCalls();
+  session().companion().standIn.calls.clear();
+  session().activate(portal_);
+  const auto list = evaluations();
+  ASSERT_EQ(list.size(), 4U);
+  for (const auto& evaluation : list) EXPECT_EQ(evaluation.view, game.value);
+  EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"disconnect"});
+  EXPECT_EQ(session().activeWebView(), portal_);
+}
+
+// Baccarat refresh -------------------------------------------------------------------------------
+
+class BaccaratRefreshTest : public ReaderRefreshTest {
+ protected:
+  void SetUp() override {
+    makeReady();
+    game_ = openGameWindow(kT9Page);
+    baccarat::BaccaratStore::standInFrames.live = {kDgFrame};
+    session().baccarat().standIn.isPresent = true;
+    session().baccarat().standIn.accepts = true;
+    access().baccaratFrame() = frame(game_, 6, false, kDgFrame);
+    access().setDetectedGame("DG-Baccarat");
+    oldNonce_ = nonceOf(game_);
+    engine_.clearCalls();
+  }
+
+  WebViewId game_;
+  std::string oldNonce_;
+};
+
+TEST_F(BaccaratRefreshTest, ReplacesBothScriptsUnderANewNonceAndRestartsTheReaderInItsFrame) {
+  ASSERT_TRUE(session().canRefreshGameReader());
+  session().refreshGameReader();
+
+  const std::string nonce = nonceOf(game_);
+  EXPECT_NE(nonce, oldNonce_);
+  const auto scripts = engine_.userScripts(game_);
+  ASSERT_EQ(scripts.size(), 2U);
+  EXPECT_EQ(scripts[0].injectionTime, InjectionTime::documentEnd);
+  EXPECT_EQ(scripts[1].injectionTime, InjectionTime::documentStart);
+  for (const auto& script : scripts) EXPECT_NE(script.source.find(nonce), std::string::npos);
+  EXPECT_EQ(session().baccarat().standIn.calls.back(), "prepareReaderRefresh");
+  EXPECT_FALSE(access().baccaratFrame());
+
+  const auto list = evaluations();
+  ASSERT_EQ(list.size(), 1U);
+  EXPECT_EQ(list[0].frame, 6U);
+  EXPECT_EQ(list[0].text, kT9Stop + ";\n" + scripts[0].source);
+
+  // The store now checks messages against the new nonce.
+  deliver(message(frame(game_, 6, false, kDgFrame), {{"channel", "jix:mobile-baccarat"}}));
+  EXPECT_EQ(session().baccarat().standIn.calls.back(), "receive|https://dg.example|/live|" + nonce);
+
+  answerLast(ScriptResult::failure("frame-gone"));
+  EXPECT_EQ(session().message(), "輔助更新失敗，請重試。");
+}
+
+TEST_F(BaccaratRefreshTest, FallsBackToTheVisibleMainFrameWhenTheTableReaderIsGone) {
+  session().baccarat().standIn.isPresent = false;
+  session().baccarat().standIn.visibleIdentity = true;
+  baccarat::BaccaratStore::standInFrames.visible = {kT9Page};
+  access().baccaratVisibleFrame() = frame(game_, 1, true, kT9Page);
+  session().refreshGameReader();
+  ASSERT_EQ(evaluations().size(), 1U);
+  EXPECT_EQ(evaluations()[0].frame, 1U);
+
+  // A visible frame whose page is not the visible game page is no target.
+  engine_.clearCalls();
+  engine_.setViewState(game_, {"https://t9-legacy.example/lobby", "", 1, false},
+                       platform::web::ViewStateField::url);
+  EXPECT_FALSE(session().canRefreshGameReader());
+  session().refreshGameReader();
+  EXPECT_TRUE(evaluations().empty());
+}
+
+TEST_F(BaccaratRefreshTest, NothingIsRefreshedWhileATableSwitchIsUnderWay) {
+  beginTableSwitch(game_);
+  engine_.clearCalls();
+  session().refreshGameReader();
+  EXPECT_TRUE(engine_.calls().empty());
+  EXPECT_EQ(nonceOf(game_), oldNonce_);
+}
+
+// RSG refresh ------------------------------------------------------------------------------------
+
+class RsgRefreshTest : public ReaderRefreshTest {
+ protected:
+  void SetUp() override {
+    makeReady();
+    game_ = openGameWindow(kRsgGameUrl);
+    oldNonce_ = nonceOf(game_);
+    oldSources_ = sources(game_);
+    engine_.clearCalls();
+  }
+
+  void verify() { access().verifiedRsgOrigins()[game_] = kRsgOrigin + "|PowerOfThor"; }
+
+  WebViewId game_;
+  std::string oldNonce_;
+  std::vector<std::string> oldSources_;
+};
+
+TEST_F(RsgRefreshTest, AnUnverifiedGameOnlyStartsTheVerification) {
+  access().failedRsgOrigins()[game_] = kRsgOrigin + "|PowerOfThor";
+  ASSERT_TRUE(session().canRefreshGameReader());
+  session().refreshGameReader();
+  EXPECT_TRUE(engine_.calls().empty());
+  EXPECT_FALSE(access().failedRsgOrigins().contains(game_));
+}
+
+TEST_F(RsgRefreshTest, AReadyPageGetsANewReaderAndTheRoomStoresStartOver) {
+  verify();
+  session().refreshGameReader();
+  ASSERT_EQ(evaluations().size(), 1U);
+  EXPECT_EQ(evaluations()[0], (Evaluation{game_.value, std::nullopt, kRsgProbe}));
+  session().refreshGameReader();  // in flight: no second probe
+  EXPECT_EQ(evaluations().size(), 1U);
+
+  answerLast(ScriptResult::value("\"ready\""));
+  const std::string nonce = nonceOf(game_);
+  EXPECT_NE(nonce, oldNonce_);
+  EXPECT_EQ(session().rsgRounds().standIn.calls.back(), "prepareReaderRefresh");
+  const auto scripts = engine_.userScripts(game_);
+  ASSERT_EQ(scripts.size(), 1U);
+  EXPECT_EQ(scripts[0].injectionTime, InjectionTime::documentEnd);
+  ASSERT_EQ(evaluations().size(), 2U);
+  EXPECT_EQ(evaluations()[1].text,
+            "(()=>{if(window.__jixRsgRoundsV1?.readyForRestart?.()!==true)return false;"
+            "window.__jixRsgVisibleHudV1?.stop();window.__jixRsgRoundsV1?.stop();window.__jixPublicAssetsV1?.stop();"
+            "window.__jixSlotSymbolsV1?.stop();window.__jixRsgFeatureQuoteV1?.stop();\n" +
+                scripts[0].source + ";return true;})()");
+
+  access().roomFrame() = frame(game_, 7, true, kRsgGameUrl);
+  session().setMessage("x");
+  answerLast(ScriptResult::value("true"));
+  EXPECT_FALSE(session().message());
+  EXPECT_FALSE(access().roomFrame());
+  EXPECT_EQ(session().rooms().standIn.calls.back(), "reset");
+  EXPECT_EQ(session().publicAssets().standIn.calls.back(), "reset");
+  EXPECT_EQ(session().slotSymbols().standIn.calls.back(), "resetConnection|-");
+  EXPECT_EQ(nonceOf(game_), nonce);
+
+  session().refreshGameReader();  // no longer in flight
+  EXPECT_EQ(evaluations().size(), 3U);
+}
+
+TEST_F(RsgRefreshTest, APageThatRefusesTheReplacementKeepsItsOldNonceAndScript) {
+  verify();
+  session().refreshRsgReader();
+  answerLast(ScriptResult::value("\"absent\""));
+  ASSERT_EQ(evaluations().size(), 2U);
+  EXPECT_TRUE(evaluations()[1].text.starts_with("(()=>{if(window.__jixRsgRoundsV1)return false;"));
+  answerLast(ScriptResult::value("false"));
+  EXPECT_EQ(nonceOf(game_), oldNonce_);
+  EXPECT_EQ(sources(game_), std::vector<std::string>{oldSources_.back()});
+  EXPECT_EQ(session().message(), "遊戲狀態已變更，請等本輪與免費局結束後再試。");
+}
+
+TEST_F(RsgRefreshTest, APageThatIsNotIdleIsLeftAlone) {
+  verify();
+  session().rsgRounds().standIn.reviewGame = "PowerOfThor";
+  session().refreshRsgReader();
+  answerLast(ScriptResult::value("\"absent\""));
+  EXPECT_EQ(session().message(), "請先停止自動轉，等本輪與免費局結束後再更新輔助。");
+  EXPECT_EQ(nonceOf(game_), oldNonce_);
+  EXPECT_EQ(session().rsgRounds().standIn.calls.back(), "resetConnection");
+}
+
+TEST_F(RsgRefreshTest, AJournalThatCannotBeSavedStopsTheReplacement) {
+  verify();
+  session().rsgRounds().standIn.refreshAccepts = false;
+  session().refreshRsgReader();
+  answerLast(ScriptResult::value("\"ready\""));
+  EXPECT_EQ(session().message(), "未完成的紀錄無法保存，請檢查裝置空間後重試。");
+  EXPECT_EQ(nonceOf(game_), oldNonce_);
+  EXPECT_EQ(evaluations().size(), 1U);
+}
+
+TEST_F(RsgRefreshTest, AnAnswerForAPageNoLongerInViewChangesNothing) {
+  verify();
+  session().refreshRsgReader();
+  session().activate(portal_);
+  answerLast(ScriptResult::value("\"ready\""));
+  EXPECT_EQ(nonceOf(game_), oldNonce_);
+  EXPECT_TRUE(session().rsgRounds().standIn.calls.back() != "prepareReaderRefresh");
+}
+
+// Slot refresh -----------------------------------------------------------------------------------
+
+class SlotRefreshTest : public ReaderRefreshTest {
+ protected:
+  void SetUp() override {
+    // The shipped catalogue is empty; the symbol reinstall needs the game in it.
+    const auto root = temp_.path() / "resources";
+    std::filesystem::copy(build::kSourceResourcesDirectory, root, std::filesystem::copy_options::recursive);
+    std::ofstream(root / "Symbols" / "catalog.json", std::ios::trunc) << R"([{"game":"golden-seth"}])";
+    resources_ = platform::Resources(root.string());
+    makeSession();
+    makeReady();
+    game_ = openGameWindow(kAtgFrame);
+    auto& companion = session().companion().standIn;
+    companion.state = "review";
+    companion.game = "golden-seth";
+    companion.current = slots::ReaderCurrent{"12", false, "idle", false};
+    companion.sourceFrame = "owner1";
+    companion.lastCheckedAt = clock_.nowMs() - 3'999;
+    companion.accepts = true;
+    access().setDetectedGame("golden-seth");
+    access().slotNavigationFrame() = frame(game_, 5, false, kAtgFrame);
+    access().slotNavigationFrameID() = "owner1";
+    oldNonce_ = nonceOf(game_);
+    engine_.clearCalls();
+  }
+
+  TempDir temp_;
+  WebViewId game_;
+  std::string oldNonce_;
+};
+
+TEST_F(SlotRefreshTest, IsOfferedOnlyForAnIdleGameUnderReviewWithAFreshReading) {
+  EXPECT_TRUE(session().canRefreshGameReader());
+  session().companion().standIn.lastCheckedAt = clock_.nowMs() - 4'000;
+  EXPECT_FALSE(session().canRefreshGameReader());
+  session().companion().standIn.lastCheckedAt = clock_.nowMs() + 1;
+  EXPECT_FALSE(session().canRefreshGameReader());
+  session().companion().standIn.lastCheckedAt = clock_.nowMs();
+  session().companion().standIn.current->autoActive = std::nullopt;
+  EXPECT_FALSE(session().canRefreshGameReader());
+}
+
+TEST_F(SlotRefreshTest, APageThatRefusesTheReplacementGoesOnWithItsOldReader) {
+  session().refreshGameReader();
+  ASSERT_EQ(evaluations().size(), 1U);
+  EXPECT_EQ(evaluations()[0],
+            (Evaluation{game_.value, 5, "window.__jixMobileSlotReaderV1?.readyForRestart?.()===true"}));
+  answerLast(ScriptResult::value("true"));
+  EXPECT_NE(nonceOf(game_), oldNonce_);
+  EXPECT_FALSE(access().slotNavigationFrame());
+  EXPECT_EQ(session().companion().standIn.calls.back(), "prepareReaderRefresh");
+  ASSERT_EQ(evaluations().size(), 2U);
+  EXPECT_TRUE(evaluations()[1].text.starts_with("(()=>{if(window.__jixMobileSlotReaderV1?.readyForRestart"));
+  EXPECT_TRUE(evaluations()[1].text.ends_with(";return true;})()"));
+
+  answerLast(ScriptResult::value("false"));
+  EXPECT_EQ(nonceOf(game_), oldNonce_);
+  EXPECT_EQ(access().slotNavigationFrame(), frame(game_, 5, false, kAtgFrame));
+  EXPECT_EQ(access().slotNavigationFrameID(), "owner1");
+  EXPECT_EQ(engine_.userScripts(game_).size(), 1U);
+  EXPECT_EQ(session().message(), "遊戲狀態已變更，請等本輪及免費局結束後再試。");
+
+  // The old reader's messages are taken under its nonce again.
+  deliver(message(frame(game_, 5, false, kAtgFrame), {{"channel", "jix:mobile-readonly"}}));
+  EXPECT_EQ(session().companion().standIn.calls.back(), "receive|https://atg-game.example|-|" + oldNonce_);
+}
+
+TEST_F(SlotRefreshTest, AGameThatIsStillMovingIsNotReplaced) {
+  session().refreshGameReader();
+  answerLast(ScriptResult::value("false"));
+  EXPECT_EQ(session().message(), "遊戲尚未停穩，請先停止自動轉並等本輪結束。");
+  EXPECT_EQ(nonceOf(game_), oldNonce_);
+  EXPECT_EQ(evaluations().size(), 1U);
+}
+
+TEST_F(SlotRefreshTest, ASymbolReaderInConflictIsReinstalledInTheSlotReadersFrame) {
+  auto& companion = session().companion().standIn;
+  companion.state = "ready";
+  companion.connected = true;
+  session().slotSymbols().standIn.boardConflicts = {"golden-seth"};
+  access().slotSymbolOwner() = "owner1";
+  ASSERT_TRUE(session().canRefreshGameReader());
+
+  session().slotSymbols().standIn.replaceAccepts = true;
+  session().refreshGameReader();
+  ASSERT_EQ(evaluations().size(), 1U);
+  EXPECT_EQ(evaluations()[0].frame, 5U);
+  EXPECT_FALSE(session().canRefreshGameReader());  // one at a time
+  session().setMessage("x");
+  answerLast(ScriptResult::value(R"({"state":"installed","frameID":"owner2"})"));
+  EXPECT_EQ(session().slotSymbols().standIn.calls.back(), "replaceConflictingReader|golden-seth|owner2");
+  EXPECT_FALSE(session().message());
+
+  session().refreshGameReader();
+  answerLast(ScriptResult::value(R"({"state":"wrong-owner"})"));
+  EXPECT_EQ(session().message(), "圖案讀取尚未重新連接，請稍後再試。");
+}
+
+}  // namespace
+}  // namespace jix::test

@@ -1,0 +1,299 @@
+#include "app/browser_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/browser_session_fixture.hpp"
+#include "browser/reader_identity.hpp"
+
+namespace jix::test {
+namespace {
+
+using platform::web::EngineCall;
+using platform::web::InjectionTime;
+using platform::web::ViewStateField;
+
+TEST_F(BrowserSessionTest, StartsWithNoPageTheDefaultPortalAndEveryStoreUnbound) {
+  EXPECT_FALSE(session().activeWebView());
+  EXPECT_EQ(session().address(), kPortalUrl);
+  EXPECT_EQ(session().detectedTitle(), "等待遊戲");
+  EXPECT_EQ(session().visibleSite(), "尚未開啟網站");
+  EXPECT_FALSE(session().memberWorkspaceReady());
+  EXPECT_FALSE(session().memberNamespace());
+  EXPECT_TRUE(session().companion().storesNothing());
+  EXPECT_TRUE(session().baccarat().standIn.calls.empty());
+  EXPECT_EQ(session().cloudRadar().streamOrigin(), "https://radar-stream.example");
+  EXPECT_EQ(session().cloudRadar().streamHosts(), std::set<std::string>{"radar-stream.example"});
+  EXPECT_FALSE(session().cloudRadar().streamAllowLocalTest());
+  EXPECT_EQ(session().cloudRadar().streamRenewalNanoseconds(), 210'000'000'000);
+  EXPECT_EQ(session().cloudRadar().streamRetryBaseNanoseconds(), 2'000'000'000);
+  EXPECT_TRUE(engine_.calls().empty());
+}
+
+TEST_F(BrowserSessionTest, WorkspaceIsReadyOnlyForTheExactProfileTheStoresWereSwitchedTo) {
+  makeReady();
+  EXPECT_TRUE(session().memberWorkspaceReady());
+
+  int notices = 0;
+  auto connection = session().changed.connect([&] { ++notices; });
+  profiles_.choose("0123456789abcdef01234568");
+  EXPECT_FALSE(session().memberWorkspaceReady());
+  EXPECT_EQ(notices, 1);
+  profiles_.choose(std::nullopt);
+  EXPECT_FALSE(session().memberWorkspaceReady());
+}
+
+TEST_F(BrowserSessionTest, DetectedTitleNamesTheBaccaratPlatformOrTheSlotGame) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> game;
+    std::string expected;
+  };
+  session().baccarat().standIn.platformTitle = "DG 百家樂";
+  const Row rows[] = {
+      {"none", std::nullopt, "等待遊戲"},
+      {"dg table", "DG-Baccarat", "DG 百家樂"},
+      {"mt table", "MT-Baccarat", "DG 百家樂"},
+      {"rsg game", "PowerOfThor2", "雷神之錘 II：雷霆風暴"},
+      {"companion game", "golden-seth", "戰神賽特 2"},
+      {"unknown id", "golden-seth-3", "等待遊戲"},
+      {"case differs", "poweroftHor", "等待遊戲"},
+  };
+  for (const auto& row : rows) {
+    access().setDetectedGame(row.game);
+    EXPECT_EQ(session().detectedTitle(), row.expected) << row.name;
+  }
+}
+
+TEST_F(BrowserSessionTest, VisibleSiteIsTheActivePagesHostWithoutSchemeOrPort) {
+  const auto view = session().makeWebView();
+  session().activate(view);
+  EXPECT_EQ(session().visibleSite(), "尚未開啟網站");
+  engine_.setViewState(view, {"about:blank", "", 0, false}, ViewStateField::url);
+  EXPECT_EQ(session().visibleSite(), "尚未開啟網站");
+  engine_.setViewState(view, {"https://Game.Example:8443/a?b", "", 0, false}, ViewStateField::url);
+  EXPECT_EQ(session().visibleSite(), "game.example");
+}
+
+TEST_F(BrowserSessionTest, EachWebViewGetsItsOwnRandomNonceAndTheReaderScriptsBuiltWithIt) {
+  const auto first = session().makeWebView();
+  const auto second = session().makeWebView();
+  const auto firstNonce = nonceOf(first);
+  const auto secondNonce = nonceOf(second);
+  EXPECT_TRUE(ReaderIdentity::isNonce(firstNonce));
+  EXPECT_TRUE(ReaderIdentity::isNonce(secondNonce));
+  EXPECT_NE(firstNonce, secondNonce);
+
+  const auto created = engine_.callsOf(EngineCall::Kind::createWebView);
+  ASSERT_EQ(created.size(), 2U);
+  EXPECT_EQ(created[0].options.session, platform::web::SessionKind::shared);
+  EXPECT_TRUE(created[0].options.scriptsCanOpenWindows);
+
+  const auto scripts = engine_.userScripts(first);
+  ASSERT_EQ(scripts.size(), 2U);
+  EXPECT_EQ(scripts[0].injectionTime, InjectionTime::documentStart);
+  EXPECT_EQ(scripts[1].injectionTime, InjectionTime::documentEnd);
+  for (const auto& script : scripts) {
+    EXPECT_EQ(script.frames, platform::web::InjectedFrames::allFrames);
+    EXPECT_NE(script.source.find(firstNonce), std::string::npos);
+    EXPECT_EQ(script.source.find(secondNonce), std::string::npos);
+  }
+}
+
+TEST_F(BrowserSessionTest, LoadStateFollowsOnlyTheActiveWebView) {
+  const auto first = session().makeWebView();
+  const auto second = session().makeWebView();
+  session().activate(first);
+  engine_.setViewState(first, {"https://a.example/", "", 0.4, true}, ViewStateField::progress);
+  EXPECT_DOUBLE_EQ(session().progress(), 0.4);
+  engine_.setViewState(first, {"https://a.example/", "", 0.4, true}, ViewStateField::loading);
+  EXPECT_TRUE(session().isLoading());
+
+  session().activate(second);
+  EXPECT_DOUBLE_EQ(session().progress(), 0.0);
+  EXPECT_FALSE(session().isLoading());
+  engine_.setViewState(first, {"https://a.example/", "", 0.9, true}, ViewStateField::progress);
+  EXPECT_DOUBLE_EQ(session().progress(), 0.0);
+}
+
+// Profile workspace -----------------------------------------------------------------------------
+
+TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsTheRadar) {
+  profiles_.key = kProfileKey;
+  int notices = 0;
+  auto connection = session().changed.connect([&] { ++notices; });
+  session().prepareMemberWorkspace();
+
+  EXPECT_TRUE(session().memberWorkspaceReady());
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(session().baccarat().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  EXPECT_EQ(session().strategies().standIn.calls, (std::vector<std::string>{"reset", "switchMember|" + kProfileKey}));
+  EXPECT_EQ(session().roomSwitch().standIn.calls, std::vector<std::string>{"reset"});
+  EXPECT_EQ(session().cloudRadar().standIn.calls, std::vector<std::string>{"connect"});
+  EXPECT_EQ(session().cloudRadar().standIn.connectedProfile, &profiles_);
+  EXPECT_FALSE(session().baccarat().qaNavigate);
+  EXPECT_FALSE(session().baccarat().qaAcknowledge);
+}
+
+TEST_F(BrowserSessionTest, PreparingTheSameProfileAgainReloadsOnlyTheSymbolRules) {
+  makeReady();
+  session().strategies().standIn.calls.clear();
+  session().roomSwitch().standIn.calls.clear();
+  session().slotSymbols().standIn.calls.clear();
+  session().baccarat().standIn.calls.clear();
+  session().cloudRadar().standIn.calls.clear();
+
+  session().prepareMemberWorkspace();
+  EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  EXPECT_TRUE(session().baccarat().standIn.calls.empty());
+  EXPECT_TRUE(session().roomSwitch().standIn.calls.empty());
+  EXPECT_EQ(session().strategies().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey});
+  EXPECT_EQ(session().cloudRadar().standIn.calls, std::vector<std::string>{"connect"});
+}
+
+TEST_F(BrowserSessionTest, AProfileIsNotSwitchedWhileAGameWindowRunsButTheFirstOneIs) {
+  openGameWindow("https://game.example/");
+  profiles_.key = kProfileKey;
+  session().prepareMemberWorkspace();
+  EXPECT_TRUE(session().memberWorkspaceReady());
+
+  session().baccarat().standIn.calls.clear();
+  profiles_.key = "ffffffffffffffffffffffff";
+  session().prepareMemberWorkspace();
+  EXPECT_FALSE(session().memberWorkspaceReady());
+  EXPECT_TRUE(session().baccarat().standIn.calls.empty());
+  EXPECT_EQ(session().memberNamespace(), kProfileKey);
+
+  access().setGameWindow(false);
+  session().prepareMemberWorkspace();
+  EXPECT_TRUE(session().memberWorkspaceReady());
+}
+
+TEST_F(BrowserSessionTest, ARefusedBaccaratSwitchKeepsTheWorkspaceNotReadyAndSaysSo) {
+  profiles_.key = kProfileKey;
+  session().baccarat().standIn.switchAccepts = false;
+  session().prepareMemberWorkspace();
+  EXPECT_FALSE(session().memberWorkspaceReady());
+  EXPECT_EQ(session().message(), "百家樂紀錄尚未保存，請檢查儲存空間後重試。");
+  EXPECT_TRUE(session().companion().standIn.calls.empty());
+  EXPECT_TRUE(session().cloudRadar().standIn.calls.empty());
+
+  session().baccarat().standIn.switchAccepts = true;
+  session().prepareMemberWorkspace();
+  EXPECT_TRUE(session().memberWorkspaceReady());
+  EXPECT_FALSE(session().message());
+}
+
+TEST_F(BrowserSessionTest, AnyOtherMessageSurvivesASuccessfulPreparation) {
+  session().setMessage("大廳連線已暫停。");
+  makeReady();
+  EXPECT_EQ(session().message(), "大廳連線已暫停。");
+}
+
+TEST_F(BrowserSessionTest, TableSwitchCallbacksAreInstalledOnlyWithTheLegacyFeatureAndFailOnceTheSessionIsGone) {
+  makeSession({.t9Video = false, .t9Legacy = true});
+  makeReady();
+  auto navigate = session().baccarat().qaNavigate;
+  auto acknowledge = session().baccarat().qaAcknowledge;
+  ASSERT_TRUE(navigate && acknowledge);
+  EXPECT_FALSE(acknowledge());
+
+  makeSession();
+  EXPECT_FALSE(acknowledge());
+  makeReady();
+  EXPECT_FALSE(session().baccarat().qaNavigate);
+}
+
+TEST_F(BrowserSessionTest, OpenGameWebsiteOpensThePortalOnlyWhenReadyAndNothingIsShown) {
+  session().openGameWebsite();
+  EXPECT_TRUE(engine_.calls().empty());
+
+  makeReady();
+  session().setAddress("https://elsewhere.example/");
+  session().openGameWebsite();
+  ASSERT_TRUE(session().activeWebView());
+  const auto loads = engine_.callsOf(EngineCall::Kind::loadUrl);
+  ASSERT_EQ(loads.size(), 1U);
+  EXPECT_EQ(loads[0].text, kPortalUrl);
+  EXPECT_EQ(session().address(), kPortalUrl);
+
+  session().openGameWebsite();
+  EXPECT_EQ(engine_.callsOf(EngineCall::Kind::loadUrl).size(), 1U);
+}
+
+TEST_F(BrowserSessionTest, RadarPresetsSetTheFilterForTheTwoAtgGamesOnly) {
+  session().applyTailRoomFilter(strategy::JixStrategyGame::baccarat);
+  session().applyStrategyRoomFilter(strategy::JixStrategyGame::thor1);
+  EXPECT_TRUE(session().cloudRadar().standIn.calls.empty());
+
+  session().applyStrategyRoomFilter(strategy::JixStrategyGame::seth1);
+  EXPECT_EQ(session().cloudRadar().standIn.calls,
+            (std::vector<std::string>{"game|egyptian-mythology", "period|rolling30", "sort|high",
+                                      "minimumReturn|96.89", "maximumReturn|", "minimumVolume|",
+                                      "filtersChanged|game"}));
+  session().cloudRadar().standIn.calls.clear();
+  session().applyTailRoomFilter(strategy::JixStrategyGame::seth2);
+  EXPECT_EQ(session().cloudRadar().standIn.calls,
+            (std::vector<std::string>{"game|golden-seth", "period|today", "sort|fresh", "minimumReturn|80",
+                                      "maximumReturn|95", "minimumVolume|", "filtersChanged|game"}));
+}
+
+// Triggers of the reader stop --------------------------------------------------------------------
+
+TEST_F(BrowserSessionTest, ANewNavigationStopsReadersOnlyForTheActiveWebView) {
+  const auto game = openGameWindow("https://game.example/");
+  session().companion().standIn.calls.clear();
+  session().didStartProvisionalNavigation(portal_);
+  EXPECT_TRUE(session().companion().standIn.calls.empty());
+
+  session().setMessage("x");
+  session().didStartProvisionalNavigation(game);
+  EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"disconnect"});
+  EXPECT_EQ(session().strategies().standIn.calls.back(), "gameDidClose");
+  EXPECT_FALSE(session().message());
+}
+
+TEST_F(BrowserSessionTest, AnEndedContentProcessStopsReadersAndReportsTheLostPage) {
+  const auto game = openGameWindow("https://game.example/");
+  engine_.setViewState(game, {"https://game.example/", "", 0.5, true}, ViewStateField::loading);
+  session().webContentProcessDidTerminate(game);
+  EXPECT_FALSE(session().isLoading());
+  EXPECT_DOUBLE_EQ(session().progress(), 0.0);
+  EXPECT_EQ(session().message(), "遊戲連線已中斷，請先回大廳。");
+  EXPECT_EQ(session().companion().standIn.calls.back(), "disconnect");
+}
+
+TEST_F(BrowserSessionTest, ClearingWebsiteDataForgetsEveryPageAndAnnouncesOnlyACompletedRemoval) {
+  makeReady();
+  const auto game = openGameWindow("https://game.example/");
+  session().clearWebsiteData();
+  EXPECT_FALSE(session().activeWebView());
+  EXPECT_FALSE(session().hasGameWindow());
+  EXPECT_TRUE(access().readerNonces().empty());
+  EXPECT_EQ(engine_.callsOf(EngineCall::Kind::loadHtml).size(), 2U);
+  EXPECT_FALSE(session().message());
+
+  // No page is active and no nonce is known: nothing is taken any more.
+  deliver(message(frame(game, 1, true, "https://game.example/"), {{"channel", "jix:mobile-readonly"}}));
+  EXPECT_EQ(session().companion().standIn.calls.back(), "disconnect");
+
+  ASSERT_TRUE(engine_.finishClearWebsiteData("removal failed"));
+  EXPECT_FALSE(session().message());
+  session().clearWebsiteData();
+  ASSERT_TRUE(engine_.finishClearWebsiteData());
+  EXPECT_EQ(session().message(), "已清除這個 App 的網站登入資料。");
+}
+
+TEST_F(BrowserSessionTest, AnUnusableAddressLoadsNothing) {
+  session().setAddress("http://portal.example/");
+  session().openAddress();
+  EXPECT_EQ(session().message(), "請輸入有效的 HTTPS 網址。");
+  EXPECT_TRUE(engine_.calls().empty());
+}
+
+}  // namespace
+}  // namespace jix::test
