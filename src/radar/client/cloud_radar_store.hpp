@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -44,6 +45,17 @@ class CloudRadarStore {
   void setMinimumVolume(std::string value) { minimumVolume_ = record("minimumVolume", std::move(value)); }
   void filtersChanged(bool gameChanged) {
     standIn.calls.push_back(gameChanged ? "filtersChanged|game" : "filtersChanged|-");
+  }
+  // Whether the application is active and whether a cloud radar page is on screen.
+  void setAppActive(bool active) { standIn.calls.push_back(active ? "setAppActive|true" : "setAppActive|false"); }
+  void setRadarVisible(bool visible) {
+    standIn.calls.push_back(visible ? "setRadarVisible|true" : "setRadarVisible|false");
+  }
+  // The two cloud radar games by id.
+  [[nodiscard]] static const std::map<std::string, std::string>& titles() {
+    static const std::map<std::string, std::string> table{{"egyptian-mythology", "戰神賽特"},
+                                                          {"golden-seth", "戰神賽特2 覺醒之力"}};
+    return table;
   }
 
   [[nodiscard]] const std::string& game() const { return game_; }

@@ -29,6 +29,8 @@ class JixRoomSwitchStore {
     return standIn.phase == Phase::synchronizing || standIn.phase == Phase::preparing ||
            standIn.phase == Phase::sent || standIn.phase == Phase::verifying;
   }
+  // The game takes no input while a switch is under way.
+  [[nodiscard]] bool blocksGameInput() const { return busy(); }
   void observe(const JixRoomSwitchContext& context, std::int64_t now) {
     standIn.calls.push_back("observe|" + std::to_string(now));
     standIn.observed.push_back(context);

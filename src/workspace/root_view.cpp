@@ -1,0 +1,232 @@
+#include "workspace/root_view.hpp"
+
+#include <gtk/gtk.h>
+#include <gtkmm/eventcontroller.h>
+#include <gtkmm/shortcut.h>
+#include <gtkmm/shortcutaction.h>
+#include <gtkmm/shortcutcontroller.h>
+#include <gtkmm/shortcuttrigger.h>
+
+#include "gtk/widget_support.hpp"
+#include "workspace/browser_session_calls.hpp"
+#include "workspace/stand_in_page_view.hpp"
+#include "workspace/workspace_stand_in_pages.hpp"
+
+namespace jix {
+namespace {
+
+constexpr const char* kPreparingChild = "preparing";
+constexpr const char* kWorkspaceChild = "workspace";
+
+void setHiddenFromAccessibility(Gtk::Widget& widget, bool hidden) {
+  gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, hidden ? TRUE : FALSE, -1);
+}
+
+}  // namespace
+
+RootView::RootView(Services services)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 0),
+      services_(std::move(services)),
+      browser_(services_.browser),
+      model_(browser_, services_.scheduler, services_.version, services_.buildNumber),
+      paneModel_(browser_),
+      preparing_([this] { model_.retryPreparation(); }),
+      redraw_(services_.scheduler, [this] { render(); }) {
+  set_name("jix-root");
+  set_hexpand(true);
+  set_vexpand(true);
+  stack_.set_hexpand(true);
+  stack_.set_vexpand(true);
+  stack_.set_transition_type(Gtk::StackTransitionType::CROSSFADE);
+  stack_.add(preparing_, kPreparingChild);
+  append(stack_);
+
+  sessionConnection_ = browser_.changed.connect([this] { redraw_.request(); });
+  modelConnection_ = model_.changed.connect([this] { redraw_.request(); });
+  paneConnection_ = paneModel_.changed.connect([this] { redraw_.request(); });
+  signal_map().connect([this] { firstMap(); });
+  render();
+}
+
+RootView::~RootView() {
+  sessionConnection_.disconnect();
+  modelConnection_.disconnect();
+  paneConnection_.disconnect();
+  dialogView_.reset();
+  simulationSheet_.reset();
+  clearConfirmation_.reset();
+  if (page_) pageArea_.remove_overlay(*page_);
+  page_.reset();
+}
+
+void RootView::firstMap() {
+  if (mappedOnce_) return;
+  mappedOnce_ = true;
+  // The simulation's web view is made once per window, when the window first shows the root.
+  simulation_ = std::make_unique<LocalSimulation>(services_.engine, services_.resources);
+  model_.launch();
+  const Gtk::Window* root = window();
+  model_.appear(root == nullptr || root->is_active());
+}
+
+Gtk::Window* RootView::window() const {
+  return dynamic_cast<Gtk::Window*>(const_cast<RootView*>(this)->get_root());
+}
+
+void RootView::attach(Gtk::Window& window) {
+  auto controller = Gtk::ShortcutController::create();
+  controller->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  controller->set_scope(Gtk::ShortcutScope::LOCAL);
+  for (int page = 0; page < RootViewModel::kPageCount; ++page) {
+    const std::string_view digit = RootViewModel::shortcut(page);
+    auto trigger = Gtk::KeyvalTrigger::create(GDK_KEY_0 + (digit.front() - '0'), Gdk::ModifierType::CONTROL_MASK);
+    auto action = Gtk::CallbackAction::create([this, page](Gtk::Widget&, const Glib::VariantBase&) {
+      // Before the workspace exists there is no navigation to act on.
+      if (!model_.state().showsWorkspace) return false;
+      model_.select(page);
+      return true;
+    });
+    controller->add_shortcut(Gtk::Shortcut::create(trigger, action));
+  }
+  window.add_controller(controller);
+  window.property_is_active().signal_changed().connect(
+      [this, &window] { model_.setApplicationActive(window.is_active()); });
+}
+
+void RootView::renderNow() {
+  redraw_.flush();
+  render();
+}
+
+Gtk::Window* RootView::simulationSheet() const {
+  return simulationSheet_ && simulationSheet_->get_visible() ? simulationSheet_.get() : nullptr;
+}
+
+Gtk::Window* RootView::clearConfirmation() const { return clearConfirmation_.get(); }
+
+void RootView::buildWorkspace() {
+  workspace_ = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL, 0);
+  workspace_->set_name(RootViewState::kWorkspaceId);
+  workspace_->add_css_class("jix-page");
+  workspace_->add_css_class("jix-workspace");
+
+  header_.set_name(RootViewState::kHeaderId);
+  header_.add_css_class("jix-workspace-header");
+  emblem_.render({.icon = "bolt.shield.fill", .tint = JixColourKey::accent, .size = 40});
+  emblem_.set_valign(Gtk::Align::CENTER);
+  productTitle_.render({.compact = false, .stacked = false});
+  productTitle_.set_valign(Gtk::Align::CENTER);
+  headerSpacer_.set_hexpand(true);
+  headerSpacer_.set_size_request(4, -1);
+  header_.append(emblem_);
+  header_.append(productTitle_);
+  header_.append(headerSpacer_);
+  workspace_->append(header_);
+
+  sidebar_ = std::make_unique<WorkspaceSidebarView>([this](int page) { model_.select(page); });
+  mainRow_.append(*sidebar_);
+  pageArea_.set_name(RootViewState::kPageAreaId);
+  pageArea_.set_hexpand(true);
+  pageArea_.set_vexpand(true);
+  pageArea_.set_overflow(Gtk::Overflow::HIDDEN);
+  gamePane_ = std::make_unique<JixGamePane>(paneModel_, services_.webViews);
+  pageArea_.set_child(*gamePane_);
+  mainRow_.append(pageArea_);
+  mainRow_.set_vexpand(true);
+  workspace_->append(mainRow_);
+  stack_.add(*workspace_, kWorkspaceChild);
+}
+
+void RootView::render() {
+  const RootViewState state = model_.state();
+  preparing_.render(state.preparing);
+  if (state.showsWorkspace && !workspace_) buildWorkspace();
+  stack_.set_visible_child(state.showsWorkspace ? kWorkspaceChild : kPreparingChild);
+  if (workspace_) {
+    sidebar_->render(state.sidebar);
+    const bool gameInFront = state.page == RootViewModel::kGame;
+    // The game page is never removed: it is only made see-through, untouchable and silent.
+    gamePane_->set_opacity(gameInFront ? 1 : 0);
+    gamePane_->set_can_target(gameInFront);
+    gamePane_->set_can_focus(gameInFront);
+    setHiddenFromAccessibility(*gamePane_, !gameInFront);
+    gamePane_->render(paneModel_.state(gameInFront));
+    renderPage(state);
+  }
+  renderSheets(state);
+}
+
+void RootView::renderPage(const RootViewState& state) {
+  const std::optional<StandInPageState> standIn = WorkspaceStandInPages::page(state);
+  const bool samePage = shownPage_ == state.page && shownStandIn_ == standIn;
+  if (!samePage) {
+    if (page_) pageArea_.remove_overlay(*page_);
+    page_.reset();
+    settings_ = nullptr;
+    if (standIn) {
+      page_ = std::make_unique<StandInPageView>(
+          *standIn, [this](const std::string& action) { WorkspaceStandInPages::perform(model_, action); });
+    } else if (state.page == RootViewModel::kSettings) {
+      auto settings = std::make_unique<WorkspaceSettingsView>([this] { model_.requestClearWebsiteData(); },
+                                                              [this] { model_.openSimulation(); });
+      settings_ = settings.get();
+      page_ = std::move(settings);
+    }
+    if (page_) {
+      pageArea_.add_overlay(*page_);
+      pageArea_.set_clip_overlay(*page_, true);
+    }
+    shownPage_ = state.page;
+    shownStandIn_ = standIn;
+  }
+  if (settings_) settings_->render(state.settings);
+}
+
+void RootView::renderSheets(const RootViewState& state) {
+  Gtk::Window* parent = window();
+  if (state.showsSimulation) {
+    if (!simulationSheet_) {
+      WebKitWebView* webView = simulation_ && services_.webViews ? services_.webViews(simulation_->webView()) : nullptr;
+      simulationSheet_ = std::make_unique<SimulationSheetView>(webView, [this] { model_.closeSimulation(); });
+    }
+    if (!simulationSheet_->get_visible()) {
+      if (parent) simulationSheet_->set_transient_for(*parent);
+      simulationSheet_->present();
+    }
+  } else if (simulationSheet_ && simulationSheet_->get_visible()) {
+    simulationSheet_->hide();
+  }
+
+  if (state.showsClearConfirmation && !clearConfirmation_) {
+    clearConfirmation_ = std::make_unique<ClearWebsiteDataView>([this] { model_.confirmClearWebsiteData(); },
+                                                                [this] { model_.cancelClearWebsiteData(); });
+    if (parent) clearConfirmation_->set_transient_for(*parent);
+    clearConfirmation_->present();
+  } else if (!state.showsClearConfirmation && clearConfirmation_) {
+    // Dropped on a redraw, never inside the button's own handler.
+    clearConfirmation_->hide();
+    clearConfirmation_.reset();
+  }
+  presentDialog();
+}
+
+void RootView::presentDialog() {
+  std::shared_ptr<WebDialog> current = workspace_calls::dialog(browser_);
+  if (current == presentedDialog_) return;
+  if (dialogView_) {
+    dialogView_->hide();
+    dialogView_.reset();
+  }
+  presentedDialog_ = current;
+  if (!current) return;
+  dialogView_ = std::make_unique<WebDialogView>(current, [this, dialog = current](bool accepted,
+                                                                                  const std::string& text) {
+    // The session forgets the dialog first, so nothing presents it again while the page resumes.
+    workspace_calls::setDialog(browser_, nullptr);
+    dialog->respond(accepted, text);
+  });
+  if (Gtk::Window* parent = window()) dialogView_->set_transient_for(*parent);
+  dialogView_->present();
+}
+
+}  // namespace jix

@@ -1,0 +1,81 @@
+#include "workspace/workspace_stand_in_pages.hpp"
+
+namespace jix {
+namespace {
+
+std::string gameText(const std::optional<std::string>& game) { return game ? *game : "（無）"; }
+
+}  // namespace
+
+std::optional<StandInPageState> WorkspaceStandInPages::page(const RootViewState& state) {
+  StandInPageState page;
+  switch (state.page) {
+    case RootViewModel::kRadar:
+      switch (state.radar.destination) {
+        case JixRadarDestination::baccarat:
+          page = {kBaccaratRadarId, "百家樂多桌雷達", {"目前遊戲：" + state.radar.gameTitle}, {{kOpenGame, "回到遊戲"}}};
+          break;
+        case JixRadarDestination::rsg:
+          page = {kRsgRadarId,
+                  "RSG 遊戲雷達",
+                  {"目前遊戲：" + state.radar.gameTitle},
+                  {{kOpenGame, "回到遊戲"}, {kOpenHistory, "查看戰報"}, {kOpenSethRadar, "賽特選房雷達"}}};
+          if (state.radar.canSetSymbols) page.actions.push_back({kOpenPlans, "符號設定"});
+          break;
+        case JixRadarDestination::cloud:
+          page = {kCloudRadarId,
+                  "雲端選房雷達",
+                  {"目前遊戲：" + gameText(state.radar.currentGame)},
+                  {{kOpenGame, "開啟遊戲"}}};
+          if (state.radar.offersBackToGameRadar) page.actions.push_back({kBackToGameRadar, "回目前遊戲的雷達"});
+          break;
+      }
+      return page;
+    case RootViewModel::kHistory:
+      page = {kHistoryId, "我的戰報", {"最近 30 天的紀錄"}, {}};
+      if (state.historyGame) {
+        page.details.push_back("查看：" + std::string(strategy::rawValue(*state.historyGame)));
+        page.actions.push_back({kClearHistoryGame, "返回目前戰報"});
+      }
+      return page;
+    case RootViewModel::kStrategy:
+      page = {kStrategyId,
+              "打法",
+              {"目前遊戲：" + gameText(state.detectedGame)},
+              {{kOpenGame, "開啟遊戲"}, {kOpenSimulation, "三段式模擬"}}};
+      if (state.strategyOpensSymbols) page.details.push_back("符號訊號");
+      return page;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool WorkspaceStandInPages::perform(RootViewModel& model, const std::string& action) {
+  const bool onRadar = model.page() == RootViewModel::kRadar;
+  if (action == kOpenGame) {
+    // The cloud radar and the strategy page open the website as well; the two game radars only
+    // bring the game page to the front.
+    if (onRadar && model.state().radar.destination != JixRadarDestination::cloud) {
+      model.openGame();
+    } else {
+      model.openGameWebsite();
+    }
+  } else if (action == kOpenPlans) {
+    model.openRsgPlans();
+  } else if (action == kOpenHistory) {
+    model.openRsgHistory();
+  } else if (action == kOpenSethRadar) {
+    model.openSethRadar();
+  } else if (action == kBackToGameRadar) {
+    model.backToGameRadar();
+  } else if (action == kClearHistoryGame) {
+    model.clearHistoryGame();
+  } else if (action == kOpenSimulation) {
+    model.openSimulation();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace jix

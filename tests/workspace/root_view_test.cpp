@@ -1,0 +1,188 @@
+#include "workspace/root_view.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "workspace/workspace_view_fixture.hpp"
+
+namespace jix {
+namespace {
+
+class RootViewTest : public test::WorkspaceViewTest {};
+
+// Runs the window's Ctrl+digit shortcut as the key press would.
+bool pressControlDigit(Gtk::Window& window, char digit) {
+  const std::string wanted = std::string("<Control>") + digit;
+  GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(window.gobj()));
+  bool ran = false;
+  for (guint i = 0; i < g_list_model_get_n_items(controllers) && !ran; ++i) {
+    auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
+    if (GTK_IS_SHORTCUT_CONTROLLER(controller) &&
+        gtk_event_controller_get_propagation_phase(controller) == GTK_PHASE_CAPTURE) {
+      GListModel* shortcuts = G_LIST_MODEL(controller);
+      for (guint j = 0; j < g_list_model_get_n_items(shortcuts) && !ran; ++j) {
+        auto* shortcut = static_cast<GtkShortcut*>(g_list_model_get_item(shortcuts, j));
+        char* trigger = gtk_shortcut_trigger_to_string(gtk_shortcut_get_trigger(shortcut));
+        if (wanted == trigger) {
+          ran = gtk_shortcut_action_activate(gtk_shortcut_get_action(shortcut), GTK_SHORTCUT_ACTION_EXCLUSIVE,
+                                             GTK_WIDGET(window.gobj()), nullptr);
+        }
+        g_free(trigger);
+        g_object_unref(shortcut);
+      }
+    }
+    g_object_unref(controller);
+  }
+  g_object_unref(controllers);
+  return ran;
+}
+
+TEST_F(RootViewTest, BeforeTheWorkspaceIsReadyOnlyThePreparingScreenIsBuilt) {
+  makeRoot();
+  window_->present();
+  ASSERT_NE(find("workspace-preparing"), nullptr);
+  EXPECT_EQ(find("jix-workspace"), nullptr);
+  EXPECT_EQ(find("workspace-sidebar"), nullptr);
+  EXPECT_EQ(test::shownTexts(*find("workspace-preparing")), std::vector<std::string>{"正在開啟會員空間…"});
+  EXPECT_FALSE(pressControlDigit(*window_, '3'));
+}
+
+TEST_F(RootViewTest, AFailedPreparationShowsTheMessageAndRetries) {
+  profiles_.key = test::kProfileKey;
+  session().baccarat().standIn.switchAccepts = false;
+  makeRoot();
+  window_->present();
+  turn();  // the launch task
+  turn();
+  EXPECT_EQ(test::shownTexts(*find("workspace-preparing")),
+            (std::vector<std::string>{"會員資料尚未準備好", "百家樂紀錄尚未保存，請檢查儲存空間後重試。", "重新確認"}));
+  session().baccarat().standIn.switchAccepts = true;
+  click("workspace-preparing-retry");
+  turn();
+  ASSERT_NE(find("jix-workspace"), nullptr);
+  EXPECT_TRUE(find("jix-workspace")->get_mapped());
+}
+
+TEST_F(RootViewTest, TheWorkspaceShowsHeaderSidebarAndTheRadarStandIn) {
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  turn();
+  ASSERT_NE(find("jix-workspace"), nullptr);
+  EXPECT_EQ(test::shownTexts(*find("workspace-header")),
+            (std::vector<std::string>{"Zidozid 電子百家補助程式"}));
+  EXPECT_EQ(test::shownTexts(*find("workspace-sidebar")),
+            (std::vector<std::string>{"遊戲工作台", "選房雷達", "打法", "遊戲", "我的戰報", "設定"}));
+  for (const char* id : {"radar-tab", "strategy-tab", "browser-tab", "history-tab", "settings-tab"}) {
+    EXPECT_NE(find(id), nullptr) << id;
+  }
+  std::string problem;
+  EXPECT_TRUE(test::hasAccessibleLabel(*find("strategy-tab"), "打法", &problem)) << problem;
+  EXPECT_EQ(find("strategy-tab")->get_tooltip_text(), "打法");
+  ASSERT_NE(find("jix-cloud-radar"), nullptr);
+  EXPECT_EQ(find("game-pane")->get_opacity(), 0);
+  EXPECT_FALSE(find("game-pane")->get_can_target());
+  EXPECT_TRUE(test::isHiddenFromAccessibility(*find("game-pane")));
+}
+
+TEST_F(RootViewTest, ControlDigitsSelectPagesAndTheGamePageStaysBuilt) {
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  turn();
+  Gtk::Widget* pane = find("game-pane");
+  ASSERT_NE(pane, nullptr);
+
+  ASSERT_TRUE(pressControlDigit(*window_, '3'));
+  turn();
+  EXPECT_EQ(root_->model().page(), RootViewModel::kGame);
+  EXPECT_EQ(find("game-pane"), pane);
+  EXPECT_EQ(pane->get_opacity(), 1);
+  EXPECT_TRUE(pane->get_can_target());
+  EXPECT_EQ(find("jix-cloud-radar"), nullptr);
+  // Compact: icons only.
+  EXPECT_EQ(test::shownTexts(*find("workspace-sidebar")), std::vector<std::string>{});
+
+  root_->model().openSymbols();
+  ASSERT_TRUE(pressControlDigit(*window_, '2'));
+  turn();
+  EXPECT_EQ(root_->model().page(), RootViewModel::kStrategy);
+  EXPECT_FALSE(root_->model().state().strategyOpensSymbols);
+  EXPECT_NE(find("strategy-plan"), nullptr);
+  EXPECT_EQ(find("game-pane"), pane);
+}
+
+TEST_F(RootViewTest, SettingsShowTheVersionAndOpenTheSimulationSheet) {
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  turn();
+  click("settings-tab");
+  turn();
+  ASSERT_NE(find("workspace-settings"), nullptr);
+  EXPECT_EQ(test::labelText(find("settings-version")), "1.2.3 (45)");
+  EXPECT_TRUE(find("settings-clear-website-data")->get_sensitive());
+
+  click("simulation-tab");
+  turn();
+  ASSERT_NE(root_->simulationSheet(), nullptr);
+  EXPECT_EQ(root_->simulationSheet()->get_title(), "三段式模擬");
+  Gtk::Widget* close = test::findWidget(*root_->simulationSheet(), "simulation-close");
+  ASSERT_NE(close, nullptr);
+  g_signal_emit_by_name(close->gobj(), "clicked");
+  turn();
+  EXPECT_EQ(root_->simulationSheet(), nullptr);
+  EXPECT_FALSE(root_->model().state().showsSimulation);
+}
+
+TEST_F(RootViewTest, ClearingWebsiteDataAsksFirstAndCancelClearsNothing) {
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  turn();
+  click("settings-tab");
+  turn();
+  click("settings-clear-website-data");
+  turn();
+  Gtk::Window* confirmation = root_->clearConfirmation();
+  ASSERT_NE(confirmation, nullptr);
+  EXPECT_TRUE(confirmation->get_modal());
+  EXPECT_EQ(test::shownTexts(*confirmation),
+            (std::vector<std::string>{"清除這個 App 的網站登入資料？", "下次開啟網站需要重新登入。", "取消",
+                                      "清除並登出網站"}));
+  confirmation->close();  // the window manager's close is the cancel action
+  turn();
+  EXPECT_EQ(root_->clearConfirmation(), nullptr);
+  EXPECT_FALSE(session().message());
+
+  click("settings-clear-website-data");
+  turn();
+  g_signal_emit_by_name(test::findWidget(*root_->clearConfirmation(), "clear-website-data-confirm")->gobj(),
+                        "clicked");
+  turn();
+  EXPECT_EQ(root_->clearConfirmation(), nullptr);
+  ASSERT_TRUE(engine_.finishClearWebsiteData());
+  turn();
+  EXPECT_EQ(session().message(), "已清除這個 App 的網站登入資料。");
+}
+
+TEST_F(RootViewTest, AnOpenGameWindowDisablesClearingAndKeepsTheWorkspace) {
+  access().setGameWindow(true);
+  makeRoot();
+  window_->present();
+  turn();
+  ASSERT_NE(find("jix-workspace"), nullptr);
+  root_->model().select(RootViewModel::kSettings);
+  turn();
+  EXPECT_FALSE(find("settings-clear-website-data")->get_sensitive());
+}
+
+}  // namespace
+}  // namespace jix

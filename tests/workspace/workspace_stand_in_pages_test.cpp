@@ -1,0 +1,80 @@
+#include "workspace/workspace_stand_in_pages.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/browser_session_fixture.hpp"
+
+namespace jix {
+namespace {
+
+class WorkspaceStandInPagesTest : public test::BrowserSessionTest {
+ protected:
+  RootViewModel model_{session(), scheduler_, "", ""};
+
+  std::vector<std::string> actionIds() {
+    std::vector<std::string> ids;
+    const auto page = WorkspaceStandInPages::page(model_.state());
+    for (const auto& action : page->actions) ids.push_back(action.id);
+    return ids;
+  }
+};
+
+TEST_F(WorkspaceStandInPagesTest, EachPageStandsInUnderItsFutureIdentifier) {
+  struct Row {
+    int page;
+    std::optional<std::string> game;
+    const char* id;
+  };
+  for (const Row& row : {Row{0, std::nullopt, "jix-cloud-radar"}, Row{0, "T9-Baccarat", "jix-radar-workbench"},
+                         Row{0, "PowerOfThor", "rsg-game-radar"}, Row{2, std::nullopt, "jix-round-history"},
+                         Row{4, std::nullopt, "strategy-plan"}}) {
+    access().setDetectedGame(row.game);
+    model_.select(row.page);
+    const auto page = WorkspaceStandInPages::page(model_.state());
+    ASSERT_TRUE(page) << row.id;
+    EXPECT_EQ(page->id, row.id);
+  }
+  model_.select(RootViewModel::kGame);
+  EXPECT_FALSE(WorkspaceStandInPages::page(model_.state()));
+  model_.select(RootViewModel::kSettings);
+  EXPECT_FALSE(WorkspaceStandInPages::page(model_.state()));
+}
+
+TEST_F(WorkspaceStandInPagesTest, TheCloudRadarOffersTheWayBackOnlyWhenBrowsingFromAGameRadar) {
+  access().setDetectedGame("PowerOfThor");
+  ASSERT_TRUE(WorkspaceStandInPages::perform(model_, WorkspaceStandInPages::kOpenSethRadar));
+  auto ids = actionIds();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "cloud-back-current-radar"), ids.end());
+  ASSERT_TRUE(WorkspaceStandInPages::perform(model_, "cloud-back-current-radar"));
+  EXPECT_EQ(WorkspaceStandInPages::page(model_.state())->id, "rsg-game-radar");
+  EXPECT_FALSE(WorkspaceStandInPages::perform(model_, "no-such-action"));
+}
+
+TEST_F(WorkspaceStandInPagesTest, TheHistoryPageShowsAndClearsTheRequestedGame) {
+  model_.openHistory(strategy::JixStrategyGame::thor2);
+  auto page = WorkspaceStandInPages::page(model_.state());
+  EXPECT_EQ(page->details.back(), "查看：PowerOfThor2");
+  ASSERT_TRUE(WorkspaceStandInPages::perform(model_, "history-clear-game-filter"));
+  EXPECT_FALSE(model_.state().historyGame);
+}
+
+TEST_F(WorkspaceStandInPagesTest, OpenGameFromAGameRadarOnlyBringsTheGamePageForward) {
+  makeReady();
+  access().setDetectedGame("T9-Baccarat");
+  ASSERT_TRUE(WorkspaceStandInPages::perform(model_, WorkspaceStandInPages::kOpenGame));
+  EXPECT_EQ(model_.page(), RootViewModel::kGame);
+  EXPECT_FALSE(session().activeWebView());
+
+  access().setDetectedGame(std::nullopt);
+  model_.select(RootViewModel::kRadar);
+  ASSERT_TRUE(WorkspaceStandInPages::perform(model_, WorkspaceStandInPages::kOpenGame));
+  EXPECT_EQ(model_.page(), RootViewModel::kGame);
+  EXPECT_TRUE(session().activeWebView());
+}
+
+}  // namespace
+}  // namespace jix
