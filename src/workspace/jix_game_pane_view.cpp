@@ -129,6 +129,8 @@ JixGamePane::JixGamePane(JixGamePaneModel& model, WebViewLookup lookup)
   topBar_.append(addressToggle_);
   logoFrame_.set_size_request(42, 26);
   logoFrame_.set_valign(Gtk::Align::CENTER);
+  // The logo fills its fixed frame; the title takes the rest of the bar.
+  logoFrame_.set_hexpand(false);
   logo_.setHeight(26);
   logo_.set_hexpand(true);
   logoFrame_.append(logo_);
@@ -249,7 +251,7 @@ void JixGamePane::render(const JixGamePaneState& state) {
 
   addressBar_.set_visible(state.showsAddressBar);
   // Writing the same text back would move the cursor while the user types.
-  if (address_.get_text() != state.address) address_.set_text(gtk::toUstring(state.address));
+  if (address_.get_text().raw() != state.address) address_.set_text(gtk::toUstring(state.address));
 
   progress_.set_visible(state.showsProgress);
   progress_.set_fraction(std::clamp(state.progress, 0.0, 1.0));
@@ -265,7 +267,8 @@ void JixGamePane::render(const JixGamePaneState& state) {
   state_ = state;
   updateHost();
   webArea_->setExpanded(state.dockExpanded);
-  dock_.render(state, webArea_->layout().side);
+  const ViewSize area{static_cast<double>(webArea_->get_width()), static_cast<double>(webArea_->get_height())};
+  dock_.render(state, JixGamePaneModel::layout(state.dockExpanded, area).side);
   rendering_ = false;
 }
 

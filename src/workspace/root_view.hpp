@@ -27,6 +27,7 @@
 #include "workspace/simulation_sheet_view.hpp"
 #include "workspace/workspace_settings_view.hpp"
 #include "workspace/workspace_sidebar_view.hpp"
+#include "workspace/workspace_stand_in_pages.hpp"
 
 namespace jix {
 

@@ -23,7 +23,8 @@ SimulationSheetView::SimulationSheetView(WebKitWebView* webView, std::function<v
   set_titlebar(header_);
 
   // The container's defaults: an ordinary interactive web view without viewport protection.
-  const WebViewContainer container{.webView = webView};
+  WebViewContainer container;
+  container.webView = webView;
   host_ = container.make();
   container.update(*host_);
   host_->set_hexpand(true);

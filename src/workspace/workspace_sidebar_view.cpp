@@ -8,6 +8,8 @@ WorkspaceSidebarView::WorkspaceSidebarView(Select select)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 12), select_(std::move(select)) {
   set_name(SidebarState::kId);
   add_css_class("jix-sidebar");
+  // The rows' titles expand inside the sidebar; the sidebar itself keeps its fixed width.
+  set_hexpand(false);
   heading_.set_text(SidebarState::kHeading);
   heading_.add_css_class("heading");
   heading_.set_xalign(0);
@@ -38,7 +40,8 @@ void WorkspaceSidebarView::render(const SidebarState& state) {
       row->button.set_tooltip_text(gtk::toUstring(rowState.title));
       gtk::setAccessibleLabel(row->button, rowState.title);
       row->button.signal_clicked().connect([this, page = rowState.page] { select_(page); });
-      insert_child_before(row->button, spacer_);
+      Gtk::Widget& previous = rows_.empty() ? static_cast<Gtk::Widget&>(heading_) : rows_.back()->button;
+      insert_child_after(row->button, previous);
       rows_.push_back(std::move(row));
     }
   }

@@ -54,7 +54,9 @@ class WorkspaceScreenshotTest : public test::WorkspaceViewTest {
     const auto display = Gdk::Display::get_default();
     ASSERT_TRUE(display);
     Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
-    ASSERT_TRUE(JixStyle::install(display).loaded);
+    const JixStyle::Result style = JixStyle::install(display);
+    ASSERT_TRUE(style.loaded);
+    EXPECT_TRUE(style.problems.empty()) << style.problems.front();
     folder_ = std::filesystem::path(build::kBuildDirectory) / "screenshots";
     std::filesystem::create_directories(folder_);
   }
@@ -89,9 +91,9 @@ TEST_F(WorkspaceScreenshotTest, RendersThePreparingScreenAndTheWorkspacePages) {
   shoot("settings");
   root_->model().select(RootViewModel::kGame);
   shoot("game-empty");
-  session().setMessage("請輸入有效的 HTTPS 網址。");
   root_->gamePaneModel().toggleAddress();
   session().openGameWebsite();
+  session().setMessage("請輸入有效的 HTTPS 網址。");
   access().setDetectedGame("PowerOfThor");
   session().changed.emit();
   shoot("game");
