@@ -301,7 +301,7 @@ bool BrowserSession::recoverT9QA(bool active) {
     qaT9RecoveryPolicy_.expire(now);
     if (!qaT9RecoveryPolicy_.eligible(now, true, connected, switchSafe, context, table)) return false;
     if (const auto attempt = qaT9RecoveryPolicy_.begin(now, true, connected, switchSafe, context, table)) {
-      recoveryLog().info(std::string("attempt ") + (attempt->allowReload ? "reload" : "reconnect"));
+      recoveryLog().notice(std::string("attempt ") + (attempt->allowReload ? "reload" : "reconnect"));
       runT9Recovery({*attempt, *view, *baccaratFrame_, *nonce, *sourceFrame, *table});
     }
     return true;
@@ -335,7 +335,7 @@ void BrowserSession::continueT9Recovery(const T9RecoveryRun& run, bool reachable
                                                        t9SwitchSafe(), context, baccarat_.activeTableID());
   }
   if (!permitted) {
-    recoveryLog().info(std::string("blocked ") + (reachable ? "context" : "network"));
+    recoveryLog().notice(std::string("blocked ") + (reachable ? "context" : "network"));
     qaT9RecoveryPolicy_.finish(run.attempt, now, false);
     return;
   }
@@ -347,7 +347,7 @@ void BrowserSession::continueT9Recovery(const T9RecoveryRun& run, bool reachable
                         {"desktopFix", true}};
   const std::string source = baccarat::JixT9LegacyQARecoveryScript::source(config_.sites().t9LegacyGameHost);
   if (source.empty()) {
-    recoveryLog().info("blocked context");
+    recoveryLog().notice("blocked context");
     qaT9RecoveryPolicy_.finish(run.attempt, now, false);
     return;
   }
@@ -362,7 +362,7 @@ void BrowserSession::continueT9Recovery(const T9RecoveryRun& run, bool reachable
 
 void BrowserSession::finishT9Recovery(const T9RecoveryRun& run, const ScriptResult& result) {
   const auto answer = readAnswer(result, kRecoveryStates);
-  recoveryLog().info("result " + answer.state + " " + answer.reason);
+  recoveryLog().notice("result " + answer.state + " " + answer.reason);
   const std::int64_t now = clock_.nowMs();
   const auto& attempt = run.attempt;
   const auto& inFlight = qaT9RecoveryPolicy_.inFlight();
@@ -407,7 +407,7 @@ void BrowserSession::tryT9VideoRecoveryQA(WebViewId, const FrameInfo& frame, con
 void BrowserSession::finishT9VideoRecovery(const JixT9QAVideoRecoveryPolicy::Attempt& attempt,
                                            const ScriptResult& result) {
   const auto answer = readAnswer(result, kVideoStates);
-  videoLog().info("result " + answer.state + " " + answer.reason);
+  videoLog().notice("result " + answer.state + " " + answer.reason);
   qaT9VideoRecoveryPolicy_.finish(attempt, answer.state);
 }
 

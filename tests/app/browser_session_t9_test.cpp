@@ -109,6 +109,7 @@ class T9DriverTest : public BrowserSessionTest {
     std::vector<std::string> lines;
     for (const auto& record : log_.records()) {
       EXPECT_EQ(record.subsystem, "com.qorvat.jix.t9qa");
+      EXPECT_EQ(record.level, platform::LogLevel::notice);
       lines.push_back(record.category + ": " + record.message);
     }
     return lines;
