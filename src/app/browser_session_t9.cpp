@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "app/browser_session.hpp"
-#include "baccarat/store/jix_t9_feature_gate.hpp"
 #include "baccarat/store/jix_t9_legacy_qa_recovery_script.hpp"
 #include "baccarat/store/jix_t9_legacy_qa_script.hpp"
 #include "baccarat/store/jix_t9_legacy_qa_video_script.hpp"
@@ -112,7 +111,6 @@ struct BrowserSession::T9StageDispatch {
   std::string nonce;
   JixT9StageContext context;
   std::string source;
-  bool legacy = false;
 };
 
 // What one reconnect attempt keeps from the tick that began it.
@@ -161,7 +159,7 @@ bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate
   qaT9SwitchTimer_.cancel();
   scheduleT9SwitchTick(approval.id, *view, *baccaratFrame_, 0);
   std::erase_if(qaT9DispatchTimers_, [](const platform::TimerHandle& timer) { return !timer.pending(); });
-  T9StageDispatch dispatch{approval, *view, *baccaratFrame_, candidate, *nonce, *context, std::move(source), legacy};
+  T9StageDispatch dispatch{approval, *view, *baccaratFrame_, candidate, *nonce, *context, std::move(source)};
   qaT9DispatchTimers_.push_back(scheduler_.after(
       kDispatchDelayMs, [this, alive = std::weak_ptr<int>(alive_), dispatch = std::move(dispatch)] {
         if (alive.expired()) return;

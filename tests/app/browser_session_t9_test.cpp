@@ -440,6 +440,15 @@ TEST_F(T9DriverTest, TheCallbacksOfAGoneSessionAreDropped) {
   EXPECT_TRUE(scriptCalls().empty());
 }
 
+TEST_F(T9DriverTest, AnAnswerArrivingAfterTheSessionWentIsDropped) {
+  open();
+  startAndSend();
+  const auto request = scriptCalls().back().request;
+  session_.reset();
+  access_.reset();
+  EXPECT_TRUE(engine_.answer(request, ScriptResult::value(R"({"state":"sent"})")));
+}
+
 // Recovery ----------------------------------------------------------------------------------------
 
 class T9RecoveryTest : public T9DriverTest {
@@ -794,7 +803,24 @@ TEST_F(T9RecoveryTest, NoVideoRestartRunsWhileATableSwitchIsUnsettled) {
   EXPECT_TRUE(scriptCalls().empty());
 }
 
-TEST_F(T9RecoveryTest, AProbeOrAnswerArrivingAfterTheSessionWentIsDropped) {
+TEST_F(T9RecoveryTest, ScriptAnswersArrivingAfterTheSessionWentAreDropped) {
+  open();
+  beginAttempt();
+  const auto recoveryRequest = scriptCalls().back().request;
+  access().videoRecoveryPolicy().schedule(access().recoveryPolicy().snapshot()->context, 5, clock_.nowMs());
+  store().connected = true;
+  session().recoverT9QA(true);  // the video restart goes out too
+  const auto videoRequest = scriptCalls().back().request;
+  ASSERT_NE(videoRequest, recoveryRequest);
+  log_.clear();
+  session_.reset();
+  access_.reset();
+  EXPECT_TRUE(engine_.answer(recoveryRequest, ScriptResult::value(R"({"state":"started","reason":"reconnect"})")));
+  EXPECT_TRUE(engine_.answer(videoRequest, ScriptResult::value(R"({"state":"started","reason":"video-advancing"})")));
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(T9RecoveryTest, AProbeAnswerArrivingAfterTheSessionWentIsDropped) {
   open();
   recordHealthyThenDisconnect();
   ASSERT_TRUE(tickAtSilence(12'000));
