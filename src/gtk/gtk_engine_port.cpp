@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -21,6 +22,8 @@ namespace {
 // Longest handler name or frame URI taken from the web process; longer ones are refused.
 constexpr std::size_t kMaxHandlerNameBytes = 64;
 constexpr std::size_t kMaxFrameUriBytes = 64 * 1024;
+// Largest file a local web view may read; the bundled pages and scripts are far smaller.
+constexpr std::size_t kMaxLocalFileBytes = 4 * 1024 * 1024;
 
 // The isolated worlds declared to the extension; like the extension directory, one set per process.
 std::vector<std::string>& declaredWorlds() {
@@ -37,7 +40,7 @@ bool isUsableWorld(const web::ContentWorld& world) {
 
 }  // namespace
 
-struct GtkEnginePort::State {
+struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State> {
   struct View {
     web::WebViewId id;
     WebKitWebView* webView = nullptr;
@@ -45,6 +48,14 @@ struct GtkEnginePort::State {
     // Cancelled when the web view is destroyed, so its pending calls answer "view-gone".
     GCancellable* cancellable = nullptr;
     web::ViewState state;
+    web::WebViewId opener;         // set for a web view made for a page's new window
+    std::string localFolder;       // set for a local web view
+    WebKitNetworkSession* ownSession = nullptr;  // a local web view's in-memory session
+    // WebKitGTK follows a failed load with "finished"; the delegate hears only the failure.
+    bool loadFailed = false;
+    bool delegateDetached = false;
+    guint loadTimer = 0;
+    bool timedOut = false;
   };
 
   // A script call waiting for its answer from the extension.
@@ -53,19 +64,42 @@ struct GtkEnginePort::State {
     ScriptCallback callback;
   };
 
+  // A script dialog the page waits on, held until the delegate answers.
+  struct PendingDialog {
+    web::WebViewId view;
+    WebKitWebView* webView = nullptr;
+    WebKitScriptDialog* dialog = nullptr;  // one reference of ours
+  };
+
   std::uint64_t nextId = 1;
   std::uint64_t nextRequest = 1;
+  std::uint64_t nextDialog = 1;
   std::map<web::WebViewId, View> views;
   std::map<std::uint64_t, PendingScript> pendingScripts;
+  std::map<std::uint64_t, PendingDialog> pendingDialogs;
   std::unordered_map<WebKitWebView*, web::WebViewId> idsByWidget;
   ScriptMessageHandler messageHandler;
   ViewStateHandler stateHandler;
+  web::EngineDelegate* delegate = nullptr;
   WebKitNetworkSession* ephemeralSession = nullptr;
+  WebKitWebContext* localContext = nullptr;
+  platform::Resources localResources = platform::Resources::standard();
+  std::chrono::milliseconds loadTimeout = web::EnginePort::kLoadTimeout;
   GCancellable* cancellable = g_cancellable_new();
 
   View* find(web::WebViewId id) {
     const auto it = views.find(id);
     return it == views.end() ? nullptr : &it->second;
+  }
+
+  // Who to ask about a web view: nobody for a local one or one whose delegate was detached.
+  [[nodiscard]] web::EngineDelegate* delegateFor(const View& view) const {
+    return view.delegateDetached || !view.localFolder.empty() ? nullptr : delegate;
+  }
+
+  View* find(WebKitWebView* webView) {
+    const auto it = idsByWidget.find(webView);
+    return it == idsByWidget.end() ? nullptr : find(it->second);
   }
 
   WebKitNetworkSession* session(web::SessionKind kind) {
@@ -202,6 +236,8 @@ gboolean onUserMessage(WebKitWebView* webView, WebKitUserMessage* message, gpoin
   return TRUE;
 }
 
+void startLoadTimer(State& state, State::View& view);
+
 void onPropertyChanged(GObject* object, GParamSpec* property, gpointer data) {
   auto* state = static_cast<State*>(data);
   auto* webView = WEBKIT_WEB_VIEW(object);
@@ -222,6 +258,7 @@ void onPropertyChanged(GObject* object, GParamSpec* property, gpointer data) {
     field = web::ViewStateField::title;
   } else if (std::strcmp(name, "estimated-load-progress") == 0) {
     view->state.progress = webkit_web_view_get_estimated_load_progress(webView);
+    if (view->loadTimer != 0) startLoadTimer(*state, *view);
     field = web::ViewStateField::progress;
   } else if (std::strcmp(name, "is-loading") == 0) {
     view->state.isLoading = webkit_web_view_is_loading(webView) != FALSE;
@@ -233,13 +270,446 @@ void onPropertyChanged(GObject* object, GParamSpec* property, gpointer data) {
   if (handler) handler(id->second, field);
 }
 
-void releaseView(State& state, State::View& view) {
+
+// --- Load timeout --------------------------------------------------------------------------------
+
+struct LoadTimer {
+  std::weak_ptr<State> state;
+  web::WebViewId view;
+};
+
+void stopLoadTimer(State::View& view) {
+  if (view.loadTimer != 0) g_source_remove(view.loadTimer);
+  view.loadTimer = 0;
+}
+
+// (Re)starts the wait for the main frame's next sign of life.
+void startLoadTimer(State& state, State::View& view) {
+  stopLoadTimer(view);
+  view.loadTimer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(state.loadTimeout.count()),
+      [](gpointer data) -> gboolean {
+        const auto* timer = static_cast<LoadTimer*>(data);
+        const auto owner = timer->state.lock();
+        State::View* view = owner ? owner->find(timer->view) : nullptr;
+        if (view == nullptr) return G_SOURCE_REMOVE;
+        view->loadTimer = 0;
+        // Stopping makes the engine fail the load as cancelled; the flag turns that into a timeout.
+        view->timedOut = true;
+        webkit_web_view_stop_loading(view->webView);
+        return G_SOURCE_REMOVE;
+      },
+      new LoadTimer{state.weak_from_this(), view.id}, [](gpointer data) { delete static_cast<LoadTimer*>(data); });
+}
+
+// --- Delegate events ------------------------------------------------------------------------------
+
+web::NavigationAction navigationAction(WebKitNavigationAction* action, web::NavigationTarget target) {
+  web::NavigationAction result;
+  result.target = target;
+  if (WebKitURIRequest* request = webkit_navigation_action_get_request(action)) {
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (uri != nullptr) result.url = uri;
+  }
+  const char* frameName = webkit_navigation_action_get_frame_name(action);
+  if (frameName != nullptr) result.targetFrameName = frameName;
+  result.isUserGesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+  result.isRedirect = webkit_navigation_action_is_redirect(action) != FALSE;
+  return result;
+}
+
+gboolean onDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer data) {
+  auto* state = static_cast<State*>(data);
+  const State::View* view = state->find(webView);
+  if (view == nullptr) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // No downloads: a response the engine cannot show is not loaded at all.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_mime_type_supported(response)) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
+  const auto keep = state->shared_from_this();
+  const auto id = view->id;
+  const auto target = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? web::NavigationTarget::newWindow
+                                                                           : web::NavigationTarget::someFrame;
+  const auto action =
+      navigationAction(webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)),
+                       target);
+  auto* delegate = state->delegateFor(*view);
+  const auto policy = delegate != nullptr ? delegate->decideNavigationPolicy(id, action) : web::NavigationPolicy::allow;
+  if (policy == web::NavigationPolicy::allow) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  State::View* view = state->find(webView);
+  if (view == nullptr) return;
+  const auto keep = state->shared_from_this();
+  const auto id = view->id;
+  std::optional<web::LoadEvent> reported;
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      view->loadFailed = false;
+      view->timedOut = false;
+      startLoadTimer(*state, *view);
+      reported = web::LoadEvent::started;
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+      startLoadTimer(*state, *view);
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      stopLoadTimer(*view);
+      reported = web::LoadEvent::committed;
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      stopLoadTimer(*view);
+      if (!view->loadFailed) reported = web::LoadEvent::finished;
+      view->loadFailed = false;
+      break;
+  }
+  auto* delegate = state->delegateFor(*view);
+  if (reported && delegate != nullptr) delegate->loadChanged(id, *reported);
+}
+
+gboolean onLoadFailed(WebKitWebView* webView, WebKitLoadEvent event, const char*, GError* error, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  State::View* view = state->find(webView);
+  if (view == nullptr) return FALSE;
+  const auto keep = state->shared_from_this();
+  stopLoadTimer(*view);
+  view->loadFailed = true;
+  web::LoadFailure failure;
+  failure.provisional = event != WEBKIT_LOAD_COMMITTED;
+  failure.message = error != nullptr && error->message != nullptr ? error->message : "load failed";
+  if (view->timedOut) {
+    failure.kind = web::LoadFailure::Kind::timedOut;
+    failure.message = "no answer within the load timeout";
+  } else if (error != nullptr && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    failure.kind = web::LoadFailure::Kind::cancelled;
+  }
+  view->timedOut = false;
+  const auto id = view->id;
+  if (auto* delegate = state->delegateFor(*view)) delegate->loadFailed(id, failure);
+  // Handled: the engine's own error page would replace what the page showed, and the owner
+  // reports failures in its own words.
+  return TRUE;
+}
+
+GtkWidget* onCreate(WebKitWebView* webView, WebKitNavigationAction* action, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  const State::View* opener = state->find(webView);
+  auto* delegate = opener != nullptr ? state->delegateFor(*opener) : nullptr;
+  if (delegate == nullptr) return nullptr;
+  const auto keep = state->shared_from_this();
+  const auto openerId = opener->id;
+  const auto child =
+      delegate->createWebViewForNewWindow(openerId, navigationAction(action, web::NavigationTarget::newWindow));
+  const State::View* made = state->find(child);
+  // The engine can only use a web view that shares the opener's web process.
+  if (made == nullptr || made->opener != openerId) return nullptr;
+  // Not a new reference: the engine borrows the widget, the port keeps owning it.
+  return GTK_WIDGET(made->webView);
+}
+
+void onClose(WebKitWebView* webView, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  const State::View* view = state->find(webView);
+  auto* delegate = view != nullptr ? state->delegateFor(*view) : nullptr;
+  if (delegate == nullptr) return;
+  const auto keep = state->shared_from_this();
+  delegate->webViewClosed(view->id);
+}
+
+void onProcessTerminated(WebKitWebView* webView, WebKitWebProcessTerminationReason, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  State::View* view = state->find(webView);
+  if (view == nullptr) return;
+  const auto keep = state->shared_from_this();
+  stopLoadTimer(*view);
+  if (auto* delegate = state->delegateFor(*view)) delegate->webContentProcessTerminated(view->id);
+}
+
+// Gives the page its answer and lets the dialog go; the page then runs on.
+void finishDialog(WebKitScriptDialog* dialog, bool accepted, const std::string& text) {
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, accepted);
+      break;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      // Without a text the page's prompt() returns null, as for a cancelled prompt.
+      if (accepted) webkit_script_dialog_prompt_set_text(dialog, text.c_str());
+      break;
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      break;
+  }
+  webkit_script_dialog_close(dialog);
+}
+
+struct LaterAnswer {
+  WebKitWebView* webView = nullptr;
+  WebKitScriptDialog* dialog = nullptr;
+  bool accepted = false;
+  std::string text;
+};
+
+// Answers on the next main-loop turn. WebKit releases the dialog after its signal returns and
+// crashes when the dialog was closed meanwhile, so no answer is given inside the signal, whoever
+// gives it. Takes over one reference to `dialog`; holds the web view until the answer is given,
+// as the dialog's completion reaches into it.
+void answerLater(WebKitWebView* webView, WebKitScriptDialog* dialog, bool accepted, std::string text) {
+  g_object_ref(webView);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        const auto* later = static_cast<LaterAnswer*>(data);
+        finishDialog(later->dialog, later->accepted, later->text);
+        return G_SOURCE_REMOVE;
+      },
+      new LaterAnswer{webView, dialog, accepted, std::move(text)},
+      [](gpointer data) {
+        auto* later = static_cast<LaterAnswer*>(data);
+        webkit_script_dialog_unref(later->dialog);
+        g_object_unref(later->webView);
+        delete later;
+      });
+}
+
+// Shared by every copy of one reply: the first call answers; the last copy to go away answers
+// with a refusal when nobody did, so the page is never left waiting on a lost reply.
+struct DialogReplyToken {
+  std::weak_ptr<State> state;
+  std::uint64_t dialog = 0;
+  bool answered = false;
+
+  void answer(bool accepted, const std::string& text) {
+    if (answered) return;
+    answered = true;
+    const auto owner = state.lock();
+    if (!owner) return;
+    const auto pending = owner->pendingDialogs.find(dialog);
+    if (pending == owner->pendingDialogs.end()) return;
+    const auto held = pending->second;
+    owner->pendingDialogs.erase(pending);
+    answerLater(held.webView, held.dialog, accepted, text);
+  }
+
+  ~DialogReplyToken() { answer(false, {}); }
+};
+
+gboolean onScriptDialog(WebKitWebView* webView, WebKitScriptDialog* dialog, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  const State::View* view = state->find(webView);
+  if (view == nullptr) {
+    answerLater(webView, webkit_script_dialog_ref(dialog), false, {});
+    return TRUE;
+  }
+  const auto type = webkit_script_dialog_get_dialog_type(dialog);
+  // Leaving a page is never held up by the page.
+  if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    answerLater(webView, webkit_script_dialog_ref(dialog), true, {});
+    return TRUE;
+  }
+  auto* delegate = state->delegateFor(*view);
+  if (delegate == nullptr) {
+    answerLater(webView, webkit_script_dialog_ref(dialog), false, {});
+    return TRUE;
+  }
+  const auto keep = state->shared_from_this();
+  web::ScriptDialog request;
+  request.kind = type == WEBKIT_SCRIPT_DIALOG_CONFIRM  ? web::ScriptDialog::Kind::confirm
+                 : type == WEBKIT_SCRIPT_DIALOG_PROMPT ? web::ScriptDialog::Kind::prompt
+                                                       : web::ScriptDialog::Kind::alert;
+  const char* message = webkit_script_dialog_get_message(dialog);
+  request.message = message != nullptr ? message : "";
+  if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+    const char* defaultText = webkit_script_dialog_prompt_get_default_text(dialog);
+    request.defaultText = defaultText != nullptr ? defaultText : "";
+  }
+  const char* uri = webkit_web_view_get_uri(webView);
+  if (uri != nullptr) request.origin = web::SecurityOrigin::fromUrl(uri).value_or(web::SecurityOrigin{});
+
+  const std::uint64_t number = state->nextDialog++;
+  state->pendingDialogs.emplace(number, State::PendingDialog{view->id, webView, webkit_script_dialog_ref(dialog)});
+  auto token = std::make_shared<DialogReplyToken>();
+  token->state = state->weak_from_this();
+  token->dialog = number;
+  const auto id = view->id;
+  delegate->runScriptDialog(
+      id, request, [token = std::move(token)](bool accepted, const std::string& text) { token->answer(accepted, text); });
+  return TRUE;
+}
+
+gboolean onPermissionRequest(WebKitWebView* webView, WebKitPermissionRequest* request, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  const State::View* view = state->find(webView);
+  if (view == nullptr) return FALSE;
+  // Listing the devices is the first step of a capture; it is answered as the capture would be.
+  if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
+  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;
+  auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+  const bool audio = webkit_user_media_permission_is_for_audio_device(media) != FALSE;
+  const bool video = webkit_user_media_permission_is_for_video_device(media) != FALSE;
+  const auto kind = webkit_user_media_permission_is_for_display_device(media) != FALSE ? web::MediaCaptureKind::display
+                    : audio && video ? web::MediaCaptureKind::cameraAndMicrophone
+                    : video          ? web::MediaCaptureKind::camera
+                                     : web::MediaCaptureKind::microphone;
+  auto decision = web::PermissionDecision::deny;
+  if (auto* delegate = state->delegateFor(*view)) {
+    const auto keep = state->shared_from_this();
+    decision = delegate->decideMediaCapturePermission(view->id, kind);
+  }
+  if (decision == web::PermissionDecision::grant) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+// --- Local web views -----------------------------------------------------------------------------
+
+const char* contentTypeOf(std::string_view path) {
+  const auto dot = path.rfind('.');
+  const std::string_view extension = dot == std::string_view::npos ? std::string_view{} : path.substr(dot + 1);
+  if (extension == "html" || extension == "htm") return "text/html; charset=utf-8";
+  if (extension == "js" || extension == "mjs") return "text/javascript; charset=utf-8";
+  if (extension == "css") return "text/css; charset=utf-8";
+  if (extension == "json") return "application/json";
+  if (extension == "svg") return "image/svg+xml";
+  if (extension == "png") return "image/png";
+  return "application/octet-stream";
+}
+
+// The resources path a local request may read, or nullopt. Only plain path characters are
+// accepted, so no escape can smuggle a "..", a separator or a NUL past the checks; the
+// resources reader then refuses "..", empty components and links.
+std::optional<std::string> localResourcePath(const char* path, const std::string& folder) {
+  if (path == nullptr || path[0] != '/' || folder.empty()) return std::nullopt;
+  const std::string_view relative(path + 1);
+  for (const char c : relative) {
+    const bool plain = g_ascii_isalnum(c) || c == '.' || c == '-' || c == '_' || c == '/';
+    if (!plain) return std::nullopt;
+  }
+  if (relative.size() <= folder.size() + 1 || relative.compare(0, folder.size(), folder) != 0 ||
+      relative[folder.size()] != '/') {
+    return std::nullopt;
+  }
+  return std::string(relative);
+}
+
+void onLocalRequest(WebKitURISchemeRequest* request, gpointer data) {
+  const auto state = static_cast<std::weak_ptr<State>*>(data)->lock();
+  const State::View* view = state ? state->find(webkit_uri_scheme_request_get_web_view(request)) : nullptr;
+  std::optional<std::string> content;
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (view != nullptr && std::strcmp(webkit_uri_scheme_request_get_http_method(request), "GET") == 0) {
+    if (const auto relative = localResourcePath(path, view->localFolder)) {
+      content = state->localResources.read(*relative, kMaxLocalFileBytes);
+    }
+  }
+  if (!content) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const auto size = static_cast<gint64>(content->size());
+  GBytes* bytes = g_bytes_new(content->data(), content->size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_content_type(response, contentTypeOf(path));
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+// The context of local web views: a web process pool of its own, without our extension, the
+// only place the local scheme exists.
+WebKitWebContext* localContext(State& state) {
+  if (state.localContext != nullptr) return state.localContext;
+  state.localContext = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(state.localContext, std::string(web::kLocalResourceScheme).c_str(),
+                                         onLocalRequest, new std::weak_ptr<State>(state.weak_from_this()),
+                                         [](gpointer data) { delete static_cast<std::weak_ptr<State>*>(data); });
+  // Pages of the folder are a secure context, like files, so they may use what such pages may.
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(state.localContext),
+                                                        std::string(web::kLocalResourceScheme).c_str());
+  return state.localContext;
+}
+
+struct ReleasedView {
+  WebKitWebView* webView = nullptr;
+  WebKitUserContentManager* contentManager = nullptr;
+  WebKitNetworkSession* ownSession = nullptr;
+};
+
+void dropReferences(ReleasedView* released) {
+  g_object_unref(released->webView);
+  g_object_unref(released->contentManager);
+  if (released->ownSession != nullptr) g_object_unref(released->ownSession);
+  delete released;
+}
+
+enum class Release { now, afterThisTurn };
+
+void releaseView(State& state, State::View& view, Release when) {
   g_signal_handlers_disconnect_by_data(view.webView, &state);
+  stopLoadTimer(view);
   g_cancellable_cancel(view.cancellable);
   webkit_web_view_stop_loading(view.webView);
   g_object_unref(view.cancellable);
-  g_object_unref(view.contentManager);
-  g_object_unref(view.webView);
+  // A page waiting on a dialog of this web view is let go with a refusal.
+  for (auto pending = state.pendingDialogs.begin(); pending != state.pendingDialogs.end();) {
+    if (pending->second.view == view.id) {
+      answerLater(pending->second.webView, pending->second.dialog, false, {});
+      pending = state.pendingDialogs.erase(pending);
+    } else {
+      ++pending;
+    }
+  }
+  auto* released = new ReleasedView{view.webView, view.contentManager, view.ownSession};
+  if (when == Release::now) {
+    dropReferences(released);
+    return;
+  }
+  // The owner may destroy a web view from inside one of its own signals; the engine still uses
+  // it until the signal returns.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, released,
+      [](gpointer data) { dropReferences(static_cast<ReleasedView*>(data)); });
+}
+
+void connectView(State& state, WebKitWebView* webView, bool local) {
+  State* data = &state;
+  for (const char* signal : {"notify::uri", "notify::title", "notify::estimated-load-progress", "notify::is-loading"}) {
+    g_signal_connect(webView, signal, G_CALLBACK(onPropertyChanged), data);
+  }
+  g_signal_connect(webView, "script-dialog", G_CALLBACK(onScriptDialog), data);
+  g_signal_connect(webView, "permission-request", G_CALLBACK(onPermissionRequest), data);
+  if (local) return;
+  g_signal_connect(webView, "user-message-received", G_CALLBACK(onUserMessage), data);
+  g_signal_connect(webView, "decide-policy", G_CALLBACK(onDecidePolicy), data);
+  g_signal_connect(webView, "load-changed", G_CALLBACK(onLoadChanged), data);
+  g_signal_connect(webView, "load-failed", G_CALLBACK(onLoadFailed), data);
+  g_signal_connect(webView, "create", G_CALLBACK(onCreate), data);
+  g_signal_connect(webView, "close", G_CALLBACK(onClose), data);
+  g_signal_connect(webView, "web-process-terminated", G_CALLBACK(onProcessTerminated), data);
 }
 
 }  // namespace
@@ -268,41 +738,85 @@ GtkEnginePort::GtkEnginePort(const std::filesystem::path& extensionDirectory, st
 
 GtkEnginePort::~GtkEnginePort() {
   g_cancellable_cancel(state_->cancellable);
+  state_->delegate = nullptr;
   state_->pendingScripts.clear();
-  for (auto& [id, view] : state_->views) releaseView(*state_, view);
+  for (auto& [id, view] : state_->views) releaseView(*state_, view, Release::now);
   state_->views.clear();
   state_->idsByWidget.clear();
   g_object_unref(state_->cancellable);
   if (state_->ephemeralSession != nullptr) g_object_unref(state_->ephemeralSession);
+  if (state_->localContext != nullptr) g_object_unref(state_->localContext);
 }
 
-web::WebViewId GtkEnginePort::createWebView(const web::WebViewOptions& options) {
+namespace {
+
+web::WebViewId registerView(State& state, WebKitWebView* webView, WebKitUserContentManager* contentManager,
+                            web::WebViewId opener, std::string localFolder, WebKitNetworkSession* ownSession) {
+  g_object_ref_sink(webView);
+  const web::WebViewId id{state.nextId++};
+  State::View view;
+  view.id = id;
+  view.webView = webView;
+  view.contentManager = contentManager;
+  view.cancellable = g_cancellable_new();
+  view.opener = opener;
+  view.localFolder = std::move(localFolder);
+  view.ownSession = ownSession;
+  const bool local = !view.localFolder.empty();
+  state.views.emplace(id, std::move(view));
+  state.idsByWidget.emplace(webView, id);
+  connectView(state, webView, local);
+  return id;
+}
+
+WebKitSettings* settingsFor(const web::WebViewOptions& options) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_open_windows_automatically(settings, options.scriptsCanOpenWindows);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, TRUE);
+  return settings;
+}
+
+}  // namespace
+
+web::WebViewId GtkEnginePort::createWebView(const web::WebViewOptions& options) {
+  WebKitSettings* settings = settingsFor(options);
   WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
   auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                              //
                                                "web-context", webkit_web_context_get_default(),  //
                                                "network-session", state_->session(options.session),
                                                "user-content-manager", contentManager,  //
                                                "settings", settings, nullptr));
-  g_object_ref_sink(webView);
   g_object_unref(settings);
+  return registerView(*state_, webView, contentManager, {}, {}, nullptr);
+}
 
-  const web::WebViewId id{state_->nextId++};
-  State::View view;
-  view.id = id;
-  view.webView = webView;
-  view.contentManager = contentManager;
-  view.cancellable = g_cancellable_new();
-  state_->views.emplace(id, view);
-  state_->idsByWidget.emplace(webView, id);
+web::WebViewId GtkEnginePort::createRelatedWebView(web::WebViewId opener, const web::WebViewOptions& options) {
+  const State::View* related = state_->find(opener);
+  if (related == nullptr || !related->localFolder.empty()) return {};
+  WebKitSettings* settings = settingsFor(options);
+  WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
+  // The related view brings its web context, web process and network session.
+  auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                      //
+                                               "related-view", related->webView,          //
+                                               "user-content-manager", contentManager,  //
+                                               "settings", settings, nullptr));
+  g_object_unref(settings);
+  return registerView(*state_, webView, contentManager, opener, {}, nullptr);
+}
 
-  State* state = state_.get();
-  g_signal_connect(webView, "user-message-received", G_CALLBACK(onUserMessage), state);
-  for (const char* signal : {"notify::uri", "notify::title", "notify::estimated-load-progress", "notify::is-loading"}) {
-    g_signal_connect(webView, signal, G_CALLBACK(onPropertyChanged), state);
-  }
-  return id;
+web::WebViewId GtkEnginePort::createLocalWebView(const std::string& folder) {
+  if (folder.empty()) return {};
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
+  WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
+  auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                         //
+                                               "web-context", localContext(*state_),       //
+                                               "network-session", session,                 //
+                                               "user-content-manager", contentManager,     //
+                                               "settings", settings, nullptr));
+  g_object_unref(settings);
+  return registerView(*state_, webView, contentManager, {}, folder, session);
 }
 
 void GtkEnginePort::destroyWebView(web::WebViewId id) {
@@ -311,7 +825,7 @@ void GtkEnginePort::destroyWebView(web::WebViewId id) {
   State::View view = it->second;
   state_->views.erase(it);
   state_->idsByWidget.erase(view.webView);
-  releaseView(*state_, view);
+  releaseView(*state_, view, Release::afterThisTurn);
   // Answered here rather than when the engine gives up on them, which may take long for a call
   // whose promise never settles.
   for (auto pending = state_->pendingScripts.begin(); pending != state_->pendingScripts.end();) {
@@ -333,7 +847,13 @@ void* GtkEnginePort::trackRequest(web::WebViewId view, ScriptCallback callback) 
 bool GtkEnginePort::hasWebView(web::WebViewId id) const { return state_->views.count(id) != 0; }
 
 void GtkEnginePort::loadUrl(web::WebViewId id, const std::string& url) {
-  if (auto* view = state_->find(id)) webkit_web_view_load_uri(view->webView, url.c_str());
+  auto* view = state_->find(id);
+  if (view == nullptr) return;
+  view->timedOut = false;
+  webkit_web_view_load_uri(view->webView, url.c_str());
+  // From the request on, not only from the engine's start: a host that never answers the first
+  // connection keeps the load from ever starting.
+  if (view->localFolder.empty()) startLoadTimer(*state_, *view);
 }
 
 void GtkEnginePort::loadHtml(web::WebViewId id, const std::string& html) {
@@ -427,6 +947,18 @@ void GtkEnginePort::clearWebsiteData(web::SessionKind session, CompletionCallbac
 
 void GtkEnginePort::setCustomUserAgent(web::WebViewId id, const std::string& userAgent) {
   if (auto* view = state_->find(id)) webkit_settings_set_user_agent(webkit_web_view_get_settings(view->webView), userAgent.c_str());
+}
+
+void GtkEnginePort::setDelegate(web::EngineDelegate* delegate) { state_->delegate = delegate; }
+
+void GtkEnginePort::detachDelegate(web::WebViewId id) {
+  if (auto* view = state_->find(id)) view->delegateDetached = true;
+}
+
+void GtkEnginePort::setLocalResources(platform::Resources resources) { state_->localResources = std::move(resources); }
+
+void GtkEnginePort::setLoadTimeout(std::chrono::milliseconds timeout) {
+  state_->loadTimeout = std::max(timeout, std::chrono::milliseconds(1));
 }
 
 WebKitWebView* GtkEnginePort::widget(web::WebViewId id) const {

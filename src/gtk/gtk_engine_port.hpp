@@ -1,18 +1,27 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/resources.hpp"
 #include "platform/web/engine_port.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace jix::gtk {
 
-// The engine port on WebKitGTK 6.0 and our web-process extension. Each web view gets its own
+// The engine port on WebKitGTK 6.0 and our web-process extension.
+//
+// What WebKitGTK does not tell, and how the port stands in for it:
+// - a navigation's target frame is only "a frame of this view" or "a new window", never main or
+//   sub frame: in-view navigations are reported as NavigationTarget::someFrame;
+// - a script dialog does not name the frame that opened it: its origin is that of the main frame;
+// - a request has no timeout of its own: the port fails a main-frame load that receives nothing
+//   before it commits for kLoadTimeout (restarted by each redirect and progress step) as timedOut. Each web view gets its own
 // user-content manager and settings; ordinary web views share the default network session, and
 // ephemeral ones share one in-memory session. Web views are known to the core only by id: the
 // table from widget to id never leaves this class.
@@ -30,6 +39,9 @@ class GtkEnginePort final : public platform::web::EnginePort {
   GtkEnginePort& operator=(const GtkEnginePort&) = delete;
 
   platform::web::WebViewId createWebView(const platform::web::WebViewOptions& options) override;
+  platform::web::WebViewId createRelatedWebView(platform::web::WebViewId opener,
+                                                const platform::web::WebViewOptions& options) override;
+  platform::web::WebViewId createLocalWebView(const std::string& folder) override;
   void destroyWebView(platform::web::WebViewId view) override;
   [[nodiscard]] bool hasWebView(platform::web::WebViewId view) const override;
   void loadUrl(platform::web::WebViewId view, const std::string& url) override;
@@ -48,6 +60,8 @@ class GtkEnginePort final : public platform::web::EnginePort {
   void setScriptMessageHandler(ScriptMessageHandler handler) override;
   void clearWebsiteData(platform::web::SessionKind session, CompletionCallback callback) override;
   void setCustomUserAgent(platform::web::WebViewId view, const std::string& userAgent) override;
+  void setDelegate(platform::web::EngineDelegate* delegate) override;
+  void detachDelegate(platform::web::WebViewId view) override;
 
   // The widget of a web view, for the view that shows it; nullptr for an unknown id. The port
   // holds its own reference until destroyWebView().
@@ -57,6 +71,12 @@ class GtkEnginePort final : public platform::web::EnginePort {
   // that serve pages from loopback; false when the file is not a certificate.
   bool allowTlsCertificateForHost(platform::web::SessionKind session, const std::filesystem::path& certificateFile,
                                   const std::string& host);
+
+  // Where local web views read their folders: the standard resources unless set.
+  void setLocalResources(platform::Resources resources);
+
+  // Replaces kLoadTimeout, for tests that cannot wait a minute.
+  void setLoadTimeout(std::chrono::milliseconds timeout);
 
   struct State;
 

@@ -2,14 +2,23 @@
 // message from each frame, and script calls aimed at one frame.
 #include "gtk/gtk_engine_port.hpp"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "browser/local_simulation.hpp"
+#include "platform/resources.hpp"
 #include "platform/web/bridge_protocol.hpp"
 #include "support/gtk/engine_test_harness.hpp"
+#include "support/temp_dir.hpp"
 
 namespace jix::gtk {
 namespace {
@@ -35,11 +44,94 @@ try { window.webkit.messageHandlers.jixReader.postMessage('x'.repeat(2 * 1024 * 
 window.webkit.messageHandlers.jixReader.postMessage({from: 'frame', refusedLarge});
 </script></body></html>)";
 
+// Each panel in turn; the page reports what every call returned.
+constexpr const char* kDialogPage = R"(<!doctype html><html><body><script>
+const alerted = alert('hello');
+const yes = confirm('yes?');
+const no = confirm('no?');
+const named = prompt('name?', 'bob');
+const cancelled = prompt('cancel?', 'typed');
+window.webkit.messageHandlers.jixReader.postMessage({from: 'dialogs', alerted: alerted === undefined, yes, no, named, cancelled});
+</script></body></html>)";
+
+constexpr const char* kOpenerPage = R"(<!doctype html><html><body><script>
+window.open('https://localhost/child', 'game');
+window.webkit.messageHandlers.jixReader.postMessage({from: 'opener'});
+</script></body></html>)";
+
+constexpr const char* kChildPage = R"(<!doctype html><html><body><script>
+window.webkit.messageHandlers.jixReader.postMessage({from: 'child', hasOpener: window.opener !== null});
+</script></body></html>)";
+
+// Plays the browser session: records every event and answers as the test sets it up.
+class RecordingDelegate final : public web::EngineDelegate {
+ public:
+  explicit RecordingDelegate(GtkEnginePort& port) : port_(port) {}
+
+  web::NavigationPolicy decideNavigationPolicy(web::WebViewId view, const web::NavigationAction& action) override {
+    navigations.emplace_back(view, action);
+    return action.url.rfind("http:", 0) == 0 ? web::NavigationPolicy::cancel : web::NavigationPolicy::allow;
+  }
+  void loadChanged(web::WebViewId view, web::LoadEvent event) override { loads.emplace_back(view, event); }
+  void loadFailed(web::WebViewId view, const web::LoadFailure& failure) override {
+    failures.emplace_back(view, failure);
+  }
+  web::WebViewId createWebViewForNewWindow(web::WebViewId opener, const web::NavigationAction& action) override {
+    newWindows.emplace_back(opener, action);
+    const auto child = port_.createRelatedWebView(opener, {web::SessionKind::shared, true});
+    children.push_back(child);
+    return child;
+  }
+  void webViewClosed(web::WebViewId view) override { closed.push_back(view); }
+  void webContentProcessTerminated(web::WebViewId view) override { terminated.push_back(view); }
+  void runScriptDialog(web::WebViewId, const web::ScriptDialog& dialog, web::ScriptDialogReply reply) override {
+    dialogs.push_back(dialog);
+    if (answerAtOnce) reply(answerAtOnce->first, answerAtOnce->second);
+    replies.push_back(std::move(reply));
+  }
+
+  GtkEnginePort& port_;
+  std::vector<std::pair<web::WebViewId, web::NavigationAction>> navigations;
+  std::vector<std::pair<web::WebViewId, web::LoadEvent>> loads;
+  std::vector<std::pair<web::WebViewId, web::LoadFailure>> failures;
+  std::vector<std::pair<web::WebViewId, web::NavigationAction>> newWindows;
+  std::vector<web::WebViewId> children;
+  std::vector<web::WebViewId> closed;
+  std::vector<web::WebViewId> terminated;
+  std::vector<web::ScriptDialog> dialogs;
+  std::vector<web::ScriptDialogReply> replies;
+  // When set, each dialog is answered inside the engine's event.
+  std::optional<std::pair<bool, std::string>> answerAtOnce;
+};
+
 class GtkEnginePortTest : public test::EngineTestHarness {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(startEngine({{"/", kMainPage}, {"/frame", kFramePage}}, {"jix-probe"}));
+    ASSERT_NO_FATAL_FAILURE(startEngine({{"/", kMainPage},
+                                         {"/frame", kFramePage},
+                                         {"/dialogs", kDialogPage},
+                                         {"/opener", kOpenerPage},
+                                         {"/child", kChildPage},
+                                         {"/plain", "<!doctype html><title>plain</title>"}},
+                                        {"jix-probe"}));
   }
+
+  void TearDown() override {
+    if (port_) port_->setDelegate(nullptr);
+    for (GtkWidget* window : extraWindows_) gtk_window_destroy(GTK_WINDOW(window));
+    EngineTestHarness::TearDown();
+  }
+
+  // Shows a web view in a window of its own, beside the main one.
+  void showInExtraWindow(web::WebViewId view) {
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
+    gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(port_->widget(view)));
+    gtk_window_present(GTK_WINDOW(window));
+    extraWindows_.push_back(window);
+  }
+
+  std::vector<GtkWidget*> extraWindows_;
 };
 
 TEST_F(GtkEnginePortTest, MessagesCarryTheirFrameAndCallsReachTheChosenFrame) {
@@ -152,6 +244,222 @@ TEST_F(GtkEnginePortTest, ClearingWebsiteDataReportsCompletion) {
   port_->clearWebsiteData(web::SessionKind::shared, [&](const auto& error) { outcome = error; });
   ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
   EXPECT_EQ(*outcome, std::nullopt);
+}
+
+TEST_F(GtkEnginePortTest, ScriptDialogsWaitForTheDelegatesLaterAnswerAndThePageGetsIt) {
+  RecordingDelegate delegate(*port_);
+  port_->setDelegate(&delegate);
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/dialogs");
+
+  // Each answer is given from a later main-loop turn, after the signal that asked has returned.
+  const std::vector<std::pair<bool, std::string>> answers = {
+      {true, ""}, {true, ""}, {false, ""}, {true, "alice"}, {false, "ignored"}};
+  for (std::size_t index = 0; index < answers.size(); ++index) {
+    ASSERT_TRUE(runUntil([&] { return delegate.dialogs.size() > index; })) << "dialog " << index << " never came";
+    runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(messageFrom("dialogs"), nullptr) << "the page ran on before its dialog was answered";
+    delegate.replies[index](answers[index].first, answers[index].second);
+    delegate.replies[index](!answers[index].first, "second answer");  // only the first counts
+  }
+  ASSERT_TRUE(runUntil([&] { return messageFrom("dialogs") != nullptr; }));
+  EXPECT_NE(messageFrom("dialogs")->body.find(
+                R"("alerted":true,"yes":true,"no":false,"named":"alice","cancelled":null)"),
+            std::string::npos)
+      << messageFrom("dialogs")->body;
+
+  ASSERT_EQ(delegate.dialogs.size(), 5U);
+  EXPECT_EQ(delegate.dialogs[0].kind, web::ScriptDialog::Kind::alert);
+  EXPECT_EQ(delegate.dialogs[0].message, "hello");
+  EXPECT_EQ(delegate.dialogs[1].kind, web::ScriptDialog::Kind::confirm);
+  EXPECT_EQ(delegate.dialogs[3].kind, web::ScriptDialog::Kind::prompt);
+  EXPECT_EQ(delegate.dialogs[3].defaultText, "bob");
+  EXPECT_EQ(delegate.dialogs[3].origin.host, "localhost");
+  EXPECT_EQ(delegate.dialogs[3].origin.scheme, "https");
+}
+
+TEST_F(GtkEnginePortTest, AnAnswerGivenInsideTheDialogEventReachesThePage) {
+  RecordingDelegate delegate(*port_);
+  delegate.answerAtOnce = std::pair{true, std::string("now")};
+  port_->setDelegate(&delegate);
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/dialogs");
+  ASSERT_TRUE(runUntil([&] { return messageFrom("dialogs") != nullptr; }));
+  EXPECT_NE(messageFrom("dialogs")->body.find(R"("alerted":true,"yes":true,"no":true,"named":"now","cancelled":"now")"),
+            std::string::npos)
+      << messageFrom("dialogs")->body;
+}
+
+TEST_F(GtkEnginePortTest, DroppedDialogReplyAndDestroyedWebViewReleaseThePage) {
+  RecordingDelegate delegate(*port_);
+  port_->setDelegate(&delegate);
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/dialogs");
+  ASSERT_TRUE(runUntil([&] { return delegate.dialogs.size() == 1; }));
+  // Losing the only copy of the reply refuses the dialog; the page goes on to the next one.
+  delegate.replies.clear();
+  ASSERT_TRUE(runUntil([&] { return delegate.dialogs.size() == 2; }));
+  // A web view destroyed while its page waits lets the page go without an answer from us.
+  gtk_window_set_child(GTK_WINDOW(window_), nullptr);
+  port_->destroyWebView(view);
+  delegate.replies.back()(true, "");
+  runUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_EQ(delegate.dialogs.size(), 2U);
+}
+
+TEST_F(GtkEnginePortTest, WindowOpenMakesARelatedWebViewThroughTheDelegate) {
+  RecordingDelegate delegate(*port_);
+  port_->setDelegate(&delegate);
+  const auto opener = showWebView({web::SessionKind::shared, true});
+  port_->loadUrl(opener, "https://localhost/opener");
+
+  ASSERT_TRUE(runUntil([&] { return !delegate.children.empty(); })) << "no new-window request reached the delegate";
+  const auto child = delegate.children.front();
+  ASSERT_TRUE(child.isValid());
+  ASSERT_EQ(delegate.newWindows.size(), 1U);
+  EXPECT_EQ(delegate.newWindows[0].first, opener);
+  EXPECT_EQ(delegate.newWindows[0].second.url, "https://localhost/child");
+  EXPECT_EQ(delegate.newWindows[0].second.target, web::NavigationTarget::newWindow);
+  showInExtraWindow(child);
+
+  // The engine loads the request into the child, which keeps its opener.
+  ASSERT_TRUE(runUntil([&] { return messageFrom("child") != nullptr; }));
+  const auto* fromChild = messageFrom("child");
+  EXPECT_EQ(fromChild->webView, child);
+  EXPECT_NE(fromChild->body.find(R"("hasOpener":true)"), std::string::npos) << fromChild->body;
+  // window.open asks for the window directly; the child's own load is then put to the policy.
+  EXPECT_NE(std::find_if(delegate.navigations.begin(), delegate.navigations.end(),
+                         [&](const auto& navigation) {
+                           return navigation.first == child && navigation.second.url == "https://localhost/child";
+                         }),
+            delegate.navigations.end());
+  ASSERT_TRUE(runUntil([&] {
+    return std::count(delegate.loads.begin(), delegate.loads.end(), std::pair{child, web::LoadEvent::finished}) == 1;
+  }));
+
+  // window.close() from the child's page is the delegate's to act on.
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "window.close(); true"), web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return !delegate.closed.empty(); }));
+  EXPECT_EQ(delegate.closed.front(), child);
+  EXPECT_TRUE(port_->hasWebView(child));
+
+  // Once detached, the child's page is answered as if it had no delegate: confirm() is refused
+  // at once and nothing reaches the delegate.
+  port_->detachDelegate(child);
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "confirm('still there?')"), web::ScriptResult::value("false"));
+  EXPECT_TRUE(delegate.dialogs.empty());
+}
+
+TEST_F(GtkEnginePortTest, DelegateRefusesAnHttpNavigationAndSeesTheLoadStages) {
+  RecordingDelegate delegate(*port_);
+  port_->setDelegate(&delegate);
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/plain");
+  ASSERT_TRUE(runUntil([&] {
+    return std::count(delegate.loads.begin(), delegate.loads.end(), std::pair{view, web::LoadEvent::finished}) == 1;
+  }));
+  const std::vector<std::pair<web::WebViewId, web::LoadEvent>> stages = {
+      {view, web::LoadEvent::started}, {view, web::LoadEvent::committed}, {view, web::LoadEvent::finished}};
+  EXPECT_EQ(delegate.loads, stages);
+  ASSERT_FALSE(delegate.navigations.empty());
+  EXPECT_EQ(delegate.navigations.front().second.url, "https://localhost/plain");
+  EXPECT_EQ(delegate.navigations.front().second.target, web::NavigationTarget::someFrame);
+
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(view), "location.href = 'http://localhost/refused'; true"),
+            web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return delegate.navigations.back().second.url == "http://localhost/refused"; }));
+  runUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(delegate.loads, stages) << "the refused navigation started";
+  EXPECT_EQ(port_->viewState(view)->url, "https://localhost/plain");
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(view), "document.title"), web::ScriptResult::value("\"plain\""));
+}
+
+TEST_F(GtkEnginePortTest, FailedLoadIsReportedWithoutAFinishAndASilentHostTimesOut) {
+  RecordingDelegate delegate(*port_);
+  port_->setDelegate(&delegate);
+  const auto view = showWebView();
+
+  // Nobody listens on this port any more: the connection is refused.
+  GSocketListener* closed = g_socket_listener_new();
+  const guint16 closedPort = g_socket_listener_add_any_inet_port(closed, nullptr, nullptr);
+  g_socket_listener_close(closed);
+  g_object_unref(closed);
+  ASSERT_NE(closedPort, 0);
+  port_->loadUrl(view, "https://127.0.0.1:" + std::to_string(closedPort) + "/");
+  ASSERT_TRUE(runUntil([&] { return !delegate.failures.empty(); }));
+  EXPECT_EQ(delegate.failures.front().second.kind, web::LoadFailure::Kind::other);
+  EXPECT_TRUE(delegate.failures.front().second.provisional);
+  runUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(std::count(delegate.loads.begin(), delegate.loads.end(), std::pair{view, web::LoadEvent::finished}), 0);
+
+  // This one takes the connection and never says a word.
+  GSocketListener* silent = g_socket_listener_new();
+  const guint16 silentPort = g_socket_listener_add_any_inet_port(silent, nullptr, nullptr);
+  ASSERT_NE(silentPort, 0);
+  port_->setLoadTimeout(std::chrono::milliseconds(1500));
+  delegate.failures.clear();
+  port_->loadUrl(view, "https://127.0.0.1:" + std::to_string(silentPort) + "/");
+  const bool failed = runUntil([&] { return !delegate.failures.empty(); }, std::chrono::seconds(20));
+  g_socket_listener_close(silent);
+  g_object_unref(silent);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(delegate.failures.front().second.kind, web::LoadFailure::Kind::timedOut);
+}
+
+TEST(GtkEngineLocalPages, LocalWebViewReadsItsFolderOnlyAndTheBundledSimulationLoads) {
+  test::TempDir resources;
+  std::filesystem::create_directories(resources.path() / "Simulator" / "scripts");
+  std::filesystem::create_directories(resources.path() / "config");
+  const auto write = [&](const std::filesystem::path& relative, const std::string& text) {
+    std::ofstream(resources.path() / relative) << text;
+  };
+  write("config/secret.js", "window.secretLoaded = true;");
+  write("Simulator/scripts/helper.js", "window.helperLoaded = true;");
+  // Script elements need no cross-origin permission, so only the scheme handler decides.
+  write("Simulator/scripts/page.html", R"(<!doctype html><html><body><script>
+function status(url) {
+  return new Promise(resolve => {
+    const script = document.createElement('script');
+    script.onload = () => resolve('read');
+    script.onerror = () => resolve('refused');
+    script.src = url;
+    document.body.appendChild(script);
+  });
+}
+(async () => {
+  const results = [
+    await status('helper.js'),
+    await status('jix-resource:///config/secret.js'),
+    await status('../../config/secret.js'),
+    await status('jix-resource:///Simulator/scripts/%2e%2e/%2e%2e/config/secret.js'),
+    await status('jix-resource:///Simulator/scripts/missing.js'),
+    window.helperLoaded === true && window.secretLoaded === undefined ? 'clean' : 'leaked',
+  ];
+  document.title = results.join(' ');
+})();
+</script></body></html>)");
+
+  GtkEnginePort port(std::vector<std::string>{"jix-probe"});
+  port.setLocalResources(platform::Resources(resources.path().string()));
+  const auto view = port.createLocalWebView("Simulator");
+  ASSERT_TRUE(view.isValid());
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(port.widget(view)));
+  gtk_window_present(GTK_WINDOW(window));
+  port.loadUrl(view, web::localResourceUrl("Simulator/scripts/page.html"));
+  const bool settled = runUntil([&] { return port.viewState(view)->title.find(' ') != std::string::npos; });
+  EXPECT_TRUE(settled);
+  EXPECT_EQ(port.viewState(view)->title, "read refused refused refused refused clean");
+
+  // The page this program ships, from the real resources.
+  port.setLocalResources(platform::Resources::standard());
+  const LocalSimulation simulation(port, platform::Resources::standard());
+  gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(port.widget(simulation.webView())));
+  EXPECT_TRUE(runUntil([&] {
+    const auto state = port.viewState(simulation.webView());
+    return state && !state->isLoading && state->progress >= 1.0 && state->title == "三段式模擬";
+  })) << "the bundled simulation page did not load";
+  gtk_window_destroy(GTK_WINDOW(window));
 }
 
 }  // namespace

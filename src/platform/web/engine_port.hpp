@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/web/engine_delegate.hpp"
 #include "platform/web/web_types.hpp"
 
 namespace jix::platform::web {
@@ -25,12 +27,26 @@ class EnginePort {
 
   virtual ~EnginePort() = default;
 
-  // A new web view with its own user-content manager. It loads nothing yet.
+  // A new web view with its own user-content manager and back and forward swipe gestures. It
+  // loads nothing yet.
   virtual WebViewId createWebView(const WebViewOptions& options) = 0;
+  // The same, for the answer to EngineDelegate::createWebViewForNewWindow: the new web view shares
+  // the opener's web process and network session (options.session is not used), which the
+  // engine needs to load the window's request and to keep window.opener. An invalid id when the
+  // opener is unknown.
+  virtual WebViewId createRelatedWebView(WebViewId opener, const WebViewOptions& options) = 0;
+  // A web view that may load the files of one resources folder ("Simulator") at
+  // localResourceUrl(path), and no other file. It is kept apart from every other web view: its own
+  // engine context without our web-process extension (no script messages), and an in-memory
+  // session of its own that ends with it. It carries no user scripts and never asks the delegate.
+  virtual WebViewId createLocalWebView(const std::string& folder) = 0;
   // Forgets the web view; its pending script calls answer "view-gone". Messages and state
   // changes from it are no longer reported.
   virtual void destroyWebView(WebViewId view) = 0;
   [[nodiscard]] virtual bool hasWebView(WebViewId view) const = 0;
+
+  // A load of the main frame that receives nothing for this long fails as timed out.
+  static constexpr std::chrono::seconds kLoadTimeout{60};
 
   virtual void loadUrl(WebViewId view, const std::string& url) = 0;
   // Loads an HTML document without a base URL (an empty one leaves no page alive).
@@ -67,6 +83,17 @@ class EnginePort {
 
   // Replaces the user agent for all later loads of the web view.
   virtual void setCustomUserAgent(WebViewId view, const std::string& userAgent) = 0;
+
+  // The navigation and UI side of every web view of this port; nullptr for none. Not owned: it
+  // must be reset before it goes away. Without a delegate every navigation is allowed, new
+  // windows, media capture and script dialogs are refused, and events are dropped. Web views
+  // made by createLocalWebView never ask it: they allow every navigation and refuse
+  // the rest themselves, as a web view without a navigation or UI delegate does.
+  virtual void setDelegate(EngineDelegate* delegate) = 0;
+  // From now on the delegate hears nothing of this web view, which then behaves as one without
+  // a delegate; for a page being let go whose late events must not reach its former owner.
+  // A dialog it is showing keeps its reply.
+  virtual void detachDelegate(WebViewId view) = 0;
 };
 
 }  // namespace jix::platform::web

@@ -21,6 +21,29 @@ WebViewId FakeEnginePort::createWebView(const WebViewOptions& options) {
   return id;
 }
 
+WebViewId FakeEnginePort::createRelatedWebView(WebViewId opener, const WebViewOptions& options) {
+  auto& call = record(EngineCall::Kind::createRelatedWebView, WebViewId{});
+  call.options = options;
+  call.relatedView = opener;
+  if (!hasWebView(opener)) return {};
+  const WebViewId id{nextViewId_++};
+  views_[id].options = options;
+  views_[id].relatedView = opener;
+  call.view = id;
+  return id;
+}
+
+WebViewId FakeEnginePort::createLocalWebView(const std::string& folder) {
+  if (folder.empty()) {
+    record(EngineCall::Kind::createLocalWebView, WebViewId{});
+    return {};
+  }
+  const WebViewId id{nextViewId_++};
+  views_[id].options.session = SessionKind::ephemeral;
+  record(EngineCall::Kind::createLocalWebView, id).text = folder;
+  return id;
+}
+
 void FakeEnginePort::destroyWebView(WebViewId view) {
   record(EngineCall::Kind::destroyWebView, view);
   if (views_.erase(view) == 0) return;
@@ -177,6 +200,94 @@ std::vector<UserScript> FakeEnginePort::userScripts(WebViewId view) const {
 std::optional<std::string> FakeEnginePort::customUserAgent(WebViewId view) const {
   const auto it = views_.find(view);
   return it == views_.end() ? std::nullopt : it->second.userAgent;
+}
+
+void FakeEnginePort::detachDelegate(WebViewId view) {
+  record(EngineCall::Kind::detachDelegate, view);
+  if (const auto it = views_.find(view); it != views_.end()) it->second.delegateDetached = true;
+}
+
+EngineDelegate* FakeEnginePort::delegateFor(WebViewId view) const {
+  const auto it = views_.find(view);
+  if (it == views_.end() || it->second.delegateDetached) return nullptr;
+  return delegate_;
+}
+
+NavigationPolicy FakeEnginePort::requestNavigationPolicy(WebViewId view, const NavigationAction& action) {
+  auto* delegate = delegateFor(view);
+  if (delegate == nullptr) return NavigationPolicy::allow;
+  return delegate->decideNavigationPolicy(view, action);
+}
+
+void FakeEnginePort::reportLoad(WebViewId view, LoadEvent event) {
+  if (auto* delegate = delegateFor(view)) delegate->loadChanged(view, event);
+}
+
+void FakeEnginePort::reportLoadFailure(WebViewId view, const LoadFailure& failure) {
+  if (auto* delegate = delegateFor(view)) delegate->loadFailed(view, failure);
+}
+
+WebViewId FakeEnginePort::requestNewWindow(WebViewId opener, const NavigationAction& action) {
+  auto* delegate = delegateFor(opener);
+  if (delegate == nullptr) return {};
+  const WebViewId child = delegate->createWebViewForNewWindow(opener, action);
+  const auto it = views_.find(child);
+  if (it == views_.end() || it->second.relatedView != opener) return {};
+  return child;
+}
+
+void FakeEnginePort::reportWindowClosed(WebViewId view) {
+  if (auto* delegate = delegateFor(view)) delegate->webViewClosed(view);
+}
+
+void FakeEnginePort::reportProcessTerminated(WebViewId view) {
+  if (auto* delegate = delegateFor(view)) delegate->webContentProcessTerminated(view);
+}
+
+PermissionDecision FakeEnginePort::requestMediaCapture(WebViewId view, MediaCaptureKind kind) {
+  auto* delegate = delegateFor(view);
+  if (delegate == nullptr) return PermissionDecision::deny;
+  return delegate->decideMediaCapturePermission(view, kind);
+}
+
+namespace {
+
+// Shared by every copy of one reply; records the refusal when the last copy goes unanswered.
+struct FakeDialogToken {
+  std::weak_ptr<std::map<std::uint64_t, std::vector<FakeEnginePort::ScriptDialogAnswer>>> answers;
+  std::uint64_t dialog = 0;
+  bool answered = false;
+
+  ~FakeDialogToken() {
+    if (answered) return;
+    if (const auto store = answers.lock()) (*store)[dialog].push_back({false, {}, true});
+  }
+};
+
+}  // namespace
+
+std::uint64_t FakeEnginePort::runScriptDialog(WebViewId view, const ScriptDialog& dialog) {
+  const std::uint64_t number = nextDialog_++;
+  (*dialogAnswers_)[number];
+  auto token = std::make_shared<FakeDialogToken>();
+  token->answers = dialogAnswers_;
+  token->dialog = number;
+  ScriptDialogReply reply = [token](bool accepted, const std::string& text) {
+    token->answered = true;
+    if (const auto store = token->answers.lock()) (*store)[token->dialog].push_back({accepted, text, false});
+  };
+  token.reset();
+  if (auto* delegate = delegateFor(view)) {
+    delegate->runScriptDialog(view, dialog, std::move(reply));
+  } else {
+    reply(false, {});
+  }
+  return number;
+}
+
+std::vector<FakeEnginePort::ScriptDialogAnswer> FakeEnginePort::scriptDialogAnswers(std::uint64_t dialog) const {
+  const auto it = dialogAnswers_->find(dialog);
+  return it == dialogAnswers_->end() ? std::vector<ScriptDialogAnswer>{} : it->second;
 }
 
 }  // namespace jix::platform::web

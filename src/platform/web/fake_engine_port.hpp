@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <string>
@@ -15,6 +16,8 @@ namespace jix::platform::web {
 struct EngineCall {
   enum class Kind {
     createWebView,
+    createRelatedWebView,
+    createLocalWebView,
     destroyWebView,
     loadUrl,
     loadHtml,
@@ -26,15 +29,17 @@ struct EngineCall {
     removeAllUserScripts,
     clearWebsiteData,
     setCustomUserAgent,
+    detachDelegate,
   };
 
   Kind kind = Kind::createWebView;
   WebViewId view;
   std::optional<std::uint64_t> frame;  // script calls; nullopt for the main frame
   ContentWorld world;                  // script calls and user scripts
-  std::string text;                    // URL, HTML, script, function body, user agent or source
+  std::string text;                    // URL, HTML, script, function body, user agent, source or folder
   std::string arguments;               // callAsyncFunction
-  WebViewOptions options;              // createWebView
+  WebViewOptions options;              // createWebView, createRelatedWebView
+  WebViewId relatedView;               // createRelatedWebView: the opener
   UserScript userScript;               // addUserScript
   SessionKind session = SessionKind::shared;  // clearWebsiteData
   std::uint64_t request = 0;           // evaluateScript, callAsyncFunction, clearWebsiteData
@@ -50,6 +55,8 @@ struct EngineCall {
 class FakeEnginePort final : public EnginePort {
  public:
   WebViewId createWebView(const WebViewOptions& options) override;
+  WebViewId createRelatedWebView(WebViewId opener, const WebViewOptions& options) override;
+  WebViewId createLocalWebView(const std::string& folder) override;
   void destroyWebView(WebViewId view) override;
   [[nodiscard]] bool hasWebView(WebViewId view) const override;
   void loadUrl(WebViewId view, const std::string& url) override;
@@ -67,6 +74,8 @@ class FakeEnginePort final : public EnginePort {
   void setScriptMessageHandler(ScriptMessageHandler handler) override;
   void clearWebsiteData(SessionKind session, CompletionCallback callback) override;
   void setCustomUserAgent(WebViewId view, const std::string& userAgent) override;
+  void setDelegate(EngineDelegate* delegate) override { delegate_ = delegate; }
+  void detachDelegate(WebViewId view) override;
 
   // Every call so far, oldest first.
   [[nodiscard]] const std::vector<EngineCall>& calls() const { return calls_; }
@@ -88,15 +97,44 @@ class FakeEnginePort final : public EnginePort {
   // Sets the load state of a web view and reports `changed` to the state handler.
   void setViewState(WebViewId view, const ViewState& state, ViewStateField changed);
 
+  // The engine's events and questions, put to the delegate as the real port does: nothing for an
+  // unknown web view, and the same answers as the real port when no delegate is set.
+  NavigationPolicy requestNavigationPolicy(WebViewId view, const NavigationAction& action);
+  void reportLoad(WebViewId view, LoadEvent event);
+  void reportLoadFailure(WebViewId view, const LoadFailure& failure);
+  // The delegate's new web view, or an invalid id when it refused or answered with a web view not
+  // made related to `opener` (which the real engine cannot use).
+  WebViewId requestNewWindow(WebViewId opener, const NavigationAction& action);
+  void reportWindowClosed(WebViewId view);
+  void reportProcessTerminated(WebViewId view);
+  PermissionDecision requestMediaCapture(WebViewId view, MediaCaptureKind kind);
+
+  // What the page was told about one script dialog.
+  struct ScriptDialogAnswer {
+    bool accepted = false;
+    std::string text;
+    bool dropped = false;  // every copy of the reply went away unanswered
+
+    friend bool operator==(const ScriptDialogAnswer&, const ScriptDialogAnswer&) = default;
+  };
+  // Runs a dialog as the page would and returns its number. Without a delegate (or for an
+  // unknown web view) the page is refused at once.
+  std::uint64_t runScriptDialog(WebViewId view, const ScriptDialog& dialog);
+  // Every call of the dialog's reply, in order: a sound owner answers once, but all calls are
+  // recorded so a test sees a second one. The real port passes only the first to the page.
+  [[nodiscard]] std::vector<ScriptDialogAnswer> scriptDialogAnswers(std::uint64_t dialog) const;
+
   [[nodiscard]] std::vector<UserScript> userScripts(WebViewId view) const;
   [[nodiscard]] std::optional<std::string> customUserAgent(WebViewId view) const;
 
  private:
   struct View {
     WebViewOptions options;
+    WebViewId relatedView;
     ViewState state;
     std::vector<UserScript> userScripts;
     std::optional<std::string> userAgent;
+    bool delegateDetached = false;
   };
   struct PendingScript {
     WebViewId view;
@@ -104,6 +142,8 @@ class FakeEnginePort final : public EnginePort {
   };
 
   EngineCall& record(EngineCall::Kind kind, WebViewId view);
+  // The delegate to ask about `view`: none for an unknown or detached web view.
+  [[nodiscard]] EngineDelegate* delegateFor(WebViewId view) const;
 
   std::uint64_t nextViewId_ = 1;
   std::uint64_t nextRequest_ = 1;
@@ -114,6 +154,11 @@ class FakeEnginePort final : public EnginePort {
   std::vector<std::pair<ScriptCallback, ScriptResult>> postedAnswers_;
   ScriptMessageHandler messageHandler_;
   ViewStateHandler stateHandler_;
+  EngineDelegate* delegate_ = nullptr;
+  std::uint64_t nextDialog_ = 1;
+  // Shared with the replies handed out, which may outlive the port.
+  std::shared_ptr<std::map<std::uint64_t, std::vector<ScriptDialogAnswer>>> dialogAnswers_ =
+      std::make_shared<std::map<std::uint64_t, std::vector<ScriptDialogAnswer>>>();
 };
 
 }  // namespace jix::platform::web

@@ -86,4 +86,12 @@ bool isValidArgumentName(std::string_view name) {
   return std::find(kReserved.begin(), kReserved.end(), name) == kReserved.end();
 }
 
+std::string localResourceUrl(std::string_view relativePath) {
+  // No host: the path alone names the file, so every page of the folder shares one origin.
+  std::string url(kLocalResourceScheme);
+  url += ":///";
+  url += relativePath;
+  return url;
+}
+
 }  // namespace jix::platform::web

@@ -152,6 +152,12 @@ struct ViewState {
 
 enum class ViewStateField { url, title, progress, loading };
 
+// The scheme under which a web view made by EnginePort::createLocalWebView reads its folder.
+inline constexpr std::string_view kLocalResourceScheme = "jix-resource";
+
+// The URL of a resources file ("Simulator/scripts/page.html") for such a web view.
+[[nodiscard]] std::string localResourceUrl(std::string_view relativePath);
+
 // True for a name usable as a parameter of an async function call: an ASCII JavaScript
 // identifier of at most 64 characters that is not a reserved word.
 [[nodiscard]] bool isValidArgumentName(std::string_view name);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace jix::platform::web {
 namespace {
 
@@ -69,6 +73,122 @@ TEST(FakeEnginePort, DeliversMessagesAsTheChosenFrameAndReportsClearingErrors) {
   ASSERT_EQ(outcomes.size(), 2U);
   EXPECT_EQ(outcomes[0], "disk full");
   EXPECT_EQ(outcomes[1], std::nullopt);
+}
+
+NavigationAction navigation(std::string url, NavigationTarget target = NavigationTarget::mainFrame) {
+  NavigationAction action;
+  action.url = std::move(url);
+  action.target = target;
+  return action;
+}
+
+ScriptDialog dialog(ScriptDialog::Kind kind, std::string message) {
+  ScriptDialog made;
+  made.kind = kind;
+  made.message = std::move(message);
+  return made;
+}
+
+// Plays the session: answers with what the test chose and keeps every event and dialog reply.
+class RecordingDelegate final : public EngineDelegate {
+ public:
+  explicit RecordingDelegate(FakeEnginePort& port) : port_(port) {}
+
+  NavigationPolicy decideNavigationPolicy(WebViewId view, const NavigationAction& action) override {
+    events.push_back("policy " + std::to_string(view.value) + " " + action.url);
+    return action.url.rfind("https:", 0) == 0 ? NavigationPolicy::allow : NavigationPolicy::cancel;
+  }
+  void loadChanged(WebViewId view, LoadEvent event) override {
+    events.push_back("load " + std::to_string(view.value) + " " + std::to_string(static_cast<int>(event)));
+  }
+  void loadFailed(WebViewId view, const LoadFailure& failure) override {
+    events.push_back("failed " + std::to_string(view.value) + " " + failure.message);
+  }
+  WebViewId createWebViewForNewWindow(WebViewId opener, const NavigationAction&) override {
+    return relateChildren ? port_.createRelatedWebView(opener, {}) : port_.createWebView({});
+  }
+  void webViewClosed(WebViewId view) override { events.push_back("closed " + std::to_string(view.value)); }
+  void webContentProcessTerminated(WebViewId view) override {
+    events.push_back("terminated " + std::to_string(view.value));
+  }
+  void runScriptDialog(WebViewId, const ScriptDialog& dialog, ScriptDialogReply reply) override {
+    dialogs.push_back(dialog);
+    replies.push_back(std::move(reply));
+  }
+
+  FakeEnginePort& port_;
+  bool relateChildren = true;
+  std::vector<std::string> events;
+  std::vector<ScriptDialog> dialogs;
+  std::vector<ScriptDialogReply> replies;
+};
+
+TEST(FakeEnginePort, PutsEngineEventsToTheDelegateAndOnlyForKnownWebViews) {
+  FakeEnginePort port;
+  const auto view = port.createWebView({});
+  EXPECT_EQ(port.requestNavigationPolicy(view, navigation("http://a.test/")), NavigationPolicy::allow)
+      << "without a delegate every navigation is allowed";
+
+  RecordingDelegate delegate(port);
+  port.setDelegate(&delegate);
+  EXPECT_EQ(port.requestNavigationPolicy(view, navigation("http://a.test/")), NavigationPolicy::cancel);
+  EXPECT_EQ(port.requestNavigationPolicy(view, navigation("https://a.test/")), NavigationPolicy::allow);
+  port.reportLoad(view, LoadEvent::committed);
+  LoadFailure failure;
+  failure.kind = LoadFailure::Kind::timedOut;
+  failure.message = "timed out";
+  port.reportLoadFailure(view, failure);
+  port.reportWindowClosed(view);
+  port.reportProcessTerminated(view);
+  port.reportLoad(WebViewId{99}, LoadEvent::started);
+  EXPECT_EQ(delegate.events, (std::vector<std::string>{"policy 1 http://a.test/", "policy 1 https://a.test/",
+                                                       "load 1 1", "failed 1 timed out", "closed 1",
+                                                       "terminated 1"}));
+  EXPECT_EQ(port.requestMediaCapture(view, MediaCaptureKind::camera), PermissionDecision::deny);
+
+  // A child must be made related to its opener; the engine cannot load into any other.
+  const auto child = port.requestNewWindow(view, navigation("https://b.test/", NavigationTarget::newWindow));
+  ASSERT_TRUE(child.isValid());
+  EXPECT_EQ(port.callsOf(EngineCall::Kind::createRelatedWebView).back().relatedView, view);
+  EXPECT_FALSE(port.createRelatedWebView(WebViewId{99}, {}).isValid()) << "an unknown opener";
+
+  // A detached web view is no longer the delegate's: it acts as one without a delegate.
+  port.detachDelegate(child);
+  const auto eventsBefore = delegate.events.size();
+  EXPECT_EQ(port.requestNavigationPolicy(child, navigation("http://a.test/")), NavigationPolicy::allow);
+  port.reportWindowClosed(child);
+  EXPECT_EQ(delegate.events.size(), eventsBefore);
+  EXPECT_FALSE(port.requestNewWindow(child, navigation("https://b.test/", NavigationTarget::newWindow)).isValid());
+  delegate.relateChildren = false;
+  EXPECT_FALSE(port.requestNewWindow(view, navigation("https://b.test/", NavigationTarget::newWindow)).isValid());
+  port.setDelegate(nullptr);
+}
+
+TEST(FakeEnginePort, RecordsEachDialogReplyAndARefusalWhenTheReplyIsDropped) {
+  FakeEnginePort port;
+  const auto view = port.createWebView({});
+  const auto refused = port.runScriptDialog(view, dialog(ScriptDialog::Kind::confirm, "sure?"));
+  EXPECT_EQ(port.scriptDialogAnswers(refused), (std::vector<FakeEnginePort::ScriptDialogAnswer>{{false, "", false}}))
+      << "without a delegate the page is refused at once";
+
+  RecordingDelegate delegate(port);
+  port.setDelegate(&delegate);
+  ScriptDialog prompt = dialog(ScriptDialog::Kind::prompt, "name?");
+  prompt.defaultText = "bob";
+  prompt.origin = SecurityOrigin{"https", "a.test", 0};
+  const auto answered = port.runScriptDialog(view, prompt);
+  const auto dropped = port.runScriptDialog(view, dialog(ScriptDialog::Kind::alert, "hi"));
+  ASSERT_EQ(delegate.dialogs.size(), 2U);
+  EXPECT_EQ(delegate.dialogs[0], prompt);
+  EXPECT_TRUE(port.scriptDialogAnswers(answered).empty()) << "the page waits for the answer";
+
+  delegate.replies[0](true, "alice");
+  delegate.replies[0](false, "");
+  delegate.replies.clear();
+  EXPECT_EQ(port.scriptDialogAnswers(answered),
+            (std::vector<FakeEnginePort::ScriptDialogAnswer>{{true, "alice", false}, {false, "", false}}));
+  EXPECT_EQ(port.scriptDialogAnswers(dropped), (std::vector<FakeEnginePort::ScriptDialogAnswer>{{false, "", true}}));
+  port.setDelegate(nullptr);
 }
 
 }  // namespace
