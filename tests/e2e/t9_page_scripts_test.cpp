@@ -58,16 +58,16 @@ constexpr const char* kStagePage = R"HTML(<!doctype html><html><head><title>stag
   const fixture = {log: log, game: game, ws: ws, panelOpens: true, tiles: [{table: 9, switchable: true, icon: true}]};
   window.fixture = fixture;
   function showTiles() {
-    for (const spec of fixture.tiles) {
+    for (const wanted of fixture.tiles) {
       const tile = document.createElement('div');
       tile.className = 'game';
-      tile.setAttribute('data-table-id', String(spec.table));
+      tile.setAttribute('data-table-id', String(wanted.table));
       tile.setAttribute('data-game-type', '80001');
-      tile.__vue__ = {isInGameRoomSwitchable: spec.switchable};
-      if (spec.icon) {
+      tile.__vue__ = {isInGameRoomSwitchable: wanted.switchable};
+      if (wanted.icon) {
         const icon = document.createElement('span');
         icon.className = 'game__header--goroom';
-        icon.addEventListener('click', () => log.goRooms.push(spec.table));
+        icon.addEventListener('click', () => log.goRooms.push(wanted.table));
         tile.appendChild(icon);
       }
       panel.appendChild(tile);
