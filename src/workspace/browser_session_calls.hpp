@@ -31,6 +31,10 @@ bool startRoomSwitch(Session& session, const Approval& approval) {
   }
 }
 
+// Whether the session publishes page dialogs.
+template <typename Session>
+inline constexpr bool publishesDialogs = requires(const Session& session) { session.dialog(); };
+
 // The page dialog waiting for an answer, if any.
 template <typename Session>
 std::shared_ptr<WebDialog> dialog(const Session& session) {
