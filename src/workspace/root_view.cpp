@@ -49,6 +49,8 @@ RootView::RootView(Services services)
 }
 
 RootView::~RootView() {
+  alive_.reset();
+  activeConnection_.disconnect();
   sessionConnection_.disconnect();
   modelConnection_.disconnect();
   paneConnection_.disconnect();
@@ -80,16 +82,17 @@ void RootView::attach(Gtk::Window& window) {
   for (int page = 0; page < RootViewModel::kPageCount; ++page) {
     const std::string_view digit = RootViewModel::shortcut(page);
     auto trigger = Gtk::KeyvalTrigger::create(GDK_KEY_0 + (digit.front() - '0'), Gdk::ModifierType::CONTROL_MASK);
-    auto action = Gtk::CallbackAction::create([this, page](Gtk::Widget&, const Glib::VariantBase&) {
+    auto action = Gtk::CallbackAction::create([this, page, alive = std::weak_ptr<int>(alive_)](
+                                                  Gtk::Widget&, const Glib::VariantBase&) {
       // Before the workspace exists there is no navigation to act on.
-      if (!model_.state().showsWorkspace) return false;
+      if (alive.expired() || !model_.state().showsWorkspace) return false;
       model_.select(page);
       return true;
     });
     controller->add_shortcut(Gtk::Shortcut::create(trigger, action));
   }
   window.add_controller(controller);
-  window.property_is_active().signal_changed().connect(
+  activeConnection_ = window.property_is_active().signal_changed().connect(
       [this, &window] { model_.setApplicationActive(window.is_active()); });
 }
 

@@ -103,6 +103,9 @@ class RootView : public Gtk::Box {
   std::unique_ptr<WebDialogView> dialogView_;
 
   bool mappedOnce_ = false;
+  // The window's shortcuts and activity signal may outlive the root; they hold this weakly.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  sigc::connection activeConnection_;
   platform::CoalescedRedraw redraw_;
   platform::Connection sessionConnection_;
   platform::Connection modelConnection_;

@@ -25,7 +25,10 @@ std::optional<StandInPageState> WorkspaceStandInPages::page(const RootViewState&
         case JixRadarDestination::cloud:
           page = {kCloudRadarId,
                   "雲端選房雷達",
-                  {"目前遊戲：" + gameText(state.radar.currentGame)},
+                  {"目前遊戲：" + gameText(state.radar.currentGame),
+                   state.radar.hasGameWindow ? "遊戲視窗已開啟"
+                   : state.radar.websiteOpen ? "網站已開啟"
+                                             : "尚未開啟網站"},
                   {{kOpenGame, "開啟遊戲"}}};
           if (state.radar.offersBackToGameRadar) page.actions.push_back({kBackToGameRadar, "回目前遊戲的雷達"});
           break;
