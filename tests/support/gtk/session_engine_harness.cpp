@@ -1,0 +1,113 @@
+#include "support/gtk/session_engine_harness.hpp"
+
+#include <utility>
+
+namespace jix::platform::web {
+void PrintTo(const ScriptResult& result, std::ostream* out) {
+  *out << (result.succeeded ? "value " + result.json : "error " + result.error);
+}
+}  // namespace jix::platform::web
+
+namespace jix::test {
+
+// Runs the default main context until `done` holds or the time is up; true when it held.
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  // A short timer wakes the blocking iteration so the deadline is seen even when nothing happens.
+  const guint ticker = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(ticker);
+  return done();
+}
+
+LoopbackTlsServer::LoopbackTlsServer(const TestCertificate& files, std::map<std::string, std::string> pages)
+    : pages_(std::move(pages)) {
+  certificate_ = g_tls_certificate_new_from_files(files.certificate.c_str(), files.key.c_str(), nullptr);
+}
+
+LoopbackTlsServer::~LoopbackTlsServer() {
+  if (service_ != nullptr) {
+    g_socket_service_stop(service_);
+    g_socket_listener_close(G_SOCKET_LISTENER(service_));
+    g_object_unref(service_);
+  }
+  if (certificate_ != nullptr) g_object_unref(certificate_);
+}
+
+bool LoopbackTlsServer::start(std::string& failure) {
+  if (certificate_ == nullptr) {
+    failure = "the test certificate could not be read";
+    return false;
+  }
+  service_ = g_threaded_socket_service_new(4);
+  GInetAddress* loopback = g_inet_address_new_from_string("127.0.0.1");
+  GSocketAddress* address = g_inet_socket_address_new(loopback, 443);
+  g_object_unref(loopback);
+  bool bound = false;
+  std::string lastError;
+  runUntil(
+      [&] {
+        if (bound) return true;
+        GError* error = nullptr;
+        bound = g_socket_listener_add_address(G_SOCKET_LISTENER(service_), address, G_SOCKET_TYPE_STREAM,
+                                              G_SOCKET_PROTOCOL_TCP, nullptr, nullptr, &error) != FALSE;
+        if (error != nullptr) {
+          lastError = error->message;
+          g_error_free(error);
+        }
+        return bound;
+      },
+      std::chrono::seconds(30));
+  g_object_unref(address);
+  if (!bound) {
+    failure = "cannot listen on 127.0.0.1:443: " + lastError;
+    return false;
+  }
+  g_signal_connect(service_, "run", G_CALLBACK(onRun), this);
+  g_socket_service_start(service_);
+  return true;
+}
+
+gboolean LoopbackTlsServer::onRun(GThreadedSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
+  static_cast<LoopbackTlsServer*>(data)->serve(connection);
+  return TRUE;
+}
+
+void LoopbackTlsServer::serve(GSocketConnection* connection) {
+  g_socket_set_timeout(g_socket_connection_get_socket(connection), 10);
+  GIOStream* tls = g_tls_server_connection_new(G_IO_STREAM(connection), certificate_, nullptr);
+  if (tls == nullptr) return;
+  if (g_tls_connection_handshake(G_TLS_CONNECTION(tls), nullptr, nullptr)) {
+    GDataInputStream* input = g_data_input_stream_new(g_io_stream_get_input_stream(tls));
+    g_data_input_stream_set_newline_type(input, G_DATA_STREAM_NEWLINE_TYPE_CR_LF);
+    g_filter_input_stream_set_close_base_stream(G_FILTER_INPUT_STREAM(input), FALSE);
+    gchar* requestLine = g_data_input_stream_read_line(input, nullptr, nullptr, nullptr);
+    for (;;) {
+      gchar* header = g_data_input_stream_read_line(input, nullptr, nullptr, nullptr);
+      const bool end = header == nullptr || header[0] == '\0';
+      g_free(header);
+      if (end) break;
+    }
+    std::string path;
+    if (requestLine != nullptr) {
+      gchar** parts = g_strsplit(requestLine, " ", 3);
+      if (parts[0] != nullptr && parts[1] != nullptr) path = parts[1];
+      g_strfreev(parts);
+    }
+    g_free(requestLine);
+    const auto page = pages_.find(path);
+    const std::string content = page != pages_.end() ? page->second : "not found";
+    const std::string response =
+        std::string(page != pages_.end() ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+        "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(content.size()) +
+        "\r\nConnection: close\r\n\r\n" + content;
+    g_output_stream_write_all(g_io_stream_get_output_stream(tls), response.data(), response.size(), nullptr, nullptr,
+                              nullptr);
+    g_object_unref(input);
+  }
+  g_io_stream_close(tls, nullptr, nullptr);
+  g_object_unref(tls);
+}
+
+}  // namespace jix::test
