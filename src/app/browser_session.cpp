@@ -338,10 +338,6 @@ void BrowserSession::prepareMemberWorkspace() {
   cloudRadar_.connect(profiles_);
 }
 
-bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate&) { return false; }
-
-bool BrowserSession::acknowledgeT9StageObserved() { return false; }
-
 void BrowserSession::openGameWebsite() {
   if (!memberWorkspaceReady() || activeWebView_.get()) return;
   auto batch = changes_.batch();

@@ -1,25 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/browser_address.hpp"
 #include "app/browser_session_features.hpp"
 #include "app/profile_provider.hpp"
+#include "app/t9_table_queries.hpp"
 #include "app/web_dialog.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat/store/jix_t9_qa_recovery_policy.hpp"
 #include "baccarat/store/jix_t9_qa_video_recovery_policy.hpp"
+#include "baccarat/store/jix_t9_stage_approval.hpp"
 #include "baccarat/store/jix_t9_stage_context.hpp"
 #include "browser/reader_bootstrap.hpp"
 #include "platform/app_config.hpp"
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
+#include "platform/http_client.hpp"
 #include "platform/json.hpp"
 #include "platform/observable.hpp"
 #include "platform/resources.hpp"
@@ -160,6 +165,14 @@ class BrowserSession final : public platform::web::EngineDelegate {
   platform::web::PermissionDecision decideMediaCapturePermission(WebViewId view,
                                                                  platform::web::MediaCaptureKind kind) override;
 
+  // T9 recovery: the companion dock's once-per-second step. `active` is whether the dock, the T9
+  // game and the application are all active. True while recovery owns a stalled table page in
+  // this tick, so the dock skips its own reader refresh.
+  bool recoverT9QA(bool active);
+
+  // Answers once, on the main thread, whether the T9 legacy game host is reachable right now.
+  using T9ProviderProbe = std::function<void(std::function<void(bool)> done)>;
+
  private:
   friend class BrowserSessionTestAccess;
 
@@ -224,6 +237,28 @@ class BrowserSession final : public platform::web::EngineDelegate {
                            const std::string& nonce);
   bool startT9StageQASwitch(const baccarat::BaccaratRadarCandidate& candidate);
   bool acknowledgeT9StageObserved();
+
+  // T9 table switch and recovery drivers.
+  struct T9StageDispatch;
+  struct T9RecoveryRun;
+  // The page the approval was given for is still the one shown in `frame` of `view`.
+  [[nodiscard]] bool t9QAStillCurrent(const baccarat::JixT9StageApproval& approval, WebViewId view,
+                                      const FrameInfo& frame) const;
+  void scheduleT9SwitchTick(std::string approvalID, WebViewId view, FrameInfo frame, int count);
+  // Takes its values by copy: it re-arms the timer whose callback holds the originals.
+  void tickT9StageSwitch(std::string approvalID, WebViewId view, FrameInfo frame, int count);
+  void dispatchT9StageSwitch(const T9StageDispatch& dispatch);
+  void finishT9StageDispatch(const T9StageDispatch& dispatch, const platform::web::ScriptResult& result);
+  [[nodiscard]] bool t9SwitchSafe() const;
+  void runT9Recovery(const T9RecoveryRun& run);
+  void continueT9Recovery(const T9RecoveryRun& run, bool reachable);
+  void finishT9Recovery(const T9RecoveryRun& run, const platform::web::ScriptResult& result);
+  void tryT9VideoRecoveryQA(WebViewId view, const FrameInfo& frame, const std::string& nonce,
+                            const baccarat::JixT9QAVideoRecoveryPolicy::Attempt& attempt, std::int64_t current,
+                            std::int64_t now);
+  void finishT9VideoRecovery(const baccarat::JixT9QAVideoRecoveryPolicy::Attempt& attempt,
+                             const platform::web::ScriptResult& result);
+  void qaT9ProviderReachable(std::function<void(bool)> done);
 
   // Refresh.
   [[nodiscard]] std::optional<BaccaratTarget> baccaratReaderTarget() const;
@@ -310,6 +345,14 @@ class BrowserSession final : public platform::web::EngineDelegate {
   baccarat::JixT9QARecoveryPolicy qaT9RecoveryPolicy_;
   baccarat::JixT9QAVideoRecoveryPolicy qaT9VideoRecoveryPolicy_;
   bool qaT9RecoveryActive_ = false;
+  // A switch's send waits a quarter second; the wait is not cancelled by a later move, but a
+  // timer only lives as long as its handle, so the handles are kept here until they fire.
+  std::vector<platform::TimerHandle> qaT9DispatchTimers_;
+  BaccaratStoreT9Queries baccaratT9Queries_{baccarat_};
+  T9TableQueries* t9Queries_ = &baccaratT9Queries_;
+  T9ProviderProbe qaT9Probe_;
+  // Made on the first probe; it abandons its requests when the session goes.
+  std::unique_ptr<platform::HttpClient> qaT9ProbeClient_;
 
   platform::Connection profileConnection_;
 

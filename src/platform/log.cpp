@@ -29,6 +29,8 @@ GlibLevel glibLevel(LogLevel level) {
       return {G_LOG_LEVEL_DEBUG, "7"};
     case LogLevel::info:
       return {G_LOG_LEVEL_INFO, "6"};
+    case LogLevel::notice:
+      return {G_LOG_LEVEL_MESSAGE, "5"};
     case LogLevel::warning:
       return {G_LOG_LEVEL_WARNING, "4"};
     case LogLevel::error:

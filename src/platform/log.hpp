@@ -11,7 +11,9 @@
 // as data, never as a format string, so text from a page cannot inject conversions.
 namespace jix::platform {
 
-enum class LogLevel { debug, info, warning, error };
+// `notice` is the default level of records that say what the program did: unlike debug and info,
+// GLib keeps and shows it without being asked to.
+enum class LogLevel { debug, info, notice, warning, error };
 
 struct LogRecord {
   LogLevel level = LogLevel::info;
@@ -75,6 +77,7 @@ class Logger {
 
   void debug(std::string_view message) const { writeLog(LogLevel::debug, subsystem_, category_, message); }
   void info(std::string_view message) const { writeLog(LogLevel::info, subsystem_, category_, message); }
+  void notice(std::string_view message) const { writeLog(LogLevel::notice, subsystem_, category_, message); }
   void warning(std::string_view message) const { writeLog(LogLevel::warning, subsystem_, category_, message); }
   void error(std::string_view message) const { writeLog(LogLevel::error, subsystem_, category_, message); }
 

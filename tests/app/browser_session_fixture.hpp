@@ -39,6 +39,15 @@ class BrowserSessionTestAccess {
   std::optional<platform::web::FrameInfo>& publicAssetFrame() { return session_.publicAssetFrame_; }
   std::optional<platform::web::FrameInfo>& baccaratFrame() { return session_.baccaratFrame_; }
   std::optional<platform::web::FrameInfo>& baccaratVisibleFrame() { return session_.baccaratVisibleFrame_; }
+  void setT9Queries(T9TableQueries& queries) { session_.t9Queries_ = &queries; }
+  void setT9Probe(BrowserSession::T9ProviderProbe probe) { session_.qaT9Probe_ = std::move(probe); }
+  baccarat::JixT9QARecoveryPolicy& recoveryPolicy() { return session_.qaT9RecoveryPolicy_; }
+  baccarat::JixT9QAVideoRecoveryPolicy& videoRecoveryPolicy() { return session_.qaT9VideoRecoveryPolicy_; }
+  [[nodiscard]] bool switchTimerPending() const { return session_.qaT9SwitchTimer_.pending(); }
+  bool startT9StageQASwitch(const baccarat::BaccaratRadarCandidate& candidate) {
+    return session_.startT9StageQASwitch(candidate);
+  }
+  bool acknowledgeT9StageObserved() { return session_.acknowledgeT9StageObserved(); }
 
  private:
   BrowserSession& session_;

@@ -20,7 +20,7 @@
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
 #include "platform/glib_scheduler.hpp"
-#include "support/gtk/session_engine_harness.hpp"
+#include "support/gtk/engine_test_harness.hpp"
 #include "support/https_test_server.hpp"
 #include "support/temp_dir.hpp"
 
@@ -90,10 +90,9 @@ class BrowserSessionEngineTest : public testing::Test {
     ASSERT_TRUE(certificate) << failure;
     server_ = std::make_unique<LoopbackTlsServer>(
         *certificate,
-        std::map<std::string, std::string>{{"/", kPortalPage}, {"/game", kGamePage}, {kSlotFramePath, kSlotPage},
-                                           {kT9DesktopPath, "<!doctype html><title>desktop</title>"},
-                                           {"/VideoBaccarat/index_Mobile.html?platform=Mobile",
-                                            "<!doctype html><title>mobile</title>"}});
+        std::map<std::string, std::string>{{"/", kPortalPage}, {"/game", kGamePage}, {"/egames/slot", kSlotPage},
+                                           {"/VideoBaccarat/index.html", "<!doctype html><title>desktop</title>"},
+                                           {"/VideoBaccarat/index_Mobile.html", "<!doctype html><title>mobile</title>"}});
     ASSERT_TRUE(server_->start(failure)) << failure;
 
     // The shipped reader modules, with the test reader last.

@@ -7,30 +7,23 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <atomic>
-#include <fstream>
 #include <chrono>
-#include <functional>
-#include <map>
-#include <memory>
+#include <fstream>
 #include <optional>
-#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/local_simulation.hpp"
 #include "platform/resources.hpp"
 #include "platform/web/bridge_protocol.hpp"
-#include "support/gtk/session_engine_harness.hpp"
-#include "support/https_test_server.hpp"
+#include "support/gtk/engine_test_harness.hpp"
 #include "support/temp_dir.hpp"
 
 namespace jix::gtk {
 namespace {
 
 namespace web = platform::web;
-
-using test::LoopbackTlsServer;
 using test::runUntil;
 
 // The main page tries to replace and delete the handler before posting: the post must still
@@ -111,45 +104,22 @@ class RecordingDelegate final : public web::EngineDelegate {
   std::optional<std::pair<bool, std::string>> answerAtOnce;
 };
 
-class GtkEnginePortTest : public testing::Test {
+class GtkEnginePortTest : public test::EngineTestHarness {
  protected:
   void SetUp() override {
-    std::string failure;
-    const auto certificate = test::TestCertificate::make(directory_.path(), &failure);
-    ASSERT_TRUE(certificate) << failure;
-    certificateFile_ = certificate->certificate;
-    server_ = std::make_unique<LoopbackTlsServer>(
-        *certificate, std::map<std::string, std::string>{{"/", kMainPage},
-                                                         {"/frame", kFramePage},
-                                                         {"/dialogs", kDialogPage},
-                                                         {"/opener", kOpenerPage},
-                                                         {"/child", kChildPage},
-                                                         {"/plain", "<!doctype html><title>plain</title>"}});
-    ASSERT_TRUE(server_->start(failure)) << failure;
-
-    port_ = std::make_unique<GtkEnginePort>(std::vector<std::string>{"jix-probe"});
-    for (const char* host : {"localhost", "127.0.0.1"}) {
-      ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::shared, certificateFile_, host));
-    }
-    port_->setScriptMessageHandler([this](const web::ScriptMessage& message) { messages_.push_back(message); });
-    port_->setViewStateHandler([this](web::WebViewId, web::ViewStateField field) { fields_.push_back(field); });
+    ASSERT_NO_FATAL_FAILURE(startEngine({{"/", kMainPage},
+                                         {"/frame", kFramePage},
+                                         {"/dialogs", kDialogPage},
+                                         {"/opener", kOpenerPage},
+                                         {"/child", kChildPage},
+                                         {"/plain", "<!doctype html><title>plain</title>"}},
+                                        {"jix-probe"}));
   }
 
   void TearDown() override {
     if (port_) port_->setDelegate(nullptr);
     for (GtkWidget* window : extraWindows_) gtk_window_destroy(GTK_WINDOW(window));
-    if (window_ != nullptr) gtk_window_destroy(GTK_WINDOW(window_));
-    port_.reset();
-    server_.reset();
-  }
-
-  web::WebViewId showWebView(const web::WebViewOptions& options = {}) {
-    const auto view = port_->createWebView(options);
-    window_ = gtk_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
-    gtk_window_set_child(GTK_WINDOW(window_), GTK_WIDGET(port_->widget(view)));
-    gtk_window_present(GTK_WINDOW(window_));
-    return view;
+    EngineTestHarness::TearDown();
   }
 
   // Shows a web view in a window of its own, beside the main one.
@@ -161,38 +131,7 @@ class GtkEnginePortTest : public testing::Test {
     extraWindows_.push_back(window);
   }
 
-  const web::ScriptMessage* messageFrom(const char* sender) const {
-    const std::string marker = std::string("\"from\":\"") + sender + "\"";
-    for (const auto& message : messages_) {
-      if (message.body.find(marker) != std::string::npos) return &message;
-    }
-    return nullptr;
-  }
-
-  web::ScriptResult evaluate(const web::FrameTarget& target, const std::string& script,
-                             const web::ContentWorld& world = web::ContentWorld::page()) {
-    std::optional<web::ScriptResult> result;
-    port_->evaluateScript(target, world, script, [&](const web::ScriptResult& answer) { result = answer; });
-    EXPECT_TRUE(runUntil([&] { return result.has_value(); })) << "no answer to: " << script;
-    return result.value_or(web::ScriptResult::failure("no answer"));
-  }
-
-  web::ScriptResult call(const web::FrameTarget& target, const std::string& body, const std::string& arguments) {
-    std::optional<web::ScriptResult> result;
-    port_->callAsyncFunction(target, web::ContentWorld::page(), body, arguments,
-                             [&](const web::ScriptResult& answer) { result = answer; });
-    EXPECT_TRUE(runUntil([&] { return result.has_value(); })) << "no answer to: " << body;
-    return result.value_or(web::ScriptResult::failure("no answer"));
-  }
-
-  test::TempDir directory_;
-  std::filesystem::path certificateFile_;
-  std::unique_ptr<LoopbackTlsServer> server_;
-  std::unique_ptr<GtkEnginePort> port_;
-  GtkWidget* window_ = nullptr;
   std::vector<GtkWidget*> extraWindows_;
-  std::vector<web::ScriptMessage> messages_;
-  std::vector<web::ViewStateField> fields_;
 };
 
 TEST_F(GtkEnginePortTest, MessagesCarryTheirFrameAndCallsReachTheChosenFrame) {

@@ -66,7 +66,7 @@ TEST(Log, GlibSinkAcceptsEveryLevelWithoutAborting) {
   // Debug and info are filtered by GLib unless G_MESSAGES_DEBUG asks for them; warning and error
   // go to standard error. An error record must not end the process as G_LOG_LEVEL_ERROR would.
   GlibLogSink sink;
-  for (const auto level : {LogLevel::debug, LogLevel::info, LogLevel::warning, LogLevel::error}) {
+  for (const auto level : {LogLevel::debug, LogLevel::info, LogLevel::notice, LogLevel::warning, LogLevel::error}) {
     sink.write({level, "jix.test", "glib", "glib sink %s check"});
   }
   SUCCEED();

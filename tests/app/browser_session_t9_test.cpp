@@ -1,0 +1,836 @@
+// The T9 table-switch and recovery drivers on a fake engine and virtual time: what is sent where,
+// what every wait checks again when it ends, and that nothing whose outcome is unknown is resent.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/browser_session.hpp"
+#include "baccarat/store/jix_t9_legacy_qa_recovery_script.hpp"
+#include "baccarat/store/jix_t9_legacy_qa_script.hpp"
+#include "baccarat/store/jix_t9_legacy_qa_video_script.hpp"
+#include "browser_session_fixture.hpp"
+#include "platform/log.hpp"
+
+namespace jix::test {
+namespace {
+
+using baccarat::JixT9StageSwitch;
+using platform::json::Value;
+using platform::web::EngineCall;
+using platform::web::ScriptResult;
+using Phase = JixT9StageSwitch::Phase;
+
+const std::string kT9Page = "https://t9-legacy.example/table";
+const std::string kLegacyHost = "t9-legacy.example";
+constexpr std::uint64_t kTableFrame = 6;
+
+// Each table-store answer the drivers ask for, set by the test.
+class FakeT9Queries final : public T9TableQueries {
+ public:
+  [[nodiscard]] bool qaStageSwitchMode() const override { return mode; }
+  [[nodiscard]] bool qaStageSwitchAvailable() const override { return available; }
+  bool confirmRadarCandidate(const baccarat::BaccaratRadarCandidate& candidate) override {
+    confirmed.push_back(candidate.tableID);
+    return candidateHolds;
+  }
+  [[nodiscard]] std::optional<bool> tableNeedsReview(std::int64_t tableID) const override {
+    return tableID == keptTable ? std::optional<bool>(needsReview) : std::nullopt;
+  }
+  [[nodiscard]] std::optional<std::int64_t> qaTableEventAt(std::int64_t tableID) const override {
+    return tableID == keptTable ? eventAt : std::nullopt;
+  }
+  [[nodiscard]] std::int64_t lastMessageAt() const override { return lastMessage; }
+
+  bool mode = true;
+  bool available = true;
+  bool candidateHolds = true;
+  std::vector<std::int64_t> confirmed;
+  std::int64_t keptTable = 9;
+  bool needsReview = false;
+  std::optional<std::int64_t> eventAt;
+  std::int64_t lastMessage = 0;
+};
+
+// A T9 legacy table page in the game window, its reader connected on table 5.
+class T9DriverTest : public BrowserSessionTest {
+ public:
+  // The case tables change the page through these.
+  using BrowserSessionTest::access;
+  using BrowserSessionTest::clock_;
+  using BrowserSessionTest::engine_;
+  using BrowserSessionTest::portal_;
+  using BrowserSessionTest::profiles_;
+  using BrowserSessionTest::session;
+
+  void open(BrowserSessionFeatures features = {.t9Video = true, .t9Legacy = true}) {
+    makeSession(features);
+    makeReady();
+    access().setT9Queries(queries_);
+    access().setT9Probe([this](std::function<void(bool)> done) { probes_.push_back(std::move(done)); });
+    baccarat::BaccaratStore::standInFrames.live = {kT9Page};
+    auto& store = session().baccarat().standIn;
+    store.connected = true;
+    store.activeTableID = 5;
+    store.qaSourceFrame = "reader1";
+    game_ = openGameWindow(kT9Page);
+    table_ = frame(game_, kTableFrame, false, kT9Page);
+    access().baccaratFrame() = table_;
+    access().setDetectedGame("T9-Baccarat");
+    queries_.lastMessage = clock_.nowMs();
+    engine_.clearCalls();
+  }
+
+  baccarat::BaccaratStore::StandIn& store() { return session().baccarat().standIn; }
+  JixT9StageSwitch& tableSwitch() { return session().baccarat().qaSwitch(); }
+
+  static baccarat::BaccaratRadarCandidate candidate(std::int64_t table = 9) {
+    return {table, "123", "00000000-0000-4000-8000-000000000000", "road1", baccarat::BaccaratRoadFilter::all,
+            std::nullopt};
+  }
+
+  std::vector<EngineCall> scriptCalls() const { return engine_.callsOf(EngineCall::Kind::callAsyncFunction); }
+
+  // Answers the latest driver script call, which must still be pending.
+  void answer(const ScriptResult& result) {
+    const auto calls = scriptCalls();
+    ASSERT_FALSE(calls.empty());
+    ASSERT_TRUE(engine_.answer(calls.back().request, result));
+  }
+
+  // Starts a move to table 9 and lets the quarter second pass, so the command is out.
+  void startAndSend() {
+    ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
+    scheduler_.advanceMs(250);
+    ASSERT_EQ(scriptCalls().size(), 1U);
+  }
+
+  std::vector<std::string> logLines() const {
+    std::vector<std::string> lines;
+    for (const auto& record : log_.records()) {
+      EXPECT_EQ(record.subsystem, "com.qorvat.jix.t9qa");
+      EXPECT_EQ(record.level, platform::LogLevel::notice);
+      lines.push_back(record.category + ": " + record.message);
+    }
+    return lines;
+  }
+
+  FakeT9Queries queries_;
+  std::vector<std::function<void(bool)>> probes_;
+  platform::web::WebViewId game_;
+  platform::web::FrameInfo table_;
+  platform::CapturingLogSink log_;
+  platform::ScopedLogSink logGuard_{log_};
+};
+
+// Table switch -------------------------------------------------------------------------------------
+
+TEST_F(T9DriverTest, AMoveSendsTheLegacyNavigatorToTheTableFrameAQuarterSecondAfterTheStart) {
+  open();
+  const std::int64_t approvedAt = clock_.nowMs();
+  ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
+  EXPECT_EQ(tableSwitch().phase(), Phase::preparing);
+  EXPECT_EQ(queries_.confirmed, (std::vector<std::int64_t>{9}));
+  scheduler_.advanceMs(249);
+  EXPECT_TRUE(scriptCalls().empty());
+  scheduler_.advanceMs(1);
+  const auto calls = scriptCalls();
+  ASSERT_EQ(calls.size(), 1U);
+  const auto& approval = *tableSwitch().approval();
+  EXPECT_EQ(approval.current, 5);
+  EXPECT_EQ(approval.target, 9);
+  EXPECT_EQ(approval.round, "123");
+  EXPECT_EQ(approval.approvedAt, approvedAt);
+  EXPECT_EQ(approval.context, (baccarat::JixT9StageContext{kProfileKey, std::to_string(game_.value), nonceOf(game_),
+                                                           store().sessionID, "reader1"}));
+  EXPECT_EQ(calls[0].view, game_);
+  EXPECT_EQ(calls[0].frame, kTableFrame);
+  EXPECT_EQ(calls[0].world, platform::web::ContentWorld::page());
+  EXPECT_EQ(calls[0].text, baccarat::JixT9LegacyQAScript::source(kLegacyHost) +
+                               std::string(baccarat::JixT9LegacyQAScript::kCallLine));
+  const Value command{{"requestID", approval.id}, {"nonce", nonceOf(game_)}, {"current", 5},
+                      {"target", 9},              {"round", "123"},          {"expiresAt", approvedAt + 8'000}};
+  EXPECT_EQ(Value::parse(calls[0].arguments), (Value{{"command", command}}));
+  // The second confirmation is the send's own re-check.
+  EXPECT_EQ(queries_.confirmed, (std::vector<std::int64_t>{9, 9}));
+}
+
+TEST_F(T9DriverTest, AMoveDoesNotStartWithoutEachOfItsPreconditions) {
+  struct Case {
+    const char* name;
+    std::function<void(T9DriverTest&)> change;
+    std::size_t confirmations;  // the candidate check is the only step that leaves a trace
+  };
+  const std::vector<Case> cases{
+      {"switch not available", [](T9DriverTest& t) { t.queries_.available = false; }, 0},
+      {"candidate no longer holds", [](T9DriverTest& t) { t.queries_.candidateHolds = false; }, 1},
+      {"no table frame", [](T9DriverTest& t) { t.access().baccaratFrame().reset(); }, 1},
+      {"no reader source", [](T9DriverTest& t) { t.store().qaSourceFrame.reset(); }, 1},
+      {"no nonce", [](T9DriverTest& t) { t.access().readerNonces().erase(t.game_); }, 1},
+      {"frame of another host",
+       [](T9DriverTest& t) { t.access().baccaratFrame() = frame(t.game_, kTableFrame, false, "https://other.example/table"); },
+       1},
+      {"no game window", [](T9DriverTest& t) { t.access().setGameWindow(false); }, 1},
+      {"profile changed", [](T9DriverTest& t) { t.profiles_.choose("another-profile"); }, 1},
+      {"no active table", [](T9DriverTest& t) { t.store().activeTableID.reset(); }, 1},
+      {"candidate is the table shown", [](T9DriverTest& t) { t.store().activeTableID = 9; }, 1},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    queries_ = {};
+    open();
+    row.change(*this);
+    EXPECT_FALSE(access().startT9StageQASwitch(candidate()));
+    EXPECT_EQ(tableSwitch(), JixT9StageSwitch{});
+    EXPECT_EQ(queries_.confirmed.size(), row.confirmations);
+    EXPECT_FALSE(access().switchTimerPending());
+    scheduler_.advanceMs(20'000);
+    EXPECT_TRUE(scriptCalls().empty());
+  }
+}
+
+TEST_F(T9DriverTest, AMoveNeedsTheLegacyFeature) {
+  open({.t9Video = true, .t9Legacy = false});
+  EXPECT_FALSE(access().startT9StageQASwitch(candidate()));
+  EXPECT_EQ(tableSwitch().phase(), Phase::idle);
+}
+
+TEST_F(T9DriverTest, ASecondStartIsRefusedWhileTheFirstMoveRuns) {
+  open();
+  ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
+  const auto first = tableSwitch().approval()->id;
+  EXPECT_FALSE(access().startT9StageQASwitch(candidate(11)));
+  scheduler_.advanceMs(250);
+  answer(ScriptResult::value(R"({"state":"sent"})"));
+  EXPECT_EQ(tableSwitch().phase(), Phase::sent);
+  EXPECT_FALSE(access().startT9StageQASwitch(candidate(11)));
+  EXPECT_EQ(tableSwitch().approval()->id, first);
+  EXPECT_EQ(scriptCalls().size(), 1U);
+}
+
+TEST_F(T9DriverTest, APageThatChangedBeforeTheSendGetsNoScriptAndTheMoveFails) {
+  struct Case {
+    const char* name;
+    std::function<void(T9DriverTest&)> change;
+    Phase expected;
+  };
+  const std::vector<Case> cases{
+      {"nonce replaced", [](T9DriverTest& t) { t.access().readerNonces()[t.game_] = std::string(48, 'a'); },
+       Phase::failed},
+      {"reader session replaced", [](T9DriverTest& t) { t.store().sessionID = "11111111-0000-4000-8000-000000000000"; },
+       Phase::failed},
+      {"profile changed", [](T9DriverTest& t) { t.profiles_.choose("another-profile"); }, Phase::failed},
+      // Showing another page stops its readers, which already gives the move up.
+      {"another web view shown", [](T9DriverTest& t) { t.session().activate(t.portal_); }, Phase::uncertain},
+      {"candidate no longer holds", [](T9DriverTest& t) { t.queries_.candidateHolds = false; }, Phase::failed},
+      {"active table changed", [](T9DriverTest& t) { t.store().activeTableID = 7; }, Phase::failed},
+      {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }, Phase::uncertain},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    queries_ = {};
+    open();
+    ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
+    row.change(*this);
+    scheduler_.advanceMs(250);
+    EXPECT_TRUE(scriptCalls().empty());
+    EXPECT_EQ(tableSwitch().phase(), row.expected);
+    if (row.expected == Phase::failed) {
+      EXPECT_EQ(tableSwitch().detail(), "遊戲狀態已變更或仍有操作，請重新確認。");
+    }
+  }
+}
+
+TEST_F(T9DriverTest, ATargetReadBackBeforeTheSendEndsTheRefusedMoveObserved) {
+  open();
+  ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
+  scheduler_.advanceMs(100);
+  tableSwitch().observe(tableSwitch().approval()->context, 9, clock_.nowMs(), clock_.nowMs());
+  store().activeTableID = 9;
+  scheduler_.advanceMs(150);
+  EXPECT_TRUE(scriptCalls().empty());
+  EXPECT_EQ(tableSwitch().phase(), Phase::observed);
+}
+
+TEST_F(T9DriverTest, TheSendDoesNothingOnceTheMoveIsNoLongerPreparing) {
+  open();
+  ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
+  tableSwitch().invalidate(tableSwitch().approval()->id);
+  scheduler_.advanceMs(250);
+  EXPECT_TRUE(scriptCalls().empty());
+  EXPECT_EQ(tableSwitch().phase(), Phase::uncertain);
+}
+
+TEST_F(T9DriverTest, ThePageAnswerSettlesTheMoveAndAnUnknownOutcomeIsNeverResent) {
+  struct Case {
+    const char* name;
+    ScriptResult result;
+    Phase expected;
+    const char* detail;
+  };
+  const std::vector<Case> cases{
+      {"sent", ScriptResult::value(R"({"state":"sent"})"), Phase::sent, "等待遊戲回報目前桌號。"},
+      {"blocked", ScriptResult::value(R"({"state":"blocked","reason":"busy"})"), Phase::failed,
+       "遊戲狀態已變更或仍有操作，請重新確認。"},
+      {"uncertain", ScriptResult::value(R"({"state":"uncertain"})"), Phase::uncertain, "結果尚未確認，不會自動重送。"},
+      {"bare string", ScriptResult::value(R"("sent")"), Phase::uncertain, "結果尚未確認，不會自動重送。"},
+      {"state not a string", ScriptResult::value(R"({"state":1})"), Phase::uncertain, "結果尚未確認，不會自動重送。"},
+      {"another word", ScriptResult::value(R"({"state":"Sent"})"), Phase::uncertain, "結果尚未確認，不會自動重送。"},
+      {"script threw", ScriptResult::failure("TypeError: x is undefined"), Phase::uncertain,
+       "結果尚未確認，不會自動重送。"},
+      {"frame gone", ScriptResult::failure("frame-gone"), Phase::uncertain, "結果尚未確認，不會自動重送。"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    open();
+    startAndSend();
+    answer(row.result);
+    EXPECT_EQ(tableSwitch().phase(), row.expected);
+    EXPECT_EQ(tableSwitch().detail(), row.detail);
+    scheduler_.advanceMs(30'000);
+    EXPECT_EQ(scriptCalls().size(), 1U);
+  }
+}
+
+TEST_F(T9DriverTest, AnAnswerFromAPageThatChangedInvalidatesTheMove) {
+  struct Case {
+    const char* name;
+    std::function<void(T9DriverTest&)> change;
+    const char* state;
+    bool dispatchConfirmed;
+  };
+  const std::vector<Case> cases{
+      {"nonce replaced", [](T9DriverTest& t) { t.access().readerNonces()[t.game_] = std::string(48, 'a'); }, "sent",
+       false},
+      {"profile changed", [](T9DriverTest& t) { t.profiles_.choose("another-profile"); }, "sent", false},
+      {"another web view shown", [](T9DriverTest& t) { t.session().activate(t.portal_); }, "sent", false},
+      {"reader session replaced, blocked",
+       [](T9DriverTest& t) { t.store().sessionID = "11111111-0000-4000-8000-000000000000"; }, "blocked", false},
+      // The control was operated on this very page: a later read-back may still complete it.
+      {"reader session replaced, sent",
+       [](T9DriverTest& t) { t.store().sessionID = "11111111-0000-4000-8000-000000000000"; }, "sent", true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    open();
+    startAndSend();
+    row.change(*this);
+    answer(ScriptResult::value(std::string(R"({"state":")") + row.state + "\"}"));
+    EXPECT_EQ(tableSwitch().phase(), Phase::uncertain);
+    EXPECT_EQ(tableSwitch().dispatchConfirmed(), row.dispatchConfirmed);
+  }
+}
+
+TEST_F(T9DriverTest, AnAnswerAfterTheWebViewClosedInvalidatesTheMove) {
+  open();
+  startAndSend();
+  engine_.destroyWebView(game_);
+  engine_.runPostedAnswers();
+  EXPECT_EQ(tableSwitch().phase(), Phase::uncertain);
+  EXPECT_FALSE(tableSwitch().dispatchConfirmed());
+}
+
+TEST_F(T9DriverTest, AnAnswerForAReplacedApprovalChangesNothing) {
+  open();
+  startAndSend();
+  const auto first = tableSwitch().approval()->id;
+  // The move ends and another one begins before the first page answers.
+  tableSwitch().result(first, tableSwitch().approval()->context, "blocked");
+  ASSERT_TRUE(access().startT9StageQASwitch(candidate(11)));
+  const auto before = tableSwitch();
+  answer(ScriptResult::value(R"({"state":"sent"})"));
+  EXPECT_EQ(tableSwitch(), before);
+}
+
+TEST_F(T9DriverTest, TheTimerGivesUpAMoveWithoutReadBackAtTwelveSeconds) {
+  open();
+  startAndSend();
+  answer(ScriptResult::value(R"({"state":"sent"})"));
+  scheduler_.advanceMs(11'999 - 250);
+  EXPECT_EQ(tableSwitch().phase(), Phase::sent);
+  EXPECT_TRUE(access().switchTimerPending());
+  scheduler_.advanceMs(1);
+  EXPECT_EQ(tableSwitch().phase(), Phase::uncertain);
+  EXPECT_FALSE(access().switchTimerPending());
+}
+
+TEST_F(T9DriverTest, TheTimerTicksAtMostThirteenTimes) {
+  open();
+  startAndSend();
+  answer(ScriptResult::value(R"({"state":"sent"})"));
+  // The wall clock is set back, so the switch's own timeout never comes; only the count ends it.
+  clock_.setWallMs(clock_.nowMs() - 100'000);
+  scheduler_.advanceMs(12'999 - 250);
+  EXPECT_TRUE(access().switchTimerPending());
+  scheduler_.advanceMs(1);
+  EXPECT_FALSE(access().switchTimerPending());
+  EXPECT_EQ(tableSwitch().phase(), Phase::sent);
+}
+
+TEST_F(T9DriverTest, TheTimerEndsWhenTheMoveSettles) {
+  open();
+  startAndSend();
+  answer(ScriptResult::value(R"({"state":"blocked"})"));
+  scheduler_.advanceMs(1'000 - 250);
+  EXPECT_FALSE(access().switchTimerPending());
+}
+
+TEST_F(T9DriverTest, TheTimerInvalidatesTheMoveWhenThePageChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(T9DriverTest&)> change;
+  };
+  const std::vector<Case> cases{
+      {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }},
+      {"nonce replaced", [](T9DriverTest& t) { t.access().readerNonces()[t.game_] = std::string(48, 'a'); }},
+      {"reader session replaced", [](T9DriverTest& t) { t.store().sessionID = "11111111-0000-4000-8000-000000000000"; }},
+      {"game window gone", [](T9DriverTest& t) { t.access().setGameWindow(false); }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    open();
+    startAndSend();
+    answer(ScriptResult::value(R"({"state":"sent"})"));
+    row.change(*this);
+    scheduler_.advanceMs(1'000 - 250);
+    EXPECT_EQ(tableSwitch().phase(), Phase::uncertain);
+    EXPECT_FALSE(access().switchTimerPending());
+  }
+}
+
+TEST_F(T9DriverTest, TheUserConfirmsAReadBackOnlyOnAConnectedTableThatNeedsNoReview) {
+  struct Case {
+    const char* name;
+    std::function<void(T9DriverTest&)> change;
+    bool completes;
+  };
+  const std::vector<Case> cases{
+      {"confirmed", [](T9DriverTest&) {}, true},
+      {"needs review", [](T9DriverTest& t) { t.queries_.needsReview = true; }, false},
+      {"disconnected", [](T9DriverTest& t) { t.store().connected = false; }, false},
+      {"not in switch mode", [](T9DriverTest& t) { t.queries_.mode = false; }, false},
+      {"another game", [](T9DriverTest& t) { t.access().setDetectedGame("DG-Baccarat"); }, false},
+      {"no event time", [](T9DriverTest& t) { t.queries_.eventAt.reset(); }, false},
+      {"table not kept", [](T9DriverTest& t) { t.queries_.keptTable = 12; }, false},
+      {"no table frame", [](T9DriverTest& t) { t.access().baccaratFrame().reset(); }, false},
+      {"another web view", [](T9DriverTest& t) { t.session().activate(t.portal_); }, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    queries_ = {};
+    open();
+    startAndSend();
+    answer(ScriptResult::failure("Error: lost"));
+    ASSERT_EQ(tableSwitch().phase(), Phase::uncertain);
+    clock_.advanceMs(500);
+    store().activeTableID = 9;
+    queries_.eventAt = clock_.nowMs();
+    row.change(*this);
+    EXPECT_EQ(access().acknowledgeT9StageObserved(), row.completes);
+    EXPECT_EQ(tableSwitch().phase(), row.completes ? Phase::completed : Phase::uncertain);
+  }
+}
+
+TEST_F(T9DriverTest, TheCallbacksOfAGoneSessionAreDropped) {
+  open();
+  ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
+  session_.reset();
+  access_.reset();
+  scheduler_.advanceMs(20'000);
+  EXPECT_TRUE(scriptCalls().empty());
+}
+
+TEST_F(T9DriverTest, AnAnswerArrivingAfterTheSessionWentIsDropped) {
+  open();
+  startAndSend();
+  const auto request = scriptCalls().back().request;
+  session_.reset();
+  access_.reset();
+  EXPECT_TRUE(engine_.answer(request, ScriptResult::value(R"({"state":"sent"})")));
+}
+
+// Recovery ----------------------------------------------------------------------------------------
+
+class T9RecoveryTest : public T9DriverTest {
+ protected:
+  // A healthy tick records the page; then the reader falls silent.
+  void recordHealthyThenDisconnect() {
+    EXPECT_FALSE(session().recoverT9QA(true));
+    ASSERT_TRUE(access().recoveryPolicy().snapshot());
+    store().connected = false;
+  }
+
+  // Runs ticks until `silenceMs` after the recorded message.
+  bool tickAtSilence(std::int64_t silenceMs) {
+    clock_.setWallMs(queries_.lastMessage + silenceMs);
+    return session().recoverT9QA(true);
+  }
+
+  // Begins an attempt, lets the probe answer `reachable`.
+  void beginAttempt(std::int64_t silenceMs = 12'000, bool reachable = true) {
+    recordHealthyThenDisconnect();
+    ASSERT_TRUE(tickAtSilence(silenceMs));
+    ASSERT_EQ(probes_.size(), 1U);
+    probes_.front()(reachable);
+  }
+
+  std::string recoveryScript() const {
+    return baccarat::JixT9LegacyQARecoveryScript::source(kLegacyHost) +
+           std::string(baccarat::JixT9LegacyQARecoveryScript::kCallLine);
+  }
+};
+
+TEST_F(T9RecoveryTest, AnInactiveTickOnlyMaintainsTheVideoRequestAndKeepsTheSnapshot) {
+  open();
+  EXPECT_FALSE(session().recoverT9QA(true));
+  const auto snapshot = access().recoveryPolicy().snapshot();
+  ASSERT_TRUE(snapshot);
+  access().videoRecoveryPolicy().schedule(snapshot->context, 5, clock_.nowMs());
+  access().setDetectedGame("DG-Baccarat");
+  store().connected = false;
+  clock_.advanceMs(20'000);
+  EXPECT_FALSE(session().recoverT9QA(false));
+  EXPECT_EQ(access().recoveryPolicy().snapshot(), snapshot);
+  EXPECT_FALSE(access().videoRecoveryPolicy().pending());
+  EXPECT_TRUE(probes_.empty());
+}
+
+TEST_F(T9RecoveryTest, ATickWithoutAT9TablePageToWatchResetsThePolicy) {
+  struct Case {
+    const char* name;
+    std::function<void(T9DriverTest&)> change;
+  };
+  const std::vector<Case> cases{
+      {"another game", [](T9DriverTest& t) { t.access().setDetectedGame("DG-Baccarat"); }},
+      {"no table frame", [](T9DriverTest& t) { t.access().baccaratFrame().reset(); }},
+      {"no reader source", [](T9DriverTest& t) { t.store().qaSourceFrame.reset(); }},
+      {"no nonce", [](T9DriverTest& t) { t.access().readerNonces().erase(t.game_); }},
+      {"profile changed", [](T9DriverTest& t) { t.profiles_.choose("another-profile"); }},
+      {"no game window", [](T9DriverTest& t) { t.access().setGameWindow(false); }},
+      {"no active table", [](T9DriverTest& t) { t.store().activeTableID.reset(); }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    open();
+    EXPECT_FALSE(session().recoverT9QA(true));
+    ASSERT_TRUE(access().recoveryPolicy().snapshot());
+    row.change(*this);
+    store().connected = false;
+    clock_.advanceMs(40'000);
+    EXPECT_FALSE(session().recoverT9QA(true));
+    EXPECT_EQ(access().recoveryPolicy(), baccarat::JixT9QARecoveryPolicy{});
+    EXPECT_TRUE(probes_.empty());
+  }
+}
+
+TEST_F(T9RecoveryTest, RecoveryNeedsTheLegacyFeature) {
+  open({.t9Video = true, .t9Legacy = false});
+  EXPECT_FALSE(session().recoverT9QA(true));
+  EXPECT_FALSE(access().recoveryPolicy().snapshot());
+}
+
+TEST_F(T9RecoveryTest, SilenceOfTwelveSecondsBeginsAReconnectAndTheProbedPageGetsTheScript) {
+  open();
+  recordHealthyThenDisconnect();
+  EXPECT_TRUE(tickAtSilence(11'999));
+  EXPECT_TRUE(probes_.empty());
+  EXPECT_TRUE(logLines().empty());
+  EXPECT_TRUE(tickAtSilence(12'000));
+  ASSERT_EQ(probes_.size(), 1U);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"recovery: attempt reconnect"}));
+  // Within the spacing, ticks own the page but begin nothing.
+  EXPECT_TRUE(tickAtSilence(13'000));
+  EXPECT_EQ(probes_.size(), 1U);
+
+  clock_.advanceMs(3'000);  // the probe took its time
+  probes_.front()(true);
+  const auto calls = scriptCalls();
+  ASSERT_EQ(calls.size(), 1U);
+  EXPECT_EQ(calls[0].view, game_);
+  EXPECT_EQ(calls[0].frame, kTableFrame);
+  EXPECT_EQ(calls[0].world, platform::web::ContentWorld::page());
+  EXPECT_EQ(calls[0].text, recoveryScript());
+  const Value expected{{"nonce", nonceOf(game_)},
+                       {"current", 5},
+                       {"allowReload", false},
+                       {"expiresAt", queries_.lastMessage + 12'000 + 10'000},
+                       {"observedAt", queries_.lastMessage},
+                       {"desktopFix", true}};
+  EXPECT_EQ(Value::parse(calls[0].arguments), expected);
+}
+
+TEST_F(T9RecoveryTest, SilenceOfThirtySecondsAllowsAReload) {
+  open();
+  recordHealthyThenDisconnect();
+  EXPECT_TRUE(tickAtSilence(30'000));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"recovery: attempt reload"}));
+  probes_.front()(true);
+  ASSERT_EQ(scriptCalls().size(), 1U);
+  EXPECT_EQ(Value::parse(scriptCalls()[0].arguments)["allowReload"], true);
+}
+
+TEST_F(T9RecoveryTest, AFailedProbeAbandonsTheAttemptAndTheNextFollowsAfterTheSpacing) {
+  open();
+  beginAttempt(12'000, false);
+  EXPECT_TRUE(scriptCalls().empty());
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"recovery: attempt reconnect", "recovery: blocked network"}));
+  EXPECT_FALSE(access().recoveryPolicy().inFlight());
+  EXPECT_TRUE(tickAtSilence(12'000 + 4'999));
+  EXPECT_EQ(probes_.size(), 1U);
+  EXPECT_TRUE(tickAtSilence(12'000 + 5'000));
+  EXPECT_EQ(probes_.size(), 2U);
+}
+
+TEST_F(T9RecoveryTest, APageThatChangedDuringTheProbeGetsNoScript) {
+  struct Case {
+    const char* name;
+    std::function<void(T9DriverTest&)> change;
+  };
+  const std::vector<Case> cases{
+      {"nonce replaced", [](T9DriverTest& t) { t.access().readerNonces()[t.game_] = std::string(48, 'a'); }},
+      {"reader source replaced", [](T9DriverTest& t) { t.store().qaSourceFrame = "reader2"; }},
+      {"reader session replaced", [](T9DriverTest& t) { t.store().sessionID = "11111111-0000-4000-8000-000000000000"; }},
+      {"another web view shown", [](T9DriverTest& t) { t.session().activate(t.portal_); }},
+      {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }},
+      {"reader connected again", [](T9DriverTest& t) { t.store().connected = true; }},
+      {"table changed", [](T9DriverTest& t) { t.store().activeTableID = 7; }},
+      {"dock no longer active", [](T9DriverTest& t) { t.session().recoverT9QA(false); }},
+      {"attempt too old", [](T9DriverTest& t) { t.clock_.advanceMs(10'000); }},
+      {"table switch began", [](T9DriverTest& t) {
+         baccarat::JixT9StageApproval approval{"0f0e0d0c-0b0a-4908-8706-050403020100", 5, 9, "1", t.clock_.nowMs(),
+                                               t.access().recoveryPolicy().inFlight()->snapshot.context};
+         ASSERT_TRUE(t.tableSwitch().begin(approval, t.clock_.nowMs()));
+       }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    open();
+    log_.clear();
+    recordHealthyThenDisconnect();
+    ASSERT_TRUE(tickAtSilence(12'000));
+    row.change(*this);
+    probes_.front()(true);
+    EXPECT_TRUE(scriptCalls().empty());
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"recovery: attempt reconnect", "recovery: blocked context"}));
+    EXPECT_FALSE(access().recoveryPolicy().inFlight());
+    probes_.clear();
+  }
+}
+
+TEST_F(T9RecoveryTest, NoSnapshotNoAttemptAndNoVideoWhileATableSwitchIsUnsettled) {
+  open();
+  startAndSend();
+  for (const auto phase : {Phase::preparing, Phase::sent, Phase::uncertain}) {
+    SCOPED_TRACE(static_cast<int>(phase));
+    if (phase == Phase::sent) answer(ScriptResult::value(R"({"state":"sent"})"));
+    if (phase == Phase::uncertain) tableSwitch().invalidate(tableSwitch().approval()->id);
+    ASSERT_EQ(tableSwitch().phase(), phase);
+    EXPECT_FALSE(session().recoverT9QA(true));
+    EXPECT_FALSE(access().recoveryPolicy().snapshot());
+  }
+}
+
+TEST_F(T9RecoveryTest, TheAnswerIsLoggedAndAStartedOneAsksForOneVideoRestart) {
+  open();
+  beginAttempt();
+  answer(ScriptResult::value(R"({"state":"started","reason":"reconnect","trace":{"platform":"desktop"}})"));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"recovery: attempt reconnect", "recovery: result started reconnect"}));
+  const auto& pending = access().videoRecoveryPolicy().pending();
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->current, 5);
+  EXPECT_EQ(pending->context.nonce, nonceOf(game_));
+  // The attempt counts as started: the next one waits more than 29,999 ms.
+  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), clock_.nowMs() + 25'000);
+}
+
+TEST_F(T9RecoveryTest, UnusableAnswersCountAsUncertainAndReasonsOutsideTheAlphabetAsNone) {
+  struct Case {
+    const char* name;
+    ScriptResult result;
+    const char* line;
+  };
+  const std::vector<Case> cases{
+      {"script threw", ScriptResult::failure("TypeError: no"), "recovery: result uncertain none"},
+      {"bare string", ScriptResult::value(R"("started")"), "recovery: result uncertain none"},
+      {"unknown state", ScriptResult::value(R"({"state":"sent","reason":"reload"})"), "recovery: result uncertain reload"},
+      {"reason with digits", ScriptResult::value(R"({"state":"blocked","reason":"tables2"})"),
+       "recovery: result blocked none"},
+      {"reason too long", ScriptResult::value(R"({"state":"blocked","reason":"abcdefghijklmnopqrstuvwxy"})"),
+       "recovery: result blocked none"},
+      {"reason of 24 letters", ScriptResult::value(R"({"state":"blocked","reason":"abcdefghijklmnopqrstuvwx"})"),
+       "recovery: result blocked abcdefghijklmnopqrstuvwx"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    open();
+    log_.clear();
+    beginAttempt();
+    answer(row.result);
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"recovery: attempt reconnect", row.line}));
+    EXPECT_FALSE(access().videoRecoveryPolicy().pending());
+    probes_.clear();
+  }
+}
+
+TEST_F(T9RecoveryTest, ARefusalThatNeedsTheReaderRenewedHandsThePageBackOnlyWhenTimely) {
+  struct Case {
+    const char* name;
+    const char* answer;
+    std::int64_t delayMs;
+    bool handsOver;
+  };
+  const std::vector<Case> cases{
+      {"version, timely", R"({"state":"blocked","reason":"version"})", 9'999, true},
+      {"version, late", R"({"state":"blocked","reason":"version"})", 10'000, false},
+      {"throttled", R"({"state":"blocked","reason":"throttled"})", 100, false},
+      {"uncertain with a renewal word", R"({"state":"uncertain","reason":"handler"})", 100, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    open();
+    beginAttempt();
+    clock_.advanceMs(row.delayMs);
+    answer(ScriptResult::value(row.answer));
+    EXPECT_EQ(!access().recoveryPolicy().snapshot(), row.handsOver);
+    probes_.clear();
+  }
+}
+
+TEST_F(T9RecoveryTest, ALateOrForeignStartedAnswerSchedulesNoVideo) {
+  struct Case {
+    const char* name;
+    std::function<void(T9DriverTest&)> change;
+  };
+  const std::vector<Case> cases{
+      {"late", [](T9DriverTest& t) { t.clock_.advanceMs(10'000); }},
+      {"nonce replaced", [](T9DriverTest& t) { t.access().readerNonces()[t.game_] = std::string(48, 'a'); }},
+      {"another web view shown", [](T9DriverTest& t) { t.session().activate(t.portal_); }},
+      {"dock no longer active", [](T9DriverTest& t) { t.session().recoverT9QA(false); }},
+      {"profile changed", [](T9DriverTest& t) { t.profiles_.choose("another-profile"); }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    open();
+    beginAttempt();
+    row.change(*this);
+    answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
+    EXPECT_FALSE(access().videoRecoveryPolicy().pending());
+    probes_.clear();
+  }
+}
+
+TEST_F(T9RecoveryTest, WithoutTheVideoFeatureAStartedAnswerSchedulesNoVideo) {
+  open({.t9Video = false, .t9Legacy = true});
+  beginAttempt();
+  answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
+  EXPECT_FALSE(access().videoRecoveryPolicy().pending());
+}
+
+TEST_F(T9RecoveryTest, AnAttemptWhoseAnswerNeverComesExpiresAfterTenSeconds) {
+  open();
+  beginAttempt();
+  ASSERT_TRUE(access().recoveryPolicy().inFlight());
+  EXPECT_TRUE(tickAtSilence(12'000 + 9'999));
+  EXPECT_TRUE(access().recoveryPolicy().inFlight());
+  EXPECT_TRUE(tickAtSilence(12'000 + 10'000));
+  EXPECT_FALSE(access().recoveryPolicy().inFlight());
+  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), queries_.lastMessage + 22'000 + 25'000);
+  // Its late answer is still logged but changes the spacing no more.
+  answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
+  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), queries_.lastMessage + 22'000 + 25'000);
+  EXPECT_FALSE(access().videoRecoveryPolicy().pending());
+  EXPECT_EQ(logLines().back(), "recovery: result started reconnect");
+}
+
+TEST_F(T9RecoveryTest, TheVideoRestartRunsOnceTheReaderIsBackAndEndsOnAnAnswerOtherThanBlocked) {
+  open();
+  beginAttempt();
+  answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
+  engine_.clearCalls();
+  log_.clear();
+  store().connected = true;
+  queries_.lastMessage = clock_.nowMs();
+  const std::int64_t callAt = clock_.nowMs();
+  EXPECT_FALSE(session().recoverT9QA(true));
+  auto calls = scriptCalls();
+  ASSERT_EQ(calls.size(), 1U);
+  EXPECT_EQ(calls[0].frame, kTableFrame);
+  EXPECT_EQ(calls[0].text, baccarat::JixT9LegacyQAVideoScript::source(kLegacyHost) +
+                               std::string(baccarat::JixT9LegacyQAVideoScript::kCallLine));
+  EXPECT_EQ(Value::parse(calls[0].arguments),
+            (Value{{"nonce", nonceOf(game_)}, {"current", 5}, {"expiresAt", callAt + 5'000}}));
+
+  answer(ScriptResult::value(R"({"state":"blocked","reason":"video-unverified"})"));
+  EXPECT_TRUE(access().videoRecoveryPolicy().pending());
+  clock_.advanceMs(4'999);
+  session().recoverT9QA(true);
+  EXPECT_EQ(scriptCalls().size(), 1U);
+  clock_.advanceMs(1);
+  session().recoverT9QA(true);
+  ASSERT_EQ(scriptCalls().size(), 2U);
+  answer(ScriptResult::value(R"({"state":"already","reason":"already-open"})"));
+  EXPECT_FALSE(access().videoRecoveryPolicy().pending());
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"video: result blocked video-unverified",
+                                                  "video: result already already-open"}));
+  clock_.advanceMs(10'000);
+  session().recoverT9QA(true);
+  EXPECT_EQ(scriptCalls().size(), 2U);
+}
+
+TEST_F(T9RecoveryTest, AnUnusableVideoAnswerIsUncertainAndEndsTheRequest) {
+  open();
+  beginAttempt();
+  answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
+  log_.clear();
+  store().connected = true;
+  queries_.lastMessage = clock_.nowMs();
+  session().recoverT9QA(true);
+  answer(ScriptResult::failure("frame-gone"));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"video: result uncertain none"}));
+  EXPECT_FALSE(access().videoRecoveryPolicy().pending());
+}
+
+TEST_F(T9RecoveryTest, NoVideoRestartRunsWhileATableSwitchIsUnsettled) {
+  open();
+  beginAttempt();
+  answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
+  engine_.clearCalls();
+  store().connected = true;
+  baccarat::JixT9StageApproval approval{"0f0e0d0c-0b0a-4908-8706-050403020100", 5, 9, "1", clock_.nowMs(),
+                                        access().videoRecoveryPolicy().pending()->context};
+  ASSERT_TRUE(tableSwitch().begin(approval, clock_.nowMs()));
+  EXPECT_FALSE(session().recoverT9QA(true));
+  EXPECT_TRUE(scriptCalls().empty());
+}
+
+TEST_F(T9RecoveryTest, ScriptAnswersArrivingAfterTheSessionWentAreDropped) {
+  open();
+  beginAttempt();
+  const auto recoveryRequest = scriptCalls().back().request;
+  access().videoRecoveryPolicy().schedule(access().recoveryPolicy().snapshot()->context, 5, clock_.nowMs());
+  store().connected = true;
+  session().recoverT9QA(true);  // the video restart goes out too
+  const auto videoRequest = scriptCalls().back().request;
+  ASSERT_NE(videoRequest, recoveryRequest);
+  log_.clear();
+  session_.reset();
+  access_.reset();
+  EXPECT_TRUE(engine_.answer(recoveryRequest, ScriptResult::value(R"({"state":"started","reason":"reconnect"})")));
+  EXPECT_TRUE(engine_.answer(videoRequest, ScriptResult::value(R"({"state":"started","reason":"video-advancing"})")));
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(T9RecoveryTest, AProbeAnswerArrivingAfterTheSessionWentIsDropped) {
+  open();
+  recordHealthyThenDisconnect();
+  ASSERT_TRUE(tickAtSilence(12'000));
+  auto probe = probes_.front();
+  session_.reset();
+  access_.reset();
+  probe(true);
+  EXPECT_TRUE(scriptCalls().empty());
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"recovery: attempt reconnect"}));
+}
+
+}  // namespace
+}  // namespace jix::test

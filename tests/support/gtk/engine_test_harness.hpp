@@ -1,0 +1,86 @@
+#pragma once
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "gtk/gtk_engine_port.hpp"
+#include "platform/web/web_types.hpp"
+#include "support/https_test_server.hpp"
+#include "support/temp_dir.hpp"
+
+namespace jix::platform::web {
+// Shows a script answer as its value or its error in test failures.
+void PrintTo(const ScriptResult& result, std::ostream* out);
+}  // namespace jix::platform::web
+
+// What the real-engine tests share: the main loop, a loopback HTTPS server that the engine trusts,
+// and one real engine port with a window to show a web view in.
+namespace jix::test {
+
+inline constexpr auto kEngineWaitLimit = std::chrono::seconds(45);
+
+// Runs the default main context until `done` holds or the time is up; true when it held.
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kEngineWaitLimit);
+
+// A tiny HTTPS server on 127.0.0.1:443 that serves fixed pages by path (the query is ignored).
+// Each connection is served on a worker thread of the service: one request, one response, then
+// the connection closes.
+class LoopbackTlsServer {
+ public:
+  LoopbackTlsServer(const TestCertificate& files, std::map<std::string, std::string> pages);
+  ~LoopbackTlsServer();
+  LoopbackTlsServer(const LoopbackTlsServer&) = delete;
+  LoopbackTlsServer& operator=(const LoopbackTlsServer&) = delete;
+
+  // Binds port 443, waiting while another test run still holds it.
+  bool start(std::string& failure);
+
+ private:
+  static gboolean onRun(GThreadedSocketService* service, GSocketConnection* connection, GObject* source,
+                        gpointer data);
+  void serve(GSocketConnection* connection);
+
+  const std::map<std::string, std::string> pages_;
+  GTlsCertificate* certificate_ = nullptr;
+  GSocketService* service_ = nullptr;
+};
+
+// A fixture with the server (serving `pages()` on https://localhost and https://127.0.0.1), an
+// engine port that trusts its certificate, and every message pages post.
+class EngineTestHarness : public testing::Test {
+ protected:
+  // Starts the server with `pages` and makes the port; call from SetUp and assert no failure.
+  void startEngine(std::map<std::string, std::string> pages, std::vector<std::string> isolatedWorlds = {});
+  void TearDown() override;
+
+  // A new web view shown in a window of its own.
+  platform::web::WebViewId showWebView(const platform::web::WebViewOptions& options = {});
+
+  // The first message whose body holds "from":"<sender>".
+  [[nodiscard]] const platform::web::ScriptMessage* messageFrom(const char* sender) const;
+
+  platform::web::ScriptResult evaluate(const platform::web::FrameTarget& target, const std::string& script,
+                                       const platform::web::ContentWorld& world = platform::web::ContentWorld::page());
+  platform::web::ScriptResult call(const platform::web::FrameTarget& target, const std::string& body,
+                                   const std::string& arguments);
+
+  TempDir directory_;
+  std::filesystem::path certificateFile_;
+  std::unique_ptr<LoopbackTlsServer> server_;
+  std::unique_ptr<gtk::GtkEnginePort> port_;
+  GtkWidget* window_ = nullptr;
+  std::vector<platform::web::ScriptMessage> messages_;
+  std::vector<platform::web::ViewStateField> fields_;
+};
+
+}  // namespace jix::test
