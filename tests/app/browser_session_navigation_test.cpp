@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/browser_session.hpp"
-#include "browser_session_fixture.hpp"
+#include "app/browser_session_fixture.hpp"
 
 namespace jix::test {
 namespace {
