@@ -63,11 +63,15 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
       [this](WebViewId view, platform::web::ViewStateField field) { applyViewState(view, field); });
   // `memberWorkspaceReady` follows the current profile.
   profileConnection_ = profiles_.changed.connect([this] { changes_.markChanged(); });
+  engine_.setDelegate(this);
 }
 
 BrowserSession::~BrowserSession() {
   engine_.setScriptMessageHandler({});
   engine_.setViewStateHandler({});
+  engine_.setDelegate(nullptr);
+  // A page must not stay blocked on a dialog nobody will answer any more.
+  if (dialog_.get()) dialog_.get()->cancel();
 }
 
 void BrowserSession::assertMainThread() const { assert(scheduler_.isMainThread()); }
@@ -157,8 +161,10 @@ void BrowserSession::evaluateInActiveFrame(const std::optional<FrameInfo>& frame
 
 BrowserSession::WebViewId BrowserSession::makeWebView(bool scriptsCanOpenWindows) {
   assertMainThread();
-  auto batch = changes_.batch();
-  const WebViewId view = engine_.createWebView({store_, scriptsCanOpenWindows});
+  return prepareWebView(engine_.createWebView({store_, scriptsCanOpenWindows}));
+}
+
+BrowserSession::WebViewId BrowserSession::prepareWebView(WebViewId view) {
   const std::string nonce = makeNonce();
   const auto config = bootstrapConfig();
   // A script that cannot be built is left out: the page still works, only without readers.
@@ -255,12 +261,19 @@ void BrowserSession::clearWebsiteData() {
   roomSwitch_.reset();
   roomSwitchTimer_.cancel();
   slotNavigationOwner_.reset();
+  // The page is refused and empty text, once.
+  if (const auto pending = dialog_.get()) {
+    pending->cancel();
+    changes_.assign(dialog_, nullptr);
+  }
   std::set<WebViewId> pages;
   if (activeWebView_.get()) pages.insert(*activeWebView_.get());
   if (portal_) pages.insert(*portal_);
   for (const WebViewId view : pages) {
     engine_.stopLoading(view);
+    engine_.detachDelegate(view);
     engine_.loadHtml(view, "");
+    engine_.destroyWebView(view);
   }
   changes_.assign(activeWebView_, std::nullopt);
   portal_.reset();

@@ -14,6 +14,7 @@
 #include "app/browser_session_features.hpp"
 #include "app/profile_provider.hpp"
 #include "app/t9_table_queries.hpp"
+#include "app/web_dialog.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat/store/jix_t9_qa_recovery_policy.hpp"
 #include "baccarat/store/jix_t9_qa_video_recovery_policy.hpp"
@@ -28,6 +29,7 @@
 #include "platform/observable.hpp"
 #include "platform/resources.hpp"
 #include "platform/scheduler.hpp"
+#include "platform/web/engine_delegate.hpp"
 #include "platform/web/engine_port.hpp"
 #include "radar/client/cloud_radar_store.hpp"
 #include "radar/client/jix_room_switch_store.hpp"
@@ -48,8 +50,8 @@ namespace jix {
 // for the workspace and emits `changed` once per operation that changed any of it.
 //
 // Main thread only. Every callback it hands to the engine or the scheduler checks that the session
-// still exists before touching it.
-class BrowserSession {
+// still exists before touching it. It is the navigation and UI side of every web view it makes.
+class BrowserSession final : public platform::web::EngineDelegate {
  public:
   using WebViewId = platform::web::WebViewId;
   using FrameInfo = platform::web::FrameInfo;
@@ -64,7 +66,7 @@ class BrowserSession {
                  platform::AppConfig config, platform::Resources resources, platform::Defaults& defaults,
                  ProfileProvider& profiles,
                  BrowserSessionFeatures features = BrowserSessionFeatures::compiled());
-  ~BrowserSession();
+  ~BrowserSession() override;
   BrowserSession(const BrowserSession&) = delete;
   BrowserSession& operator=(const BrowserSession&) = delete;
 
@@ -136,6 +138,32 @@ class BrowserSession {
   // Stops every reader of the active page and resets the stores they feed; the baccarat history,
   // the nonces, the user scripts and the slot companion ledger stay.
   void stopRoomReader();
+
+  // Navigation commands, page events and page dialogs ---------------------------------------------
+  // The page dialog waiting for the user. Whoever presents it clears it with setDialog(nullptr)
+  // and then answers it with WebDialog::respond().
+  [[nodiscard]] const std::shared_ptr<WebDialog>& dialog() const { return dialog_.get(); }
+  void setDialog(std::shared_ptr<WebDialog> dialog);
+  // Reloads the remembered portal page after an outage; nothing unless the portal is shown
+  // without a game window and the page is a portal page in its canonical form.
+  void reconnectPortal();
+  // Closes the game window and shows the portal again; nothing without a game window.
+  void returnToPortal();
+
+  // The engine's questions and reports about the session's web views.
+  platform::web::NavigationPolicy decideNavigationPolicy(WebViewId view,
+                                                         const platform::web::NavigationAction& action) override;
+  void loadChanged(WebViewId view, platform::web::LoadEvent event) override;
+  void loadFailed(WebViewId view, const platform::web::LoadFailure& failure) override;
+  // The portal's request for a new window becomes the one game window.
+  WebViewId createWebViewForNewWindow(WebViewId opener, const platform::web::NavigationAction& action) override;
+  void webViewClosed(WebViewId view) override;
+  void webContentProcessTerminated(WebViewId view) override;
+  void runScriptDialog(WebViewId view, const platform::web::ScriptDialog& dialog,
+                       platform::web::ScriptDialogReply reply) override;
+  // Camera, microphone and screen are never handed to a page.
+  platform::web::PermissionDecision decideMediaCapturePermission(WebViewId view,
+                                                                 platform::web::MediaCaptureKind kind) override;
 
   // T9 recovery: the companion dock's once-per-second step. `active` is whether the dock, the T9
   // game and the application are all active. True while recovery owns a stalled table page in
@@ -327,6 +355,19 @@ class BrowserSession {
   std::unique_ptr<platform::HttpClient> qaT9ProbeClient_;
 
   platform::Connection profileConnection_;
+
+  // Navigation and page dialogs.
+  // Gives a new web view its reader nonce and the reader scripts built with it.
+  WebViewId prepareWebView(WebViewId view);
+  // A web view for a window the page of `opener` asks for; invalid when the engine refuses.
+  WebViewId makeRelatedWebView(WebViewId opener);
+  void didFinishNavigation(WebViewId view);
+  void showLoadError(WebViewId view, const platform::web::LoadFailure& failure);
+  // Loads the T9 desktop table page in place of the mobile one, with the page's own user agent
+  // made a desktop one, unless the game window is gone by the time the user agent is known.
+  void loadT9Desktop(WebViewId view, const std::string& desktopURL);
+
+  platform::Published<std::shared_ptr<WebDialog>> dialog_;
 };
 
 }  // namespace jix

@@ -1,0 +1,310 @@
+// The real session over the real engine: a portal page on loopback opens the game window, whose
+// slot-game frame runs the reader scripts the session injected; its messages, a call into it and
+// a page dialog go the whole way between page and session.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/browser_session.hpp"
+#include "app/browser_session_fixture.hpp"
+#include "gtk/gtk_engine_port.hpp"
+#include "platform/build_config.hpp"
+#include "platform/clock.hpp"
+#include "platform/defaults.hpp"
+#include "platform/glib_scheduler.hpp"
+#include "support/gtk/engine_test_harness.hpp"
+#include "support/https_test_server.hpp"
+#include "support/temp_dir.hpp"
+
+namespace jix::test {
+namespace {
+
+namespace web = platform::web;
+
+const std::string kSlotGame = "egyptian-mythology";
+const std::string kSlotFramePath = "/egames/slot?gn=egyptian-mythology";
+
+const std::string kT9DesktopPath = "/VideoBaccarat/index.html?platform=PC&forcePlatform=true";
+
+constexpr const char* kPortalPage = "<!doctype html><html><head><title>portal</title></head><body></body></html>";
+
+// The game page on the portal's host, with the slot game in a frame of the configured ATG origin.
+constexpr const char* kGamePage = R"(<!doctype html><html><head><title>game</title></head><body>
+<iframe id="slot" src="https://127.0.0.1/egames/slot?gn=egyptian-mythology"></iframe>
+</body></html>)";
+
+constexpr const char* kSlotPage = R"(<!doctype html><html><body><script>
+window.slotValue = 41;
+</script></body></html>)";
+
+// Stands in for the last reader module. Like every reader it knows its nonce only from the
+// constants of the wrapper around the modules, which runs only in the configured game origins. It
+// announces its frame once and lets the test post more packets through it.
+constexpr const char* kTestReader = R"(
+window.jixTestReader = {
+  post(extra) { window.webkit.messageHandlers.jixReader.postMessage(Object.assign({nonce: jixNonce}, extra)); },
+};
+window.jixTestReader.post({channel: 'jix:mobile-rooms', game: 'test'});
+)";
+
+// Hosts of the test: the portal and the T9 table client are "localhost", the ATG slot game
+// "127.0.0.1".
+platform::SiteConfig testSites() {
+  platform::SiteConfig sites;
+  sites.defaultPortalUrl = "https://localhost/";
+  sites.portalHosts = {"localhost"};
+  sites.t9LegacyGameHost = "localhost";
+  sites.t9StageHost = "t9-stage.example";
+  sites.atgGameOrigin = "https://127.0.0.1";
+  sites.thirdSlotGameOrigin = "https://slot-three.example";
+  sites.thorSiteOrigin = "https://thor.example";
+  sites.rsgGameWebOriginPattern = "^https://rsg-web[0-9]{2}\\.rsg\\.example$";
+  sites.radarServiceOrigin = "https://radar.example";
+  sites.radarStreamOrigin = "https://radar-stream.example";
+  sites.baccaratOrigins = {"https://t9-legacy.example", "https://t9-legacy-test.example",
+                           "https://t9-h5-test.example", "https://dg.example",
+                           "https://m.dg.example",      "https://cdn.dg.example",
+                           "https://mt-one.example",    "https://mt-two.example"};
+  return sites;
+}
+
+std::string symbolPacket(const std::string& nonce) {
+  return "{channel: 'jix:slot-symbols', game: 'egyptian-mythology', version: 'v1', ownerFrameID: 'owner1', "
+         "kind: 'board', nonce: '" +
+         nonce + "'}";
+}
+
+class BrowserSessionEngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string failure;
+    const auto certificate = TestCertificate::make(directory_.path(), &failure);
+    ASSERT_TRUE(certificate) << failure;
+    server_ = std::make_unique<LoopbackTlsServer>(
+        *certificate,
+        std::map<std::string, std::string>{{"/", kPortalPage}, {"/game", kGamePage}, {"/egames/slot", kSlotPage},
+                                           {"/VideoBaccarat/index.html", "<!doctype html><title>desktop</title>"},
+                                           {"/VideoBaccarat/index_Mobile.html", "<!doctype html><title>mobile</title>"}});
+    ASSERT_TRUE(server_->start(failure)) << failure;
+
+    // The shipped reader modules, with the test reader last.
+    const auto readers = directory_.path() / "Reader";
+    std::filesystem::create_directories(readers);
+    for (const auto& entry : std::filesystem::directory_iterator(resources_.root() + "/Reader")) {
+      std::filesystem::copy_file(entry.path(), readers / entry.path().filename());
+    }
+    std::ofstream(readers / "mobile-reader.js", std::ios::app) << kTestReader;
+
+    port_ = std::make_unique<gtk::GtkEnginePort>();
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+      ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::shared, certificate->certificate, host));
+    }
+    platform::BuildInfo build = platform::BuildInfo::compiled();
+    build.portalUrl.clear();
+    build.readerSourcesDirectory = readers.string();
+    session_ = std::make_unique<BrowserSession>(*port_, clock_, scheduler_,
+                                                platform::AppConfig(build, testSites()), resources_, defaults_,
+                                                profiles_);
+    access_.emplace(*session_);
+    profiles_.key = kProfileKey;
+    session_->prepareMemberWorkspace();
+    ASSERT_TRUE(session_->memberWorkspaceReady());
+  }
+
+  void TearDown() override {
+    session_.reset();
+    for (GtkWidget* window : windows_) gtk_window_destroy(GTK_WINDOW(window));
+    port_.reset();
+    server_.reset();
+  }
+
+  void show(web::WebViewId view) {
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+    gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(port_->widget(view)));
+    gtk_window_present(GTK_WINDOW(window));
+    windows_.push_back(window);
+  }
+
+  bool pageLoaded(web::WebViewId view, const std::string& title) const {
+    const auto state = port_->viewState(view);
+    return state && !state->isLoading && state->title == title;
+  }
+
+  web::ScriptResult evaluate(const web::FrameTarget& target, const std::string& script) {
+    std::optional<web::ScriptResult> result;
+    port_->evaluateScript(target, web::ContentWorld::page(), script,
+                          [&](const web::ScriptResult& answer) { result = answer; });
+    EXPECT_TRUE(runUntil([&] { return result.has_value(); })) << "no answer to: " << script;
+    return result.value_or(web::ScriptResult::failure("no answer"));
+  }
+
+  web::ScriptResult call(const web::FrameTarget& target, const std::string& body, const std::string& arguments) {
+    std::optional<web::ScriptResult> result;
+    port_->callAsyncFunction(target, web::ContentWorld::page(), body, arguments,
+                             [&](const web::ScriptResult& answer) { result = answer; });
+    EXPECT_TRUE(runUntil([&] { return result.has_value(); })) << "no answer to: " << body;
+    return result.value_or(web::ScriptResult::failure("no answer"));
+  }
+
+  // The portal, loaded, and the game window its page opened, with the slot frame's reader heard.
+  web::WebViewId openGameWindow() {
+    session_->rooms().standIn.accepts = true;
+    session_->open("https://localhost/");
+    const auto portal = session_->activeWebView();
+    EXPECT_TRUE(portal);
+    if (!portal) return {};
+    portal_ = *portal;
+    show(portal_);
+    EXPECT_TRUE(runUntil([&] { return pageLoaded(portal_, "portal"); })) << "the portal did not load";
+    EXPECT_EQ(session_->address(), "https://localhost");
+
+    EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(portal_), "window.open('https://localhost/game'); true"),
+              web::ScriptResult::value("true"));
+    EXPECT_TRUE(runUntil([&] { return session_->hasGameWindow(); })) << "the portal's window was not made";
+    const web::WebViewId game = *session_->activeWebView();
+    EXPECT_NE(game, portal_);
+    show(game);
+    EXPECT_TRUE(runUntil([&] { return access_->roomFrame().has_value(); })) << "the slot frame's reader was not heard";
+    return game;
+  }
+
+  size_t symbolReceipts() const {
+    const auto& calls = session_->slotSymbols().standIn.calls;
+    return static_cast<size_t>(
+        std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("receive|"); }));
+  }
+
+  TempDir directory_;
+  std::unique_ptr<LoopbackTlsServer> server_;
+  platform::Resources resources_{build::kSourceResourcesDirectory};
+  platform::SystemClock clock_;
+  platform::GlibScheduler scheduler_;
+  platform::MemoryDefaults defaults_;
+  TestProfileProvider profiles_;
+  std::unique_ptr<gtk::GtkEnginePort> port_;
+  std::unique_ptr<BrowserSession> session_;
+  std::optional<BrowserSessionTestAccess> access_;
+  std::vector<GtkWidget*> windows_;
+  web::WebViewId portal_;
+};
+
+TEST_F(BrowserSessionEngineTest, FrameMessagesCallsAndDialogsGoBetweenTheGameWindowAndTheSession) {
+  const web::WebViewId game = openGameWindow();
+  ASSERT_TRUE(game.isValid());
+  const std::string nonce = access_->readerNonces().at(game);
+
+  // (1) The reader of the slot frame is heard with that frame's data and origin.
+  const web::FrameInfo slotFrame = *access_->roomFrame();
+  EXPECT_EQ(slotFrame.frame.view, game);
+  EXPECT_FALSE(slotFrame.isMainFrame);
+  EXPECT_EQ(slotFrame.url, "https://127.0.0.1" + kSlotFramePath);
+  EXPECT_EQ(slotFrame.securityOrigin.host, "127.0.0.1");
+  EXPECT_EQ(slotFrame.securityOrigin.effectivePort(), 443);
+  EXPECT_EQ(access_->roomNonce(), nonce);
+  EXPECT_EQ(session_->rooms().standIn.calls.back(), "receive|https://127.0.0.1|-|" + nonce);
+  ASSERT_TRUE(runUntil([&] { return pageLoaded(game, "game"); }));
+  EXPECT_EQ(session_->address(), "https://localhost/game");
+
+  // (3) A call aimed at the remembered frame is answered by that frame's own page.
+  EXPECT_EQ(call(web::FrameTarget::of(slotFrame.frame), "return command.add + window.slotValue;",
+                 R"({"command":{"add":1}})"),
+            web::ScriptResult::value("42"));
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(game), "typeof window.slotValue"),
+            web::ScriptResult::value("\"undefined\""));
+
+  // (2) Symbol packets, which the session checks itself: with a wrong nonce from the slot frame,
+  // and with the right nonce from the main frame, whose origin is not the slot game's, nothing
+  // changes; the sound one from the slot frame arrives after them and is the only one taken.
+  session_->slotSymbols().standIn.profiles = {{kSlotGame, "Egyptian", "v1", "ATG"}};
+  session_->slotSymbols().standIn.accepts = true;
+  session_->companion().standIn.game = kSlotGame;
+  session_->companion().standIn.sourceFrame = "owner1";
+  const auto slot = web::FrameTarget::of(slotFrame.frame);
+  EXPECT_EQ(evaluate(slot, "jixTestReader.post(" + symbolPacket(std::string(48, '0')) + "); true"),
+            web::ScriptResult::value("true"));
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(game),
+                     "window.webkit.messageHandlers.jixReader.postMessage(" + symbolPacket(nonce) + "); true"),
+            web::ScriptResult::value("true"));
+  EXPECT_EQ(evaluate(slot, "jixTestReader.post(" + symbolPacket(nonce) + "); true"), web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return symbolReceipts() > 0; })) << "the sound packet was not taken";
+  runUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(symbolReceipts(), 1U);
+  EXPECT_EQ(session_->slotSymbols().standIn.calls.back(), "receive|https://127.0.0.1|/egames/slot|" + nonce);
+  EXPECT_EQ(access_->slotSymbolOwner(), "owner1");
+  EXPECT_EQ(session_->detectedGame(), kSlotGame);
+
+  // (4) A page's prompt and alert wait in the session's dialog; the answers reach the page.
+  const auto main = web::FrameTarget::mainFrame(game);
+  EXPECT_EQ(evaluate(main, "setTimeout(() => { window.answer = prompt('name?', 'bob'); }, 0); true"),
+            web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return session_->dialog() != nullptr; })) << "the prompt did not reach the session";
+  auto dialog = session_->dialog();
+  EXPECT_EQ(dialog->kind(), WebDialog::Kind::prompt);
+  EXPECT_EQ(dialog->message(), "name?");
+  EXPECT_EQ(dialog->initial(), "bob");
+  EXPECT_EQ(dialog->origin(), "localhost");
+  session_->setDialog(nullptr);
+  dialog->respond(true, "alice");
+  EXPECT_TRUE(runUntil([&] { return evaluate(main, "window.answer") == web::ScriptResult::value("\"alice\""); }));
+
+  EXPECT_EQ(evaluate(main, "setTimeout(() => { alert('hello'); window.released = true; }, 0); true"),
+            web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return session_->dialog() != nullptr; })) << "the alert did not reach the session";
+  dialog = session_->dialog();
+  EXPECT_EQ(dialog->kind(), WebDialog::Kind::alert);
+  EXPECT_EQ(dialog->message(), "hello");
+  session_->setDialog(nullptr);
+  dialog->respond(true, "");
+  EXPECT_TRUE(runUntil([&] { return evaluate(main, "window.released === true") == web::ScriptResult::value("true"); }));
+}
+
+TEST_F(BrowserSessionEngineTest, GameWindowThatClosesItselfReturnsToThePortal) {
+  const web::WebViewId game = openGameWindow();
+  ASSERT_TRUE(game.isValid());
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(game), "window.close(); true"), web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return !session_->hasGameWindow(); })) << "the closing window was not let go";
+  EXPECT_EQ(session_->activeWebView(), portal_);
+  EXPECT_FALSE(port_->hasWebView(game));
+  EXPECT_EQ(session_->address(), "https://localhost");
+  // The portal may open the next game window.
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(portal_), "window.open('https://localhost/game'); true"),
+            web::ScriptResult::value("true"));
+  EXPECT_TRUE(runUntil([&] { return session_->hasGameWindow(); }));
+}
+
+TEST_F(BrowserSessionEngineTest, T9TablePageOpensAsTheDesktopPageAndRefusedNavigationsReportNoLoadFailure) {
+  session_->open("https://localhost/");
+  ASSERT_TRUE(session_->activeWebView());
+  portal_ = *session_->activeWebView();
+  show(portal_);
+  ASSERT_TRUE(runUntil([&] { return pageLoaded(portal_, "portal"); }));
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(portal_),
+                     "window.open('https://localhost/VideoBaccarat/index_Mobile.html?platform=Mobile'); true"),
+            web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return session_->hasGameWindow(); }));
+  const web::WebViewId game = *session_->activeWebView();
+  show(game);
+  ASSERT_TRUE(runUntil([&] { return pageLoaded(game, "desktop"); })) << "the desktop table page did not load";
+  EXPECT_EQ(port_->viewState(game)->url, "https://localhost" + kT9DesktopPath);
+  EXPECT_EQ(session_->address(), "https://localhost/VideoBaccarat/index.html");
+  EXPECT_FALSE(session_->message()) << *session_->message();
+
+  // A page's own move to plain HTTP is refused, and the refusal is no failed load.
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(game), "location.href = 'http://localhost/'; true"),
+            web::ScriptResult::value("true"));
+  runUntil([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_FALSE(session_->message()) << *session_->message();
+  EXPECT_EQ(port_->viewState(game)->url, "https://localhost" + kT9DesktopPath);
+}
+
+}  // namespace
+}  // namespace jix::test
