@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "browser/jix_dock_sizing.hpp"
-#include "workspace/browser_session_calls.hpp"
 #include "workspace/jix_game_brand.hpp"
 
 namespace jix {
@@ -70,10 +69,10 @@ void JixGamePaneModel::refreshReader() {
 }
 
 void JixGamePaneModel::returnToLobby() {
-  if (!inputBlocked()) workspace_calls::returnToPortal(browser_);
+  if (!inputBlocked()) browser_.returnToPortal();
 }
 
-void JixGamePaneModel::reconnect() { workspace_calls::reconnectPortal(browser_); }
+void JixGamePaneModel::reconnect() { browser_.reconnectPortal(); }
 
 void JixGamePaneModel::closeMessage() { browser_.setMessage(std::nullopt); }
 

@@ -8,7 +8,6 @@
 #include <gtkmm/shortcuttrigger.h>
 
 #include "gtk/widget_support.hpp"
-#include "workspace/browser_session_calls.hpp"
 #include "workspace/stand_in_page_view.hpp"
 #include "workspace/workspace_stand_in_pages.hpp"
 
@@ -214,7 +213,7 @@ void RootView::renderSheets(const RootViewState& state) {
 }
 
 void RootView::presentDialog() {
-  std::shared_ptr<WebDialog> current = workspace_calls::dialog(browser_);
+  std::shared_ptr<WebDialog> current = browser_.dialog();
   if (current == presentedDialog_) return;
   if (dialogView_) {
     dialogView_->hide();
@@ -225,7 +224,7 @@ void RootView::presentDialog() {
   dialogView_ = std::make_unique<WebDialogView>(current, [this, dialog = current](bool accepted,
                                                                                   const std::string& text) {
     // The session forgets the dialog first, so nothing presents it again while the page resumes.
-    workspace_calls::setDialog(browser_, nullptr);
+    browser_.setDialog(nullptr);
     dialog->respond(accepted, text);
   });
   if (Gtk::Window* parent = window()) dialogView_->set_transient_for(*parent);

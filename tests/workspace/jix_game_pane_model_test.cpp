@@ -75,6 +75,18 @@ TEST_F(JixGamePaneModelTest, ATableSwitchBlocksInputAndTheThreeTopBarButtons) {
   EXPECT_FALSE(model_.showAddress());
 }
 
+TEST_F(JixGamePaneModelTest, TheLobbyButtonReturnsToThePortalUnlessInputIsBlocked) {
+  makeReady();
+  openGameWindow(test::kRsgGameUrl);
+  session().roomSwitch().standIn.phase = radar::JixRoomSwitchStore::Phase::sent;
+  model_.returnToLobby();
+  EXPECT_TRUE(session().hasGameWindow());
+  session().roomSwitch().standIn.phase = radar::JixRoomSwitchStore::Phase::failed;
+  model_.returnToLobby();
+  EXPECT_FALSE(session().hasGameWindow());
+  EXPECT_EQ(session().activeWebView(), portal_);
+}
+
 TEST_F(JixGamePaneModelTest, AMachineSwitchBlocksInput) {
   session().roomSwitch().standIn.phase = radar::JixRoomSwitchStore::Phase::verifying;
   EXPECT_TRUE(model_.state(true).inputBlocked);

@@ -174,40 +174,36 @@ TEST_F(RootViewTest, ClearingWebsiteDataAsksFirstAndCancelClearsNothing) {
 }
 
 TEST_F(RootViewTest, APageDialogIsAnsweredOnlyAfterTheSessionForgotIt) {
-  if constexpr (!workspace_calls::publishesDialogs<BrowserSession>) {
-    GTEST_SKIP() << "the session does not publish page dialogs yet";
-  } else {
-    profiles_.key = test::kProfileKey;
-    makeRoot();
-    window_->present();
-    turn();
-    turn();
-    std::vector<std::string> answers;
-    bool sessionStillHeldIt = true;
-    auto dialog = std::make_shared<WebDialog>("games.example", "繼續嗎？", WebDialog::Kind::confirm, "",
-                                              [&](bool accepted, const std::string&) {
-                                                sessionStillHeldIt = workspace_calls::dialog(session()) != nullptr;
-                                                answers.push_back(accepted ? "accepted" : "declined");
-                                              });
-    workspace_calls::setDialog(session(), dialog);
-    turn();
-    ASSERT_NE(root_->dialogSheet(), nullptr);
-    EXPECT_TRUE(root_->dialogSheet()->get_modal());
-    g_signal_emit_by_name(test::findWidget(*root_->dialogSheet(), "web-dialog-confirm")->gobj(), "clicked");
-    turn();
-    EXPECT_EQ(answers, std::vector<std::string>{"accepted"});
-    EXPECT_FALSE(sessionStillHeldIt);
-    EXPECT_EQ(root_->dialogSheet(), nullptr);
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  turn();
+  std::vector<std::string> answers;
+  bool sessionStillHeldIt = true;
+  auto dialog = std::make_shared<WebDialog>("games.example", "繼續嗎？", WebDialog::Kind::confirm, "",
+                                            [&](bool accepted, const std::string&) {
+                                              sessionStillHeldIt = session().dialog() != nullptr;
+                                              answers.push_back(accepted ? "accepted" : "declined");
+                                            });
+  session().setDialog(dialog);
+  turn();
+  ASSERT_NE(root_->dialogSheet(), nullptr);
+  EXPECT_TRUE(root_->dialogSheet()->get_modal());
+  g_signal_emit_by_name(test::findWidget(*root_->dialogSheet(), "web-dialog-confirm")->gobj(), "clicked");
+  turn();
+  EXPECT_EQ(answers, std::vector<std::string>{"accepted"});
+  EXPECT_FALSE(sessionStillHeldIt);
+  EXPECT_EQ(root_->dialogSheet(), nullptr);
 
-    // A dialog the session withdraws itself closes its sheet.
-    workspace_calls::setDialog(session(), std::make_shared<WebDialog>("games.example", "?", WebDialog::Kind::alert, "",
-                                                                      [](bool, const std::string&) {}));
-    turn();
-    ASSERT_NE(root_->dialogSheet(), nullptr);
-    workspace_calls::setDialog(session(), nullptr);
-    turn();
-    EXPECT_EQ(root_->dialogSheet(), nullptr);
-  }
+  // A dialog the session withdraws itself closes its sheet.
+  session().setDialog(
+      std::make_shared<WebDialog>("games.example", "?", WebDialog::Kind::alert, "", [](bool, const std::string&) {}));
+  turn();
+  ASSERT_NE(root_->dialogSheet(), nullptr);
+  session().setDialog(nullptr);
+  turn();
+  EXPECT_EQ(root_->dialogSheet(), nullptr);
 }
 
 TEST_F(RootViewTest, AnOpenGameWindowDisablesClearingAndKeepsTheWorkspace) {
