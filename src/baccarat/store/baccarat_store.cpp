@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -137,6 +138,7 @@ BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& schedu
     : clock_(clock),
       scheduler_(scheduler),
       origins_(std::move(origins)),
+      hosts_(originHosts(origins_)),
       defaultBase_(std::move(defaultBase)),
       features_(features),
       budgetAdvice_{JixBaccaratBudgetAdvice::State::waiting, "連接支援的百家樂後，自動讀取遊戲餘額", 0, std::nullopt,
@@ -146,6 +148,19 @@ BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& schedu
       shoeMathQueue_(scheduler) {}
 
 BaccaratStore::~BaccaratStore() = default;
+
+std::array<std::string, 8> BaccaratStore::originHosts(const platform::BaccaratOrigins& origins) {
+  std::array<std::string, 8> hosts;
+  const std::array<const std::string*, 8> texts{&origins.t9Production, &origins.t9LegacyTest, &origins.t9H5Test,
+                                                &origins.dgMain,       &origins.dgMobile,     &origins.dgCdn,
+                                                &origins.mtFirst,      &origins.mtSecond};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    // An origin that does not parse gets no host, so no frame can ever match it.
+    const auto url = platform::Url::parse(*texts[i]);
+    hosts[i] = url ? url->host : std::string();
+  }
+  return hosts;
+}
 
 std::string BaccaratStore::newSessionID() { return platform::Uuid::random().lowercase(); }
 
@@ -222,52 +237,53 @@ namespace {
 
 // The frame's own address must name the origin's host on the default https port, without
 // credentials: the engine's origin is authoritative, the address only narrows the page.
-std::optional<platform::Url> frameOnOrigin(const std::optional<std::string>& frameURL, std::string_view origin) {
-  if (!frameURL) {
-    return std::nullopt;
-  }
-  auto url = platform::Url::parse(*frameURL);
-  const auto host = platform::Url::parse(origin);
-  if (!url || !host) {
-    return std::nullopt;
-  }
-  if (url->scheme != "https" || url->host != host->host || (url->port && *url->port != 443) || url->user ||
-      url->password) {
-    return std::nullopt;
-  }
-  return url;
+bool onOriginHost(const platform::Url& url, std::string_view host) {
+  return url.scheme == "https" && url.host == host && (!url.port || *url.port == 443) && !url.user && !url.password;
+}
+
+std::optional<platform::Url> parseFrame(const std::optional<std::string>& frameURL) {
+  return frameURL ? platform::Url::parse(*frameURL) : std::nullopt;
 }
 
 }  // namespace
 
-bool BaccaratStore::matchesFrame(const std::optional<std::string>& frameURL, std::string_view origin) const {
-  const auto role = originRole(origin);
-  const auto platform = platformFor(origin);
-  if (!role || !platform) {
-    return false;
-  }
-  const auto url = frameOnOrigin(frameURL, origin);
-  if (!url) {
+std::string_view BaccaratStore::originHost(OriginRole role) const {
+  return hosts_[static_cast<std::size_t>(role)];
+}
+
+bool BaccaratStore::matchesFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const {
+  if (!url || !role || !onOriginHost(*url, originHost(*role))) {
     return false;
   }
   const auto& path = url->path;
-  switch (*platform) {
-    case JixBaccaratPlatform::mt: return path == "/";
-    case JixBaccaratPlatform::dg: return path == "/ddnewpc/index.html" || path == "/ddnewwap/index.html";
-    case JixBaccaratPlatform::t9:
+  switch (*role) {
+    case OriginRole::mtFirst:
+    case OriginRole::mtSecond: return path == "/";
+    case OriginRole::dgMain:
+    case OriginRole::dgMobile:
+    case OriginRole::dgCdn: return path == "/ddnewpc/index.html" || path == "/ddnewwap/index.html";
+    case OriginRole::t9Production:
+    case OriginRole::t9LegacyTest:
+    case OriginRole::t9H5Test:
       return path == BaccaratStore::path || path == "/VideoBaccarat/index_Mobile.html" ||
              (*role == OriginRole::t9Production && path == "//VideoBaccarat/index_Mobile.html");
-    default: return false;
   }
+  return false;
 }
 
-bool BaccaratStore::matchesVisibleFrame(const std::optional<std::string>& frameURL, std::string_view origin) const {
-  const auto role = originRole(origin);
+bool BaccaratStore::matchesVisibleFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const {
   if (role != OriginRole::t9H5Test && role != OriginRole::t9Production) {
     return false;
   }
-  const auto url = frameOnOrigin(frameURL, origin);
-  return url && url->path == "/";
+  return url && onOriginHost(*url, originHost(*role)) && url->path == "/";
+}
+
+bool BaccaratStore::matchesFrame(const std::optional<std::string>& frameURL, std::string_view origin) const {
+  return matchesFrame(parseFrame(frameURL), originRole(origin));
+}
+
+bool BaccaratStore::matchesVisibleFrame(const std::optional<std::string>& frameURL, std::string_view origin) const {
+  return matchesVisibleFrame(parseFrame(frameURL), originRole(origin));
 }
 
 // ---- Derived state ---------------------------------------------------------------------------
@@ -399,6 +415,7 @@ bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& 
 }
 
 void BaccaratStore::reset() {
+  assert(scheduler_.isMainThread());
   auto batch = changes_.batch();
   cancelledManualRounds_.clear();
   const bool guideSaveFailedNow = guideDirty_ && !saveGuideHistory();
@@ -468,6 +485,7 @@ void BaccaratStore::reset() {
 }
 
 void BaccaratStore::prepareReaderRefresh() {
+  assert(scheduler_.isMainThread());
   auto batch = changes_.batch();
   cancelShoeTask();
   shoeCalculationKey_.reset();
@@ -527,8 +545,13 @@ bool BaccaratStore::fromPinnedSource(const T9BaccaratEvent& event, const std::st
 
 bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
                             const std::optional<std::string>& frameURL, const std::string& expectedNonce) {
+  assert(scheduler_.isMainThread());
   // Cheapest checks first: where the message came from, then its size, before it is decoded.
-  if (!matchesFrame(frameURL, origin) && !matchesVisibleFrame(frameURL, origin)) {
+  const auto role = originRole(origin);
+  const auto url = parseFrame(frameURL);
+  const bool tablePage = matchesFrame(url, role);
+  const bool visiblePage = matchesVisibleFrame(url, role);
+  if (!tablePage && !visiblePage) {
     return false;
   }
   if (!isLowerHex(expectedNonce, 48)) {
@@ -546,11 +569,11 @@ bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
   if (size > kMaxMessageBytes) {
     return false;
   }
-  const auto decoded = T9BaccaratEvent::decode(body);
+  auto decoded = T9BaccaratEvent::decode(body);
   if (!decoded) {
     return false;
   }
-  const T9BaccaratEvent& event = *decoded;
+  T9BaccaratEvent& event = *decoded;
   if (event.channel != kChannel || event.protocolVersion != 1 || event.nonce != expectedNonce) {
     return false;
   }
@@ -574,7 +597,7 @@ bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
   if (event.activeTableId && !validTableID(*event.activeTableId)) {
     return false;
   }
-  if (event.h5.value_or(false) ? !matchesVisibleFrame(frameURL, origin) : !matchesFrame(frameURL, origin)) {
+  if (event.h5.value_or(false) ? !visiblePage : !tablePage) {
     return false;
   }
   // Another reader is live: one source at a time, until it has been silent for six seconds.
@@ -673,6 +696,7 @@ bool BaccaratStore::receiveBankroll(const T9BaccaratEvent& event, const std::str
 bool BaccaratStore::receiveVisibleIdentity(const json::Value& body, const std::string& origin,
                                            const std::optional<std::string>& frameURL,
                                            const std::string& expectedNonce) {
+  assert(scheduler_.isMainThread());
   if (!matchesVisibleFrame(frameURL, origin) || !isLowerHex(expectedNonce, 48) || !body.is_object()) {
     return false;
   }
@@ -751,17 +775,15 @@ void BaccaratStore::remember(const T9BaccaratResult& result, std::int64_t tableI
 }
 
 void BaccaratStore::mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given) {
-  std::set<std::string> merged = names;
   const std::size_t looked = std::min(given.size(), kFieldNamesLookedAt);
   for (std::size_t i = 0; i < looked; ++i) {
-    if (isFieldName(given[i])) {
-      merged.insert(given[i]);
+    if (isFieldName(given[i]) && !names.contains(given[i])) {
+      names.insert(given[i]);
     }
   }
-  while (merged.size() > kMaxFieldNames) {
-    merged.erase(std::prev(merged.end()));
+  while (names.size() > kMaxFieldNames) {
+    names.erase(std::prev(names.end()));
   }
-  names = std::move(merged);
 }
 
 void BaccaratStore::evictOneTable() {
@@ -796,7 +818,7 @@ void BaccaratStore::evictOneTable() {
   radarEpochs_.erase(id);
 }
 
-bool BaccaratStore::receiveTable(const T9BaccaratEvent& event, const std::string& origin) {
+bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& origin) {
   // Checks: nothing changes before the source is accepted.
   if (!event.tableId || !validTableID(*event.tableId) || !event.roundId) {
     return false;
@@ -882,11 +904,11 @@ bool BaccaratStore::receiveTable(const T9BaccaratEvent& event, const std::string
     activeTableID_ = event.activeTableId;
     lastActiveAt_ = T;
   }
-  const auto previous = lookup(tables_, I);
-  if (previous && T - previous->checkedAt >= kFreshForMs) {
+  const T9BaccaratTable* previous = table(I);
+  if (previous != nullptr && T - previous->checkedAt >= kFreshForMs) {
     radarEpochs_[I] = T;
   }
-  if (S == Status::kShuffling && (!previous || previous->status != Status::kShuffling)) {
+  if (S == Status::kShuffling && (previous == nullptr || previous->status != Status::kShuffling)) {
     observedShuffles_[I] = T;
   }
 
@@ -1815,6 +1837,7 @@ void BaccaratStore::prepareHistory(const std::string& origin) {
 }
 
 bool BaccaratStore::saveHistory() {
+  assert(scheduler_.isMainThread());
   if (!historyFile_ || !historyOrigin_) {
     return true;
   }
@@ -1908,6 +1931,7 @@ void BaccaratStore::historyChanged() {
 }
 
 bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {
+  assert(scheduler_.isMainThread());
   if (ladderSaveFailed_) {
     return false;
   }

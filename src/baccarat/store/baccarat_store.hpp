@@ -49,6 +49,7 @@
 #include "platform/json.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
+#include "platform/url.hpp"
 
 namespace jix::baccarat {
 
@@ -305,11 +306,15 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] bool isWalletOrigin(std::string_view origin) const;
   [[nodiscard]] std::vector<JixBaccaratPlatform> knownPlatforms() const;
   static std::string newSessionID();
+  [[nodiscard]] static std::array<std::string, 8> originHosts(const platform::BaccaratOrigins& origins);
+  [[nodiscard]] std::string_view originHost(OriginRole role) const;
+  [[nodiscard]] bool matchesFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const;
+  [[nodiscard]] bool matchesVisibleFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const;
 
   // Intake by kind.
   bool receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin);
   bool receiveBankroll(const T9BaccaratEvent& event, const std::string& origin);
-  bool receiveTable(const T9BaccaratEvent& event, const std::string& origin);
+  bool receiveTable(T9BaccaratEvent& event, const std::string& origin);
   bool receiveShoe(const T9BaccaratEvent& event, const std::string& origin);
   bool receiveLateFinal(const T9BaccaratEvent& event, std::int64_t tableID, const std::string& roundID,
                         std::int64_t status, bool isH5);
@@ -352,6 +357,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   platform::Clock& clock_;
   platform::Scheduler& scheduler_;
   platform::BaccaratOrigins origins_;
+  std::array<std::string, 8> hosts_;  // host of each origin, by role
   std::string defaultBase_;
   Features features_;
   platform::ChangeBatch changes_{changed};

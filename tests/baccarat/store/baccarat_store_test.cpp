@@ -428,6 +428,34 @@ TEST_F(BaccaratStoreTest, ALegacyFinalAgainstItsRoadIsNotRecorded) {
   EXPECT_EQ(store->records().size(), 1u) << "without a road no agreement is needed";
 }
 
+TEST_F(BaccaratStoreTest, H5ResultsComeOnlyFromTheShownTableAndMustEndItsRoad) {
+  const std::string root = kH5 + "/";
+  auto presence = message("presence");
+  presence["h5"] = true;
+  ASSERT_TRUE(send(presence, kH5, root));
+  auto beat = heartbeat();
+  beat["h5"] = true;
+  ASSERT_TRUE(send(beat, kH5, root));
+  const auto h5Event = [&](std::int64_t table, const std::optional<T9BaccaratResult>& result,
+                           std::vector<std::string> road) {
+    auto body = tableEvent(table, "1001", 107, result);
+    body["h5"] = true;
+    body["road"] = std::move(road);
+    return body;
+  };
+  EXPECT_FALSE(send(h5Event(8, bankerWin(), {"banker"}), kH5, root)) << "table 8 is not the one shown";
+  ASSERT_TRUE(send(h5Event(8, std::nullopt, {"banker"}), kH5, root));
+  EXPECT_EQ(store->h5Road(8), std::vector<std::string>{"banker"});
+  EXPECT_TRUE(store->sourceIsH5());
+
+  ASSERT_TRUE(send(h5Event(7, bankerWin(), {}), kH5, root));
+  EXPECT_TRUE(store->records().empty()) << "an H5 final needs its road";
+  EXPECT_TRUE(store->tables().at(7).needsReview);
+  ASSERT_TRUE(send(h5Event(7, bankerWin(), {"player", "banker"}), kH5, root));
+  EXPECT_EQ(store->records().size(), 1u);
+  EXPECT_FALSE(store->tables().at(7).needsReview);
+}
+
 TEST_F(BaccaratStoreTest, TheSixtyFifthTableEvictsTheOldestThatIsNeitherShownNorViewed) {
   connect();
   ASSERT_TRUE(send(tableEvent(7, "1", 101)));
