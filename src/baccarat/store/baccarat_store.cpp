@@ -214,6 +214,19 @@ std::optional<JixBaccaratPlatform> BaccaratStore::platformFor(std::string_view o
   return std::nullopt;
 }
 
+const std::map<std::int64_t, std::string_view>& BaccaratStore::stages() {
+  static const std::map<std::int64_t, std::string_view> table = [] {
+    std::map<std::int64_t, std::string_view> codes;
+    for (int code = 0; code <= 1'000; ++code) {
+      if (const auto stage = Status::stage(code)) {
+        codes.emplace(code, *stage);
+      }
+    }
+    return codes;
+  }();
+  return table;
+}
+
 std::string_view BaccaratStore::historyFileName(OriginRole role) {
   switch (role) {
     case OriginRole::t9Production: return "t9-public-production-v1.json";
@@ -743,14 +756,16 @@ bool BaccaratStore::receiveVisibleIdentity(const json::Value& body, const std::s
 
 // ---- Table events ----------------------------------------------------------------------------
 
-bool BaccaratStore::hasRecord(const std::string& key) const {
-  return std::any_of(records_.begin(), records_.end(), [&key](const T9BaccaratRound& record) {
-    return record.id() == key;
+bool BaccaratStore::hasRecord(std::int64_t tableID, const std::string& roundID) const {
+  return std::any_of(records_.begin(), records_.end(), [&](const T9BaccaratRound& record) {
+    return record.tableID == tableID && record.roundID == roundID;
   });
 }
 
-void BaccaratStore::removeRecordsOf(const std::string& key) {
-  std::erase_if(records_, [&key](const T9BaccaratRound& record) { return record.id() == key; });
+void BaccaratStore::removeRecordsOf(std::int64_t tableID, const std::string& roundID) {
+  std::erase_if(records_, [&](const T9BaccaratRound& record) {
+    return record.tableID == tableID && record.roundID == roundID;
+  });
 }
 
 void BaccaratStore::remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
@@ -947,13 +962,13 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
   const std::string K = BaccaratRoundKey::make(I, R);
   bool recordChanged = false;
   const auto markConflict = [&] {
-    removeRecordsOf(K);
+    removeRecordsOf(I, R);
     conflicts_.insert(K);
     historyHasConflicts_ = true;
     recordChanged = true;
   };
   if (S == Status::kRoundCancelled) {
-    if (hasRecord(K)) {
+    if (hasRecord(I, R)) {
       historyHasConflicts_ = true;
       recordChanged = true;
     } else {
@@ -971,7 +986,7 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
         recordChanged = true;
       }
     }
-    removeRecordsOf(K);
+    removeRecordsOf(I, R);
     conflicts_.insert(K);
   }
   if ((H5 || platform() != JixBaccaratPlatform::t9) && review && seen_.contains(K)) {
@@ -1056,8 +1071,9 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
   return true;
 }
 
-void BaccaratStore::flagForReview(const std::string& key, std::int64_t tableID) {
-  removeRecordsOf(key);
+void BaccaratStore::flagForReview(std::int64_t tableID, const std::string& roundID) {
+  const std::string key = BaccaratRoundKey::make(tableID, roundID);
+  removeRecordsOf(tableID, roundID);
   conflicts_.insert(key);
   historyHasConflicts_ = true;
   const auto table = tables_.find(tableID);
@@ -1085,7 +1101,7 @@ bool BaccaratStore::receiveLateFinal(const T9BaccaratEvent& event, std::int64_t 
     return false;
   }
   if (event.resultNeedsReview.value_or(false)) {
-    flagForReview(key, tableID);
+    flagForReview(tableID, roundID);
     return true;
   }
   if (!event.result) {
@@ -1093,17 +1109,17 @@ bool BaccaratStore::receiveLateFinal(const T9BaccaratEvent& event, std::int64_t 
   }
   const T9BaccaratResult& result = *event.result;
   if (!result.valid()) {
-    flagForReview(key, tableID);
+    flagForReview(tableID, roundID);
     return true;
   }
   if (isH5 && (!event.road || event.road->empty() || event.road->back() != result.winner)) {
-    flagForReview(key, tableID);
+    flagForReview(tableID, roundID);
     return true;
   }
   const auto seen = seen_.find(key);
   if (seen != seen_.end()) {
     if (!(seen->second == result)) {
-      flagForReview(key, tableID);
+      flagForReview(tableID, roundID);
     }
     return true;
   }

@@ -123,6 +123,8 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] std::optional<JixBaccaratPlatform> platformFor(std::string_view origin) const;
   // The history file of each origin; the guide and ladder journals take their names from it.
   [[nodiscard]] static std::string_view historyFileName(OriginRole role);
+  // The 13 status codes a reader may report, with their stage texts.
+  [[nodiscard]] static const std::map<std::int64_t, std::string_view>& stages();
   // The frame is a live-baccarat table page of a recognised origin.
   [[nodiscard]] bool matchesFrame(const std::optional<std::string>& frameURL, std::string_view origin) const;
   // The frame is the root page of a T9 origin that reports its visible game.
@@ -318,11 +320,11 @@ class BaccaratStore final : public BaccaratRadarSource {
   bool receiveShoe(const T9BaccaratEvent& event, const std::string& origin);
   bool receiveLateFinal(const T9BaccaratEvent& event, std::int64_t tableID, const std::string& roundID,
                         std::int64_t status, bool isH5);
-  void flagForReview(const std::string& key, std::int64_t tableID);
+  void flagForReview(std::int64_t tableID, const std::string& roundID);
   void remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                 std::int64_t observedAt);
-  void removeRecordsOf(const std::string& key);
-  [[nodiscard]] bool hasRecord(const std::string& key) const;
+  void removeRecordsOf(std::int64_t tableID, const std::string& roundID);
+  [[nodiscard]] bool hasRecord(std::int64_t tableID, const std::string& roundID) const;
   void evictOneTable();
   void mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given);
 

@@ -502,6 +502,39 @@ TEST_F(BaccaratStoreTest, ARadarEpochStartsAfterFifteenSecondsOfSilence) {
   EXPECT_EQ(store->radarObservationEpoch(8), first + 29'999);
 }
 
+TEST_F(BaccaratStoreTest, VisibleTablesKeepFirstSeenOrderForTwoMinutes) {
+  connect();
+  ASSERT_TRUE(send(tableEvent(12, "1", 101)));
+  ASSERT_TRUE(send(tableEvent(5, "1", 101)));
+  clock.advanceMs(1);
+  ASSERT_TRUE(send(tableEvent(6, "1", 101)));
+  auto ids = [&] {
+    std::vector<std::int64_t> result;
+    for (const auto& table : store->visibleTables()) result.push_back(table.id);
+    return result;
+  };
+  EXPECT_EQ(ids(), (std::vector<std::int64_t>{12, 5, 6}));
+  clock.advanceMs(119'999);
+  EXPECT_EQ(ids(), (std::vector<std::int64_t>{6})) << "12 and 5 are exactly 120,000 ms old";
+  EXPECT_EQ(BaccaratStore::stages().size(), 13u);
+  EXPECT_EQ(store->shoeCoverageText(), "此桌牌面尚未完整，連線後自動追蹤");
+}
+
+TEST_F(BaccaratStoreTest, ObservedRoundsStartAfterTheLastShuffle) {
+  connect();
+  ASSERT_TRUE(send(tableEvent(8, "1001", 107, bankerWin())));
+  clock.advanceMs(10);
+  ASSERT_TRUE(send(tableEvent(8, "1002", 104)));
+  clock.advanceMs(10);
+  ASSERT_TRUE(send(tableEvent(8, "1003", 107, playerWin())));
+  ASSERT_EQ(store->records().size(), 2u);
+  const auto observed = store->observedRounds(8);
+  ASSERT_EQ(observed.size(), 1u);
+  EXPECT_EQ(observed[0].roundID, "1003");
+  EXPECT_EQ(store->observation(8).player, 1);
+  EXPECT_EQ(store->observedShuffleAt(8), clock.nowMs() - 10);
+}
+
 // ---- Profile storage and history files -------------------------------------------------------
 
 TEST_F(BaccaratStoreTest, ProfileKeysChooseStorageOrMemory) {
@@ -691,6 +724,17 @@ TEST_F(BaccaratStoreShoe, ACompleteShoeLocksAForecastComputedOffTheMainThread) {
   ASSERT_TRUE(test::pumpUntil(scheduler, [&] { return !store->shoe()->forecasts.empty(); }));
   EXPECT_EQ(store->shoe()->forecasts[0].roundID, "1005");
   EXPECT_EQ(store->shoe()->forecasts[0].inputHash, store->shoe()->inputHash());
+
+  ASSERT_TRUE(send(tableEvent(7, "1005", 101)));
+  ASSERT_TRUE(send(tableEvent(8, "1005", 101)));
+  EXPECT_TRUE(store->modelForecast(7));
+  EXPECT_TRUE(store->currentShoeForecast());
+  EXPECT_TRUE(store->analysisForecastIsOpen());
+  store->view(8);
+  EXPECT_FALSE(store->currentShoeForecast()) << "the guide acts only on the shown table";
+  store->followGame();
+  ASSERT_TRUE(send(tableEvent(7, "1005", 104)));
+  EXPECT_FALSE(store->modelForecast(7)) << "not while shuffling";
 }
 
 TEST_F(BaccaratStoreShoe, OddsOfAReplacedShoeAreDropped) {
