@@ -643,6 +643,17 @@ TEST_F(BaccaratStoreTest, EqualRoundsFromTwoWritersKeepTheEarlierObservation) {
   EXPECT_FALSE(store->historyHasConflicts());
 }
 
+TEST_F(BaccaratStoreTest, AHistoryDeletedWhileRunningIsWrittenAgainFromMemory) {
+  switchToProfile();
+  connect();
+  ASSERT_TRUE(send(tableEvent(8, "1001", 107, bankerWin())));
+  std::filesystem::remove(profileDirectory() / kHistoryName);
+  ASSERT_TRUE(send(tableEvent(8, "1002", 107, playerWin())));
+  EXPECT_FALSE(store->historySaveFailed());
+  const auto disk = T9BaccaratHistory::fromJson(json::Value::parse(readText(profileDirectory() / kHistoryName)));
+  EXPECT_EQ(disk.records.size(), 2u);
+}
+
 TEST_F(BaccaratStoreTest, ASecondHolderOfTheLockFailsEveryWriteAtOnce) {
   switchToProfile();
   connect();
