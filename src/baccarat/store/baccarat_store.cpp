@@ -561,7 +561,11 @@ bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
   assert(scheduler_.isMainThread());
   // Cheapest checks first: where the message came from, then its size, before it is decoded.
   const auto role = originRole(origin);
-  const auto url = parseFrame(frameURL);
+  // A reader posts from the same frame address many times a second; its parse is kept.
+  if (!lastFrame_ || lastFrame_->first != frameURL) {
+    lastFrame_.emplace(frameURL, parseFrame(frameURL));
+  }
+  const std::optional<platform::Url>& url = lastFrame_->second;
   const bool tablePage = matchesFrame(url, role);
   const bool visiblePage = matchesVisibleFrame(url, role);
   if (!tablePage && !visiblePage) {

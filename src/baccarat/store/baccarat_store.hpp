@@ -441,6 +441,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::map<std::int64_t, std::int64_t> radarEpochs_;
   std::int64_t strategyObservationEpoch_ = 0;
   std::string sessionID_;
+  std::optional<std::pair<std::optional<std::string>, std::optional<platform::Url>>> lastFrame_;
 
   // Last: destroyed first, so that no computation outlives the state it would write to.
   T9ShoeMathQueue followedMath_;
