@@ -15,6 +15,7 @@
 #include "../model/shoe_fixtures.hpp"
 #include "../../support/pump_until.hpp"
 #include "../../support/temp_dir.hpp"
+#include "baccarat/model/t9_shoe_audit_storage.hpp"
 #include "platform/files.hpp"
 #include "platform/manual_scheduler.hpp"
 
@@ -809,6 +810,56 @@ TEST_F(BaccaratStoreShoe, OtherTablesAreTrackedPassivelyOnlyWithTheVideoFeature)
   ASSERT_TRUE(send(passive(7)));
   EXPECT_TRUE(store->multiShoes().contains(8));
   EXPECT_FALSE(store->multiShoes().contains(7)) << "the followed table is never tracked passively";
+}
+
+class BaccaratStorePassive : public BaccaratStoreTest {
+ protected:
+  BaccaratStorePassive() : rows(fixtures::dealtRows(3, 5, 8001)) { makeStore({.video = true, .legacy = false}); }
+
+  bool feed(std::int64_t table, const std::string& round, int status, std::vector<std::string> road,
+            const std::optional<T9BaccaratResult>& final = std::nullopt) {
+    clock.advanceMs(10);
+    auto body = tableEvent(table, round, status, std::nullopt, std::move(road));
+    body["standardTable"] = true;
+    if (final) body["shoeFinal"] = toValue(final->toJson());
+    return send(body);
+  }
+
+  // Three reconciled rounds, then round 8004 open for bets: the tracker's ledger is complete.
+  void completeShoe(std::int64_t table) {
+    std::vector<std::string> road;
+    for (const auto& row : rows) {
+      ASSERT_TRUE(feed(table, row.roundId, 101, road));
+      road.push_back(row.result.winner);
+      ASSERT_TRUE(feed(table, row.roundId, 110, road, row.result));
+    }
+    ASSERT_TRUE(feed(table, "8004", 101, road));
+    ASSERT_TRUE(store->multiShoes().at(table).ledger.complete());
+  }
+
+  std::vector<T9ShoeRow> rows;
+};
+
+TEST_F(BaccaratStorePassive, ATrackedTablesForecastIsLockedAndAudited) {
+  switchToProfile();
+  connect();
+  completeShoe(12);
+  ASSERT_TRUE(test::pumpUntil(scheduler, [&] { return !store->multiShoes().at(12).ledger.forecasts.empty(); }));
+  const auto& ledger = store->multiShoes().at(12).ledger;
+  EXPECT_EQ(ledger.forecasts[0].roundID, "8004");
+  const auto file = T9ShoeAuditStorage::filename(ledger);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(std::filesystem::exists(profileDirectory() / *file));
+}
+
+TEST_F(BaccaratStorePassive, OddsOfAShoeThatEndedMeanwhileAreDropped) {
+  connect();
+  completeShoe(12);
+  const auto generation = store->multiShoes().at(12).ledger.generation;
+  ASSERT_TRUE(feed(12, "8005", 101, {"player"}));
+  ASSERT_NE(store->multiShoes().at(12).ledger.generation, generation) << "a shorter road is a new shoe";
+  test::pumpFor(scheduler, std::chrono::milliseconds(300));
+  EXPECT_TRUE(store->multiShoes().at(12).ledger.forecasts.empty());
 }
 
 TEST_F(BaccaratStoreTest, ReferenceOddsAreComputedOnce) {
