@@ -348,10 +348,11 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] static std::string calculationKey(const T9ShoeLedger& ledger);
   [[nodiscard]] std::optional<std::vector<T9ShoeForecast>> saveAudit(const T9ShoeLedger& ledger);
 
-  // Hooks into the plan, guide and ladder, which are built separately.
+  // Hooks into the plan, guide and ladder, which are built separately. Until the plan is, losing
+  // the reader drops only the balance it reported.
   void refreshBudget() {}
   void refreshGuide() {}
-  void clearBudgetConnection() {}
+  void clearBudgetConnection() { wallet_.reset(); }
   bool saveGuideHistory() { return true; }
   void prepareGuideHistory(const std::string& /*fileName*/) {}
   void prepareLadderHistory(const std::string& /*fileName*/) {}

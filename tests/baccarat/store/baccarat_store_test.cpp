@@ -346,6 +346,8 @@ TEST_F(BaccaratStoreTest, BankrollIsTakenOnlyForTheShownTableOfItsOwnProvider) {
   EXPECT_EQ(store->wallet(), snapshot);
   bankroll["activeTableId"] = 8;
   EXPECT_FALSE(send(bankroll, kDG, kDGFrame));
+  store->stopReaderKeepingHistory();
+  EXPECT_FALSE(store->wallet()) << "a balance does not outlive its reader";
 }
 
 TEST_F(BaccaratStoreTest, VisibleIdentityRangeChecksItsTimeBeforeConvertingIt) {
