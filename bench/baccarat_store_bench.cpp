@@ -2,14 +2,14 @@
 // every check and the merge (no disk: the store runs without a profile), and writing a full round
 // history of 4,096 records under the profile lock with the file and directory synced.
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "baccarat/store/baccarat_store.hpp"
 #include "platform/manual_scheduler.hpp"
@@ -28,14 +28,25 @@ const std::string kFrame = kOrigin + "/VideoBaccarat/index.html";
 const std::string kNonce(48, 'a');
 
 jix::platform::BaccaratOrigins origins() {
-  return {kOrigin,         "https://t9-test.example", "https://t9-h5.example", "https://dg.example",
-          "https://dg-m.example", "https://dg-cdn.example", "https://mt1.example", "https://mt2.example"};
+  return {kOrigin,
+          "https://t9-test.example",
+          "https://t9-h5.example",
+          "https://dg.example",
+          "https://dg-m.example",
+          "https://dg-cdn.example",
+          "https://mt1.example",
+          "https://mt2.example"};
 }
 
 json::Value base(const std::string& kind) {
-  return json::Value{{"channel", "jix:mobile-baccarat"}, {"protocolVersion", 1}, {"nonce", kNonce},
-                     {"frameID", "reader-1"},           {"provider", "T9"},     {"game", "Baccarat"},
-                     {"kind", kind},                    {"checkedAt", kNow}};
+  return json::Value{{"channel", "jix:mobile-baccarat"},
+                     {"protocolVersion", 1},
+                     {"nonce", kNonce},
+                     {"frameID", "reader-1"},
+                     {"provider", "T9"},
+                     {"game", "Baccarat"},
+                     {"kind", kind},
+                     {"checkedAt", kNow}};
 }
 
 // A lobby table as the legacy reader reports it: a 60-round road, a label, the page's field names.
@@ -97,7 +108,8 @@ void SaveFullHistory(benchmark::State& state) {
   {
     const T9BaccaratResult result{{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"};
     std::vector<T9BaccaratRound> records;
-    for (int i = 0; i < 4'096; ++i) records.push_back({1 + i % 64, std::to_string(10'000 + i), result, kNow - 4'096 + i});
+    for (int i = 0; i < 4'096; ++i)
+      records.push_back({1 + i % 64, std::to_string(10'000 + i), result, kNow - 4'096 + i});
     const auto directory = root / "members" / key;
     std::filesystem::create_directories(directory);
     std::ofstream(directory / "t9-public-production-v1.json")

@@ -1,6 +1,7 @@
 #include "baccarat/store/baccarat_store.hpp"
 
 #include <fcntl.h>
+#include <re2/re2.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 #include <cmath>
 #include <limits>
 #include <utility>
-
-#include <re2/re2.h>
 
 #include "baccarat/model/baccarat_math.hpp"
 #include "baccarat/model/baccarat_round_key.hpp"
@@ -68,18 +67,22 @@ bool isFieldName(std::string_view text) {
 
 bool isLabel(std::string_view text) {
   static const re2::RE2 pattern(R"(^[A-Za-z0-9一-龥 ·_-]{1,40}$)");
-  return text.size() <= BaccaratStore::kMaxLabelBytes && re2::RE2::FullMatch(re2::StringPiece(text.data(), text.size()), pattern);
+  return text.size() <= BaccaratStore::kMaxLabelBytes &&
+         re2::RE2::FullMatch(re2::StringPiece(text.data(), text.size()), pattern);
 }
 
-bool isRoadToken(std::string_view token) { return token == "banker" || token == "player" || token == "tie"; }
+bool isRoadToken(std::string_view token) {
+  return token == "banker" || token == "player" || token == "tie";
+}
 
 bool isRoad(const std::vector<std::string>& road) {
-  return road.size() <= BaccaratStore::kMaxRoadTokens && std::all_of(road.begin(), road.end(), [](const auto& t) {
-           return isRoadToken(t);
-         });
+  return road.size() <= BaccaratStore::kMaxRoadTokens &&
+         std::all_of(road.begin(), road.end(), [](const auto& t) { return isRoadToken(t); });
 }
 
-bool validTableID(std::int64_t id) { return id >= 1 && id <= BaccaratStore::kMostTableID; }
+bool validTableID(std::int64_t id) {
+  return id >= 1 && id <= BaccaratStore::kMostTableID;
+}
 
 // Ascending observation time, equal times by round key.
 void sortRecords(std::vector<T9BaccaratRound>& records) {
@@ -133,8 +136,8 @@ BaccaratStore::Features BaccaratStore::Features::build() {
   return {JixT9FeatureGate::video(), JixT9FeatureGate::legacy()};
 }
 
-BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& scheduler,
-                             platform::BaccaratOrigins origins, std::string defaultBase, Features features)
+BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& scheduler, platform::BaccaratOrigins origins,
+                             std::string defaultBase, Features features)
     : clock_(clock),
       scheduler_(scheduler),
       origins_(std::move(origins)),
@@ -162,20 +165,30 @@ std::array<std::string, 8> BaccaratStore::originHosts(const platform::BaccaratOr
   return hosts;
 }
 
-std::string BaccaratStore::newSessionID() { return platform::Uuid::random().lowercase(); }
+std::string BaccaratStore::newSessionID() {
+  return platform::Uuid::random().lowercase();
+}
 
 // ---- Configuration ---------------------------------------------------------------------------
 
 const std::string& BaccaratStore::originText(OriginRole role) const {
   switch (role) {
-    case OriginRole::t9Production: return origins_.t9Production;
-    case OriginRole::t9LegacyTest: return origins_.t9LegacyTest;
-    case OriginRole::t9H5Test: return origins_.t9H5Test;
-    case OriginRole::dgMain: return origins_.dgMain;
-    case OriginRole::dgMobile: return origins_.dgMobile;
-    case OriginRole::dgCdn: return origins_.dgCdn;
-    case OriginRole::mtFirst: return origins_.mtFirst;
-    case OriginRole::mtSecond: return origins_.mtSecond;
+    case OriginRole::t9Production:
+      return origins_.t9Production;
+    case OriginRole::t9LegacyTest:
+      return origins_.t9LegacyTest;
+    case OriginRole::t9H5Test:
+      return origins_.t9H5Test;
+    case OriginRole::dgMain:
+      return origins_.dgMain;
+    case OriginRole::dgMobile:
+      return origins_.dgMobile;
+    case OriginRole::dgCdn:
+      return origins_.dgCdn;
+    case OriginRole::mtFirst:
+      return origins_.mtFirst;
+    case OriginRole::mtSecond:
+      return origins_.mtSecond;
   }
   return origins_.t9Production;
 }
@@ -204,12 +217,15 @@ std::optional<JixBaccaratPlatform> BaccaratStore::platformFor(std::string_view o
   switch (*role) {
     case OriginRole::t9Production:
     case OriginRole::t9LegacyTest:
-    case OriginRole::t9H5Test: return JixBaccaratPlatform::t9;
+    case OriginRole::t9H5Test:
+      return JixBaccaratPlatform::t9;
     case OriginRole::dgMain:
     case OriginRole::dgMobile:
-    case OriginRole::dgCdn: return JixBaccaratPlatform::dg;
+    case OriginRole::dgCdn:
+      return JixBaccaratPlatform::dg;
     case OriginRole::mtFirst:
-    case OriginRole::mtSecond: return JixBaccaratPlatform::mt;
+    case OriginRole::mtSecond:
+      return JixBaccaratPlatform::mt;
   }
   return std::nullopt;
 }
@@ -229,14 +245,22 @@ const std::map<std::int64_t, std::string_view>& BaccaratStore::stages() {
 
 std::string_view BaccaratStore::historyFileName(OriginRole role) {
   switch (role) {
-    case OriginRole::t9Production: return "t9-public-production-v1.json";
-    case OriginRole::t9LegacyTest: return "t9-public-test-legacy-v1.json";
-    case OriginRole::t9H5Test: return "t9-public-test-h5-v1.json";
-    case OriginRole::dgMain: return "dg-public-production-v1.json";
-    case OriginRole::dgMobile: return "dg-public-production-mobile-v1.json";
-    case OriginRole::dgCdn: return "dg-public-production-cloudfront-v1.json";
-    case OriginRole::mtFirst: return "mt-public-production-v1.json";
-    case OriginRole::mtSecond: return "mt-public-production-gsb-v1.json";
+    case OriginRole::t9Production:
+      return "t9-public-production-v1.json";
+    case OriginRole::t9LegacyTest:
+      return "t9-public-test-legacy-v1.json";
+    case OriginRole::t9H5Test:
+      return "t9-public-test-h5-v1.json";
+    case OriginRole::dgMain:
+      return "dg-public-production-v1.json";
+    case OriginRole::dgMobile:
+      return "dg-public-production-mobile-v1.json";
+    case OriginRole::dgCdn:
+      return "dg-public-production-cloudfront-v1.json";
+    case OriginRole::mtFirst:
+      return "mt-public-production-v1.json";
+    case OriginRole::mtSecond:
+      return "mt-public-production-gsb-v1.json";
   }
   return {};
 }
@@ -271,10 +295,12 @@ bool BaccaratStore::matchesFrame(const std::optional<platform::Url>& url, std::o
   const auto& path = url->path;
   switch (*role) {
     case OriginRole::mtFirst:
-    case OriginRole::mtSecond: return path == "/";
+    case OriginRole::mtSecond:
+      return path == "/";
     case OriginRole::dgMain:
     case OriginRole::dgMobile:
-    case OriginRole::dgCdn: return path == "/ddnewpc/index.html" || path == "/ddnewwap/index.html";
+    case OriginRole::dgCdn:
+      return path == "/ddnewpc/index.html" || path == "/ddnewwap/index.html";
     case OriginRole::t9Production:
     case OriginRole::t9LegacyTest:
     case OriginRole::t9H5Test:
@@ -317,9 +343,13 @@ JixBaccaratPlatform BaccaratStore::platform() const {
   return platformFor(*sourceOrigin_).value_or(JixBaccaratPlatform::t9);
 }
 
-std::string BaccaratStore::platformTitle() const { return std::string(code(platform())) + " 百家樂"; }
+std::string BaccaratStore::platformTitle() const {
+  return std::string(code(platform())) + " 百家樂";
+}
 
-std::string BaccaratStore::detectedGame() const { return std::string(baccarat::detectedGame(platform())); }
+std::string BaccaratStore::detectedGame() const {
+  return std::string(baccarat::detectedGame(platform()));
+}
 
 std::vector<JixBaccaratPlanStrategy> BaccaratStore::availableStrategies() const {
   std::vector<JixBaccaratPlanStrategy> strategies;
@@ -767,9 +797,8 @@ bool BaccaratStore::hasRecord(std::int64_t tableID, const std::string& roundID) 
 }
 
 void BaccaratStore::removeRecordsOf(std::int64_t tableID, const std::string& roundID) {
-  std::erase_if(records_, [&](const T9BaccaratRound& record) {
-    return record.tableID == tableID && record.roundID == roundID;
-  });
+  std::erase_if(records_,
+                [&](const T9BaccaratRound& record) { return record.tableID == tableID && record.roundID == roundID; });
 }
 
 void BaccaratStore::remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
@@ -777,10 +806,9 @@ void BaccaratStore::remember(const T9BaccaratResult& result, std::int64_t tableI
   std::string key = BaccaratRoundKey::make(tableID, roundID);
   seen_[key] = result;
   seenOrder_.push_back(std::move(key));
-  const auto position = std::upper_bound(records_.begin(), records_.end(), observedAt,
-                                         [](std::int64_t at, const T9BaccaratRound& record) {
-                                           return at < record.observedAt;
-                                         });
+  const auto position =
+      std::upper_bound(records_.begin(), records_.end(), observedAt,
+                       [](std::int64_t at, const T9BaccaratRound& record) { return at < record.observedAt; });
   records_.insert(position, T9BaccaratRound{tableID, roundID, result, observedAt});
   if (records_.size() > kMaxRecords) {
     records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords));
@@ -1252,11 +1280,16 @@ BaccaratCandidateAvailability BaccaratStore::candidateAvailability(std::int64_t 
     return BaccaratCandidateAvailability::review;
   }
   switch (table.status) {
-    case Status::kRoundCancelled: return BaccaratCandidateAvailability::cancelled;
-    case Status::kShuffling: return BaccaratCandidateAvailability::shuffling;
-    case Status::kTableClosed: return BaccaratCandidateAvailability::closed;
-    case Status::kDealerAway: return BaccaratCandidateAvailability::dealerAway;
-    default: return BaccaratCandidateAvailability::ready;
+    case Status::kRoundCancelled:
+      return BaccaratCandidateAvailability::cancelled;
+    case Status::kShuffling:
+      return BaccaratCandidateAvailability::shuffling;
+    case Status::kTableClosed:
+      return BaccaratCandidateAvailability::closed;
+    case Status::kDealerAway:
+      return BaccaratCandidateAvailability::dealerAway;
+    default:
+      return BaccaratCandidateAvailability::ready;
   }
 }
 
@@ -1357,7 +1390,9 @@ bool BaccaratStore::tableIsFresh(const T9BaccaratTable& table, std::int64_t now)
   return connected() && now >= table.checkedAt && now - table.checkedAt < kFreshForMs;
 }
 
-bool BaccaratStore::tableIsFresh(const T9BaccaratTable& table) const { return tableIsFresh(table, nowMs()); }
+bool BaccaratStore::tableIsFresh(const T9BaccaratTable& table) const {
+  return tableIsFresh(table, nowMs());
+}
 
 const T9ShoeLedger* BaccaratStore::modelShoe(std::int64_t tableID) const {
   if (shoe_ && shoe_->tableID == tableID) {
@@ -1385,8 +1420,10 @@ std::optional<T9ShoeForecast> BaccaratStore::modelForecast(std::int64_t tableID)
     case 106:
     case 107:
     case 110:
-    case 112: break;
-    default: return std::nullopt;
+    case 112:
+      break;
+    default:
+      return std::nullopt;
   }
   for (const auto& forecast : ledger->forecasts) {
     if (forecast.roundID == ledger->roundID) {
@@ -1531,23 +1568,22 @@ void BaccaratStore::updateShoeAnalysis() {
   cancelShoeTask();
   const std::uint64_t task = ++nextTask_;
   shoeTask_ = task;
-  followedMath_.calculate(
-      0, *remaining,
-      [this, task, generation = shoe_->generation, hash, round](std::optional<BaccaratOdds> odds) {
-        // Back on the main thread: the answer counts only if nothing it was computed for moved.
-        if (shoeTask_ != task) {
-          return;
-        }
-        shoeTask_.reset();
-        if (!connected() || !shoe_ || shoe_->generation != generation || !odds) {
-          return;
-        }
-        auto batch = changes_.batch();
-        if (shoe_->lock(*odds, hash, round, nowMs())) {
-          changes_.markChanged();
-          saveShoeAudit();
-        }
-      });
+  followedMath_.calculate(0, *remaining,
+                          [this, task, generation = shoe_->generation, hash, round](std::optional<BaccaratOdds> odds) {
+                            // Back on the main thread: the answer counts only if nothing it was computed for moved.
+                            if (shoeTask_ != task) {
+                              return;
+                            }
+                            shoeTask_.reset();
+                            if (!connected() || !shoe_ || shoe_->generation != generation || !odds) {
+                              return;
+                            }
+                            auto batch = changes_.batch();
+                            if (shoe_->lock(*odds, hash, round, nowMs())) {
+                              changes_.markChanged();
+                              saveShoeAudit();
+                            }
+                          });
 }
 
 std::optional<std::vector<T9ShoeForecast>> BaccaratStore::saveAudit(const T9ShoeLedger& ledger) {
@@ -1594,8 +1630,8 @@ void BaccaratStore::saveMultiShoeAudit(std::int64_t tableID) {
 }
 
 void BaccaratStore::ingestMultiShoe(std::int64_t table, const std::string& round, std::int64_t status,
-                                    const std::vector<std::string>& road,
-                                    const std::optional<T9BaccaratResult>& result, std::int64_t at) {
+                                    const std::vector<std::string>& road, const std::optional<T9BaccaratResult>& result,
+                                    std::int64_t at) {
   if (!connected() || activeTableID_ == table) {
     return;
   }
@@ -1909,8 +1945,8 @@ bool BaccaratStore::saveHistory() {
       if (output.size() > kMaxRecords) {
         output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(output.size() - kMaxRecords));
       }
-      T9BaccaratHistory document{1, origin, std::move(output), std::vector<std::string>(conflicts.begin(), conflicts.end()),
-                                 review};
+      T9BaccaratHistory document{1, origin, std::move(output),
+                                 std::vector<std::string>(conflicts.begin(), conflicts.end()), review};
       const std::string bytes = document.toJson().dump();
       if (bytes.size() > kMaxHistoryFileBytes) {
         throw StorageFailure(T9HistoryStorageError::invalid);
@@ -1938,7 +1974,9 @@ bool BaccaratStore::saveHistory() {
   return true;
 }
 
-bool BaccaratStore::retryHistorySave() { return saveHistory(); }
+bool BaccaratStore::retryHistorySave() {
+  return saveHistory();
+}
 
 void BaccaratStore::historyChanged() {
   if (!historyFile_) {

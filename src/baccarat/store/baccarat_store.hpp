@@ -69,7 +69,16 @@ class BaccaratStore final : public BaccaratRadarSource {
   };
 
   // Roles of the eight game origins, in the order of the history file names.
-  enum class OriginRole : std::uint8_t { t9Production, t9LegacyTest, t9H5Test, dgMain, dgMobile, dgCdn, mtFirst, mtSecond };
+  enum class OriginRole : std::uint8_t {
+    t9Production,
+    t9LegacyTest,
+    t9H5Test,
+    dgMain,
+    dgMobile,
+    dgCdn,
+    mtFirst,
+    mtSecond
+  };
 
   static constexpr std::string_view kChannel = "jix:mobile-baccarat";
   static constexpr std::string_view kVisibleChannel = "jix:t9-visible-game";
@@ -204,8 +213,8 @@ class BaccaratStore final : public BaccaratRadarSource {
 
   // "jix:mobile-baccarat". `body` is the posted value, `origin` "https://" + the frame's host as
   // the engine reports it, `frameURL` the frame's address, `expectedNonce` the web view's nonce.
-  bool receive(const platform::json::Value& body, const std::string& origin,
-               const std::optional<std::string>& frameURL, const std::string& expectedNonce);
+  bool receive(const platform::json::Value& body, const std::string& origin, const std::optional<std::string>& frameURL,
+               const std::string& expectedNonce);
   // "jix:t9-visible-game".
   bool receiveVisibleIdentity(const platform::json::Value& body, const std::string& origin,
                               const std::optional<std::string>& frameURL, const std::string& expectedNonce);
@@ -294,7 +303,7 @@ class BaccaratStore final : public BaccaratRadarSource {
     return body(directory);
   }
 
-  // The file name the key rule of a history file accepts, for origin `origin`.
+  // Whether `key` is a round key that a history file of `origin` may hold.
   [[nodiscard]] bool validRoundKey(std::string_view key, std::string_view origin) const;
 
  private:

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "../model/shoe_fixtures.hpp"
 #include "../../support/pump_until.hpp"
 #include "../../support/temp_dir.hpp"
+#include "../model/shoe_fixtures.hpp"
 #include "baccarat/model/t9_shoe_audit_storage.hpp"
 #include "platform/files.hpp"
 #include "platform/manual_scheduler.hpp"
@@ -42,15 +42,21 @@ platform::BaccaratOrigins origins() {
 }
 
 // Banker natural 9 against player 5, and player natural 9 against banker 5.
-T9BaccaratResult bankerWin() { return {{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"}; }
-T9BaccaratResult playerWin() { return {{"D4", "D5"}, {"D2", "D3"}, 9, 5, "player"}; }
+T9BaccaratResult bankerWin() {
+  return {{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"};
+}
+T9BaccaratResult playerWin() {
+  return {{"D4", "D5"}, {"D2", "D3"}, 9, 5, "player"};
+}
 
 std::string historyText(const std::string& origin, const std::vector<T9BaccaratRound>& records,
                         const std::vector<std::string>& conflicts = {}, bool review = false, std::int64_t schema = 1) {
   return T9BaccaratHistory{schema, origin, records, conflicts, review}.toJson().dump();
 }
 
-json::Value toValue(const nlohmann::ordered_json& ordered) { return json::Value::parse(ordered.dump()); }
+json::Value toValue(const nlohmann::ordered_json& ordered) {
+  return json::Value::parse(ordered.dump());
+}
 
 class BaccaratStoreTest : public testing::Test {
  protected:
@@ -62,14 +68,17 @@ class BaccaratStoreTest : public testing::Test {
     connection = store->changed.connect([this] { ++notifications; });
   }
 
-  [[nodiscard]] std::filesystem::path profileDirectory() const {
-    return temp.path() / "data" / "members" / kProfile;
-  }
+  [[nodiscard]] std::filesystem::path profileDirectory() const { return temp.path() / "data" / "members" / kProfile; }
 
   json::Value message(const std::string& kind, const std::string& provider = "T9") const {
-    return json::Value{{"channel", "jix:mobile-baccarat"}, {"protocolVersion", 1}, {"nonce", kNonce},
-                       {"frameID", "reader-1"},           {"provider", provider}, {"game", "Baccarat"},
-                       {"kind", kind},                    {"checkedAt", clock.nowMs()}};
+    return json::Value{{"channel", "jix:mobile-baccarat"},
+                       {"protocolVersion", 1},
+                       {"nonce", kNonce},
+                       {"frameID", "reader-1"},
+                       {"provider", provider},
+                       {"game", "Baccarat"},
+                       {"kind", kind},
+                       {"checkedAt", clock.nowMs()}};
   }
 
   json::Value heartbeat(std::optional<std::int64_t> activeTable = 7) const {
@@ -102,7 +111,8 @@ class BaccaratStoreTest : public testing::Test {
   }
 
   // A present, hooked and online T9 reader showing table 7.
-  void connect(const std::string& origin = kT9, const std::string& frame = kT9Frame, const std::string& provider = "T9") {
+  void connect(const std::string& origin = kT9, const std::string& frame = kT9Frame,
+               const std::string& provider = "T9") {
     auto presence = message("presence", provider);
     ASSERT_TRUE(send(presence, origin, frame));
     auto beat = heartbeat();
@@ -253,45 +263,89 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         IntakeCase{"accepted", [](auto&, auto&, auto&, auto&) {}, true},
         IntakeCase{"frame on another path", [](auto&, auto&, auto& f, auto&) { f = kT9 + "/other.html"; }, false},
-        IntakeCase{"frame on another host", [](auto&, auto&, auto& f, auto&) { f = kT9Test + "/VideoBaccarat/index.html"; }, false},
-        IntakeCase{"frame on another port", [](auto&, auto&, auto& f, auto&) { f = kT9 + ":8443/VideoBaccarat/index.html"; }, false},
-        IntakeCase{"frame with a user", [](auto&, auto&, auto& f, auto&) { f = "https://u@t9.example/VideoBaccarat/index.html"; }, false},
-        IntakeCase{"nonce not 48 hex digits", [](auto& b, auto&, auto&, auto& n) { n = std::string(48, 'A'); b["nonce"] = n; }, false},
+        IntakeCase{"frame on another host",
+                   [](auto&, auto&, auto& f, auto&) { f = kT9Test + "/VideoBaccarat/index.html"; }, false},
+        IntakeCase{"frame on another port",
+                   [](auto&, auto&, auto& f, auto&) { f = kT9 + ":8443/VideoBaccarat/index.html"; }, false},
+        IntakeCase{"frame with a user",
+                   [](auto&, auto&, auto& f, auto&) { f = "https://u@t9.example/VideoBaccarat/index.html"; }, false},
+        IntakeCase{"nonce not 48 hex digits",
+                   [](auto& b, auto&, auto&, auto& n) {
+                     n = std::string(48, 'A');
+                     b["nonce"] = n;
+                   },
+                   false},
         IntakeCase{"body not an object", [](auto& b, auto&, auto&, auto&) { b = json::Value("table"); }, false},
-        IntakeCase{"over 16,384 bytes", [](auto& b, auto&, auto&, auto&) { b["kind"] = "client"; padTo(b, 16'385); }, false},
+        IntakeCase{"over 16,384 bytes",
+                   [](auto& b, auto&, auto&, auto&) {
+                     b["kind"] = "client";
+                     padTo(b, 16'385);
+                   },
+                   false},
         IntakeCase{"required key missing", [](auto& b, auto&, auto&, auto&) { b.erase("game"); }, false},
         IntakeCase{"key of the wrong type", [](auto& b, auto&, auto&, auto&) { b["checkedAt"] = "now"; }, false},
         IntakeCase{"other channel", [](auto& b, auto&, auto&, auto&) { b["channel"] = "jix:mobile-readonly"; }, false},
         IntakeCase{"protocol 2", [](auto& b, auto&, auto&, auto&) { b["protocolVersion"] = 2; }, false},
         IntakeCase{"other nonce", [](auto& b, auto&, auto&, auto&) { b["nonce"] = std::string(48, 'b'); }, false},
-        IntakeCase{"unknown origin", [](auto&, auto& o, auto& f, auto&) { o = "https://t9.example.net"; f = o + "/VideoBaccarat/index.html"; }, false},
+        IntakeCase{"unknown origin",
+                   [](auto&, auto& o, auto& f, auto&) {
+                     o = "https://t9.example.net";
+                     f = o + "/VideoBaccarat/index.html";
+                   },
+                   false},
         IntakeCase{"provider of another platform", [](auto& b, auto&, auto&, auto&) { b["provider"] = "DG"; }, false},
         IntakeCase{"provider in lower case", [](auto& b, auto&, auto&, auto&) { b["provider"] = "t9"; }, false},
         IntakeCase{"other game", [](auto& b, auto&, auto&, auto&) { b["game"] = "Roulette"; }, false},
         IntakeCase{"unknown kind", [](auto& b, auto&, auto&, auto&) { b["kind"] = "debug"; }, false},
         IntakeCase{"table event of 4,096 bytes", [](auto& b, auto&, auto&, auto&) { padTo(b, 4'096); }, true},
         IntakeCase{"table event of 4,097 bytes", [](auto& b, auto&, auto&, auto&) { padTo(b, 4'097); }, false},
-        IntakeCase{"client report of 4,097 bytes", [](auto& b, auto&, auto&, auto&) { b["kind"] = "client"; padTo(b, 4'097); }, false},
+        IntakeCase{"client report of 4,097 bytes",
+                   [](auto& b, auto&, auto&, auto&) {
+                     b["kind"] = "client";
+                     padTo(b, 4'097);
+                   },
+                   false},
         IntakeCase{"frame id with capitals", [](auto& b, auto&, auto&, auto&) { b["frameID"] = "Reader-1"; }, false},
-        IntakeCase{"frame id of 81 characters", [](auto& b, auto&, auto&, auto&) { b["frameID"] = std::string(81, 'r'); }, false},
-        IntakeCase{"checked 5,999 ms ago", [](auto& b, auto&, auto&, auto&) { b["checkedAt"] = b["checkedAt"].template get<std::int64_t>() - 5'999; }, true},
-        IntakeCase{"checked 5,999 ms ahead", [](auto& b, auto&, auto&, auto&) { b["checkedAt"] = b["checkedAt"].template get<std::int64_t>() + 5'999; }, true},
-        IntakeCase{"checked 6,000 ms ago", [](auto& b, auto&, auto&, auto&) { b["checkedAt"] = b["checkedAt"].template get<std::int64_t>() - kSkew; }, false},
-        IntakeCase{"checked 6,000 ms ahead", [](auto& b, auto&, auto&, auto&) { b["checkedAt"] = b["checkedAt"].template get<std::int64_t>() + kSkew; }, false},
-        IntakeCase{"checked at the lowest integer", [](auto& b, auto&, auto&, auto&) { b["checkedAt"] = std::numeric_limits<std::int64_t>::min(); }, false},
+        IntakeCase{"frame id of 81 characters",
+                   [](auto& b, auto&, auto&, auto&) { b["frameID"] = std::string(81, 'r'); }, false},
+        IntakeCase{
+            "checked 5,999 ms ago",
+            [](auto& b, auto&, auto&, auto&) { b["checkedAt"] = b["checkedAt"].template get<std::int64_t>() - 5'999; },
+            true},
+        IntakeCase{
+            "checked 5,999 ms ahead",
+            [](auto& b, auto&, auto&, auto&) { b["checkedAt"] = b["checkedAt"].template get<std::int64_t>() + 5'999; },
+            true},
+        IntakeCase{
+            "checked 6,000 ms ago",
+            [](auto& b, auto&, auto&, auto&) { b["checkedAt"] = b["checkedAt"].template get<std::int64_t>() - kSkew; },
+            false},
+        IntakeCase{
+            "checked 6,000 ms ahead",
+            [](auto& b, auto&, auto&, auto&) { b["checkedAt"] = b["checkedAt"].template get<std::int64_t>() + kSkew; },
+            false},
+        IntakeCase{"checked at the lowest integer",
+                   [](auto& b, auto&, auto&, auto&) { b["checkedAt"] = std::numeric_limits<std::int64_t>::min(); },
+                   false},
         IntakeCase{"active table 0", [](auto& b, auto&, auto&, auto&) { b["activeTableId"] = 0; }, false},
-        IntakeCase{"active table 1,000,000", [](auto& b, auto&, auto&, auto&) { b["activeTableId"] = 1'000'000; }, false},
+        IntakeCase{"active table 1,000,000", [](auto& b, auto&, auto&, auto&) { b["activeTableId"] = 1'000'000; },
+                   false},
         IntakeCase{"h5 event from a table page", [](auto& b, auto&, auto&, auto&) { b["h5"] = true; }, false},
         IntakeCase{"table 0", [](auto& b, auto&, auto&, auto&) { b["tableId"] = 0; }, false},
         IntakeCase{"no round", [](auto& b, auto&, auto&, auto&) { b.erase("roundId"); }, false},
-        IntakeCase{"round not in T9 form", [](auto& b, auto&, auto&, auto&) { b["roundId"] = "202401010001R1"; }, false},
+        IntakeCase{"round not in T9 form", [](auto& b, auto&, auto&, auto&) { b["roundId"] = "202401010001R1"; },
+                   false},
         IntakeCase{"unknown stage 111", [](auto& b, auto&, auto&, auto&) { b["gameStatus"] = 111; }, false},
         IntakeCase{"unknown road status", [](auto& b, auto&, auto&, auto&) { b["roadStatus"] = "stale"; }, false},
-        IntakeCase{"road with another token", [](auto& b, auto&, auto&, auto&) { b["road"] = std::vector<std::string>{"dragon"}; }, false},
-        IntakeCase{"road of 129 tokens", [](auto& b, auto&, auto&, auto&) { b["road"] = std::vector<std::string>(129, "banker"); }, false},
-        IntakeCase{"missing road that has a road", [](auto& b, auto&, auto&, auto&) { b["roadStatus"] = "missing"; }, false},
+        IntakeCase{"road with another token",
+                   [](auto& b, auto&, auto&, auto&) { b["road"] = std::vector<std::string>{"dragon"}; }, false},
+        IntakeCase{"road of 129 tokens",
+                   [](auto& b, auto&, auto&, auto&) { b["road"] = std::vector<std::string>(129, "banker"); }, false},
+        IntakeCase{"missing road that has a road", [](auto& b, auto&, auto&, auto&) { b["roadStatus"] = "missing"; },
+                   false},
         IntakeCase{"T9 history-only final", [](auto& b, auto&, auto&, auto&) { b["historyOnly"] = true; }, false},
-        IntakeCase{"another reader while the pinned one is live", [](auto& b, auto&, auto&, auto&) { b["frameID"] = "reader-2"; }, false}));
+        IntakeCase{"another reader while the pinned one is live",
+                   [](auto& b, auto&, auto&, auto&) { b["frameID"] = "reader-2"; }, false}));
 
 TEST_F(BaccaratStoreTest, ASecondReaderTakesOverOnlyAfterSixSecondsOfSilence) {
   connect();
@@ -352,8 +406,13 @@ TEST_F(BaccaratStoreTest, BankrollIsTakenOnlyForTheShownTableOfItsOwnProvider) {
 
 TEST_F(BaccaratStoreTest, VisibleIdentityRangeChecksItsTimeBeforeConvertingIt) {
   const std::string root = kT9 + "/";
-  json::Value body{{"channel", "jix:t9-visible-game"}, {"protocolVersion", 1}, {"nonce", kNonce}, {"provider", "T9"},
-                   {"game", "Baccarat"}, {"frameID", "visible-1"}, {"checkedAt", static_cast<double>(clock.nowMs()) + 0.5},
+  json::Value body{{"channel", "jix:t9-visible-game"},
+                   {"protocolVersion", 1},
+                   {"nonce", kNonce},
+                   {"provider", "T9"},
+                   {"game", "Baccarat"},
+                   {"frameID", "visible-1"},
+                   {"checkedAt", static_cast<double>(clock.nowMs()) + 0.5},
                    {"present", true}};
   ASSERT_TRUE(store->receiveVisibleIdentity(body, kT9, root, kNonce));
   EXPECT_TRUE(store->visibleIdentity());
@@ -595,17 +654,19 @@ TEST_P(BaccaratStoreBadFile, BlocksTheLoadAndIsNeverOverwritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BaccaratStoreBadFile,
-    testing::Values(BadFileCase{"empty", ""}, BadFileCase{"not JSON", "{"},
-                    BadFileCase{"schema 2", historyText(kT9, {}, {}, false, 2)},
-                    BadFileCase{"another origin", historyText(kT9Test, {})},
-                    BadFileCase{"T9 round of zeros", historyText(kT9, {round(8, "000", kStart)})},
-                    BadFileCase{"observed at 0", historyText(kT9, {round(8, "1", 0)})},
-                    BadFileCase{"observed 6,001 ms ahead", historyText(kT9, {round(8, "1", kStart + 6'001)})},
-                    BadFileCase{"illegal result", historyText(kT9, {round(8, "1", kStart, {{"C2", "C3"}, {"C4", "C5"}, 5, 9, "player"})})},
-                    BadFileCase{"conflict with a leading zero", historyText(kT9, {}, {"08:1"})},
-                    BadFileCase{"conflict with two colons", historyText(kT9, {}, {"8:1:2"})},
-                    BadFileCase{"conflict equal to a record", historyText(kT9, {round(8, "1", kStart)}, {"8:1"})},
-                    BadFileCase{"duplicate records", historyText(kT9, {round(8, "1", kStart), round(8, "1", kStart)})}));
+    testing::Values(
+        BadFileCase{"empty", ""}, BadFileCase{"not JSON", "{"},
+        BadFileCase{"schema 2", historyText(kT9, {}, {}, false, 2)},
+        BadFileCase{"another origin", historyText(kT9Test, {})},
+        BadFileCase{"T9 round of zeros", historyText(kT9, {round(8, "000", kStart)})},
+        BadFileCase{"observed at 0", historyText(kT9, {round(8, "1", 0)})},
+        BadFileCase{"observed 6,001 ms ahead", historyText(kT9, {round(8, "1", kStart + 6'001)})},
+        BadFileCase{"illegal result",
+                    historyText(kT9, {round(8, "1", kStart, {{"C2", "C3"}, {"C4", "C5"}, 5, 9, "player"})})},
+        BadFileCase{"conflict with a leading zero", historyText(kT9, {}, {"08:1"})},
+        BadFileCase{"conflict with two colons", historyText(kT9, {}, {"8:1:2"})},
+        BadFileCase{"conflict equal to a record", historyText(kT9, {round(8, "1", kStart)}, {"8:1"})},
+        BadFileCase{"duplicate records", historyText(kT9, {round(8, "1", kStart), round(8, "1", kStart)})}));
 
 TEST_F(BaccaratStoreTest, AWriteMergesAnotherWritersFileAndKeepsTheNewest4096) {
   switchToProfile();
@@ -709,8 +770,8 @@ class BaccaratStoreShoe : public BaccaratStoreTest {
     body["gameStatus"] = status;
     std::vector<std::string> road;
     for (std::size_t i = 0; i < known; ++i) road.push_back(rows[i].result.winner);
-    T9ShoeProjection projection{generation, std::string("1001"), "reading", std::nullopt, false, road, record,
-                                std::nullopt};
+    T9ShoeProjection projection{generation, std::string("1001"), "reading", std::nullopt, false, road,
+                                record,     std::nullopt};
     body["shoe"] = toValue(projection.toJson());
     return body;
   }
