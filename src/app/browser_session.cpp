@@ -39,7 +39,7 @@ bool isBaccaratGame(const std::optional<std::string>& game) {
 BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Clock& clock,
                                platform::Scheduler& scheduler, platform::AppConfig config,
                                platform::Resources resources, platform::Defaults& defaults,
-                               ProfileProvider& profiles, BrowserSessionFeatures features)
+                               ProfileProvider& profiles, std::string dataFolder, BrowserSessionFeatures features)
     : engine_(engine),
       clock_(clock),
       scheduler_(scheduler),
@@ -52,6 +52,8 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
       rsgPolicy_(config_.sites().rsgGameWebOriginPattern),
       address_(config_.sites().defaultPortalUrl),
       companion_(std::nullopt, false),
+      baccarat_(clock_, scheduler_, config_.sites().baccaratOrigins, std::move(dataFolder),
+                {features_.t9Video, features_.t9Legacy}),
       cloudRadar_(config_.sites().radarStreamOrigin, hostOf(config_.sites().radarStreamOrigin), false,
                   kRadarStreamRenewalNanoseconds, kRadarStreamRetryBaseNanoseconds),
       strategies_(defaults_),

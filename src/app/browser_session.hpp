@@ -62,9 +62,11 @@ class BrowserSession final : public platform::web::EngineDelegate {
   static constexpr std::int64_t kRadarStreamRenewalNanoseconds = 210'000'000'000;
   static constexpr std::int64_t kRadarStreamRetryBaseNanoseconds = 2'000'000'000;
 
+  // `dataFolder` is the absolute path of the application's data folder, the one that holds each
+  // profile's "members/<profileKey>/" directory.
   BrowserSession(platform::web::EnginePort& engine, platform::Clock& clock, platform::Scheduler& scheduler,
                  platform::AppConfig config, platform::Resources resources, platform::Defaults& defaults,
-                 ProfileProvider& profiles,
+                 ProfileProvider& profiles, std::string dataFolder,
                  BrowserSessionFeatures features = BrowserSessionFeatures::compiled());
   ~BrowserSession() override;
   BrowserSession(const BrowserSession&) = delete;
@@ -205,10 +207,10 @@ class BrowserSession final : public platform::web::EngineDelegate {
   void routeReader(const platform::web::ScriptMessage& message, const platform::json::Value& body,
                    const std::string& expectedNonce);
   void receiveVisibleGame(const platform::web::ScriptMessage& message, const platform::json::Value& body,
-                          const std::string& origin, const std::optional<platform::Url>& frameURL,
+                          const std::string& origin, const std::optional<std::string>& frameURL,
                           const std::string& nonce);
   void receiveLiveBaccarat(const platform::web::ScriptMessage& message, const platform::json::Value& body,
-                           const std::string& origin, const std::optional<platform::Url>& frameURL,
+                           const std::string& origin, const std::optional<std::string>& frameURL,
                            const std::string& nonce);
   [[nodiscard]] bool passesRsgSourceGate(const platform::web::ScriptMessage& message,
                                          const platform::json::Value& body, const std::optional<std::string>& channel,

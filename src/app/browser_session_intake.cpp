@@ -87,6 +87,9 @@ void BrowserSession::routeReader(const platform::web::ScriptMessage& message, co
   const std::string origin = "https://" + message.frame.securityOrigin.host;
   const std::optional<platform::Url> frameURL =
       message.frame.url.empty() ? std::nullopt : platform::Url::parse(message.frame.url);
+  // The baccarat store reads the frame's address itself.
+  const std::optional<std::string> frameText =
+      message.frame.url.empty() ? std::nullopt : std::optional<std::string>(message.frame.url);
   const auto channel = stringMember(body, "channel");
   const WebViewId view = message.webView;
   const auto& frame = message.frame;
@@ -96,11 +99,11 @@ void BrowserSession::routeReader(const platform::web::ScriptMessage& message, co
     return;
   }
   if (channel == kVisibleGameChannel) {
-    receiveVisibleGame(message, body, origin, frameURL, nonce);
+    receiveVisibleGame(message, body, origin, frameText, nonce);
     return;
   }
   if (channel == kBaccaratChannel) {
-    receiveLiveBaccarat(message, body, origin, frameURL, nonce);
+    receiveLiveBaccarat(message, body, origin, frameText, nonce);
     return;
   }
   if (rsgPolicy_.isGameOrigin(origin) && !passesRsgSourceGate(message, body, channel, origin, nonce)) return;
@@ -134,7 +137,7 @@ void BrowserSession::routeReader(const platform::web::ScriptMessage& message, co
 }
 
 void BrowserSession::receiveVisibleGame(const platform::web::ScriptMessage& message, const Value& body,
-                                        const std::string& origin, const std::optional<platform::Url>& frameURL,
+                                        const std::string& origin, const std::optional<std::string>& frameURL,
                                         const std::string& nonce) {
   // Only the main frame of a game window the portal opened can say which game is shown.
   if (!hasGameWindow_.get() || !isPortalChild(message.webView) || !message.frame.isMainFrame) return;
@@ -153,7 +156,7 @@ void BrowserSession::receiveVisibleGame(const platform::web::ScriptMessage& mess
 }
 
 void BrowserSession::receiveLiveBaccarat(const platform::web::ScriptMessage& message, const Value& body,
-                                         const std::string& origin, const std::optional<platform::Url>& frameURL,
+                                         const std::string& origin, const std::optional<std::string>& frameURL,
                                          const std::string& nonce) {
   if (!hasGameWindow_.get() || !isPortalChild(message.webView)) return;
   // The H5 client's reader only ever runs in the main frame; the claim from a sub-frame is false.
@@ -179,7 +182,7 @@ void BrowserSession::receiveLiveBaccarat(const platform::web::ScriptMessage& mes
 
 void BrowserSession::feedT9StageReadback(const platform::web::ScriptMessage& message, const Value& body,
                                          const std::string& nonce) {
-  auto& tableSwitch = baccarat_.qaSwitch();
+  const auto& tableSwitch = baccarat_.qaSwitch();
   if (!tableSwitch.approval()) return;
   // Identifiers and times must be exact integers here: a read-back decides whether a move is done.
   const auto frameID = stringMember(body, "frameID");
@@ -201,7 +204,9 @@ void BrowserSession::feedT9StageReadback(const platform::web::ScriptMessage& mes
                                             frameID, approval.context.frame, allowOwnedRebind)) {
     return;
   }
-  tableSwitch.observe(*context, *activeTable, *checkedAt, clock_.nowMs());
+  baccarat_.updateQaSwitch([&](baccarat::JixT9StageSwitch& change) {
+    change.observe(*context, *activeTable, *checkedAt, clock_.nowMs());
+  });
 }
 
 std::optional<baccarat::JixT9StageContext> BrowserSession::t9QAContext(WebViewId view, const FrameInfo& frame,
@@ -211,7 +216,7 @@ std::optional<baccarat::JixT9StageContext> BrowserSession::t9QAContext(WebViewId
   const std::string& legacyHost = config_.sites().t9LegacyGameHost;
   if (frame.securityOrigin.host != legacyHost) return std::nullopt;
   const std::optional<std::string> url = frame.url.empty() ? std::nullopt : std::optional<std::string>(frame.url);
-  if (!baccarat::BaccaratStore::matchesFrame(url, "https://" + legacyHost)) return std::nullopt;
+  if (!baccarat_.matchesFrame(url, baccarat_.origin())) return std::nullopt;
   if (!memberWorkspaceReady()) return std::nullopt;
   if (!hasGameWindow_.get() || !isActive(view) || !isPortalChild(view)) return std::nullopt;
   if (nonceOf(view) != nonce) return std::nullopt;

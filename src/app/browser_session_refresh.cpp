@@ -127,11 +127,11 @@ std::optional<BrowserSession::BaccaratTarget> BrowserSession::baccaratReaderTarg
     const std::string origin = "https://" + frame->securityOrigin.host;
     const auto url = frameUrl(*frame);
     if (asObserver) {
-      return baccarat::BaccaratStore::matchesFrame(url, origin) ||
-             (frame->isMainFrame && baccarat::BaccaratStore::matchesVisibleFrame(url, origin));
+      return baccarat_.matchesFrame(url, origin) ||
+             (frame->isMainFrame && baccarat_.matchesVisibleFrame(url, origin));
     }
-    return frame->isMainFrame && baccarat::BaccaratStore::matchesVisibleFrame(url, origin) &&
-           baccarat::BaccaratStore::matchesVisibleFrame(urlOf(*active), origin);
+    return frame->isMainFrame && baccarat_.matchesVisibleFrame(url, origin) &&
+           baccarat_.matchesVisibleFrame(urlOf(*active), origin);
   };
   const auto choice = baccarat::BaccaratReaderRecovery::choose(
       true, baccarat_.isPresent(), trusted(baccaratFrame_, true), baccarat_.visibleIdentity(),
@@ -148,8 +148,8 @@ void BrowserSession::refreshBaccaratReader() {
   if (!target) return;
   const auto& frame = target->frame;
   const std::string origin = "https://" + frame.securityOrigin.host;
-  if (!baccarat::BaccaratStore::matchesFrame(frameUrl(frame), origin) &&
-      !(frame.isMainFrame && baccarat::BaccaratStore::matchesVisibleFrame(frameUrl(frame), origin))) {
+  if (!baccarat_.matchesFrame(frameUrl(frame), origin) &&
+      !(frame.isMainFrame && baccarat_.matchesVisibleFrame(frameUrl(frame), origin))) {
     return;
   }
   auto batch = changes_.batch();
@@ -436,8 +436,10 @@ void BrowserSession::stopRsgFeatureQuote() {
 void BrowserSession::stopRoomReader() {
   assertMainThread();
   auto batch = changes_.batch();
-  auto& tableSwitch = baccarat_.qaSwitch();
-  if (tableSwitch.approval() && tableSwitch.busy()) tableSwitch.invalidate(tableSwitch.approval()->id);
+  if (const auto& tableSwitch = baccarat_.qaSwitch(); tableSwitch.approval() && tableSwitch.busy()) {
+    const std::string id = tableSwitch.approval()->id;
+    baccarat_.updateQaSwitch([&](baccarat::JixT9StageSwitch& change) { change.invalidate(id); });
+  }
   stopRsgFeatureQuote();
   const auto& active = activeWebView_.get();
   if (active && slotNavigationFrame_) {

@@ -136,7 +136,7 @@ bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate
   if (!t9Queries_->qaStageSwitchAvailable()) return false;
   if (!t9Queries_->confirmRadarCandidate(candidate)) return false;
   const auto& view = activeWebView_.get();
-  const auto& sourceFrame = baccarat_.qaSourceFrame();
+  const auto sourceFrame = baccarat_.qaSourceFrame();
   if (!view || !baccaratFrame_ || !sourceFrame) return false;
   const auto nonce = nonceOf(*view);
   if (!nonce) return false;
@@ -154,7 +154,9 @@ bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate
   const std::int64_t now = clock_.nowMs();
   JixT9StageApproval approval{platform::Uuid::random().lowercase(), *active, candidate.tableID, candidate.roundID,
                               now, *context};
-  if (!baccarat_.qaSwitch().begin(approval, now)) return false;
+  bool begun = false;
+  baccarat_.updateQaSwitch([&](JixT9StageSwitch& tableSwitch) { begun = tableSwitch.begin(approval, now); });
+  if (!begun) return false;
 
   qaT9SwitchTimer_.cancel();
   scheduleT9SwitchTick(approval.id, *view, *baccaratFrame_, 0);
@@ -178,26 +180,26 @@ void BrowserSession::scheduleT9SwitchTick(std::string approvalID, WebViewId view
 }
 
 void BrowserSession::tickT9StageSwitch(std::string approvalID, WebViewId view, FrameInfo frame, int count) {
-  auto& tableSwitch = baccarat_.qaSwitch();
+  const auto& tableSwitch = baccarat_.qaSwitch();
   if (!tableSwitch.approval() || tableSwitch.approval()->id != approvalID) return;
   if (!engine_.hasWebView(view) || !t9QAStillCurrent(*tableSwitch.approval(), view, frame)) {
-    tableSwitch.invalidate(approvalID);
+    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.invalidate(approvalID); });
     return;
   }
-  tableSwitch.timeout(clock_.nowMs());
-  if (!tableSwitch.busy()) return;
+  baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.timeout(clock_.nowMs()); });
+  if (!baccarat_.qaSwitch().busy()) return;
   if (count + 1 >= kMaxSwitchTicks) return;
   // Re-arming replaces the handle of the timer that is running now, which has already fired.
   scheduleT9SwitchTick(std::move(approvalID), view, std::move(frame), count + 1);
 }
 
 void BrowserSession::dispatchT9StageSwitch(const T9StageDispatch& dispatch) {
-  auto& tableSwitch = baccarat_.qaSwitch();
+  const auto& tableSwitch = baccarat_.qaSwitch();
   const auto& id = dispatch.approval.id;
   if (!tableSwitch.approval() || tableSwitch.approval()->id != id) return;
   if (tableSwitch.phase() != JixT9StageSwitch::Phase::preparing) return;
   if (!engine_.hasWebView(dispatch.view)) {
-    tableSwitch.invalidate(id);
+    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.invalidate(id); });
     return;
   }
   // The page must still be the approved one, on the approved table, with the candidate still
@@ -205,7 +207,7 @@ void BrowserSession::dispatchT9StageSwitch(const T9StageDispatch& dispatch) {
   if (!t9QAStillCurrent(dispatch.approval, dispatch.view, dispatch.frame) ||
       !t9Queries_->confirmRadarCandidate(dispatch.candidate) ||
       baccarat_.activeTableID() != dispatch.approval.current) {
-    tableSwitch.result(id, dispatch.context, "blocked");
+    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.result(id, dispatch.context, "blocked"); });
     return;
   }
   const Value command{{"requestID", dispatch.approval.id},
@@ -223,33 +225,36 @@ void BrowserSession::dispatchT9StageSwitch(const T9StageDispatch& dispatch) {
 }
 
 void BrowserSession::finishT9StageDispatch(const T9StageDispatch& dispatch, const ScriptResult& result) {
-  auto& tableSwitch = baccarat_.qaSwitch();
+  const auto& tableSwitch = baccarat_.qaSwitch();
   const auto& id = dispatch.approval.id;
   if (!tableSwitch.approval() || tableSwitch.approval()->id != id) return;
   if (!engine_.hasWebView(dispatch.view)) {
-    tableSwitch.invalidate(id);
+    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.invalidate(id); });
     return;
   }
   const std::string state = readAnswer(result, kSwitchStates).state;
   const auto current = t9QAContext(dispatch.view, dispatch.frame, dispatch.nonce, dispatch.approval.context.frame);
   if (!baccarat::JixT9StageDispatchReceipt::accepts(dispatch.context, current, state)) {
-    tableSwitch.invalidate(id);
+    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.invalidate(id); });
     return;
   }
-  // A "sent" under a replaced reader session or frame of the same page leaves the move uncertain
-  // but confirmed as dispatched, so a later read-back can still complete it.
-  if (*current != dispatch.context) tableSwitch.invalidate(id);
-  tableSwitch.timeout(clock_.nowMs());
-  tableSwitch.result(id, dispatch.context, state);
+  const std::int64_t now = clock_.nowMs();
+  baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) {
+    // A "sent" under a replaced reader session or frame of the same page leaves the move uncertain
+    // but confirmed as dispatched, so a later read-back can still complete it.
+    if (*current != dispatch.context) s.invalidate(id);
+    s.timeout(now);
+    s.result(id, dispatch.context, state);
+  });
 }
 
 bool BrowserSession::acknowledgeT9StageObserved() {
   assertMainThread();
-  auto& tableSwitch = baccarat_.qaSwitch();
+  const auto& tableSwitch = baccarat_.qaSwitch();
   if (!t9Queries_->qaStageSwitchMode() || !tableSwitch.approval()) return false;
   if (detectedGame_.get() != "T9-Baccarat") return false;
   const auto& view = activeWebView_.get();
-  const auto& sourceFrame = baccarat_.qaSourceFrame();
+  const auto sourceFrame = baccarat_.qaSourceFrame();
   if (!view || !baccaratFrame_ || !sourceFrame) return false;
   const auto nonce = nonceOf(*view);
   if (!nonce) return false;
@@ -260,8 +265,13 @@ bool BrowserSession::acknowledgeT9StageObserved() {
   const auto needsReview = t9Queries_->tableNeedsReview(*active);
   const auto eventAt = t9Queries_->qaTableEventAt(*active);
   if (!needsReview || !eventAt) return false;
-  return tableSwitch.acknowledgeObserved(*context, *active, *eventAt, clock_.nowMs(), baccarat_.connected(),
-                                         *needsReview);
+  const std::int64_t now = clock_.nowMs();
+  const bool connected = baccarat_.connected();
+  bool acknowledged = false;
+  baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) {
+    acknowledged = s.acknowledgeObserved(*context, *active, *eventAt, now, connected, *needsReview);
+  });
+  return acknowledged;
 }
 
 // Recovery ----------------------------------------------------------------------------------------
@@ -280,7 +290,7 @@ bool BrowserSession::recoverT9QA(bool active) {
   if (!active) return false;
 
   const auto& view = activeWebView_.get();
-  const auto& sourceFrame = baccarat_.qaSourceFrame();
+  const auto sourceFrame = baccarat_.qaSourceFrame();
   const auto nonce = view ? nonceOf(*view) : std::nullopt;
   std::optional<JixT9StageContext> context;
   if (features_.t9Legacy && detectedGame_.get() == "T9-Baccarat" && memberWorkspaceReady() && view &&

@@ -2,19 +2,25 @@
 
 namespace jix {
 
-// The store in this build keeps no tables, candidates or message times yet, so every answer is the
-// one that lets no table switch start and records no healthy page for recovery.
+bool BaccaratStoreT9Queries::qaStageSwitchMode() const { return store_.qaStageSwitchMode(); }
 
-bool BaccaratStoreT9Queries::qaStageSwitchMode() const { return false; }
+bool BaccaratStoreT9Queries::qaStageSwitchAvailable() const { return store_.qaStageSwitchAvailable(); }
 
-bool BaccaratStoreT9Queries::qaStageSwitchAvailable() const { return false; }
+bool BaccaratStoreT9Queries::confirmRadarCandidate(const baccarat::BaccaratRadarCandidate& candidate) {
+  return store_.confirmRadarCandidate(candidate);
+}
 
-bool BaccaratStoreT9Queries::confirmRadarCandidate(const baccarat::BaccaratRadarCandidate&) { return false; }
+std::optional<bool> BaccaratStoreT9Queries::tableNeedsReview(std::int64_t tableID) const {
+  const auto& tables = store_.tables();
+  const auto table = tables.find(tableID);
+  if (table == tables.end()) return std::nullopt;
+  return table->second.needsReview;
+}
 
-std::optional<bool> BaccaratStoreT9Queries::tableNeedsReview(std::int64_t) const { return std::nullopt; }
+std::optional<std::int64_t> BaccaratStoreT9Queries::qaTableEventAt(std::int64_t tableID) const {
+  return store_.qaTableEventAt(tableID);
+}
 
-std::optional<std::int64_t> BaccaratStoreT9Queries::qaTableEventAt(std::int64_t) const { return std::nullopt; }
-
-std::int64_t BaccaratStoreT9Queries::lastMessageAt() const { return 0; }
+std::int64_t BaccaratStoreT9Queries::lastMessageAt() const { return store_.lastMessageAt(); }
 
 }  // namespace jix

@@ -14,6 +14,8 @@
 #include "platform/defaults.hpp"
 #include "platform/manual_scheduler.hpp"
 #include "platform/web/fake_engine_port.hpp"
+#include "support/baccarat_events.hpp"
+#include "support/temp_dir.hpp"
 
 namespace jix {
 
@@ -70,6 +72,13 @@ inline const std::string kPortalUrl = "https://portal.example/";
 inline const std::string kAtgHost = "atg-game.example";
 inline const std::string kRsgOrigin = "https://rsg-web07.rsg.example";
 inline const std::string kRsgGameUrl = "https://rsg-web07.rsg.example/Web/SlotGame5?dir=PowerOfThor";
+// Pages of the shipped baccarat origins that the baccarat store takes readers from: the T9 client's
+// root page (where it reports the visible game), its table page, and a DG table page.
+inline const std::string kT9Origin = "https://t9-legacy.example";
+inline const std::string kT9Root = "https://t9-legacy.example/";
+inline const std::string kT9Table = "https://t9-legacy.example/VideoBaccarat/index.html";
+inline const std::string kDgOrigin = "https://dg.example";
+inline const std::string kDgFrame = "https://dg.example/ddnewpc/index.html";
 
 // A session over a fake engine, with the shipped resources and site configuration.
 class BrowserSessionTest : public ::testing::Test {
@@ -79,14 +88,13 @@ class BrowserSessionTest : public ::testing::Test {
     auto config = platform::AppConfig::load(resources_, &error);
     EXPECT_TRUE(config) << error;
     config_.emplace(*config);
-    baccarat::BaccaratStore::standInFrames = {};
     makeSession();
   }
 
   void makeSession(BrowserSessionFeatures features = {}) {
     session_.reset();
     session_ = std::make_unique<BrowserSession>(engine_, clock_, scheduler_, *config_, resources_, defaults_,
-                                                profiles_, features);
+                                                profiles_, data_.path().string(), features);
     access_.emplace(*session_);
   }
 
@@ -114,6 +122,11 @@ class BrowserSessionTest : public ::testing::Test {
 
   std::string nonceOf(platform::web::WebViewId view) { return access().readerNonces().at(view); }
 
+  // Messages of a baccarat reader in `view`, under the nonce that view has now.
+  BaccaratEvents baccaratEvents(platform::web::WebViewId view, const std::string& frameID = "reader1") {
+    return {clock_, nonceOf(view), frameID};
+  }
+
   // Starts a T9 table move from table 5 to table 9 approved now for the reader `frameID` of `view`.
   void beginTableSwitch(platform::web::WebViewId view, const std::string& frameID = "reader1") {
     baccarat::JixT9StageApproval approval;
@@ -124,7 +137,10 @@ class BrowserSessionTest : public ::testing::Test {
     approval.approvedAt = clock_.nowMs();
     approval.context = {kProfileKey, std::to_string(view.value), nonceOf(view), session().baccarat().sessionID(),
                         frameID};
-    ASSERT_TRUE(session().baccarat().qaSwitch().begin(approval, clock_.nowMs()));
+    bool begun = false;
+    session().baccarat().updateQaSwitch(
+        [&](baccarat::JixT9StageSwitch& tableSwitch) { begun = tableSwitch.begin(approval, clock_.nowMs()); });
+    ASSERT_TRUE(begun);
   }
 
   static platform::web::FrameInfo frame(platform::web::WebViewId view, std::uint64_t id, bool isMain,
@@ -157,6 +173,8 @@ class BrowserSessionTest : public ::testing::Test {
   platform::MemoryDefaults defaults_;
   TestProfileProvider profiles_;
   platform::Resources resources_{build::kSourceResourcesDirectory};
+  // The application's data folder; the baccarat store keeps each profile's files under it.
+  TempDir data_;
   std::optional<platform::AppConfig> config_;
   std::unique_ptr<BrowserSession> session_;
   std::optional<BrowserSessionTestAccess> access_;

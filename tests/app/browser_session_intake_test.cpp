@@ -17,12 +17,18 @@ using platform::web::ScriptMessage;
 using platform::web::WebViewId;
 
 const std::string kAtgFrame = "https://atg-game.example/egames/seth/index.html?gn=golden-seth";
-const std::string kT9Page = "https://t9-legacy.example/table";
-const std::string kDgFrame = "https://dg.example/live";
 
-// Every receive-type call the stores got, as "store:call", with the nonce written as {N}.
+// Every receive-type call the stand-in stores got, as "store:call", with the nonce written as {N},
+// and what the baccarat store took: a reader source, pinned by origin and frame id, or the visible
+// T9 game. It takes a message only with the origin, frame address and nonce its reader posted from.
 std::vector<std::string> receives(BrowserSession& session, const std::string& nonce) {
   std::vector<std::string> found;
+  const auto& baccarat = session.baccarat();
+  if (baccarat.visibleIdentity()) found.push_back("baccarat:visibleIdentity");
+  if (baccarat.isPresent()) {
+    found.push_back("baccarat:present|" + baccarat.sourceOrigin().value_or("-") + "|" +
+                    baccarat.qaSourceFrame().value_or("-"));
+  }
   const auto collect = [&](const char* store, const std::vector<std::string>& calls) {
     for (auto call : calls) {
       if (!call.starts_with("receive")) continue;
@@ -30,7 +36,6 @@ std::vector<std::string> receives(BrowserSession& session, const std::string& no
       found.push_back(std::string(store) + ":" + call);
     }
   };
-  collect("baccarat", session.baccarat().standIn.calls);
   collect("companion", session.companion().standIn.calls);
   collect("rsgRounds", session.rsgRounds().standIn.calls);
   collect("rooms", session.rooms().standIn.calls);
@@ -52,7 +57,6 @@ struct Delivery {
 };
 
 void acceptEverything(BrowserSession& session) {
-  session.baccarat().standIn.accepts = true;
   session.companion().standIn.accepts = true;
   session.rsgRounds().standIn.accepts = true;
   session.rooms().standIn.accepts = true;
@@ -68,6 +72,18 @@ Value readonly(const std::string&) { return {{"channel", "jix:mobile-readonly"},
 
 class ReaderIntakeTest : public BrowserSessionTest {
  protected:
+  // Messages the baccarat store accepts from the frame a row names, once they reach it.
+  std::function<Value(const std::string& nonce)> visibleGame(bool present = true) {
+    return [this, present](const std::string& nonce) { return BaccaratEvents{clock_, nonce}.visibleGame(present); };
+  }
+  std::function<Value(const std::string& nonce)> presence(const std::string& provider, bool h5 = false) {
+    return [this, provider, h5](const std::string& nonce) {
+      auto body = BaccaratEvents{clock_, nonce}.message("presence", provider);
+      if (h5) body["h5"] = true;
+      return body;
+    };
+  }
+
   // Delivers one row to a fresh, ready session and answers the receive calls it caused.
   std::vector<std::string> run(const Delivery& row) {
     makeSession();
@@ -87,12 +103,11 @@ class ReaderIntakeTest : public BrowserSessionTest {
 
 TEST_F(ReaderIntakeTest, EachChannelReachesItsStoreWithOriginFrameAndNonce) {
   const Delivery rows[] = {
-      {"visible T9 game", kT9Page, kT9Page, true,
-       [](const std::string&) { return Value{{"channel", "jix:t9-visible-game"}}; }, {}, {},
-       "baccarat:receiveVisibleIdentity|https://t9-legacy.example|/table|{N}"},
-      {"live baccarat from a sub-frame", kT9Page, kDgFrame, false,
-       [](const std::string&) { return Value{{"channel", "jix:mobile-baccarat"}, {"kind", "table"}}; }, {}, {},
-       "baccarat:receive|https://dg.example|/live|{N}"},
+      {"visible T9 game", kT9Root, kT9Root, true, visibleGame(), {}, {}, "baccarat:visibleIdentity"},
+      {"live baccarat from a sub-frame", kT9Root, kDgFrame, false, presence("DG"), {}, {},
+       "baccarat:present|https://dg.example|reader-1"},
+      {"an H5 reader in the main frame", kT9Root, kT9Root, true, presence("T9", true), {}, {},
+       "baccarat:present|https://t9-legacy.example|reader-1"},
       {"symbols of a non-ATG game", "https://slot-three.example/", "https://slot-three.example/g", true,
        [](const std::string& n) {
          return Value{{"channel", "jix:slot-symbols"}, {"game", "sl2602"}, {"nonce", n}, {"version", "v0.0.63"}};
@@ -166,15 +181,14 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        ""},
       {"a body that is not JSON", kAtgFrame, kAtgFrame, true, readonly, {},
        [](ScriptMessage& m, WebViewId) { m.body = "{\"channel\":"; }, ""},
-      {"visible game from a sub-frame", kT9Page, kT9Page, false,
-       [](const std::string&) { return Value{{"channel", "jix:t9-visible-game"}}; }, {}, {}, ""},
-      {"visible game from a window the portal did not open", kT9Page, kT9Page, true,
-       [](const std::string&) { return Value{{"channel", "jix:t9-visible-game"}}; }, {}, {}, "", false},
-      {"live baccarat without a game window", kT9Page, kDgFrame, true,
-       [](const std::string&) { return Value{{"channel", "jix:mobile-baccarat"}}; },
+      {"visible game from a sub-frame", kT9Root, kT9Root, false, visibleGame(), {}, {}, ""},
+      {"visible game from a window the portal did not open", kT9Root, kT9Root, true, visibleGame(), {}, {}, "",
+       false},
+      {"live baccarat without a game window", kT9Root, kDgFrame, true, presence("DG"),
        [](BrowserSession&, BrowserSessionTestAccess& access, WebViewId) { access.setGameWindow(false); }, {}, ""},
-      {"an H5 claim from a sub-frame", kT9Page, kDgFrame, false,
-       [](const std::string&) { return Value{{"channel", "jix:mobile-baccarat"}, {"h5", true}}; }, {}, {}, ""},
+      {"live baccarat from a window the portal did not open", kT9Root, kDgFrame, false, presence("DG"), {}, {}, "",
+       false},
+      {"an H5 claim from a sub-frame", kT9Root, kT9Root, false, presence("T9", true), {}, {}, ""},
       {"the companion channel from an RSG frame", kRsgGameUrl, kRsgGameUrl, true,
        [](const std::string& n) {
          return Value{{"channel", "jix:mobile-readonly"}, {"nonce", n}, {"game", "PowerOfThor"}};
@@ -241,11 +255,18 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
   }
 }
 
-TEST_F(ReaderIntakeTest, AnH5FlagThatIsNoBooleanDoesNotDropASubFrameMessage) {
-  const auto got = run({"h5 as text", kT9Page, kDgFrame, false,
-                        [](const std::string&) { return Value{{"channel", "jix:mobile-baccarat"}, {"h5", "true"}}; }, {}, {},
-                        ""});
-  EXPECT_EQ(got, std::vector<std::string>{"baccarat:receive|https://dg.example|/live|{N}"});
+TEST_F(ReaderIntakeTest, OnlyAnH5FlagThatIsTrueDropsASubFrameMessage) {
+  const auto withH5 = [this](Value h5) {
+    return [this, h5](const std::string& nonce) {
+      auto body = BaccaratEvents{clock_, nonce}.message("presence", "DG");
+      body["h5"] = h5;
+      return body;
+    };
+  };
+  EXPECT_EQ(run({"h5 false", kT9Root, kDgFrame, false, withH5(false), {}, {}, ""}),
+            std::vector<std::string>{"baccarat:present|https://dg.example|reader-1"});
+  // Not a Boolean: the session lets it through, and the store's own decoding refuses it.
+  EXPECT_TRUE(run({"h5 as text", kT9Root, kDgFrame, false, withH5("true"), {}, {}, ""}).empty());
 }
 
 TEST_F(ReaderIntakeTest, AnUnverifiedRsgSourceIsDroppedUntilItsKeyIsRecorded) {
@@ -320,9 +341,8 @@ TEST_F(ReaderIntakeTest, CheckedAtIsTruncatedAndAnythingOutOfRangeCountsAsZero) 
 TEST_F(ReaderIntakeTest, OnlyStrategyGamesFeedTheRunningPlan) {
   makeReady();
   acceptEverything(session());
-  session().baccarat().standIn.detectedGame = "DG-Baccarat";
-  const auto game = openGameWindow(kT9Page);
-  deliver(message(frame(game, 4, false, kDgFrame), {{"channel", "jix:mobile-baccarat"}, {"checkedAt", 5}}));
+  const auto game = openGameWindow(kT9Root);
+  deliver(message(frame(game, 4, false, kDgFrame), baccaratEvents(game).message("presence", "DG")));
   EXPECT_EQ(session().detectedGame(), "DG-Baccarat");
   EXPECT_EQ(access().baccaratFrame(), frame(game, 4, false, kDgFrame));
   EXPECT_TRUE(session().strategies().standIn.synced.empty());
@@ -331,19 +351,25 @@ TEST_F(ReaderIntakeTest, OnlyStrategyGamesFeedTheRunningPlan) {
 TEST_F(ReaderIntakeTest, ALeavingTableClearsTheGameOnlyWhenNoBaccaratReaderIsLeft) {
   makeReady();
   acceptEverything(session());
-  session().baccarat().standIn.detectedGame = "DG-Baccarat";
-  const auto game = openGameWindow(kT9Page);
+  const auto game = openGameWindow(kT9Root);
   const auto dg = frame(game, 4, false, kDgFrame);
-  deliver(message(dg, {{"channel", "jix:mobile-baccarat"}}));
+  const auto events = baccaratEvents(game);
+  deliver(message(dg, events.message("presence", "DG")));
+  ASSERT_EQ(session().detectedGame(), "DG-Baccarat");
 
-  session().baccarat().standIn.visibleIdentity = true;
-  deliver(message(dg, {{"channel", "jix:mobile-baccarat"}, {"kind", "leaving"}}));
+  // The T9 client reports its game as shown, straight to the store: the session's game stays DG.
+  auto& store = session().baccarat();
+  ASSERT_TRUE(store.receiveVisibleIdentity(events.visibleGame(true), kT9Origin, kT9Root, nonceOf(game)));
+  deliver(message(dg, events.message("leaving", "DG")));
+  EXPECT_FALSE(store.isPresent());
   EXPECT_EQ(session().detectedGame(), "DG-Baccarat");
   EXPECT_FALSE(access().baccaratFrame());
 
-  session().baccarat().standIn.visibleIdentity = false;
+  ASSERT_TRUE(store.receiveVisibleIdentity(events.visibleGame(false), kT9Origin, kT9Root, nonceOf(game)));
+  deliver(message(dg, events.message("presence", "DG")));
   session().strategies().standIn.calls.clear();
-  deliver(message(dg, {{"channel", "jix:mobile-baccarat"}, {"kind", "leaving"}}));
+  deliver(message(dg, events.message("leaving", "DG")));
+  EXPECT_FALSE(store.recognized());
   EXPECT_FALSE(session().detectedGame());
   EXPECT_EQ(session().strategies().standIn.calls, std::vector<std::string>{"gameDidClose"});
 }
@@ -351,15 +377,14 @@ TEST_F(ReaderIntakeTest, ALeavingTableClearsTheGameOnlyWhenNoBaccaratReaderIsLef
 TEST_F(ReaderIntakeTest, AVisibleGameThatIsNoLongerShownForgetsItsFrame) {
   makeReady();
   acceptEverything(session());
-  session().baccarat().standIn.visibleAfterIdentity = true;
-  const auto game = openGameWindow(kT9Page);
-  const auto main = frame(game, 1, true, kT9Page);
-  deliver(message(main, {{"channel", "jix:t9-visible-game"}}));
+  const auto game = openGameWindow(kT9Root);
+  const auto main = frame(game, 1, true, kT9Root);
+  deliver(message(main, baccaratEvents(game).visibleGame(true)));
   EXPECT_EQ(access().baccaratVisibleFrame(), main);
   EXPECT_EQ(session().detectedGame(), "T9-Baccarat");
 
-  session().baccarat().standIn.visibleAfterIdentity = false;
-  deliver(message(main, {{"channel", "jix:t9-visible-game"}}));
+  deliver(message(main, baccaratEvents(game).visibleGame(false)));
+  EXPECT_FALSE(session().baccarat().visibleIdentity());
   EXPECT_FALSE(access().baccaratVisibleFrame());
   EXPECT_FALSE(session().detectedGame());
   EXPECT_EQ(session().strategies().standIn.calls.back(), "gameDidClose");
@@ -414,47 +439,57 @@ TEST_F(ReaderIntakeTest, AnAtgBoardRecordsItsOwnerAndTheRoomTheCompanionVerified
   EXPECT_TRUE(session().strategies().standIn.synced.empty());
 }
 
-TEST_F(ReaderIntakeTest, ATableMessageOfTheApprovedReaderIsTheReadBackOfATableSwitch) {
-  makeSession({.t9Video = false, .t9Legacy = true});
-  makeReady();
-  acceptEverything(session());
-  baccarat::BaccaratStore::standInFrames.live = {kT9Page};
-  auto& store = session().baccarat().standIn;
-  store.connected = true;
-  store.activeTableID = 9;
-  store.qaSourceFrame = "reader1";
-  const auto game = openGameWindow(kT9Page);
-  beginTableSwitch(game);
-  clock_.advanceMs(200);
-  const auto table = frame(game, 6, false, kT9Page);
-  const auto readBack = [&](const char* frameID, Value activeTableId) {
-    return message(table, {{"channel", "jix:mobile-baccarat"}, {"kind", "table"}, {"frameID", frameID},
-                           {"tableId", 9}, {"activeTableId", activeTableId}, {"checkedAt", clock_.nowMs()}});
-  };
+class TableSwitchReadBackTest : public ReaderIntakeTest {
+ protected:
+  // A game window whose T9 table page holds the connected reader "reader1", showing table 9, and
+  // a move to table 9 approved for the reader `approvedFrameID`, 200 ms ago.
+  void connectAndApprove(BrowserSessionFeatures features, const std::string& approvedFrameID = "reader1") {
+    makeSession(features);
+    makeReady();
+    game_ = openGameWindow(kT9Table);
+    const auto events = baccaratEvents(game_);
+    deliver(message(table(), events.message("presence")));
+    deliver(message(table(), events.heartbeat(9)));
+    ASSERT_TRUE(session().baccarat().connected());
+    ASSERT_EQ(session().baccarat().qaSourceFrame(), "reader1");
+    beginTableSwitch(game_, approvedFrameID);
+    clock_.advanceMs(200);
+  }
 
-  deliver(readBack("reader2", 9));  // another reader than the approved one
-  EXPECT_FALSE(session().baccarat().qaSwitch().earlyObservation());
-  deliver(readBack("reader1", 9.5));  // no whole table number
-  EXPECT_FALSE(session().baccarat().qaSwitch().earlyObservation());
-  deliver(readBack("reader1", 9));
-  EXPECT_TRUE(session().baccarat().qaSwitch().earlyObservation());
+  [[nodiscard]] platform::web::FrameInfo table() const { return frame(game_, 6, false, kT9Table); }
+
+  // What the reader reports once the page shows `activeTableId`.
+  ScriptMessage readBack(Value activeTableId) {
+    auto body = baccaratEvents(game_).tableEvent(9, "1002", 101);
+    body["activeTableId"] = std::move(activeTableId);
+    return message(table(), body);
+  }
+
+  [[nodiscard]] bool observed() { return session().baccarat().qaSwitch().earlyObservation(); }
+
+  WebViewId game_;
+};
+
+TEST_F(TableSwitchReadBackTest, ATableMessageOfTheApprovedReaderIsTheReadBackOfATableSwitch) {
+  connectAndApprove({.t9Video = false, .t9Legacy = true});
+  deliver(readBack(9.5));  // no whole table number: the store refuses it already
+  EXPECT_FALSE(observed());
+  deliver(readBack(9));
+  EXPECT_TRUE(observed());
 }
 
-TEST_F(ReaderIntakeTest, AReadBackNeedsTheLegacyFeatureAndTheTablePageUnderItsNonce) {
-  makeReady();  // features off
-  acceptEverything(session());
-  baccarat::BaccaratStore::standInFrames.live = {kT9Page};
-  auto& store = session().baccarat().standIn;
-  store.connected = true;
-  store.activeTableID = 9;
-  store.qaSourceFrame = "reader1";
-  const auto game = openGameWindow(kT9Page);
-  beginTableSwitch(game);
-  clock_.advanceMs(200);
-  deliver(message(frame(game, 6, false, kT9Page),
-                  {{"channel", "jix:mobile-baccarat"}, {"kind", "table"}, {"frameID", "reader1"}, {"tableId", 9},
-                   {"activeTableId", 9}, {"checkedAt", clock_.nowMs()}}));
-  EXPECT_FALSE(session().baccarat().qaSwitch().earlyObservation());
+TEST_F(TableSwitchReadBackTest, AReadBackOfAnotherReaderThanTheApprovedOneIsNoneEvenWhenTheStoreTakesIt) {
+  connectAndApprove({.t9Video = false, .t9Legacy = true}, "reader2");
+  deliver(readBack(9));
+  EXPECT_TRUE(session().baccarat().qaTableEventAt(9));
+  EXPECT_FALSE(observed());
+}
+
+TEST_F(TableSwitchReadBackTest, AReadBackNeedsTheLegacyFeature) {
+  connectAndApprove({});
+  deliver(readBack(9));
+  EXPECT_TRUE(session().baccarat().qaTableEventAt(9));
+  EXPECT_FALSE(observed());
 }
 
 TEST_F(ReaderIntakeTest, AFreshReadingOfTheSwitchingGameReachesTheMachineSwitch) {

@@ -19,8 +19,6 @@ using platform::web::InjectionTime;
 using platform::web::ScriptResult;
 using platform::web::WebViewId;
 
-const std::string kT9Page = "https://t9-legacy.example/table";
-const std::string kDgFrame = "https://dg.example/live";
 const std::string kAtgFrame = "https://atg-game.example/egames/seth/index.html?gn=golden-seth";
 const std::string kGodsWarUrl = "https://rsg-web07.rsg.example/Web/SlotGame5?dir=GodsofWarThorVSSeth";
 
@@ -74,14 +72,23 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   access().slotNavigationFrameID() = "owner1";
   access().slotSymbolOwner() = "owner1";
   access().baccaratFrame() = frame(game, 6, false, kDgFrame);
-  access().baccaratVisibleFrame() = frame(game, 1, true, kT9Page);
+  access().baccaratVisibleFrame() = frame(game, 1, true, kT9Root);
   access().roomFrame() = frame(game, 7, false, kGodsWarUrl);
   access().roomNonce() = nonceOf(game);
   access().publicAssetFrame() = frame(game, 8, false, kGodsWarUrl);
   access().setDetectedGame("GodsofWarThorVSSeth");
   beginTableSwitch(game);
+  // The store follows a T9 reader that reported a settled round, and the T9 game is shown.
+  auto& store = session().baccarat();
+  const auto events = baccaratEvents(game);
+  const std::string nonce = nonceOf(game);
+  ASSERT_TRUE(store.receive(events.message("presence"), kT9Origin, kT9Table, nonce));
+  ASSERT_TRUE(store.receive(events.heartbeat(), kT9Origin, kT9Table, nonce));
+  ASSERT_TRUE(store.receive(events.tableEvent(7, "1001", 107, bankerWin()), kT9Origin, kT9Table, nonce));
+  ASSERT_TRUE(store.receiveVisibleIdentity(events.visibleGame(true), kT9Origin, kT9Root, nonce));
+  ASSERT_EQ(store.records().size(), 1U);
+  const auto baccaratSession = store.sessionID();
   engine_.clearCalls();
-  session().baccarat().standIn.calls.clear();
   session().strategies().standIn.calls.clear();
   session().slotSymbols().standIn.calls.clear();
   session().rsgRounds().standIn.calls.clear();
@@ -104,7 +111,11 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   };
   EXPECT_EQ(evaluations(), expected);
   EXPECT_EQ(session().baccarat().qaSwitch().phase(), baccarat::JixT9StageSwitch::Phase::uncertain);
-  EXPECT_EQ(session().baccarat().standIn.calls, std::vector<std::string>{"stopReaderKeepingHistory"});
+  // The baccarat reader is let go, its round history kept.
+  EXPECT_FALSE(store.isPresent() || store.visibleIdentity() || store.qaSourceFrame());
+  EXPECT_TRUE(store.tables().empty());
+  EXPECT_NE(store.sessionID(), baccaratSession);
+  EXPECT_EQ(store.records().size(), 1U);
   EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"resetConnection"});
   EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"resetConnection|-"});
   EXPECT_EQ(session().publicAssets().standIn.calls, std::vector<std::string>{"reset"});
@@ -123,11 +134,13 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
 TEST_F(ReaderRefreshTest, StopSendsTheSymbolStopToTheMainFrameAndTheT9StopToTheVisibleFrame) {
   const auto game = openGameWindow("https://game.example/");
   access().slotSymbolOwner() = "owner1";
-  access().baccaratVisibleFrame() = frame(game, 1, true, kT9Page);
+  access().baccaratVisibleFrame() = frame(game, 1, true, kT9Root);
   makeReady();
   beginTableSwitch(game);
-  auto& tableSwitch = session().baccarat().qaSwitch();
-  tableSwitch.timeout(clock_.nowMs() + 12'000);  // over: not busy any more, and left alone
+  // Over: not busy any more, and left alone.
+  session().baccarat().updateQaSwitch(
+      [&](baccarat::JixT9StageSwitch& tableSwitch) { tableSwitch.timeout(clock_.nowMs() + 12'000); });
+  const auto& tableSwitch = session().baccarat().qaSwitch();
   const auto phase = tableSwitch.phase();
   engine_.clearCalls();
   session().stopRoomReader();
@@ -143,11 +156,16 @@ TEST_F(ReaderRefreshTest, StopWithoutAnActiveWebViewStillForgetsEveryFrameAndRes
   access().roomFrame() = frame(WebViewId{1}, 7, false, kGodsWarUrl);
   access().publicAssetFrame() = frame(WebViewId{1}, 8, false, kGodsWarUrl);
   access().baccaratFrame() = frame(WebViewId{1}, 6, false, kDgFrame);
+  auto& store = session().baccarat();
+  const std::string nonce(48, 'a');
+  const BaccaratEvents events{clock_, nonce};
+  ASSERT_TRUE(store.receive(events.message("presence", "DG"), kDgOrigin, kDgFrame, nonce));
+  ASSERT_TRUE(store.receiveVisibleIdentity(events.visibleGame(true), kT9Origin, kT9Root, nonce));
   session().stopRoomReader();
   EXPECT_TRUE(evaluations().empty());
   EXPECT_FALSE(access().roomFrame() || access().publicAssetFrame() || access().baccaratFrame());
   EXPECT_EQ(session().rooms().standIn.calls, std::vector<std::string>{"reset"});
-  EXPECT_EQ(session().baccarat().standIn.calls, std::vector<std::string>{"stopReaderKeepingHistory"});
+  EXPECT_FALSE(store.isPresent() || store.visibleIdentity());
 }
 
 TEST_F(ReaderRefreshTest, ActivatingAnotherPageStopsTheReadersOfThePageLeft) {
@@ -169,12 +187,12 @@ class BaccaratRefreshTest : public ReaderRefreshTest {
  protected:
   void SetUp() override {
     makeReady();
-    game_ = openGameWindow(kT9Page);
-    baccarat::BaccaratStore::standInFrames.live = {kDgFrame};
-    session().baccarat().standIn.isPresent = true;
-    session().baccarat().standIn.accepts = true;
-    access().baccaratFrame() = frame(game_, 6, false, kDgFrame);
-    access().setDetectedGame("DG-Baccarat");
+    game_ = openGameWindow(kT9Root);
+    // A DG table reader in a frame of the T9 client's page.
+    deliver(message(frame(game_, 6, false, kDgFrame), baccaratEvents(game_).message("presence", "DG")));
+    ASSERT_TRUE(session().baccarat().isPresent());
+    ASSERT_EQ(access().baccaratFrame(), frame(game_, 6, false, kDgFrame));
+    ASSERT_EQ(session().detectedGame(), "DG-Baccarat");
     oldNonce_ = nonceOf(game_);
     engine_.clearCalls();
   }
@@ -185,6 +203,7 @@ class BaccaratRefreshTest : public ReaderRefreshTest {
 
 TEST_F(BaccaratRefreshTest, ReplacesBothScriptsUnderANewNonceAndRestartsTheReaderInItsFrame) {
   ASSERT_TRUE(session().canRefreshGameReader());
+  const auto baccaratSession = session().baccarat().sessionID();
   session().refreshGameReader();
 
   const std::string nonce = nonceOf(game_);
@@ -194,7 +213,9 @@ TEST_F(BaccaratRefreshTest, ReplacesBothScriptsUnderANewNonceAndRestartsTheReade
   EXPECT_EQ(scripts[0].injectionTime, InjectionTime::documentEnd);
   EXPECT_EQ(scripts[1].injectionTime, InjectionTime::documentStart);
   for (const auto& script : scripts) EXPECT_NE(script.source.find(nonce), std::string::npos);
-  EXPECT_EQ(session().baccarat().standIn.calls.back(), "prepareReaderRefresh");
+  // The store let the old reader go before the new one starts.
+  EXPECT_FALSE(session().baccarat().isPresent());
+  EXPECT_NE(session().baccarat().sessionID(), baccaratSession);
   EXPECT_FALSE(access().baccaratFrame());
 
   const auto list = evaluations();
@@ -202,19 +223,23 @@ TEST_F(BaccaratRefreshTest, ReplacesBothScriptsUnderANewNonceAndRestartsTheReade
   EXPECT_EQ(list[0].frame, 6U);
   EXPECT_EQ(list[0].text, kT9Stop + ";\n" + scripts[0].source);
 
-  // The store now checks messages against the new nonce.
-  deliver(message(frame(game_, 6, false, kDgFrame), {{"channel", "jix:mobile-baccarat"}}));
-  EXPECT_EQ(session().baccarat().standIn.calls.back(), "receive|https://dg.example|/live|" + nonce);
+  // The store now checks messages against the new nonce: the old reader's are refused.
+  const auto dg = frame(game_, 6, false, kDgFrame);
+  deliver(message(dg, BaccaratEvents{clock_, oldNonce_}.message("presence", "DG")));
+  EXPECT_FALSE(session().baccarat().isPresent());
+  deliver(message(dg, baccaratEvents(game_).message("presence", "DG")));
+  EXPECT_TRUE(session().baccarat().isPresent());
 
   answerLast(ScriptResult::failure("frame-gone"));
   EXPECT_EQ(session().message(), "輔助更新失敗，請重試。");
 }
 
 TEST_F(BaccaratRefreshTest, FallsBackToTheVisibleMainFrameWhenTheTableReaderIsGone) {
-  session().baccarat().standIn.isPresent = false;
-  session().baccarat().standIn.visibleIdentity = true;
-  baccarat::BaccaratStore::standInFrames.visible = {kT9Page};
-  access().baccaratVisibleFrame() = frame(game_, 1, true, kT9Page);
+  // The table reader is gone while the T9 game is still shown.
+  auto& store = session().baccarat();
+  store.prepareReaderRefresh();
+  ASSERT_TRUE(store.receiveVisibleIdentity(baccaratEvents(game_).visibleGame(true), kT9Origin, kT9Root, oldNonce_));
+  access().baccaratVisibleFrame() = frame(game_, 1, true, kT9Root);
   session().refreshGameReader();
   ASSERT_EQ(evaluations().size(), 1U);
   EXPECT_EQ(evaluations()[0].frame, 1U);

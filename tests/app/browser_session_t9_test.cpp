@@ -21,7 +21,6 @@ using platform::web::EngineCall;
 using platform::web::ScriptResult;
 using Phase = JixT9StageSwitch::Phase;
 
-const std::string kT9Page = "https://t9-legacy.example/table";
 const std::string kLegacyHost = "t9-legacy.example";
 constexpr std::uint64_t kTableFrame = 6;
 
@@ -68,21 +67,59 @@ class T9DriverTest : public BrowserSessionTest {
     makeReady();
     access().setT9Queries(queries_);
     access().setT9Probe([this](std::function<void(bool)> done) { probes_.push_back(std::move(done)); });
-    baccarat::BaccaratStore::standInFrames.live = {kT9Page};
-    auto& store = session().baccarat().standIn;
-    store.connected = true;
-    store.activeTableID = 5;
-    store.qaSourceFrame = "reader1";
-    game_ = openGameWindow(kT9Page);
-    table_ = frame(game_, kTableFrame, false, kT9Page);
-    access().baccaratFrame() = table_;
-    access().setDetectedGame("T9-Baccarat");
-    queries_.lastMessage = clock_.nowMs();
+    game_ = openGameWindow(kT9Table);
+    table_ = frame(game_, kTableFrame, false, kT9Table);
+    heartbeat(5);
+    ASSERT_TRUE(session().baccarat().connected());
+    ASSERT_EQ(session().baccarat().qaSourceFrame(), "reader1");
+    ASSERT_EQ(access().baccaratFrame(), table_);
+    ASSERT_EQ(session().detectedGame(), "T9-Baccarat");
+    queries_.lastMessage = session().baccarat().lastMessageAt();
     engine_.clearCalls();
   }
 
-  baccarat::BaccaratStore::StandIn& store() { return session().baccarat().standIn; }
-  JixT9StageSwitch& tableSwitch() { return session().baccarat().qaSwitch(); }
+  // A heartbeat of the table frame's reader `frameID`, showing `table`.
+  void heartbeat(std::optional<std::int64_t> table, const std::string& frameID = "reader1") {
+    deliver(message(table_, baccaratEvents(game_, frameID).heartbeat(table)));
+    EXPECT_EQ(session().baccarat().activeTableID(), table);
+  }
+
+  // A heartbeat of a reader whose game has said nothing for fifteen seconds: the store takes the
+  // table it shows but counts it disconnected.
+  void silentHeartbeat(std::optional<std::int64_t> table, const std::string& frameID = "reader1") {
+    auto body = baccaratEvents(game_, frameID).heartbeat(table);
+    body["lastMessageAt"] = clock_.nowMs() - 15'000;
+    deliver(message(table_, body));
+    EXPECT_EQ(session().baccarat().activeTableID(), table);
+    EXPECT_FALSE(session().baccarat().connected());
+  }
+
+  // The reader comes back under a new reader session, on the same frame and table.
+  void replaceReaderSession() {
+    const auto before = session().baccarat().sessionID();
+    session().baccarat().reset();
+    heartbeat(5);
+    EXPECT_NE(session().baccarat().sessionID(), before);
+  }
+
+  // The same, while the reader stays silent.
+  void replaceReaderSessionSilently() {
+    const auto before = session().baccarat().sessionID();
+    session().baccarat().reset();
+    silentHeartbeat(5);
+    EXPECT_NE(session().baccarat().sessionID(), before);
+  }
+
+  // The reader and its session are gone; the store follows no source.
+  void dropReader() {
+    session().baccarat().prepareReaderRefresh();
+    EXPECT_FALSE(session().baccarat().qaSourceFrame());
+  }
+
+  const JixT9StageSwitch& tableSwitch() { return session().baccarat().qaSwitch(); }
+  void changeSwitch(const std::function<void(JixT9StageSwitch&)>& change) {
+    session().baccarat().updateQaSwitch(change);
+  }
 
   static baccarat::BaccaratRadarCandidate candidate(std::int64_t table = 9) {
     return {table, "123", "00000000-0000-4000-8000-000000000000", "road1", baccarat::BaccaratRoadFilter::all,
@@ -142,7 +179,7 @@ TEST_F(T9DriverTest, AMoveSendsTheLegacyNavigatorToTheTableFrameAQuarterSecondAf
   EXPECT_EQ(approval.round, "123");
   EXPECT_EQ(approval.approvedAt, approvedAt);
   EXPECT_EQ(approval.context, (baccarat::JixT9StageContext{kProfileKey, std::to_string(game_.value), nonceOf(game_),
-                                                           store().sessionID, "reader1"}));
+                                                           session().baccarat().sessionID(), "reader1"}));
   EXPECT_EQ(calls[0].view, game_);
   EXPECT_EQ(calls[0].frame, kTableFrame);
   EXPECT_EQ(calls[0].world, platform::web::ContentWorld::page());
@@ -165,15 +202,15 @@ TEST_F(T9DriverTest, AMoveDoesNotStartWithoutEachOfItsPreconditions) {
       {"switch not available", [](T9DriverTest& t) { t.queries_.available = false; }, 0},
       {"candidate no longer holds", [](T9DriverTest& t) { t.queries_.candidateHolds = false; }, 1},
       {"no table frame", [](T9DriverTest& t) { t.access().baccaratFrame().reset(); }, 1},
-      {"no reader source", [](T9DriverTest& t) { t.store().qaSourceFrame.reset(); }, 1},
+      {"no reader source", [](T9DriverTest& t) { t.dropReader(); }, 1},
       {"no nonce", [](T9DriverTest& t) { t.access().readerNonces().erase(t.game_); }, 1},
       {"frame of another host",
        [](T9DriverTest& t) { t.access().baccaratFrame() = frame(t.game_, kTableFrame, false, "https://other.example/table"); },
        1},
       {"no game window", [](T9DriverTest& t) { t.access().setGameWindow(false); }, 1},
       {"profile changed", [](T9DriverTest& t) { t.profiles_.choose("another-profile"); }, 1},
-      {"no active table", [](T9DriverTest& t) { t.store().activeTableID.reset(); }, 1},
-      {"candidate is the table shown", [](T9DriverTest& t) { t.store().activeTableID = 9; }, 1},
+      {"no active table", [](T9DriverTest& t) { t.heartbeat(std::nullopt); }, 1},
+      {"candidate is the table shown", [](T9DriverTest& t) { t.heartbeat(9); }, 1},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -217,13 +254,13 @@ TEST_F(T9DriverTest, APageThatChangedBeforeTheSendGetsNoScriptAndTheMoveFails) {
   const std::vector<Case> cases{
       {"nonce replaced", [](T9DriverTest& t) { t.access().readerNonces()[t.game_] = std::string(48, 'a'); },
        Phase::failed},
-      {"reader session replaced", [](T9DriverTest& t) { t.store().sessionID = "11111111-0000-4000-8000-000000000000"; },
+      {"reader session replaced", [](T9DriverTest& t) { t.replaceReaderSession(); },
        Phase::failed},
       {"profile changed", [](T9DriverTest& t) { t.profiles_.choose("another-profile"); }, Phase::failed},
       // Showing another page stops its readers, which already gives the move up.
       {"another web view shown", [](T9DriverTest& t) { t.session().activate(t.portal_); }, Phase::uncertain},
       {"candidate no longer holds", [](T9DriverTest& t) { t.queries_.candidateHolds = false; }, Phase::failed},
-      {"active table changed", [](T9DriverTest& t) { t.store().activeTableID = 7; }, Phase::failed},
+      {"active table changed", [](T9DriverTest& t) { t.heartbeat(7); }, Phase::failed},
       {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }, Phase::uncertain},
   };
   for (const auto& row : cases) {
@@ -245,8 +282,8 @@ TEST_F(T9DriverTest, ATargetReadBackBeforeTheSendEndsTheRefusedMoveObserved) {
   open();
   ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
   scheduler_.advanceMs(100);
-  tableSwitch().observe(tableSwitch().approval()->context, 9, clock_.nowMs(), clock_.nowMs());
-  store().activeTableID = 9;
+  changeSwitch([&](JixT9StageSwitch& s) { s.observe(s.approval()->context, 9, clock_.nowMs(), clock_.nowMs()); });
+  heartbeat(9);
   scheduler_.advanceMs(150);
   EXPECT_TRUE(scriptCalls().empty());
   EXPECT_EQ(tableSwitch().phase(), Phase::observed);
@@ -255,7 +292,7 @@ TEST_F(T9DriverTest, ATargetReadBackBeforeTheSendEndsTheRefusedMoveObserved) {
 TEST_F(T9DriverTest, TheSendDoesNothingOnceTheMoveIsNoLongerPreparing) {
   open();
   ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
-  tableSwitch().invalidate(tableSwitch().approval()->id);
+  changeSwitch([](JixT9StageSwitch& s) { s.invalidate(s.approval()->id); });
   scheduler_.advanceMs(250);
   EXPECT_TRUE(scriptCalls().empty());
   EXPECT_EQ(tableSwitch().phase(), Phase::uncertain);
@@ -305,10 +342,10 @@ TEST_F(T9DriverTest, AnAnswerFromAPageThatChangedInvalidatesTheMove) {
       {"profile changed", [](T9DriverTest& t) { t.profiles_.choose("another-profile"); }, "sent", false},
       {"another web view shown", [](T9DriverTest& t) { t.session().activate(t.portal_); }, "sent", false},
       {"reader session replaced, blocked",
-       [](T9DriverTest& t) { t.store().sessionID = "11111111-0000-4000-8000-000000000000"; }, "blocked", false},
+       [](T9DriverTest& t) { t.replaceReaderSession(); }, "blocked", false},
       // The control was operated on this very page: a later read-back may still complete it.
       {"reader session replaced, sent",
-       [](T9DriverTest& t) { t.store().sessionID = "11111111-0000-4000-8000-000000000000"; }, "sent", true},
+       [](T9DriverTest& t) { t.replaceReaderSession(); }, "sent", true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -335,7 +372,7 @@ TEST_F(T9DriverTest, AnAnswerForAReplacedApprovalChangesNothing) {
   startAndSend();
   const auto first = tableSwitch().approval()->id;
   // The move ends and another one begins before the first page answers.
-  tableSwitch().result(first, tableSwitch().approval()->context, "blocked");
+  changeSwitch([&](JixT9StageSwitch& s) { s.result(first, s.approval()->context, "blocked"); });
   ASSERT_TRUE(access().startT9StageQASwitch(candidate(11)));
   const auto before = tableSwitch();
   answer(ScriptResult::value(R"({"state":"sent"})"));
@@ -383,7 +420,7 @@ TEST_F(T9DriverTest, TheTimerInvalidatesTheMoveWhenThePageChanges) {
   const std::vector<Case> cases{
       {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }},
       {"nonce replaced", [](T9DriverTest& t) { t.access().readerNonces()[t.game_] = std::string(48, 'a'); }},
-      {"reader session replaced", [](T9DriverTest& t) { t.store().sessionID = "11111111-0000-4000-8000-000000000000"; }},
+      {"reader session replaced", [](T9DriverTest& t) { t.replaceReaderSession(); }},
       {"game window gone", [](T9DriverTest& t) { t.access().setGameWindow(false); }},
   };
   for (const auto& row : cases) {
@@ -407,7 +444,7 @@ TEST_F(T9DriverTest, TheUserConfirmsAReadBackOnlyOnAConnectedTableThatNeedsNoRev
   const std::vector<Case> cases{
       {"confirmed", [](T9DriverTest&) {}, true},
       {"needs review", [](T9DriverTest& t) { t.queries_.needsReview = true; }, false},
-      {"disconnected", [](T9DriverTest& t) { t.store().connected = false; }, false},
+      {"disconnected", [](T9DriverTest& t) { t.silentHeartbeat(9); }, false},
       {"not in switch mode", [](T9DriverTest& t) { t.queries_.mode = false; }, false},
       {"another game", [](T9DriverTest& t) { t.access().setDetectedGame("DG-Baccarat"); }, false},
       {"no event time", [](T9DriverTest& t) { t.queries_.eventAt.reset(); }, false},
@@ -423,7 +460,7 @@ TEST_F(T9DriverTest, TheUserConfirmsAReadBackOnlyOnAConnectedTableThatNeedsNoRev
     answer(ScriptResult::failure("Error: lost"));
     ASSERT_EQ(tableSwitch().phase(), Phase::uncertain);
     clock_.advanceMs(500);
-    store().activeTableID = 9;
+    heartbeat(9);
     queries_.eventAt = clock_.nowMs();
     row.change(*this);
     EXPECT_EQ(access().acknowledgeT9StageObserved(), row.completes);
@@ -457,7 +494,7 @@ class T9RecoveryTest : public T9DriverTest {
   void recordHealthyThenDisconnect() {
     EXPECT_FALSE(session().recoverT9QA(true));
     ASSERT_TRUE(access().recoveryPolicy().snapshot());
-    store().connected = false;
+    // Six seconds of silence from here on disconnect the reader; every tick comes later.
   }
 
   // Runs ticks until `silenceMs` after the recorded message.
@@ -487,8 +524,8 @@ TEST_F(T9RecoveryTest, AnInactiveTickOnlyMaintainsTheVideoRequestAndKeepsTheSnap
   ASSERT_TRUE(snapshot);
   access().videoRecoveryPolicy().schedule(snapshot->context, 5, clock_.nowMs());
   access().setDetectedGame("DG-Baccarat");
-  store().connected = false;
   clock_.advanceMs(20'000);
+  ASSERT_FALSE(session().baccarat().connected());
   EXPECT_FALSE(session().recoverT9QA(false));
   EXPECT_EQ(access().recoveryPolicy().snapshot(), snapshot);
   EXPECT_FALSE(access().videoRecoveryPolicy().pending());
@@ -503,11 +540,11 @@ TEST_F(T9RecoveryTest, ATickWithoutAT9TablePageToWatchResetsThePolicy) {
   const std::vector<Case> cases{
       {"another game", [](T9DriverTest& t) { t.access().setDetectedGame("DG-Baccarat"); }},
       {"no table frame", [](T9DriverTest& t) { t.access().baccaratFrame().reset(); }},
-      {"no reader source", [](T9DriverTest& t) { t.store().qaSourceFrame.reset(); }},
+      {"no reader source", [](T9DriverTest& t) { t.dropReader(); }},
       {"no nonce", [](T9DriverTest& t) { t.access().readerNonces().erase(t.game_); }},
       {"profile changed", [](T9DriverTest& t) { t.profiles_.choose("another-profile"); }},
       {"no game window", [](T9DriverTest& t) { t.access().setGameWindow(false); }},
-      {"no active table", [](T9DriverTest& t) { t.store().activeTableID.reset(); }},
+      {"no active table", [](T9DriverTest& t) { t.silentHeartbeat(std::nullopt); }},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -515,8 +552,8 @@ TEST_F(T9RecoveryTest, ATickWithoutAT9TablePageToWatchResetsThePolicy) {
     EXPECT_FALSE(session().recoverT9QA(true));
     ASSERT_TRUE(access().recoveryPolicy().snapshot());
     row.change(*this);
-    store().connected = false;
     clock_.advanceMs(40'000);
+    ASSERT_FALSE(session().baccarat().connected());
     EXPECT_FALSE(session().recoverT9QA(true));
     EXPECT_EQ(access().recoveryPolicy(), baccarat::JixT9QARecoveryPolicy{});
     EXPECT_TRUE(probes_.empty());
@@ -588,18 +625,20 @@ TEST_F(T9RecoveryTest, APageThatChangedDuringTheProbeGetsNoScript) {
   };
   const std::vector<Case> cases{
       {"nonce replaced", [](T9DriverTest& t) { t.access().readerNonces()[t.game_] = std::string(48, 'a'); }},
-      {"reader source replaced", [](T9DriverTest& t) { t.store().qaSourceFrame = "reader2"; }},
-      {"reader session replaced", [](T9DriverTest& t) { t.store().sessionID = "11111111-0000-4000-8000-000000000000"; }},
+      {"reader source replaced", [](T9DriverTest& t) { t.silentHeartbeat(5, "reader2"); }},
+      {"reader session replaced", [](T9DriverTest& t) { t.replaceReaderSessionSilently(); }},
       {"another web view shown", [](T9DriverTest& t) { t.session().activate(t.portal_); }},
       {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }},
-      {"reader connected again", [](T9DriverTest& t) { t.store().connected = true; }},
-      {"table changed", [](T9DriverTest& t) { t.store().activeTableID = 7; }},
+      {"reader connected again", [](T9DriverTest& t) { t.heartbeat(5); }},
+      {"table changed", [](T9DriverTest& t) { t.silentHeartbeat(7); }},
       {"dock no longer active", [](T9DriverTest& t) { t.session().recoverT9QA(false); }},
       {"attempt too old", [](T9DriverTest& t) { t.clock_.advanceMs(10'000); }},
       {"table switch began", [](T9DriverTest& t) {
          baccarat::JixT9StageApproval approval{"0f0e0d0c-0b0a-4908-8706-050403020100", 5, 9, "1", t.clock_.nowMs(),
                                                t.access().recoveryPolicy().inFlight()->snapshot.context};
-         ASSERT_TRUE(t.tableSwitch().begin(approval, t.clock_.nowMs()));
+         bool begun = false;
+         t.changeSwitch([&](JixT9StageSwitch& s) { begun = s.begin(approval, t.clock_.nowMs()); });
+         ASSERT_TRUE(begun);
        }},
   };
   for (const auto& row : cases) {
@@ -623,7 +662,7 @@ TEST_F(T9RecoveryTest, NoSnapshotNoAttemptAndNoVideoWhileATableSwitchIsUnsettled
   for (const auto phase : {Phase::preparing, Phase::sent, Phase::uncertain}) {
     SCOPED_TRACE(static_cast<int>(phase));
     if (phase == Phase::sent) answer(ScriptResult::value(R"({"state":"sent"})"));
-    if (phase == Phase::uncertain) tableSwitch().invalidate(tableSwitch().approval()->id);
+    if (phase == Phase::uncertain) changeSwitch([](JixT9StageSwitch& s) { s.invalidate(s.approval()->id); });
     ASSERT_EQ(tableSwitch().phase(), phase);
     EXPECT_FALSE(session().recoverT9QA(true));
     EXPECT_FALSE(access().recoveryPolicy().snapshot());
@@ -748,8 +787,8 @@ TEST_F(T9RecoveryTest, TheVideoRestartRunsOnceTheReaderIsBackAndEndsOnAnAnswerOt
   answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
   engine_.clearCalls();
   log_.clear();
-  store().connected = true;
-  queries_.lastMessage = clock_.nowMs();
+  heartbeat(5);
+  queries_.lastMessage = session().baccarat().lastMessageAt();
   const std::int64_t callAt = clock_.nowMs();
   EXPECT_FALSE(session().recoverT9QA(true));
   auto calls = scriptCalls();
@@ -782,8 +821,8 @@ TEST_F(T9RecoveryTest, AnUnusableVideoAnswerIsUncertainAndEndsTheRequest) {
   beginAttempt();
   answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
   log_.clear();
-  store().connected = true;
-  queries_.lastMessage = clock_.nowMs();
+  heartbeat(5);
+  queries_.lastMessage = session().baccarat().lastMessageAt();
   session().recoverT9QA(true);
   answer(ScriptResult::failure("frame-gone"));
   EXPECT_EQ(logLines(), (std::vector<std::string>{"video: result uncertain none"}));
@@ -795,10 +834,12 @@ TEST_F(T9RecoveryTest, NoVideoRestartRunsWhileATableSwitchIsUnsettled) {
   beginAttempt();
   answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
   engine_.clearCalls();
-  store().connected = true;
+  heartbeat(5);
   baccarat::JixT9StageApproval approval{"0f0e0d0c-0b0a-4908-8706-050403020100", 5, 9, "1", clock_.nowMs(),
                                         access().videoRecoveryPolicy().pending()->context};
-  ASSERT_TRUE(tableSwitch().begin(approval, clock_.nowMs()));
+  bool begun = false;
+  changeSwitch([&](JixT9StageSwitch& s) { begun = s.begin(approval, clock_.nowMs()); });
+  ASSERT_TRUE(begun);
   EXPECT_FALSE(session().recoverT9QA(true));
   EXPECT_TRUE(scriptCalls().empty());
 }
@@ -808,7 +849,7 @@ TEST_F(T9RecoveryTest, ScriptAnswersArrivingAfterTheSessionWentAreDropped) {
   beginAttempt();
   const auto recoveryRequest = scriptCalls().back().request;
   access().videoRecoveryPolicy().schedule(access().recoveryPolicy().snapshot()->context, 5, clock_.nowMs());
-  store().connected = true;
+  heartbeat(5);
   session().recoverT9QA(true);  // the video restart goes out too
   const auto videoRequest = scriptCalls().back().request;
   ASSERT_NE(videoRequest, recoveryRequest);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "app/browser_session_fixture.hpp"
@@ -22,7 +24,8 @@ TEST_F(BrowserSessionTest, StartsWithNoPageTheDefaultPortalAndEveryStoreUnbound)
   EXPECT_FALSE(session().memberWorkspaceReady());
   EXPECT_FALSE(session().memberNamespace());
   EXPECT_TRUE(session().companion().storesNothing());
-  EXPECT_TRUE(session().baccarat().standIn.calls.empty());
+  EXPECT_FALSE(session().baccarat().historyUsesStorage());
+  EXPECT_TRUE(std::filesystem::is_empty(data_.path()));
   EXPECT_EQ(session().cloudRadar().streamOrigin(), "https://radar-stream.example");
   EXPECT_EQ(session().cloudRadar().streamHosts(), std::set<std::string>{"radar-stream.example"});
   EXPECT_FALSE(session().cloudRadar().streamAllowLocalTest());
@@ -50,7 +53,9 @@ TEST_F(BrowserSessionTest, DetectedTitleNamesTheBaccaratPlatformOrTheSlotGame) {
     std::optional<std::string> game;
     std::string expected;
   };
-  session().baccarat().standIn.platformTitle = "DG 百家樂";
+  // A DG reader is the baccarat store's source.
+  ASSERT_TRUE(session().baccarat().receive(BaccaratEvents{clock_, std::string(48, 'a')}.message("presence", "DG"),
+                                           kDgOrigin, kDgFrame, std::string(48, 'a')));
   const Row rows[] = {
       {"none", std::nullopt, "等待遊戲"},
       {"dg table", "DG-Baccarat", "DG 百家樂"},
@@ -127,7 +132,9 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
 
   EXPECT_TRUE(session().memberWorkspaceReady());
   EXPECT_EQ(notices, 1);
-  EXPECT_EQ(session().baccarat().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  // The baccarat store keeps its files in the profile's directory of the data folder it was given.
+  EXPECT_TRUE(session().baccarat().historyUsesStorage());
+  EXPECT_TRUE(std::filesystem::is_directory(data_.path() / "members" / kProfileKey));
   EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
   EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
   EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
@@ -144,12 +151,13 @@ TEST_F(BrowserSessionTest, PreparingTheSameProfileAgainReloadsOnlyTheSymbolRules
   session().strategies().standIn.calls.clear();
   session().roomSwitch().standIn.calls.clear();
   session().slotSymbols().standIn.calls.clear();
-  session().baccarat().standIn.calls.clear();
   session().cloudRadar().standIn.calls.clear();
+  // A profile switch resets the baccarat store, which then starts a new reader session.
+  const auto baccaratSession = session().baccarat().sessionID();
 
   session().prepareMemberWorkspace();
   EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
-  EXPECT_TRUE(session().baccarat().standIn.calls.empty());
+  EXPECT_EQ(session().baccarat().sessionID(), baccaratSession);
   EXPECT_TRUE(session().roomSwitch().standIn.calls.empty());
   EXPECT_EQ(session().strategies().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey});
   EXPECT_EQ(session().cloudRadar().standIn.calls, std::vector<std::string>{"connect"});
@@ -161,11 +169,12 @@ TEST_F(BrowserSessionTest, AProfileIsNotSwitchedWhileAGameWindowRunsButTheFirstO
   session().prepareMemberWorkspace();
   EXPECT_TRUE(session().memberWorkspaceReady());
 
-  session().baccarat().standIn.calls.clear();
+  const auto baccaratSession = session().baccarat().sessionID();
   profiles_.key = "ffffffffffffffffffffffff";
   session().prepareMemberWorkspace();
   EXPECT_FALSE(session().memberWorkspaceReady());
-  EXPECT_TRUE(session().baccarat().standIn.calls.empty());
+  EXPECT_EQ(session().baccarat().sessionID(), baccaratSession);
+  EXPECT_FALSE(std::filesystem::exists(data_.path() / "members" / "ffffffffffffffffffffffff"));
   EXPECT_EQ(session().memberNamespace(), kProfileKey);
 
   access().setGameWindow(false);
@@ -174,15 +183,32 @@ TEST_F(BrowserSessionTest, AProfileIsNotSwitchedWhileAGameWindowRunsButTheFirstO
 }
 
 TEST_F(BrowserSessionTest, ARefusedBaccaratSwitchKeepsTheWorkspaceNotReadyAndSaysSo) {
-  profiles_.key = kProfileKey;
-  session().baccarat().standIn.switchAccepts = false;
+  makeReady();
+  // A file takes the place of the profile directory, so the round a T9 reader reports next cannot
+  // be saved, and the baccarat store will not leave the profile with it unsaved.
+  const auto directory = data_.path() / "members" / kProfileKey;
+  std::filesystem::remove_all(directory);
+  std::ofstream(directory) << "x";
+  auto& store = session().baccarat();
+  const std::string nonce(48, 'a');
+  const BaccaratEvents events{clock_, nonce};
+  ASSERT_TRUE(store.receive(events.message("presence"), kT9Origin, kT9Table, nonce));
+  ASSERT_TRUE(store.receive(events.heartbeat(), kT9Origin, kT9Table, nonce));
+  ASSERT_TRUE(store.receive(events.tableEvent(7, "1001", 107, bankerWin()), kT9Origin, kT9Table, nonce));
+  ASSERT_TRUE(store.historySaveFailed());
+  session().companion().standIn.calls.clear();
+  session().cloudRadar().standIn.calls.clear();
+
+  profiles_.key = "ffffffffffffffffffffffff";
   session().prepareMemberWorkspace();
   EXPECT_FALSE(session().memberWorkspaceReady());
+  EXPECT_EQ(session().memberNamespace(), kProfileKey);
   EXPECT_EQ(session().message(), "百家樂紀錄尚未保存，請檢查儲存空間後重試。");
   EXPECT_TRUE(session().companion().standIn.calls.empty());
   EXPECT_TRUE(session().cloudRadar().standIn.calls.empty());
 
-  session().baccarat().standIn.switchAccepts = true;
+  // Once the round can be saved, the switch goes through and the text goes away.
+  std::filesystem::remove(directory);
   session().prepareMemberWorkspace();
   EXPECT_TRUE(session().memberWorkspaceReady());
   EXPECT_FALSE(session().message());

@@ -110,9 +110,12 @@ class BrowserSessionEngineTest : public testing::Test {
     platform::BuildInfo build = platform::BuildInfo::compiled();
     build.portalUrl.clear();
     build.readerSourcesDirectory = readers.string();
+    // The application's data folder, where the baccarat store keeps each profile's files.
+    const auto data = directory_.path() / "data";
+    std::filesystem::create_directories(data);
     session_ = std::make_unique<BrowserSession>(*port_, clock_, scheduler_,
                                                 platform::AppConfig(build, testSites()), resources_, defaults_,
-                                                profiles_);
+                                                profiles_, data.string());
     access_.emplace(*session_);
     profiles_.key = kProfileKey;
     session_->prepareMemberWorkspace();

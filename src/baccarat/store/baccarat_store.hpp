@@ -1,101 +1,462 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
-#include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "baccarat/model/baccarat_candidate_availability.hpp"
+#include "baccarat/model/baccarat_observation_summary.hpp"
+#include "baccarat/model/baccarat_odds.hpp"
+#include "baccarat/model/baccarat_radar.hpp"
 #include "baccarat/model/baccarat_radar_candidate.hpp"
+#include "baccarat/model/baccarat_radar_reading.hpp"
+#include "baccarat/model/baccarat_road_filter.hpp"
+#include "baccarat/model/t9_baccarat_event.hpp"
+#include "baccarat/model/t9_baccarat_history.hpp"
+#include "baccarat/model/t9_baccarat_result.hpp"
+#include "baccarat/model/t9_baccarat_round.hpp"
+#include "baccarat/model/t9_baccarat_table.hpp"
+#include "baccarat/model/t9_h5_table_state.hpp"
+#include "baccarat/model/t9_passive_shoe_tracker.hpp"
+#include "baccarat/model/t9_shoe_forecast.hpp"
+#include "baccarat/model/t9_shoe_ledger.hpp"
+#include "baccarat/model/t9_shoe_math_queue.hpp"
+#include "baccarat/store/baccarat_guide_journal.hpp"
+#include "baccarat/store/jix_baccarat_budget_advice.hpp"
+#include "baccarat/store/jix_baccarat_budget_draft.hpp"
+#include "baccarat/store/jix_baccarat_budget_session.hpp"
+#include "baccarat/store/jix_baccarat_ladder_journal.hpp"
+#include "baccarat/store/jix_baccarat_plan_strategy.hpp"
+#include "baccarat/store/jix_baccarat_platform.hpp"
+#include "baccarat/store/jix_baccarat_wallet_snapshot.hpp"
 #include "baccarat/store/jix_t9_stage_switch.hpp"
+#include "platform/app_config.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
 #include "platform/json.hpp"
-#include "platform/stand_in_record.hpp"
+#include "platform/observable.hpp"
+#include "platform/scheduler.hpp"
 #include "platform/url.hpp"
 
 namespace jix::baccarat {
 
-// Stands in for the live-baccarat table store until it lands: the operations the browser session
-// calls, each recording the call and answering what the test set, with no rule of its own.
-class BaccaratStore {
+// The live-baccarat state of the application: the reader source it follows, the tables that
+// source reports, the verified public rounds and their history file per game origin, the followed
+// shoe with its forecasts, the other tables' shoes, the wallet snapshot and the T9 table switch.
+// One instance lives on the main thread for the life of the session; pages observe `changed` and
+// act only through its methods. Nothing throws out of it: refusals return false and leave the
+// state as it was, storage failures become flags.
+class BaccaratStore final : public BaccaratRadarSource {
  public:
-  // What a test sets and reads while this class stands in for the real store.
-  struct StandIn {
-    bool accepts = false;        // answer of receive() and receiveVisibleIdentity()
-    bool switchAccepts = true;   // answer of switchMember()
-    bool visibleAfterIdentity = false;  // visibleIdentity after an accepted identity message
-    std::vector<std::string> calls;
-    bool isPresent = false;
-    bool visibleIdentity = false;
-    bool connected = false;
-    std::string detectedGame = "T9-Baccarat";
-    std::string platformTitle = "T9 百家樂";
-    std::optional<std::int64_t> activeTableID;
-    std::optional<std::string> qaSourceFrame;
-    std::string sessionID = "00000000-0000-4000-8000-000000000000";
-  };
-  // Frame URLs (as text) that the two static frame rules accept.
-  struct StandInFrames {
-    std::set<std::string> live;
-    std::set<std::string> visible;
+  // The build's T9 features, injectable so that tests can run both builds.
+  struct Features {
+    bool video = false;
+    bool legacy = false;
+    [[nodiscard]] static Features build();
   };
 
-  StandIn standIn;
-  static inline StandInFrames standInFrames;
+  // Roles of the eight game origins, in the order of the history file names.
+  enum class OriginRole : std::uint8_t {
+    t9Production,
+    t9LegacyTest,
+    t9H5Test,
+    dgMain,
+    dgMobile,
+    dgCdn,
+    mtFirst,
+    mtSecond
+  };
 
-  BaccaratStore() = default;
+  static constexpr std::string_view kChannel = "jix:mobile-baccarat";
+  static constexpr std::string_view kVisibleChannel = "jix:t9-visible-game";
+  // The T9 legacy client's page.
+  static constexpr std::string_view path = "/VideoBaccarat/index.html";
+  // Any message, re-encoded, beyond this is a runaway page; only the client report may come near.
+  static constexpr std::size_t kMaxMessageBytes = 16'384;
+  static constexpr std::size_t kMaxEventBytes = 4'096;
+  static constexpr std::int64_t kClockSkewMs = 6'000;  // |checkedAt - now| must stay below
+  static constexpr std::int64_t kHeartbeatSlackMs = 1'500;
+  static constexpr double kSourceSilenceSeconds = 6.0;  // after this another reader may take over
+  static constexpr std::int64_t kClientSilenceMs = 15'000;
+  static constexpr std::int64_t kFreshForMs = 15'000;
+  static constexpr std::int64_t kVisibleForMs = 120'000;
+  static constexpr std::size_t kMaxTables = 64;
+  static constexpr std::size_t kMaxRecords = 4'096;
+  static constexpr std::size_t kMaxSeenKeys = 8'192;
+  static constexpr std::size_t kMaxCancelledRounds = 8'192;
+  static constexpr std::size_t kMaxConflicts = 8'192;
+  static constexpr std::size_t kMaxRoadTokens = 128;
+  static constexpr std::size_t kMaxFieldNames = 64;
+  static constexpr std::size_t kFieldNamesLookedAt = 16;
+  static constexpr std::size_t kMaxLabelBytes = 80;
+  static constexpr std::size_t kMaxTrackers = 64;
+  static constexpr std::int64_t kMostTableID = 999'999;
+  // History, guide and ladder files: bounded before decoding and before writing.
+  static constexpr std::size_t kMaxHistoryFileBytes = 2'000'000;
+  static constexpr std::string_view kHistoryLockName = ".t9-public-history.lock";
+  static constexpr std::string_view kApplicationFolder = "VovazerizOvrinJIX-AppleBeta";
 
-  bool switchMember(const std::string& profileKey, const std::optional<std::filesystem::path>& base) {
-    standIn.calls.push_back("switchMember|" + profileKey + (base ? "|base" : "|-"));
-    return standIn.switchAccepts;
-  }
-  void prepareReaderRefresh() { standIn.calls.push_back("prepareReaderRefresh"); }
-  void stopReaderKeepingHistory() {
-    standIn.calls.push_back("stopReaderKeepingHistory");
-    standIn.visibleIdentity = false;
-  }
+  // `defaultBase` is the absolute path of the application's data folder (the one that holds
+  // "members/"), used when a profile switch names no base of its own.
+  BaccaratStore(platform::Clock& clock, platform::Scheduler& scheduler, platform::BaccaratOrigins origins,
+                std::string defaultBase, Features features = Features::build());
+  ~BaccaratStore() override;
+  BaccaratStore(const BaccaratStore&) = delete;
+  BaccaratStore& operator=(const BaccaratStore&) = delete;
 
-  bool receive(const platform::json::Value&, const std::string& origin, const std::optional<platform::Url>& frameURL,
-               const std::string& expectedNonce) {
-    standIn.calls.push_back(platform::standInRecord("receive", origin, frameURL, expectedNonce));
-    return standIn.accepts;
-  }
-  bool receiveVisibleIdentity(const platform::json::Value&, const std::string& origin,
-                              const std::optional<platform::Url>& frameURL, const std::string& expectedNonce) {
-    standIn.calls.push_back(platform::standInRecord("receiveVisibleIdentity", origin, frameURL, expectedNonce));
-    if (standIn.accepts) standIn.visibleIdentity = standIn.visibleAfterIdentity;
-    return standIn.accepts;
-  }
+  // Emitted once per mutation batch, and on every clock refresh.
+  platform::Signal<> changed;
 
-  [[nodiscard]] static bool matchesFrame(const std::optional<std::string>& url, const std::string&) {
-    return url && standInFrames.live.contains(*url);
-  }
-  [[nodiscard]] static bool matchesVisibleFrame(const std::optional<std::string>& url, const std::string&) {
-    return url && standInFrames.visible.contains(*url);
-  }
+  // ---- Configuration --------------------------------------------------------------------------
 
-  [[nodiscard]] bool isPresent() const { return standIn.isPresent; }
-  [[nodiscard]] bool visibleIdentity() const { return standIn.visibleIdentity; }
-  [[nodiscard]] bool recognized() const { return standIn.isPresent || standIn.visibleIdentity; }
-  [[nodiscard]] const std::string& detectedGame() const { return standIn.detectedGame; }
-  [[nodiscard]] const std::string& platformTitle() const { return standIn.platformTitle; }
-  [[nodiscard]] bool connected() const { return standIn.connected; }
-  [[nodiscard]] std::optional<std::int64_t> activeTableID() const { return standIn.activeTableID; }
-  [[nodiscard]] const std::optional<std::string>& qaSourceFrame() const { return standIn.qaSourceFrame; }
+  // The T9 production origin: its history is loaded after a profile switch, and every shoe audit
+  // file is written for it.
+  [[nodiscard]] const std::string& origin() const { return originText(OriginRole::t9Production); }
+  // The two T9 legacy-client origins.
+  [[nodiscard]] bool isLegacyOrigin(std::string_view origin) const;
+  [[nodiscard]] const std::string& originText(OriginRole role) const;
+  [[nodiscard]] std::optional<OriginRole> originRole(std::string_view origin) const;
+  [[nodiscard]] std::optional<JixBaccaratPlatform> platformFor(std::string_view origin) const;
+  // The history file of each origin; the guide and ladder journals take their names from it.
+  [[nodiscard]] static std::string_view historyFileName(OriginRole role);
+  // The 13 status codes a reader may report, with their stage texts.
+  [[nodiscard]] static const std::map<std::int64_t, std::string_view>& stages();
+  // The frame is a live-baccarat table page of a recognised origin.
+  [[nodiscard]] bool matchesFrame(const std::optional<std::string>& frameURL, std::string_view origin) const;
+  // The frame is the root page of a T9 origin that reports its visible game.
+  [[nodiscard]] bool matchesVisibleFrame(const std::optional<std::string>& frameURL, std::string_view origin) const;
 
-  [[nodiscard]] const std::string& sessionID() const { return standIn.sessionID; }
+  // ---- Published state ------------------------------------------------------------------------
 
-  // The one T9 table switch, changed in place by the session's switch, read-back and stop paths.
-  [[nodiscard]] JixT9StageSwitch& qaSwitch() { return qaSwitch_; }
+  [[nodiscard]] bool isPresent() const { return isPresent_; }
+  [[nodiscard]] bool visibleIdentity() const { return visibleIdentity_; }
+  [[nodiscard]] const std::map<std::int64_t, T9BaccaratTable>& tables() const { return tables_; }
+  [[nodiscard]] const std::vector<T9BaccaratRound>& records() const { return records_; }
+  [[nodiscard]] bool historyHasConflicts() const { return historyHasConflicts_; }
+  [[nodiscard]] bool historySaveFailed() const { return historySaveFailed_; }
+  [[nodiscard]] const std::map<std::int64_t, std::string>& tableNames() const { return tableNames_; }
+  [[nodiscard]] std::optional<std::int64_t> activeTableID() const { return activeTableID_; }
+  [[nodiscard]] std::optional<std::int64_t> manualTableID() const { return manualTableID_; }
+  [[nodiscard]] bool hooked() const { return hooked_; }
+  [[nodiscard]] bool online() const { return online_; }
+  [[nodiscard]] std::int64_t lastMessageAt() const { return lastMessageAt_; }
+  [[nodiscard]] std::optional<std::int64_t> confirmedCandidateID() const { return confirmedCandidateID_; }
   [[nodiscard]] const JixT9StageSwitch& qaSwitch() const { return qaSwitch_; }
+  // The session drives the switch in place; every change republishes it.
+  void updateQaSwitch(const std::function<void(JixT9StageSwitch&)>& change);
+  [[nodiscard]] const std::optional<BaccaratOdds>& referenceOdds() const { return referenceOdds_; }
+  [[nodiscard]] const std::optional<T9ShoeLedger>& shoe() const { return shoe_; }
+  [[nodiscard]] const std::optional<T9ShoeLedger>& completedShoe() const { return completedShoe_; }
+  [[nodiscard]] const std::map<std::int64_t, T9PassiveShoeTracker>& multiShoes() const { return multiShoes_; }
+  [[nodiscard]] const std::optional<JixBaccaratWalletSnapshot>& wallet() const { return wallet_; }
+  [[nodiscard]] const JixBaccaratBudgetDraft& budgetDraft() const { return budgetDraft_; }
+  [[nodiscard]] const JixBaccaratBudgetAdvice& budgetAdvice() const { return budgetAdvice_; }
+  [[nodiscard]] const std::optional<JixBaccaratBudgetSession>& budgetSession() const { return budgetSession_; }
+  [[nodiscard]] const JixBaccaratLadderJournal& ladderJournal() const { return ladderJournal_; }
+  [[nodiscard]] bool ladderSaveFailed() const { return ladderSaveFailed_; }
+  [[nodiscard]] const std::string& manualBetRecordFailure() const { return manualBetRecordFailure_; }
+  [[nodiscard]] const BaccaratGuideJournal& guideJournal() const { return guideJournal_; }
+  [[nodiscard]] bool guideWatching() const { return guideWatching_; }
+  [[nodiscard]] bool guideSaveFailed() const { return guideSaveFailed_; }
+  [[nodiscard]] std::int64_t guideFocusRequest() const { return guideFocusRequest_; }
+  [[nodiscard]] std::int64_t strategyObservationEpoch() const { return strategyObservationEpoch_; }
+  [[nodiscard]] std::string sessionID() const override { return sessionID_; }
+  [[nodiscard]] bool sourceIsH5() const override { return sourceIsH5_; }
+  [[nodiscard]] const std::optional<std::string>& sourceOrigin() const { return sourceOrigin_; }
 
-  // Set by the profile workspace preparation; the baccarat panel calls them.
+  // Callbacks the session installs; the store never calls them itself.
   std::function<bool(const BaccaratRadarCandidate&)> qaNavigate;
   std::function<bool()> qaAcknowledge;
 
+  // ---- Derived state --------------------------------------------------------------------------
+
+  [[nodiscard]] JixBaccaratPlatform platform() const;
+  [[nodiscard]] std::string platformTitle() const;
+  [[nodiscard]] std::string detectedGame() const;
+  [[nodiscard]] std::vector<JixBaccaratPlanStrategy> availableStrategies() const;
+  [[nodiscard]] bool recognized() const { return isPresent_ || visibleIdentity_; }
+  [[nodiscard]] bool connected() const;
+  [[nodiscard]] std::string statusText() const;
+  [[nodiscard]] std::string tableTitle(std::int64_t tableID) const;
+  [[nodiscard]] std::int64_t radarObservationEpoch(std::int64_t tableID) const override;
+  [[nodiscard]] std::optional<std::string> qaSourceFrame() const { return sourceFrame_; }
+  [[nodiscard]] std::optional<std::int64_t> qaTableEventAt(std::int64_t tableID) const;
+  [[nodiscard]] bool qaStageSwitchMode() const;
+  [[nodiscard]] bool qaStageSwitchAvailable() const;
+  [[nodiscard]] bool historyUsesStorage() const { return historyFile_.has_value(); }
+
+  // ---- Reader source life ---------------------------------------------------------------------
+
+  void reset();
+  // Pins or switches the reader source before a presence, heartbeat or table message is merged.
+  bool acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt);
+  // Drops everything bound to the running reader; the records stay for its successor.
+  void prepareReaderRefresh();
+  void stopReaderKeepingHistory();
+  // Re-evaluates what depends on time; always notifies, so clocks on the pages redraw.
+  void refreshClock();
+
+  // ---- Reader messages ------------------------------------------------------------------------
+
+  // "jix:mobile-baccarat". `body` is the posted value, `origin` "https://" + the frame's host as
+  // the engine reports it, `frameURL` the frame's address, `expectedNonce` the web view's nonce.
+  bool receive(const platform::json::Value& body, const std::string& origin, const std::optional<std::string>& frameURL,
+               const std::string& expectedNonce);
+  // "jix:t9-visible-game".
+  bool receiveVisibleIdentity(const platform::json::Value& body, const std::string& origin,
+                              const std::optional<std::string>& frameURL, const std::string& expectedNonce);
+
+  // ---- Table selection ------------------------------------------------------------------------
+
+  void view(std::int64_t tableID);
+  void followGame();
+  [[nodiscard]] BaccaratCandidateAvailability candidateAvailability(std::int64_t tableID, std::int64_t now) const;
+  [[nodiscard]] bool canSelectCandidate(std::int64_t tableID) const override;
+  bool confirmCandidate(std::int64_t tableID) override;
+  void clearCandidate();
+
+  // ---- Roads and radar ------------------------------------------------------------------------
+
+  [[nodiscard]] const T9BaccaratTable* table(std::int64_t tableID) const override;
+  [[nodiscard]] std::vector<std::string> h5Road(std::int64_t tableID) const override;
+  [[nodiscard]] std::optional<std::vector<std::string>> legacyRoad(std::int64_t tableID,
+                                                                   std::int64_t now) const override;
+  [[nodiscard]] std::optional<std::vector<std::string>> legacyRoad(std::int64_t tableID) const;
+  [[nodiscard]] std::vector<std::string> displayedOutcomes(std::int64_t tableID, bool patternWindow) const;
+  [[nodiscard]] BaccaratRadarReading radarReading(const T9BaccaratTable& table) const;
+  [[nodiscard]] std::optional<BaccaratRadarCandidate> radarCandidate(std::int64_t tableID,
+                                                                     BaccaratRoadFilter filter) const;
+  bool confirmRadarCandidate(const BaccaratRadarCandidate& candidate);
+
+  // ---- Table and shoe views -------------------------------------------------------------------
+
+  [[nodiscard]] const T9BaccaratTable* selectedTable() const;
+  [[nodiscard]] std::vector<T9BaccaratTable> visibleTables() const;
+  [[nodiscard]] bool tableIsFresh(const T9BaccaratTable& table, std::int64_t now) const override;
+  [[nodiscard]] bool tableIsFresh(const T9BaccaratTable& table) const;
+  [[nodiscard]] const T9ShoeLedger* modelShoe(std::int64_t tableID) const;
+  [[nodiscard]] std::optional<T9ShoeForecast> modelForecast(std::int64_t tableID) const;
+  [[nodiscard]] std::optional<T9ShoeForecast> currentShoeForecast() const;
+  [[nodiscard]] std::optional<T9ShoeForecast> displayedShoeForecast() const;
+  [[nodiscard]] const T9ShoeLedger* analysisShoe() const;
+  [[nodiscard]] const T9ShoeLedger* completedAnalysisShoe() const;
+  [[nodiscard]] bool analysisForecastIsOpen() const;
+  [[nodiscard]] std::int64_t verifiedModelTableCount() const;
+  [[nodiscard]] std::string shoeCoverageText() const;
+  [[nodiscard]] std::vector<T9BaccaratRound> observedRounds(std::int64_t tableID) const override;
+  [[nodiscard]] std::int64_t observedShuffleAt(std::int64_t tableID) const;
+  [[nodiscard]] BaccaratObservationSummary observation(std::int64_t tableID) const;
+
+  // ---- Odds -----------------------------------------------------------------------------------
+
+  // Computes the odds of a full eight-deck shoe once.
+  void prepareAnalysis();
+
+  // ---- Profile storage ------------------------------------------------------------------------
+
+  // Points the store at `<base>/members/<profileKey>/` (or at memory only without a key).
+  // `base` is an absolute directory path; without one the data folder given at construction.
+  bool switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base);
+  bool saveHistory();
+  bool retryHistorySave();
+
+  // A failure of the profile directory's files, carried inside the store only.
+  struct StorageFailure : std::exception {
+    explicit StorageFailure(T9HistoryStorageError kind) : error(kind) {}
+    [[nodiscard]] const char* what() const noexcept override { return "baccarat history storage"; }
+    T9HistoryStorageError error;
+  };
+
+  // The stamp of `name` in the profile directory; nothing when it does not exist. Throws
+  // StorageFailure (io or invalid: a link, not a regular file, empty, over the cap).
+  [[nodiscard]] static std::optional<T9HistoryFileStamp> fileStamp(const platform::UniqueFd& directory,
+                                                                   const std::string& name);
+  // The validating read of one history file; both nothing when it does not exist. Throws.
+  [[nodiscard]] std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> readHistory(
+      const platform::UniqueFd& directory, const std::string& name, const std::string& origin) const;
+
+  // Runs `body` with the profile directory open and its lock held. Throws StorageFailure (busy
+  // when the lock is held elsewhere, io otherwise) or whatever `body` throws.
+  template <typename Body>
+  auto withHistoryLock(Body&& body) -> decltype(body(std::declval<const platform::UniqueFd&>())) {
+    const platform::UniqueFd directory = openHistoryDirectory();
+    platform::FileLock lock = platform::FileLock::tryAcquire(directory, kHistoryLockName);
+    if (lock.result() == platform::LockResult::busy) {
+      throw StorageFailure(T9HistoryStorageError::busy);
+    }
+    if (!lock.held()) {
+      throw StorageFailure(T9HistoryStorageError::io);
+    }
+    return body(directory);
+  }
+
+  // Whether `key` is a round key that a history file of `origin` may hold.
+  [[nodiscard]] bool validRoundKey(std::string_view key, std::string_view origin) const;
+
  private:
+  struct ProfileDirectory {
+    std::string base;      // absolute path of the data folder
+    std::string relative;  // "members/<profileKey>"
+  };
+
+  [[nodiscard]] std::int64_t nowMs() const { return clock_.nowMs(); }
+  [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin) const;
+  [[nodiscard]] bool isWalletOrigin(std::string_view origin) const;
+  [[nodiscard]] std::vector<JixBaccaratPlatform> knownPlatforms() const;
+  static std::string newSessionID();
+  [[nodiscard]] static std::array<std::string, 8> originHosts(const platform::BaccaratOrigins& origins);
+  [[nodiscard]] std::string_view originHost(OriginRole role) const;
+  [[nodiscard]] bool matchesFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const;
+  [[nodiscard]] bool matchesVisibleFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const;
+
+  // Intake by kind.
+  bool receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin);
+  bool receiveBankroll(const T9BaccaratEvent& event, const std::string& origin);
+  bool receiveTable(T9BaccaratEvent& event, const std::string& origin);
+  bool receiveShoe(const T9BaccaratEvent& event, const std::string& origin);
+  bool receiveLateFinal(const T9BaccaratEvent& event, std::int64_t tableID, const std::string& roundID,
+                        std::int64_t status, bool isH5);
+  void flagForReview(std::int64_t tableID, const std::string& roundID);
+  void remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
+                std::int64_t observedAt);
+  void removeRecordsOf(std::int64_t tableID, const std::string& roundID);
+  [[nodiscard]] bool hasRecord(std::int64_t tableID, const std::string& roundID) const;
+  void evictOneTable();
+  void mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given);
+
+  // History files.
+  [[nodiscard]] platform::UniqueFd openHistoryDirectory() const;
+  void prepareHistory(const std::string& origin);
+  void historyChanged();
+  void adoptRecords(std::vector<T9BaccaratRound> records);
+  [[nodiscard]] bool validHistory(const T9BaccaratHistory& history, const std::string& origin) const;
+
+  // Shoe odds.
+  void updateShoeAnalysis();
+  void saveShoeAudit();
+  void ingestMultiShoe(std::int64_t table, const std::string& round, std::int64_t status,
+                       const std::vector<std::string>& road, const std::optional<T9BaccaratResult>& result,
+                       std::int64_t at);
+  void updateMultiShoeAnalysis(std::int64_t tableID);
+  void saveMultiShoeAudit(std::int64_t tableID);
+  void clearMultiShoeTracking();
+  void cancelShoeTask();
+  [[nodiscard]] static std::string calculationKey(const T9ShoeLedger& ledger);
+  [[nodiscard]] std::optional<std::vector<T9ShoeForecast>> saveAudit(const T9ShoeLedger& ledger);
+
+  // Hooks into the plan, guide and ladder, which are built separately. Until the plan is, losing
+  // the reader drops only the balance it reported.
+  void refreshBudget() {}
+  void refreshGuide() {}
+  void clearBudgetConnection() { wallet_.reset(); }
+  bool saveGuideHistory() { return true; }
+  void prepareGuideHistory(const std::string& /*fileName*/) {}
+  void prepareLadderHistory(const std::string& /*fileName*/) {}
+
+  platform::Clock& clock_;
+  platform::Scheduler& scheduler_;
+  platform::BaccaratOrigins origins_;
+  std::array<std::string, 8> hosts_;  // host of each origin, by role
+  std::string defaultBase_;
+  Features features_;
+  platform::ChangeBatch changes_{changed};
+
+  // Published fields.
+  bool isPresent_ = false;
+  bool visibleIdentity_ = false;
+  std::map<std::int64_t, T9BaccaratTable> tables_;
+  std::vector<T9BaccaratRound> records_;
+  bool historyHasConflicts_ = false;
+  bool historySaveFailed_ = false;
+  std::map<std::int64_t, std::string> tableNames_;
+  std::optional<std::int64_t> activeTableID_;
+  std::optional<std::int64_t> manualTableID_;
+  bool hooked_ = false;
+  bool online_ = false;
+  std::int64_t lastMessageAt_ = 0;
+  std::optional<std::int64_t> confirmedCandidateID_;
   JixT9StageSwitch qaSwitch_;
+  std::optional<BaccaratOdds> referenceOdds_;
+  std::optional<T9ShoeLedger> shoe_;
+  std::optional<T9ShoeLedger> completedShoe_;
+  std::map<std::int64_t, T9PassiveShoeTracker> multiShoes_;
+  std::optional<JixBaccaratWalletSnapshot> wallet_;
+  JixBaccaratBudgetDraft budgetDraft_;
+  JixBaccaratBudgetAdvice budgetAdvice_;
+  std::optional<JixBaccaratBudgetSession> budgetSession_;
+  JixBaccaratLadderJournal ladderJournal_;
+  bool ladderSaveFailed_ = false;
+  std::string manualBetRecordFailure_;
+  std::optional<std::string> ladderFile_;
+  std::optional<T9HistoryFileStamp> ladderStamp_;
+  std::map<std::string, std::int64_t> cancelledManualRounds_;
+  BaccaratGuideJournal guideJournal_;
+  bool guideWatching_ = false;
+  bool guideSaveFailed_ = false;
+  std::int64_t guideFocusRequest_ = 0;
+  std::optional<std::string> guideFile_;
+  bool guideLoadBlocked_ = false;
+  bool guideDirty_ = false;
+
+  // Odds computations in flight: the key of the last one started and the request generation
+  // that its answer must still carry when it comes back.
+  std::map<std::int64_t, std::uint64_t> multiTasks_;
+  std::map<std::int64_t, std::string> multiKeys_;
+  std::optional<std::string> shoeCalculationKey_;
+  std::optional<std::uint64_t> shoeTask_;
+  std::uint64_t nextTask_ = 0;
+
+  std::optional<std::string> sourceOrigin_;
+  bool sourceIsH5_ = false;
+  std::map<std::int64_t, std::vector<std::string>> h5Roads_;
+  std::map<std::int64_t, std::vector<std::string>> legacyRoads_;
+  std::map<std::int64_t, std::int64_t> legacyRoadAt_;
+  std::map<std::int64_t, T9H5TableState> h5TableStates_;
+  std::map<std::int64_t, std::int64_t> h5ChangedAt_;
+  std::map<std::int64_t, std::int64_t> tableLastEventAt_;
+  std::map<std::int64_t, std::int64_t> tableOrder_;
+  std::int64_t nextTableOrder_ = 0;
+  std::int64_t lastHeartbeatAt_ = 0;
+  std::int64_t lastActiveAt_ = 0;
+  std::set<std::string> tableFieldNames_;
+  std::set<std::string> resultFieldNames_;
+  bool loadingReference_ = false;
+  std::optional<std::string> sourceFrame_;
+  // Kept in milliseconds, so that the six-second edge is exact; 0 until a message is taken.
+  std::int64_t lastReceivedMs_ = 0;
+  std::unordered_map<std::string, T9BaccaratResult> seen_;
+  std::deque<std::string> seenOrder_;  // oldest first
+  std::unordered_set<std::string> conflicts_;
+  std::optional<ProfileDirectory> historyDirectory_;
+  std::optional<std::string> historyFile_;
+  std::optional<std::string> historyOrigin_;
+  bool historyDirty_ = false;
+  bool historyLoadBlocked_ = false;
+  std::optional<T9HistoryFileStamp> historyStamp_;
+  bool keepRecordsOnNextSource_ = false;
+  std::map<std::int64_t, std::int64_t> observedShuffles_;
+  std::map<std::int64_t, std::int64_t> radarEpochs_;
+  std::int64_t strategyObservationEpoch_ = 0;
+  std::string sessionID_;
+  std::optional<std::pair<std::optional<std::string>, std::optional<platform::Url>>> lastFrame_;
+
+  // Last: destroyed first, so that no computation outlives the state it would write to.
+  T9ShoeMathQueue followedMath_;
+  T9ShoeMathQueue shoeMathQueue_;
+  std::unique_ptr<T9ShoeMathQueue> referenceMath_;
 };
 
 }  // namespace jix::baccarat
