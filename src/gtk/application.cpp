@@ -43,6 +43,12 @@ std::unique_ptr<platform::Defaults> makeDefaults() {
   return std::make_unique<platform::MemoryDefaults>();
 }
 
+// The per-user data folder that holds the profile directories: $XDG_DATA_HOME (by default
+// ~/.local/share) and the application's folder name.
+std::string dataFolder() {
+  return std::string(g_get_user_data_dir()) + "/" + std::string(baccarat::BaccaratStore::kApplicationFolder);
+}
+
 // Everything that lives as long as the process: one session over one engine, and the window that
 // shows it. Members are destroyed in reverse order, so the window goes before the session and the
 // session before the engine and the scheduler it uses.
@@ -53,7 +59,7 @@ class Process {
         resources_(platform::Resources::standard()),
         defaults_(makeDefaults()),
         profiles_(*defaults_),
-        session_(engine_, clock_, scheduler_, config_, resources_, *defaults_, profiles_) {}
+        session_(engine_, clock_, scheduler_, config_, resources_, *defaults_, profiles_, dataFolder()) {}
 
   Gtk::ApplicationWindow& makeWindow(Gtk::Application& application) {
     window_ = std::make_unique<Gtk::ApplicationWindow>();

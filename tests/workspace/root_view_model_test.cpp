@@ -43,9 +43,7 @@ TEST_F(RootViewModelTest, LaunchPreparesTheWorkspaceOnALaterTurnAndOnlyOnce) {
   scheduler_.advanceMs(0);
   EXPECT_TRUE(session().memberWorkspaceReady());
   EXPECT_TRUE(model().state().showsWorkspace);
-  EXPECT_EQ(std::count(session().baccarat().standIn.calls.begin(), session().baccarat().standIn.calls.end(),
-                       "switchMember|" + test::kProfileKey + "|-"),
-            1);
+  EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"switchMember|" + test::kProfileKey + "|-"});
 }
 
 TEST_F(RootViewModelTest, PreparingScreenShowsProgressUntilAMessageThenTheFailureWithRetry) {
@@ -54,15 +52,15 @@ TEST_F(RootViewModelTest, PreparingScreenShowsProgressUntilAMessageThenTheFailur
   EXPECT_TRUE(state.preparing.showsProgress);
   EXPECT_FALSE(state.preparing.message);
 
-  profiles_.key = test::kProfileKey;
-  session().baccarat().standIn.switchAccepts = false;
+  // The baccarat store refuses a profile key that is not 24 lowercase hex digits.
+  profiles_.key = "not-a-profile-key";
   model().retryPreparation();
   state = model().state();
   EXPECT_FALSE(state.showsWorkspace);
   EXPECT_FALSE(state.preparing.showsProgress);
   EXPECT_EQ(state.preparing.message, "百家樂紀錄尚未保存，請檢查儲存空間後重試。");
 
-  session().baccarat().standIn.switchAccepts = true;
+  profiles_.key = test::kProfileKey;
   model().retryPreparation();
   EXPECT_TRUE(model().state().showsWorkspace);
 }

@@ -51,15 +51,15 @@ TEST_F(RootViewTest, BeforeTheWorkspaceIsReadyOnlyThePreparingScreenIsBuilt) {
 }
 
 TEST_F(RootViewTest, AFailedPreparationShowsTheMessageAndRetries) {
-  profiles_.key = test::kProfileKey;
-  session().baccarat().standIn.switchAccepts = false;
+  // The baccarat store refuses a profile key that is not 24 lowercase hex digits.
+  profiles_.key = "not-a-profile-key";
   makeRoot();
   window_->present();
   turn();  // the launch task
   turn();
   EXPECT_EQ(test::shownTexts(*find("workspace-preparing")),
             (std::vector<std::string>{"會員資料尚未準備好", "百家樂紀錄尚未保存，請檢查儲存空間後重試。", "重新確認"}));
-  session().baccarat().standIn.switchAccepts = true;
+  profiles_.key = test::kProfileKey;
   click("workspace-preparing-retry");
   turn();
   ASSERT_NE(find("jix-workspace"), nullptr);
