@@ -123,7 +123,7 @@ class FileDefaults final : public Defaults {
   explicit FileDefaults(const std::filesystem::path& directory, SystemCalls& calls = SystemCalls::real());
 
   // $XDG_CONFIG_HOME/jix, or ~/.config/jix when that variable is unset, empty or relative (the
-  // base directory specification says to ignore a relative one); nullopt without an absolute
+  // XDG base-directory rules say to ignore a relative one); nullopt without an absolute
   // HOME either.
   [[nodiscard]] static std::optional<std::filesystem::path> standardDirectory();
   [[nodiscard]] static std::optional<std::filesystem::path> standardDirectory(const char* xdgConfigHome,

@@ -15,6 +15,7 @@
 #include "workspace/jix_game_brand.hpp"
 #include "workspace/look/jix_brand.hpp"
 #include "workspace/workspace_view_fixture.hpp"
+#include "support/gtk/window_screenshot.hpp"
 
 namespace jix {
 namespace {
@@ -26,27 +27,6 @@ bool iterateFor(int milliseconds) {
   return true;
 }
 
-bool saveWindowPng(Gtk::Window& window, const std::string& path) {
-  GtkWidget* widget = GTK_WIDGET(window.gobj());
-  const int width = gtk_widget_get_width(widget);
-  const int height = gtk_widget_get_height(widget);
-  if (width <= 0 || height <= 0) return false;
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-  GtkSnapshot* snapshot = gtk_snapshot_new();
-  gdk_paintable_snapshot(paintable, snapshot, width, height);
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-  bool saved = false;
-  if (node != nullptr) {
-    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(widget));
-    const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
-    saved = texture != nullptr && gdk_texture_save_to_png(texture, path.c_str());
-    if (texture) g_object_unref(texture);
-    gsk_render_node_unref(node);
-  }
-  g_object_unref(paintable);
-  return saved;
-}
 
 class WorkspaceScreenshotTest : public test::WorkspaceViewTest {
  protected:
@@ -65,7 +45,7 @@ class WorkspaceScreenshotTest : public test::WorkspaceViewTest {
     turn();
     iterateFor(300);
     const std::string path = (folder_ / ("workspace-" + name + ".png")).string();
-    ASSERT_TRUE(saveWindowPng(*window_, path)) << path;
+    ASSERT_TRUE(test::saveWindowPng(*window_, path)) << path;
     EXPECT_GT(std::filesystem::file_size(path), 5'000u) << path;
   }
 
@@ -81,7 +61,7 @@ TEST_F(WorkspaceScreenshotTest, RendersThePreparingScreenAndTheWorkspacePages) {
   iterateFor(200);
   // Before the launch task has run.
   const std::string preparing = (folder_ / "workspace-preparing.png").string();
-  ASSERT_TRUE(saveWindowPng(*window_, preparing));
+  ASSERT_TRUE(test::saveWindowPng(*window_, preparing));
 
   turn();
   shoot("radar");

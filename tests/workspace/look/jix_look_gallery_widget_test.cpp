@@ -37,6 +37,7 @@
 #include "workspace/look/jix_panel_widget.hpp"
 #include "workspace/look/jix_product_title_widget.hpp"
 #include "workspace/look/jix_quick_start_steps_widget.hpp"
+#include "support/gtk/window_screenshot.hpp"
 
 namespace jix {
 namespace {
@@ -255,28 +256,6 @@ void iterateFor(int milliseconds) {
   iterateUntil([] { return false; }, milliseconds);
 }
 
-// Renders the whole window as it is shown into a texture and saves it.
-bool saveWindowPng(Gtk::Window& window, const std::string& path) {
-  GtkWidget* widget = GTK_WIDGET(window.gobj());
-  const int width = gtk_widget_get_width(widget);
-  const int height = gtk_widget_get_height(widget);
-  if (width <= 0 || height <= 0) return false;
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-  GtkSnapshot* snapshot = gtk_snapshot_new();
-  gdk_paintable_snapshot(paintable, snapshot, width, height);
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-  bool saved = false;
-  if (node != nullptr) {
-    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(widget));
-    const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
-    saved = texture != nullptr && gdk_texture_save_to_png(texture, path.c_str());
-    if (texture) g_object_unref(texture);
-    gsk_render_node_unref(node);
-  }
-  g_object_unref(paintable);
-  return saved;
-}
 
 TEST(JixLookGallery, RendersEveryComponentIntoAScreenshot) {
   const auto display = Gdk::Display::get_default();
@@ -298,7 +277,7 @@ TEST(JixLookGallery, RendersEveryComponentIntoAScreenshot) {
   const std::filesystem::path folder = std::filesystem::path(build::kBuildDirectory) / "screenshots";
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "look-gallery.png").string();
-  ASSERT_TRUE(saveWindowPng(window, path)) << path;
+  ASSERT_TRUE(test::saveWindowPng(window, path)) << path;
   EXPECT_GT(std::filesystem::file_size(path), 10'000u);
   window.close();
 }
