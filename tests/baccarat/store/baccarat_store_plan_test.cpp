@@ -303,6 +303,29 @@ TEST_F(BaccaratStorePlanTest, BothJournalsSurviveARestartAndTheLadderRestoresThe
   EXPECT_FALSE(store->ladderSaveFailed());
 }
 
+TEST_F(BaccaratStorePlanTest, AnotherWritersDifferentHintForTheRoundBecomesAConflictAtTheNextWrite) {
+  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::player)));
+  ASSERT_EQ(store->guideJournal().entries.size(), 1u);
+  BaccaratGuideJournal theirs = store->guideJournal();
+  theirs.entries[0].side = "banker";
+  BaccaratGuideEntry older = theirs.entries[0];
+  older.roundID = "999";
+  older.lockedAt -= 1;
+  older.sourceAt -= 1;
+  theirs.entries.insert(theirs.entries.begin(), older);
+  ASSERT_TRUE(theirs.valid());
+  std::ofstream(profileFile(kGuideName), std::ios::binary | std::ios::trunc) << theirs.encode();
+
+  table("1001", 107, test::bankerWin());
+  ASSERT_EQ(store->guideJournal().entries.size(), 2u) << "the other writer's hint is kept";
+  EXPECT_EQ(store->guideJournal().entries[0].roundID, "999");
+  EXPECT_TRUE(store->guideJournal().entries[1].conflict);
+  EXPECT_FALSE(store->guideSaveFailed());
+  EXPECT_EQ(BaccaratGuideJournal::decode(readText(profileFile(kGuideName)), 2'000'000), store->guideJournal());
+}
+
 TEST_F(BaccaratStorePlanTest, ALadderFileChangedByAnotherWriterIsNeverOverwritten) {
   ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
   openTable();
