@@ -237,6 +237,47 @@ TEST_F(BaccaratStorePlanTest, AConflictingResultHoldsTheLadderAndMarksTheHint) {
   EXPECT_TRUE(store->guideJournal().entries[0].conflict);
 }
 
+TEST_F(BaccaratStorePlanTest, ABetOnACancelledRoundKeepsItsStageAndFreesTheLadder) {
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+  table("1001", 102);
+  const auto bet = onlyBet();
+  EXPECT_EQ(bet.winner, "cancelled");
+  EXPECT_EQ(bet.settledAt, clock.nowMs());
+  EXPECT_EQ(store->activeLadderRun()->level, 0);
+  EXPECT_FALSE(store->ladderJournal().hasPending());
+  EXPECT_NE(store->budgetAdvice().state, State::unsettled);
+}
+
+TEST_F(BaccaratStorePlanTest, RecordingIsRefusedWithTheFirstReasonThatApplies) {
+  openTable();
+  // A hint locked before the plan started is not the plan's.
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker)));
+  store->stopBudget();
+  clock.advanceMs(10);
+  balance(100'000);
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  EXPECT_FALSE(store->canConfirmManualBet());
+  EXPECT_FALSE(store->confirmManualBet(7, "1001", "banker", 100));
+  EXPECT_EQ(store->manualBetRecordFailure(), "本局提示待更新，這筆尚未加入。");
+
+  table("1002", 106);
+  EXPECT_FALSE(store->confirmManualBet(7, "1002", "banker", 100));
+  EXPECT_EQ(store->manualBetRecordFailure(), "畫面已進入另一局，請取消後重新記錄。");
+  table("1003", 101);
+  ASSERT_TRUE(store->currentGuideEntry());
+  table("1003", 106);
+  EXPECT_FALSE(store->confirmManualBet(7, "1003", "banker", 100));
+  EXPECT_EQ(store->manualBetRecordFailure(), "本局已開始開牌，這筆尚未加入。");
+  table("1004", 101);
+  table("1004", 103);
+  EXPECT_TRUE(store->canConfirmManualBet()) << "betting stopped still allows recording";
+  ASSERT_TRUE(store->confirmManualBet(7, "1004", "player", 300));
+  EXPECT_EQ(onlyBet().side, "player") << "recorded as entered, not as hinted";
+  EXPECT_EQ(onlyBet().stakeCents, 300);
+}
+
 // ---- Guide -----------------------------------------------------------------------------------
 
 TEST_F(BaccaratStorePlanTest, AHintIsLockedOnceWhileOpenAndSettledAfterTheResult) {
