@@ -209,7 +209,10 @@ TEST_F(BaccaratStorePlanTest, AManualBetWaitsForItsRoundAndIsSettledByTheLaterRe
   EXPECT_FALSE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
   EXPECT_EQ(store->budgetAdvice().detail, "上一筆手動下注尚待核對，先保留階梯");
 
-  table("1001", 107, test::bankerWin());
+  clock.advanceMs(10);
+  const int before = notifications;
+  ASSERT_TRUE(send(events().tableEvent(7, "1001", 107, test::bankerWin())));
+  EXPECT_EQ(notifications, before + 1) << "record, guide, ladder and plan changes redraw once";
   const auto bet = onlyBet();
   EXPECT_EQ(bet.winner, "banker");
   EXPECT_EQ(bet.settledAt, clock.nowMs());
