@@ -303,6 +303,28 @@ class BaccaratStore final : public BaccaratRadarSource {
     return body(directory);
   }
 
+  // ---- Betting plan, ladder and guide ---------------------------------------------------------
+
+  // Starts a plan from a validated config; false (with the reason published as advice) when the
+  // balance, the table or the ladder journal does not allow it now.
+  bool startBudget(const JixBaccaratBudgetConfig& config);
+  void stopBudget();
+  // Stops the plan and resets the draft's platform when the game in view is another platform's.
+  void alignBudgetPlatformWithGame();
+  // The running plan's ladder run, paused or not.
+  [[nodiscard]] std::optional<JixBaccaratLadderRun> activeLadderRun() const;
+
+  [[nodiscard]] std::optional<BaccaratGuideEntry> currentGuideEntry() const;
+  [[nodiscard]] JixBaccaratPlanStrategy guideStrategy() const;
+  [[nodiscard]] bool guideIsActionable() const;
+  [[nodiscard]] std::string guideConditionReason() const;
+  void beginGuideObservation();
+  void requestGuideFocus();
+
+  [[nodiscard]] bool canConfirmManualBet() const;
+  // Records a bet the user placed by hand; false with `manualBetRecordFailure` saying why.
+  bool confirmManualBet(std::int64_t table, const std::string& round, const std::string& side, std::int64_t stake);
+
   // Whether `key` is a round key that a history file of `origin` may hold.
   [[nodiscard]] bool validRoundKey(std::string_view key, std::string_view origin) const;
 
@@ -357,14 +379,25 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] static std::string calculationKey(const T9ShoeLedger& ledger);
   [[nodiscard]] std::optional<std::vector<T9ShoeForecast>> saveAudit(const T9ShoeLedger& ledger);
 
-  // Hooks into the plan, guide and ladder, which are built separately. Until the plan is, losing
-  // the reader drops only the balance it reported.
-  void refreshBudget() {}
-  void refreshGuide() {}
-  void clearBudgetConnection() { wallet_.reset(); }
-  bool saveGuideHistory() { return true; }
-  void prepareGuideHistory(const std::string& /*fileName*/) {}
-  void prepareLadderHistory(const std::string& /*fileName*/) {}
+  // The plan, the guide and the ladder. refreshGuide settles the ladder first, and the ladder
+  // re-evaluates the plan when a settlement moved it, so each step reads what the one before it
+  // finished writing.
+  void refreshBudget();
+  void refreshGuide();
+  void refreshLadderHistory();
+  void clearBudgetConnection();
+  bool saveGuideHistory();
+  void prepareGuideHistory(const std::string& fileName);
+  void prepareLadderHistory(const std::string& fileName);
+  bool commitLadderHistory(const JixBaccaratLadderJournal& journal);
+  void pauseLadder();
+  void publishAdvice(JixBaccaratBudgetAdvice advice);
+  void publishWaiting(std::string_view detail);
+  [[nodiscard]] const T9BaccaratTable* activeTable() const;
+  // Open for a hint or a bet: connected, a report neither from the future nor stale, not in review.
+  [[nodiscard]] bool tableIsCurrent(const T9BaccaratTable& table, std::int64_t now) const;
+  [[nodiscard]] std::optional<std::string> planSide(JixBaccaratPlanStrategy strategy) const;
+  [[nodiscard]] std::optional<BaccaratRoadMatch> strategyMatch(JixBaccaratPlanStrategy strategy) const;
 
   platform::Clock& clock_;
   platform::Scheduler& scheduler_;

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "../../support/baccarat_events.hpp"
+#include "../../support/temp_dir.hpp"
+#include "baccarat/store/baccarat_store.hpp"
+#include "platform/manual_scheduler.hpp"
+
+namespace jix::baccarat {
+namespace {
+
+namespace json = platform::json;
+using State = JixBaccaratBudgetAdvice::State;
+
+constexpr std::int64_t kStart = 1'700'000'000'000;
+const std::string kNonce(48, 'a');
+const std::string kT9 = "https://t9.example";
+const std::string kT9Frame = kT9 + "/VideoBaccarat/index.html";
+const std::string kDG = "https://dg.example";
+const std::string kDGFrame = kDG + "/ddnewpc/index.html";
+const std::string kProfile = "0123456789abcdef01234567";
+const std::string kLadderName = "manual-ladder-t9-public-production-v1.json";
+const std::string kGuideName = "guide-t9-public-production-v1.json";
+
+platform::BaccaratOrigins origins() {
+  return {kT9, "https://t9-test.example", "https://t9-h5.example", kDG, "https://dg-m.example",
+          "https://dg-cdn.example", "https://mt1.example", "https://mt2.example"};
+}
+
+JixBaccaratBudgetConfig plan(JixBaccaratStakeStyle style, JixBaccaratPlanStrategy strategy) {
+  JixBaccaratBudgetConfig config;
+  config.platform = JixBaccaratPlatform::t9;
+  config.targetCents = 1'000;
+  config.maxLossCents = 500;
+  config.fixedCents = 100;
+  config.riskBPS = 150;
+  config.stakeStyle = style;
+  config.strategy = strategy;
+  config.ladderMultipliers = {1, 2, 4};
+  return config;
+}
+
+class BaccaratStorePlanTest : public testing::Test {
+ protected:
+  BaccaratStorePlanTest() { makeStore(); }
+
+  void makeStore() {
+    store.reset();
+    store = std::make_unique<BaccaratStore>(clock, scheduler, origins(), (temp.path() / "data").string());
+    connection = store->changed.connect([this] { ++notifications; });
+  }
+
+  [[nodiscard]] std::filesystem::path profileFile(const std::string& name) const {
+    return temp.path() / "data" / "members" / kProfile / name;
+  }
+
+  [[nodiscard]] test::BaccaratEvents events() const { return {clock, kNonce}; }
+
+  bool send(const json::Value& body, const std::string& origin = kT9, const std::string& frame = kT9Frame) {
+    return store->receive(body, origin, frame, kNonce);
+  }
+
+  void connect(const std::string& origin = kT9, const std::string& frame = kT9Frame,
+               const std::string& provider = "T9") {
+    ASSERT_TRUE(send(events().message("presence", provider), origin, frame));
+    auto beat = events().heartbeat(7);
+    beat["provider"] = provider;
+    ASSERT_TRUE(send(beat, origin, frame));
+    ASSERT_TRUE(store->connected());
+  }
+
+  void table(const std::string& round, int status, const std::optional<T9BaccaratResult>& result = std::nullopt) {
+    clock.advanceMs(10);
+    ASSERT_TRUE(send(events().tableEvent(7, round, status, result)));
+  }
+
+  void balance(std::int64_t cents) {
+    clock.advanceMs(10);
+    auto bankroll = events().message("bankroll", "T9");
+    const JixBaccaratWalletSnapshot snapshot{7, cents, 100, 50'000, 100, true, clock.nowMs() - 5, "T9"};
+    bankroll["bankroll"] = snapshot.toJson();
+    bankroll["tableId"] = 7;
+    bankroll["activeTableId"] = 7;
+    ASSERT_TRUE(send(bankroll));
+  }
+
+  // A connected T9 game showing table 7 open for betting on round 1001, with a balance of 1,000.00.
+  void openTable() {
+    connect();
+    table("1001", 101);
+    balance(100'000);
+  }
+
+  [[nodiscard]] JixBaccaratManualBet onlyBet() const {
+    EXPECT_EQ(store->ladderJournal().runs.size(), 1u);
+    EXPECT_EQ(store->ladderJournal().runs.at(0).bets.size(), 1u);
+    return store->ladderJournal().runs.at(0).bets.at(0);
+  }
+
+  [[nodiscard]] static std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  platform::FakeClock clock{kStart};
+  platform::ManualScheduler scheduler{clock};
+  test::TempDir temp;
+  std::unique_ptr<BaccaratStore> store;
+  int notifications = 0;
+  platform::Connection connection;
+};
+
+// ---- Plan ------------------------------------------------------------------------------------
+
+struct EndCase {
+  const char* name;
+  std::int64_t finalBalance;
+  State expected;
+  std::int64_t net;
+};
+
+class BaccaratStorePlanEndTest : public BaccaratStorePlanTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(BaccaratStorePlanEndTest, APlanRunsFromItsStartToItsStickyEnd) {
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker)));
+  EXPECT_EQ(store->budgetAdvice().state, State::ready);
+  EXPECT_EQ(store->budgetAdvice().side, "banker");
+  EXPECT_TRUE(store->guideWatching());
+  EXPECT_EQ(store->guideFocusRequest(), 1);
+  ASSERT_TRUE(store->currentGuideEntry()) << "the plan start locks the open round's hint";
+  EXPECT_EQ(store->currentGuideEntry()->stakeCents, store->budgetAdvice().stakeCents);
+
+  balance(GetParam().finalBalance);
+  EXPECT_EQ(store->budgetAdvice().state, GetParam().expected);
+  EXPECT_EQ(store->budgetAdvice().netCents, GetParam().net);
+  EXPECT_FALSE(store->guideWatching()) << "a terminal advice ends the watch";
+  EXPECT_EQ(store->guideConditionReason(), store->budgetAdvice().detail);
+
+  balance(100'000);
+  EXPECT_EQ(store->budgetAdvice().state, GetParam().expected) << "the end stays for the rest of the plan";
+  store->stopBudget();
+  EXPECT_EQ(store->budgetAdvice().detail, "本次計畫已暫停");
+  store->refreshClock();
+  EXPECT_EQ(store->budgetAdvice().detail, "本次計畫已暫停") << "nothing re-evaluates without a plan";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, BaccaratStorePlanEndTest,
+                         testing::Values(EndCase{"target", 101'000, State::targetReached, 1'000},
+                                         EndCase{"stopLoss", 99'500, State::lossReached, -500}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BaccaratStorePlanTest, RefusedStartsPublishTheirReasonAndStartNothing) {
+  const auto config = plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker);
+  EXPECT_FALSE(store->startBudget(config));
+  EXPECT_EQ(store->budgetAdvice().detail, "需要已結算的即時餘額，且足以支付桌台最低注");
+  auto other = config;
+  other.platform = JixBaccaratPlatform::rc;
+  EXPECT_FALSE(store->startBudget(other));
+  EXPECT_EQ(store->budgetAdvice().detail, "此平台的餘額連線尚未驗證");
+
+  openTable();
+  auto dg = config;
+  dg.platform = JixBaccaratPlatform::dg;
+  EXPECT_FALSE(store->startBudget(dg)) << "the plan's platform is not the game's";
+  EXPECT_EQ(store->budgetAdvice().detail, "需要已結算的即時餘額，且足以支付桌台最低注");
+  EXPECT_FALSE(store->budgetSession());
+  EXPECT_EQ(store->budgetAdvice().state, State::waiting);
+  EXPECT_EQ(store->budgetAdvice().netCents, 0);
+
+  ASSERT_TRUE(store->startBudget(config));
+  EXPECT_EQ(store->budgetAdvice().state, State::ready);
+}
+
+TEST_F(BaccaratStorePlanTest, AGameOfAnotherPlatformStopsThePlanAndDropsTheShoeStrategy) {
+  connect(kDG, kDGFrame, "DG");
+  EXPECT_EQ(store->budgetDraft().platform, JixBaccaratPlatform::t9);
+  store->alignBudgetPlatformWithGame();
+  EXPECT_EQ(store->budgetDraft().platform, JixBaccaratPlatform::dg);
+  EXPECT_EQ(store->budgetAdvice().detail, "本次計畫已暫停");
+  EXPECT_EQ(store->budgetDraft().strategy, JixBaccaratPlanStrategy::patterns);
+}
+
+// ---- Ladder and manual bets ------------------------------------------------------------------
+
+TEST_F(BaccaratStorePlanTest, AManualBetWaitsForItsRoundAndIsSettledByTheLaterResult) {
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  ASSERT_TRUE(store->activeLadderRun());
+  EXPECT_EQ(store->activeLadderRun()->level, 0);
+  ASSERT_TRUE(store->canConfirmManualBet());
+
+  EXPECT_FALSE(store->confirmManualBet(7, "1000", "banker", 100));
+  EXPECT_EQ(store->manualBetRecordFailure(), "畫面已進入另一局，請取消後重新記錄。");
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+  EXPECT_EQ(store->manualBetRecordFailure(), "");
+  EXPECT_EQ(store->budgetAdvice().state, State::unsettled);
+  EXPECT_EQ(store->budgetAdvice().detail, "已記錄 7 桌手動下注，等待同局完整結果");
+  EXPECT_FALSE(store->canConfirmManualBet());
+  EXPECT_FALSE(store->confirmManualBet(7, "1001", "banker", 100));
+  EXPECT_EQ(store->manualBetRecordFailure(), "上一筆紀錄尚待核對，這筆尚未加入。");
+  EXPECT_FALSE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  EXPECT_EQ(store->budgetAdvice().detail, "上一筆手動下注尚待核對，先保留階梯");
+
+  clock.advanceMs(10);
+  const int before = notifications;
+  ASSERT_TRUE(send(events().tableEvent(7, "1001", 107, test::bankerWin())));
+  EXPECT_EQ(notifications, before + 1) << "record, guide, ladder and plan changes redraw once";
+  const auto bet = onlyBet();
+  EXPECT_EQ(bet.winner, "banker");
+  EXPECT_EQ(bet.settledAt, clock.nowMs());
+  EXPECT_EQ(store->activeLadderRun()->level, 1) << "a win moves one stage up";
+  ASSERT_EQ(store->guideJournal().entries.size(), 1u);
+  EXPECT_EQ(store->guideJournal().entries[0].winner, "banker") << "the hint settles in the same pass";
+  EXPECT_NE(store->budgetAdvice().state, State::unsettled);
+}
+
+TEST_F(BaccaratStorePlanTest, AConflictingResultHoldsTheLadderAndMarksTheHint) {
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "player", 100));
+  table("1001", 107, test::bankerWin());
+  EXPECT_EQ(onlyBet().winner, "banker");
+  EXPECT_EQ(store->activeLadderRun()->level, 0) << "a lost bet returns to the first stage";
+
+  table("1001", 110, test::playerWin());
+  EXPECT_TRUE(onlyBet().conflict);
+  EXPECT_TRUE(store->activeLadderRun()->paused);
+  EXPECT_TRUE(store->ladderJournal().hasPending());
+  EXPECT_EQ(store->budgetAdvice().detail, "階梯已暫停，請核對後開始新計畫");
+  EXPECT_FALSE(store->guideWatching());
+  ASSERT_EQ(store->guideJournal().entries.size(), 1u);
+  EXPECT_TRUE(store->guideJournal().entries[0].conflict);
+}
+
+TEST_F(BaccaratStorePlanTest, ABetOnACancelledRoundKeepsItsStageAndFreesTheLadder) {
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+  table("1001", 102);
+  const auto bet = onlyBet();
+  EXPECT_EQ(bet.winner, "cancelled");
+  EXPECT_EQ(bet.settledAt, clock.nowMs());
+  EXPECT_EQ(store->activeLadderRun()->level, 0);
+  EXPECT_FALSE(store->ladderJournal().hasPending());
+  EXPECT_NE(store->budgetAdvice().state, State::unsettled);
+}
+
+TEST_F(BaccaratStorePlanTest, RecordingIsRefusedWithTheFirstReasonThatApplies) {
+  openTable();
+  // A hint locked before the plan started is not the plan's.
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker)));
+  store->stopBudget();
+  clock.advanceMs(10);
+  balance(100'000);
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  EXPECT_FALSE(store->canConfirmManualBet());
+  EXPECT_FALSE(store->confirmManualBet(7, "1001", "banker", 100));
+  EXPECT_EQ(store->manualBetRecordFailure(), "本局提示待更新，這筆尚未加入。");
+
+  table("1002", 106);
+  EXPECT_FALSE(store->confirmManualBet(7, "1002", "banker", 100));
+  EXPECT_EQ(store->manualBetRecordFailure(), "畫面已進入另一局，請取消後重新記錄。");
+  table("1003", 101);
+  ASSERT_TRUE(store->currentGuideEntry());
+  table("1003", 106);
+  EXPECT_FALSE(store->confirmManualBet(7, "1003", "banker", 100));
+  EXPECT_EQ(store->manualBetRecordFailure(), "本局已開始開牌，這筆尚未加入。");
+  table("1004", 101);
+  table("1004", 103);
+  EXPECT_TRUE(store->canConfirmManualBet()) << "betting stopped still allows recording";
+  ASSERT_TRUE(store->confirmManualBet(7, "1004", "player", 300));
+  EXPECT_EQ(onlyBet().side, "player") << "recorded as entered, not as hinted";
+  EXPECT_EQ(onlyBet().stakeCents, 300);
+}
+
+// ---- Guide -----------------------------------------------------------------------------------
+
+TEST_F(BaccaratStorePlanTest, AHintIsLockedOnceWhileOpenAndSettledAfterTheResult) {
+  openTable();
+  EXPECT_EQ(store->guideConditionReason(), "等待所選牌型條件；新資料會自動更新。");
+  store->beginGuideObservation();
+  EXPECT_TRUE(store->guideWatching());
+  EXPECT_TRUE(store->guideJournal().entries.empty()) << "no pattern gives a side yet";
+
+  store->stopBudget();
+  JixBaccaratBudgetConfig banker = plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::player);
+  ASSERT_TRUE(store->startBudget(banker));
+  ASSERT_TRUE(store->currentGuideEntry());
+  const BaccaratGuideEntry locked = *store->currentGuideEntry();
+  EXPECT_EQ(locked.side, "player");
+  EXPECT_EQ(locked.strategy, "平注閒家");
+  EXPECT_EQ(locked.lockedAt, clock.nowMs());
+  EXPECT_TRUE(store->guideIsActionable());
+
+  clock.advanceMs(100);
+  store->refreshClock();
+  EXPECT_EQ(store->guideJournal().entries.size(), 1u) << "a round is hinted once";
+
+  table("1001", 106);
+  EXPECT_EQ(store->guideConditionReason(), store->budgetAdvice().detail) << "the waiting plan speaks first";
+  store->stopBudget();
+  EXPECT_EQ(store->guideConditionReason(), "本局開牌中，等待下一局開放。");
+  EXPECT_FALSE(store->guideIsActionable());
+  table("1001", 107, test::bankerWin());
+  ASSERT_EQ(store->guideJournal().entries.size(), 1u);
+  EXPECT_EQ(store->guideJournal().entries[0].winner, "banker");
+  EXPECT_EQ(store->guideJournal().entries[0].settledAt, clock.nowMs());
+}
+
+// ---- Files -----------------------------------------------------------------------------------
+
+TEST_F(BaccaratStorePlanTest, BothJournalsSurviveARestartAndTheLadderRestoresThePlanForm) {
+  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+  table("1001", 107, test::bankerWin());
+  const JixBaccaratLadderJournal ladder = store->ladderJournal();
+  const BaccaratGuideJournal guide = store->guideJournal();
+  ASSERT_EQ(guide.entries.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(profileFile(kLadderName)));
+  EXPECT_EQ(std::filesystem::status(profileFile(kGuideName)).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  makeStore();
+  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  EXPECT_EQ(store->guideJournal(), guide);
+  ASSERT_EQ(store->ladderJournal().runs.size(), 1u);
+  JixBaccaratLadderJournal paused = ladder;
+  paused.pause();
+  EXPECT_EQ(store->ladderJournal(), paused) << "a loaded run never resumes";
+  EXPECT_EQ(JixBaccaratLadderJournal::decode(readText(profileFile(kLadderName)), 2'000'000), paused);
+  EXPECT_EQ(store->budgetDraft().sizing, JixBaccaratStakeStyle::ladder);
+  EXPECT_EQ(store->budgetDraft().strategy, JixBaccaratPlanStrategy::banker);
+  EXPECT_EQ(store->budgetDraft().ladder, "1,2,4");
+  EXPECT_EQ(store->budgetDraft().percent, "1.50");
+  EXPECT_EQ(store->budgetDraft().capital, "1000.00") << "without capital the run's baseline";
+  EXPECT_EQ(store->budgetDraft().unit, "1.00");
+  EXPECT_FALSE(store->ladderSaveFailed());
+}
+
+TEST_F(BaccaratStorePlanTest, AnotherWritersDifferentHintForTheRoundBecomesAConflictAtTheNextWrite) {
+  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::player)));
+  ASSERT_EQ(store->guideJournal().entries.size(), 1u);
+  BaccaratGuideJournal theirs = store->guideJournal();
+  theirs.entries[0].side = "banker";
+  BaccaratGuideEntry older = theirs.entries[0];
+  older.roundID = "999";
+  older.lockedAt -= 1;
+  older.sourceAt -= 1;
+  theirs.entries.insert(theirs.entries.begin(), older);
+  ASSERT_TRUE(theirs.valid());
+  std::ofstream(profileFile(kGuideName), std::ios::binary | std::ios::trunc) << theirs.encode();
+
+  table("1001", 107, test::bankerWin());
+  ASSERT_EQ(store->guideJournal().entries.size(), 2u) << "the other writer's hint is kept";
+  EXPECT_EQ(store->guideJournal().entries[0].roundID, "999");
+  EXPECT_TRUE(store->guideJournal().entries[1].conflict);
+  EXPECT_FALSE(store->guideSaveFailed());
+  EXPECT_EQ(BaccaratGuideJournal::decode(readText(profileFile(kGuideName)), 2'000'000), store->guideJournal());
+}
+
+TEST_F(BaccaratStorePlanTest, ALadderFileChangedByAnotherWriterIsNeverOverwritten) {
+  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  const std::string theirs = R"({"version":1,"runs":[]})";
+  std::ofstream(profileFile(kLadderName), std::ios::binary | std::ios::trunc) << theirs;
+
+  EXPECT_FALSE(store->confirmManualBet(7, "1001", "banker", 100));
+  EXPECT_EQ(store->manualBetRecordFailure(), "未能保存紀錄，階梯已暫停。");
+  EXPECT_TRUE(store->ladderSaveFailed());
+  EXPECT_EQ(readText(profileFile(kLadderName)), theirs);
+  EXPECT_FALSE(store->guideWatching());
+  store->refreshClock();
+  EXPECT_EQ(store->budgetAdvice().detail, "手動下注紀錄儲存待處理");
+  EXPECT_FALSE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker)));
+  EXPECT_FALSE(store->switchMember(std::nullopt, std::nullopt));
+}
+
+TEST_F(BaccaratStorePlanTest, AnUnreadableGuideFileBlocksHintsAndIsNeverOverwritten) {
+  std::filesystem::create_directories(profileFile(kGuideName).parent_path());
+  std::ofstream(profileFile(kGuideName), std::ios::binary) << "not json";
+  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  EXPECT_TRUE(store->guideSaveFailed());
+  openTable();
+  EXPECT_FALSE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker)));
+  EXPECT_FALSE(store->budgetSession());
+  EXPECT_EQ(store->guideConditionReason(), "提示紀錄未能安全儲存，已暫停新提示。");
+  EXPECT_EQ(readText(profileFile(kGuideName)), "not json");
+}
+
+}  // namespace
+}  // namespace jix::baccarat
