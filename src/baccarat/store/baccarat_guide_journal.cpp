@@ -1,5 +1,6 @@
 #include "baccarat/store/baccarat_guide_journal.hpp"
 
+#include "baccarat/model/json_coding.hpp"
 #include <algorithm>
 #include <iterator>
 #include <unordered_set>
@@ -151,11 +152,7 @@ BaccaratGuideJournal BaccaratGuideJournal::fromJson(const json::Value& value) {
   const json::ObjectReader reader(value);
   BaccaratGuideJournal journal;
   journal.version = reader.requireInt("version");
-  const json::Value& list = reader.requireArray("entries");
-  journal.entries.reserve(list.size());
-  for (const json::Value& element : list) {
-    journal.entries.push_back(BaccaratGuideEntry::fromJson(element));
-  }
+  journal.entries = json_coding::list<BaccaratGuideEntry>(reader.requireArray("entries"), BaccaratGuideEntry::fromJson);
   return journal;
 }
 

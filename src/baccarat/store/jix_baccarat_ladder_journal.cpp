@@ -1,5 +1,6 @@
 #include "baccarat/store/jix_baccarat_ladder_journal.hpp"
 
+#include "baccarat/model/json_coding.hpp"
 #include <algorithm>
 #include <unordered_set>
 
@@ -180,11 +181,7 @@ JixBaccaratLadderJournal JixBaccaratLadderJournal::fromJson(const json::Value& v
   const json::ObjectReader reader(value);
   JixBaccaratLadderJournal journal;
   journal.version = reader.requireInt("version");
-  const json::Value& list = reader.requireArray("runs");
-  journal.runs.reserve(list.size());
-  for (const json::Value& element : list) {
-    journal.runs.push_back(JixBaccaratLadderRun::fromJson(element));
-  }
+  journal.runs = json_coding::list<JixBaccaratLadderRun>(reader.requireArray("runs"), JixBaccaratLadderRun::fromJson);
   return journal;
 }
 

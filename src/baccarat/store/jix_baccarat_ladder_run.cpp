@@ -1,5 +1,6 @@
 #include "baccarat/store/jix_baccarat_ladder_run.hpp"
 
+#include "baccarat/model/json_coding.hpp"
 #include <algorithm>
 #include <unordered_set>
 
@@ -64,11 +65,7 @@ JixBaccaratLadderRun JixBaccaratLadderRun::fromJson(const json::Value& value) {
   run.startedAt = reader.requireInt("startedAt");
   run.level = reader.requireInt("level");
   run.paused = reader.requireBool("paused");
-  const json::Value& list = reader.requireArray("bets");
-  run.bets.reserve(list.size());
-  for (const json::Value& element : list) {
-    run.bets.push_back(JixBaccaratManualBet::fromJson(element));
-  }
+  run.bets = json_coding::list<JixBaccaratManualBet>(reader.requireArray("bets"), JixBaccaratManualBet::fromJson);
   return run;
 }
 
