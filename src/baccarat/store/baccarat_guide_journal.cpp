@@ -1,10 +1,11 @@
 #include "baccarat/store/baccarat_guide_journal.hpp"
 
-#include "baccarat/model/json_coding.hpp"
 #include <algorithm>
 #include <iterator>
 #include <unordered_set>
 #include <utility>
+
+#include "baccarat/model/json_coding.hpp"
 
 namespace jix::baccarat {
 

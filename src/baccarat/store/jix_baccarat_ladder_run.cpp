@@ -1,9 +1,9 @@
 #include "baccarat/store/jix_baccarat_ladder_run.hpp"
 
-#include "baccarat/model/json_coding.hpp"
 #include <algorithm>
 #include <unordered_set>
 
+#include "baccarat/model/json_coding.hpp"
 #include "platform/uuid.hpp"
 
 namespace jix::baccarat {
