@@ -44,19 +44,7 @@ std::optional<std::string> stringMember(const Value& body, const char* key) {
 std::optional<std::int64_t> pageInteger(const Value& body, const char* key) {
   const Value* value = member(body, key);
   if (!value) return std::nullopt;
-  if (value->is_number_unsigned()) {
-    const auto number = value->get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    return static_cast<std::int64_t>(number);
-  }
-  if (value->is_number_integer()) return value->get<std::int64_t>();
-  if (!value->is_number_float()) return std::nullopt;
-  const double number = value->get<double>();
-  // -2^63 is representable and allowed; 2^63 is not an int64.
-  if (!std::isfinite(number) || number < -9223372036854775808.0 || number >= 9223372036854775808.0) {
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(number);
+  return platform::json::asTruncatedInt(*value);
 }
 
 bool isAtgGame(std::string_view game) { return game == "egyptian-mythology" || game == "golden-seth"; }

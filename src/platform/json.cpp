@@ -343,6 +343,18 @@ std::optional<std::int64_t> asInt(const Value& value) {
   }
 }
 
+std::optional<std::int64_t> asTruncatedInt(const Value& value) {
+  if (!value.is_number_float()) {
+    return asInt(value);
+  }
+  const double number = value.get_ref<const Value::number_float_t&>();
+  // Written so that NaN fails too; -2^63 is an int64, 2^63 is not.
+  if (!(number >= -kTwoTo63 && number < kTwoTo63)) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(number);
+}
+
 std::optional<double> asDouble(const Value& value) {
   switch (value.type()) {
     case Value::value_t::number_integer:

@@ -55,6 +55,11 @@ std::string canonical(const Value& value);
 // Strict conversions of one value. Each returns nullopt when the type is not exactly right.
 // An integer is an integral, finite number that fits int64: 3 and 3.0 pass, 5.5 and 1e300 fail.
 std::optional<std::int64_t> asInt(const Value& value);
+// A number a page's script sent, as the integer it stands for: an integer exactly, a fraction
+// truncated toward zero (12.9 gives 12, -12.9 gives -12). Script numbers are doubles, so NaN, the
+// infinities and anything outside int64 (1e300, 2^63) give nullopt rather than an undefined
+// conversion.
+std::optional<std::int64_t> asTruncatedInt(const Value& value);
 // A finite number (integer or float).
 std::optional<double> asDouble(const Value& value);
 // Only true and false; 0, 1 and "true" are not booleans.

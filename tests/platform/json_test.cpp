@@ -219,6 +219,35 @@ TEST(JsonConversions, AsIntRefusesNonFiniteValuesBuiltInCode) {
   EXPECT_EQ(asInt(Value(-std::numeric_limits<double>::infinity())), std::nullopt);
 }
 
+TEST(JsonConversions, AsTruncatedIntCutsFractionsAndRefusesWhatNoInt64Holds) {
+  struct Row {
+    const char* name;
+    Value value;
+    std::optional<std::int64_t> expected;
+  };
+  const Row rows[] = {
+      {"integer", parseOrDie("1700000000123"), 1'700'000'000'123},
+      {"fraction", parseOrDie("12.9"), 12},
+      {"negative fraction", parseOrDie("-12.9"), -12},
+      {"just below zero", parseOrDie("-0.5"), 0},
+      {"largest int64 as integer", parseOrDie("9223372036854775807"), kMax},
+      {"smallest int64 as integer", parseOrDie("-9223372036854775808"), kMin},
+      {"above int64 as unsigned", parseOrDie("18446744073709551615"), std::nullopt},
+      {"-2^63 as float", parseOrDie("-9223372036854775808.0"), kMin},
+      {"2^63 as float", parseOrDie("9223372036854775808.0"), std::nullopt},
+      {"1e300", parseOrDie("1e300"), std::nullopt},
+      {"-1e300", parseOrDie("-1e300"), std::nullopt},
+      {"NaN built in code", Value(std::numeric_limits<double>::quiet_NaN()), std::nullopt},
+      {"infinity built in code", Value(std::numeric_limits<double>::infinity()), std::nullopt},
+      {"text", parseOrDie("\"5\""), std::nullopt},
+      {"boolean", parseOrDie("true"), std::nullopt},
+      {"null", parseOrDie("null"), std::nullopt},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(asTruncatedInt(row.value), row.expected) << row.name;
+  }
+}
+
 TEST(JsonConversions, AsDoubleAcceptsFiniteNumbersOnly) {
   EXPECT_EQ(asDouble(parseOrDie("5.5")), 5.5);
   EXPECT_EQ(asDouble(parseOrDie("-3")), -3.0);

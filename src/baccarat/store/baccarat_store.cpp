@@ -116,20 +116,6 @@ std::optional<typename Map::mapped_type> lookup(const Map& map, const typename M
   return found->second;
 }
 
-// A number the page sent, as the integer the reader meant, only when it has one: NaN, the
-// infinities and anything outside int64 would make the conversion undefined.
-std::optional<std::int64_t> truncatedInt64(const json::Value& value) {
-  const auto number = json::asDouble(value);
-  if (!number) {
-    return std::nullopt;
-  }
-  constexpr double kTwoTo63 = 9'223'372'036'854'775'808.0;
-  if (!(*number >= -kTwoTo63 && *number < kTwoTo63)) {
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(*number);
-}
-
 }  // namespace
 
 BaccaratStore::Features BaccaratStore::Features::build() {
@@ -770,7 +756,7 @@ bool BaccaratStore::receiveVisibleIdentity(const json::Value& body, const std::s
     return false;
   }
   const json::Value* checkedAtValue = field("checkedAt");
-  const auto checkedAt = checkedAtValue != nullptr ? truncatedInt64(*checkedAtValue) : std::nullopt;
+  const auto checkedAt = checkedAtValue != nullptr ? json::asTruncatedInt(*checkedAtValue) : std::nullopt;
   const std::int64_t now = nowMs();
   if (!checkedAt || !(*checkedAt > now - kClockSkewMs && *checkedAt < now + kClockSkewMs)) {
     return false;
