@@ -61,8 +61,7 @@ void BrowserSession::receiveReader(const platform::web::ScriptMessage& message) 
   if (!nonce) return;
   // The engine's record of the frame's origin, never anything the body claims.
   const auto& securityOrigin = message.frame.securityOrigin;
-  if (securityOrigin.scheme != "https") return;
-  if (securityOrigin.port != 0 && securityOrigin.port != 443) return;
+  if (!platform::isPlainHttps(securityOrigin)) return;
   if (message.body.size() > kMaxReaderMessageBytes) return;
   const auto body = platform::json::parse(message.body, kMaxReaderMessageBytes);
   if (!body) return;
@@ -297,12 +296,9 @@ bool BrowserSession::matchesSlotFrame(const FrameInfo& frame, std::string_view g
   if (!atgOrigin || atgOrigin->host.empty()) return false;
   const std::string& host = atgOrigin->host;
   const auto& securityOrigin = frame.securityOrigin;
-  if (securityOrigin.scheme != "https" || securityOrigin.host != host) return false;
-  if (securityOrigin.port != 0 && securityOrigin.port != 443) return false;
+  if (!platform::isPlainHttps(securityOrigin) || securityOrigin.host != host) return false;
   const auto url = platform::Url::parse(frame.url);
-  if (!url) return false;
-  if (url->scheme != "https" || url->host != host || url->user || url->password) return false;
-  if (url->port && *url->port != 443) return false;
+  if (!url || !platform::isPlainHttpsOn(*url, host)) return false;
   if (!url->path.starts_with("/egames/")) return false;
   if (!isAtgGame(game)) return false;
   const auto items = url->queryItems();

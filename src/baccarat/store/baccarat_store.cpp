@@ -258,12 +258,6 @@ bool BaccaratStore::isWalletOrigin(std::string_view origin) const {
 
 namespace {
 
-// The frame's own address must name the origin's host on the default https port, without
-// credentials: the engine's origin is authoritative, the address only narrows the page.
-bool onOriginHost(const platform::Url& url, std::string_view host) {
-  return url.scheme == "https" && url.host == host && (!url.port || *url.port == 443) && !url.user && !url.password;
-}
-
 std::optional<platform::Url> parseFrame(const std::optional<std::string>& frameURL) {
   return frameURL ? platform::Url::parse(*frameURL) : std::nullopt;
 }
@@ -275,7 +269,9 @@ std::string_view BaccaratStore::originHost(OriginRole role) const {
 }
 
 bool BaccaratStore::matchesFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const {
-  if (!url || !role || !onOriginHost(*url, originHost(*role))) {
+  // The frame's own address must name the origin's host on the default https port, without
+  // credentials: the engine's origin is authoritative, the address only narrows the page.
+  if (!url || !role || !platform::isPlainHttpsOn(*url, originHost(*role))) {
     return false;
   }
   const auto& path = url->path;
@@ -300,7 +296,7 @@ bool BaccaratStore::matchesVisibleFrame(const std::optional<platform::Url>& url,
   if (role != OriginRole::t9H5Test && role != OriginRole::t9Production) {
     return false;
   }
-  return url && onOriginHost(*url, originHost(*role)) && url->path == "/";
+  return url && platform::isPlainHttpsOn(*url, originHost(*role)) && url->path == "/";
 }
 
 bool BaccaratStore::matchesFrame(const std::optional<std::string>& frameURL, std::string_view origin) const {
