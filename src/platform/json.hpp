@@ -42,6 +42,9 @@ struct ParseError {
 // two readers of the same text disagree). Returns nullopt and fills `error` otherwise. Nothing
 // may follow the value but white space; a byte order mark or a NUL byte is refused. Never throws.
 std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseError* error = nullptr);
+// The same with a tighter nesting limit, for a format whose own depth is known: at most `maxDepth`
+// arrays and objects (never more than kMaxDepth) may sit inside one another.
+std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::size_t maxDepth, ParseError* error);
 
 // The canonical compact encoding: keys sorted, no white space, UTF-8 written as is, integral
 // numbers without a fraction. Every byte-size limit on re-encoded data counts this form.

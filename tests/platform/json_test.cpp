@@ -129,6 +129,17 @@ TEST(JsonParse, SizeLimitAllowsExactlyMaxBytes) {
   EXPECT_EQ(error.kind, ParseError::Kind::tooLarge);
 }
 
+TEST(JsonParse, ATighterDepthLimitAllowsExactlyThatDepthAndNeverMoreThanTheGlobalOne) {
+  EXPECT_TRUE(parse(nested(4, "[", "", "]"), kLimit, 4, nullptr).has_value());
+
+  ParseError error;
+  EXPECT_FALSE(parse(nested(5, "[", "", "]"), kLimit, 4, &error).has_value());
+  EXPECT_EQ(error.kind, ParseError::Kind::tooDeep);
+
+  EXPECT_FALSE(parse(nested(kMaxDepth + 1, "[", "", "]"), kLimit, kMaxDepth * 2, &error).has_value());
+  EXPECT_EQ(error.kind, ParseError::Kind::tooDeep);
+}
+
 TEST(JsonParse, SizeIsCheckedBeforeSyntax) {
   ParseError error;
   EXPECT_FALSE(parse("not json at all", 3, &error).has_value());
