@@ -7,7 +7,7 @@
 #include <glibmm/value.h>
 #include <gtkmm/settings.h>
 
-#include "workspace/look/jix_symbol_icons.hpp"
+#include "platform/jix_symbol_icons.hpp"
 
 namespace jix::gtk {
 namespace {

@@ -9,7 +9,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/widget.h>
 
-#include "workspace/look/jix_theme.hpp"
+#include "platform/jix_theme.hpp"
 
 // Small bindings from view-model values to GTK, shared by every view.
 namespace jix::gtk {

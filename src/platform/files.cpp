@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <system_error>
 #include <utility>
+
+#include "platform/random.hpp"
 
 namespace jix::platform {
 
@@ -36,6 +37,9 @@ int SystemCalls::mkdirat(int directoryFd, const char* name, mode_t mode) {
   return ::mkdirat(directoryFd, name, mode);
 }
 int SystemCalls::flock(int fd, int operation) { return ::flock(fd, operation); }
+ssize_t SystemCalls::getrandom(void* buffer, std::size_t size, unsigned flags) {
+  return ::getrandom(buffer, size, flags);
+}
 
 SystemCalls& SystemCalls::real() {
   static SystemCalls calls;
@@ -158,27 +162,11 @@ DirectoryResult walk(UniqueFd start, const std::vector<std::string>& components,
 }
 
 // Random bytes from the kernel; the temporary and aside names must not be guessable or collide.
-std::string randomHex(std::size_t bytes) {
-  std::array<unsigned char, 16> buffer{};
-  bytes = std::min(bytes, buffer.size());
-  std::size_t filled = 0;
-  while (filled < bytes) {
-    const ssize_t got = ::getrandom(buffer.data() + filled, bytes - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      break;
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < bytes; ++i) {
-    text.push_back(kDigits[buffer[i] >> 4]);
-    text.push_back(kDigits[buffer[i] & 0xf]);
-  }
-  return text;
+// Nothing when the kernel supplies none: a name of zero bytes would be both.
+std::optional<std::string> randomSuffix(SystemCalls& calls) {
+  return randomHex(8, [&calls](void* buffer, std::size_t size, unsigned flags) {
+    return calls.getrandom(buffer, size, flags);
+  });
 }
 
 FileStatus writeAll(int fd, std::string_view bytes, SystemCalls& calls) {
@@ -430,7 +418,11 @@ FileStatus replaceFile(const UniqueFd& directory, std::string_view name, std::st
   std::string temporary;
   UniqueFd file;
   for (int attempt = 0; attempt < 8 && !file.valid(); ++attempt) {
-    temporary = "." + target + ".tmp-" + randomHex(8);
+    const std::optional<std::string> suffix = randomSuffix(calls);
+    if (!suffix) {
+      return systemError("cannot make a random name");
+    }
+    temporary = "." + target + ".tmp-" + *suffix;
     const int fd = calls.openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 kFileMode);
     if (fd >= 0) {
@@ -496,7 +488,11 @@ FileStatus moveAside(const UniqueFd& directory, std::string_view name, std::stri
   const std::string from(name);
   const int dir = directory.get();
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::string to = from + "." + std::string(tag) + "-" + randomHex(8);
+    const std::optional<std::string> suffix = randomSuffix(calls);
+    if (!suffix) {
+      return systemError("cannot make a random name");
+    }
+    const std::string to = from + "." + std::string(tag) + "-" + *suffix;
     // Never replace an earlier aside file: it may be the only copy of something.
     struct stat existing {};
     if (calls.fstatat(dir, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {

@@ -36,6 +36,7 @@ class SystemCalls {
   virtual int unlinkat(int directoryFd, const char* name, int flags);
   virtual int mkdirat(int directoryFd, const char* name, mode_t mode);
   virtual int flock(int fd, int operation);
+  virtual ssize_t getrandom(void* buffer, std::size_t size, unsigned flags);
 
   // The calls of the running system; shared, stateless.
   static SystemCalls& real();

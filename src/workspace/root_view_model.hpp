@@ -10,7 +10,6 @@
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
 #include "strategy/engine/jix_strategy_game.hpp"
-#include "workspace/browser_session_calls.hpp"
 #include "workspace/jix_radar_routing.hpp"
 
 namespace jix {
@@ -198,10 +197,9 @@ class RootViewModel {
   void openRsgHistory() { change([&] { page_ = kHistory; }); }
   void openSethRadar() { change([&] { browseSethRadar_ = true; }); }
   void openGameWebsite();
-  template <typename Approval>
-  void switchRoom(const Approval& approval) {
+  void switchRoom(const radar::JixRoomSwitchApproval& approval) {
     change([&] {
-      if (workspace_calls::startRoomSwitch(browser_, approval)) page_ = kGame;
+      if (browser_.startRoomSwitch(approval)) page_ = kGame;
     });
   }
   void backToGameRadar() { change([&] { browseSethRadar_ = false; }); }

@@ -89,7 +89,8 @@ TEST_P(ReplaceFailure, ReportsFailureRemovesTemporaryFileAndKeepsTargetWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachStep, ReplaceFailure,
-    ::testing::Values(ReplaceFailureCase{"CreateTemporary", FaultyCalls::Fault::createTemporary, false},
+    ::testing::Values(ReplaceFailureCase{"RandomName", FaultyCalls::Fault::random, false},
+                      ReplaceFailureCase{"CreateTemporary", FaultyCalls::Fault::createTemporary, false},
                       ReplaceFailureCase{"SetMode", FaultyCalls::Fault::setMode, false},
                       ReplaceFailureCase{"Write", FaultyCalls::Fault::write, false},
                       ReplaceFailureCase{"WriteWithoutProgress", FaultyCalls::Fault::writeNoProgress, false},
@@ -347,6 +348,20 @@ TEST_F(FilesTest, MovesAFileAsideUnderAFreshName) {
   EXPECT_EQ(slurp(at(first)), "broken");
   EXPECT_EQ(slurp(at(second)), "broken again");
   EXPECT_FALSE(fs::exists(at("data.json")));
+}
+
+TEST_F(FilesTest, MovesNothingAsideWithoutRandomBytesForTheName) {
+  spit(at("data.json"), "broken");
+  FaultyCalls calls;
+  calls.fault = FaultyCalls::Fault::random;
+  std::string aside;
+
+  const FileStatus status = moveAside(dir_, "data.json", "corrupt", &aside, calls);
+
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().code, EIO);
+  EXPECT_TRUE(aside.empty());
+  EXPECT_EQ(names(), std::vector<std::string>{"data.json"});
 }
 
 TEST_F(FilesTest, ListsNamesSorted) {

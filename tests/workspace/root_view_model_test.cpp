@@ -263,8 +263,7 @@ TEST_F(RootViewModelTest, CallbacksMoveBetweenPagesAsTheirTableSays) {
 }
 
 TEST_F(RootViewModelTest, ARefusedRoomSwitchLeavesTheUserOnTheRadar) {
-  struct Approval {};
-  model().switchRoom(Approval{});
+  model().switchRoom(radar::JixRoomSwitchApproval{});
   EXPECT_EQ(model().page(), RootViewModel::kRadar);
 }
 

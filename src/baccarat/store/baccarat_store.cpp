@@ -116,20 +116,6 @@ std::optional<typename Map::mapped_type> lookup(const Map& map, const typename M
   return found->second;
 }
 
-// A number the page sent, as the integer the reader meant, only when it has one: NaN, the
-// infinities and anything outside int64 would make the conversion undefined.
-std::optional<std::int64_t> truncatedInt64(const json::Value& value) {
-  const auto number = json::asDouble(value);
-  if (!number) {
-    return std::nullopt;
-  }
-  constexpr double kTwoTo63 = 9'223'372'036'854'775'808.0;
-  if (!(*number >= -kTwoTo63 && *number < kTwoTo63)) {
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(*number);
-}
-
 }  // namespace
 
 BaccaratStore::Features BaccaratStore::Features::build() {
@@ -272,12 +258,6 @@ bool BaccaratStore::isWalletOrigin(std::string_view origin) const {
 
 namespace {
 
-// The frame's own address must name the origin's host on the default https port, without
-// credentials: the engine's origin is authoritative, the address only narrows the page.
-bool onOriginHost(const platform::Url& url, std::string_view host) {
-  return url.scheme == "https" && url.host == host && (!url.port || *url.port == 443) && !url.user && !url.password;
-}
-
 std::optional<platform::Url> parseFrame(const std::optional<std::string>& frameURL) {
   return frameURL ? platform::Url::parse(*frameURL) : std::nullopt;
 }
@@ -289,7 +269,9 @@ std::string_view BaccaratStore::originHost(OriginRole role) const {
 }
 
 bool BaccaratStore::matchesFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const {
-  if (!url || !role || !onOriginHost(*url, originHost(*role))) {
+  // The frame's own address must name the origin's host on the default https port, without
+  // credentials: the engine's origin is authoritative, the address only narrows the page.
+  if (!url || !role || !platform::isPlainHttpsOn(*url, originHost(*role))) {
     return false;
   }
   const auto& path = url->path;
@@ -314,7 +296,7 @@ bool BaccaratStore::matchesVisibleFrame(const std::optional<platform::Url>& url,
   if (role != OriginRole::t9H5Test && role != OriginRole::t9Production) {
     return false;
   }
-  return url && onOriginHost(*url, originHost(*role)) && url->path == "/";
+  return url && platform::isPlainHttpsOn(*url, originHost(*role)) && url->path == "/";
 }
 
 bool BaccaratStore::matchesFrame(const std::optional<std::string>& frameURL, std::string_view origin) const {
@@ -770,7 +752,7 @@ bool BaccaratStore::receiveVisibleIdentity(const json::Value& body, const std::s
     return false;
   }
   const json::Value* checkedAtValue = field("checkedAt");
-  const auto checkedAt = checkedAtValue != nullptr ? truncatedInt64(*checkedAtValue) : std::nullopt;
+  const auto checkedAt = checkedAtValue != nullptr ? json::asTruncatedInt(*checkedAtValue) : std::nullopt;
   const std::int64_t now = nowMs();
   if (!checkedAt || !(*checkedAt > now - kClockSkewMs && *checkedAt < now + kClockSkewMs)) {
     return false;
