@@ -68,4 +68,12 @@ bool animationsEnabled(Gtk::Widget& widget) {
   return !settings || settings->property_gtk_enable_animations().get_value();
 }
 
+bool seenOnScreen(const Gtk::Widget& widget) {
+  if (!widget.get_mapped()) return false;
+  for (const Gtk::Widget* w = &widget; w != nullptr; w = w->get_parent()) {
+    if (w->get_opacity() <= 0) return false;
+  }
+  return true;
+}
+
 }  // namespace jix::gtk

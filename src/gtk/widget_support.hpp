@@ -40,4 +40,9 @@ void roundedRectanglePath(const Cairo::RefPtr<Cairo::Context>& cairo, double x, 
 // Whether the user wants motion: GTK's animation setting is this platform's reduce-motion switch.
 [[nodiscard]] bool animationsEnabled(Gtk::Widget& widget);
 
+// Whether anyone can see the widget: it is mapped and neither it nor a container around it is
+// fully transparent. A page the workspace keeps alive behind another is mapped but see-through;
+// an animation there would redraw the window every frame for nothing.
+[[nodiscard]] bool seenOnScreen(const Gtk::Widget& widget);
+
 }  // namespace jix::gtk

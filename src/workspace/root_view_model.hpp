@@ -55,6 +55,9 @@ struct PreparingState {
   static constexpr const char* kRetryTitle = "重新確認";
 
   bool showsProgress = true;        // no message yet
+  // The progress indicator turns only while the screen is in front. Behind the workspace it
+  // would still be animated, and GTK would lay out and draw the whole window on every frame.
+  bool animatesProgress = true;
   std::optional<std::string> message;  // the failure; headline, message and retry replace the progress
   friend bool operator==(const PreparingState&, const PreparingState&) = default;
 };
