@@ -232,12 +232,16 @@ TEST_F(BaccaratStorePlanTest, AConflictingResultHoldsTheLadderAndMarksTheHint) {
 
   table("1001", 110, test::playerWin());
   EXPECT_TRUE(onlyBet().conflict);
+  EXPECT_EQ(onlyBet().unverifiedAt, clock.nowMs()) << "a conflicting round can never settle the bet";
+  EXPECT_EQ(onlyBet().statusText(), "未能核對・不計輸贏");
   EXPECT_TRUE(store->activeLadderRun()->paused);
-  EXPECT_TRUE(store->ladderJournal().hasPending());
+  EXPECT_FALSE(store->ladderJournal().hasPending()) << "the ladder is not held for ever";
   EXPECT_EQ(store->budgetAdvice().detail, "階梯已暫停，請核對後開始新計畫");
   EXPECT_FALSE(store->guideWatching());
   ASSERT_EQ(store->guideJournal().entries.size(), 1u);
   EXPECT_TRUE(store->guideJournal().entries[0].conflict);
+  balance(100'000);
+  EXPECT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
 }
 
 TEST_F(BaccaratStorePlanTest, ABetOnACancelledRoundKeepsItsStageAndFreesTheLadder) {
