@@ -45,8 +45,7 @@ bool isFrameID(std::string_view text) {
   });
 }
 
-// ^[0-9]{1,18}$: the form of a T9 round as the reader sends it; zero is refused later, when a
-// result would be recorded.
+// 1 to `most` ASCII digits.
 bool isDigits(std::string_view text, std::size_t most) {
   return !text.empty() && text.size() <= most &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -872,11 +871,11 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
   }
   const std::int64_t I = *event.tableId;
   const std::string& R = *event.roundId;
-  const auto originPlatform = platformFor(origin);
-  if (!originPlatform) {
-    return false;
-  }
-  if (*originPlatform == JixBaccaratPlatform::t9 ? !isDigits(R, 18) : !acceptsRound(*originPlatform, R)) {
+  // The round key of this event may become a record or a conflict entry of the history file, so
+  // it must pass the very rule that file is read back with: a key the reader refuses (a T9 round
+  // made of zeros, say) would make the file unreadable at the next start and stop every later
+  // write of this origin.
+  if (!validRoundKey(BaccaratRoundKey::make(I, R), origin)) {
     return false;
   }
   if (!event.gameStatus || !isKnownStage(*event.gameStatus)) {
@@ -1881,7 +1880,7 @@ void BaccaratStore::prepareHistory(const std::string& origin) {
     if (history) {
       sortRecords(history->records);
       adoptRecords(std::move(history->records));
-      conflicts_ = std::unordered_set<std::string>(history->conflicts.begin(), history->conflicts.end());
+      conflicts_.assign(history->conflicts);
       historyHasConflicts_ = history->needsReview;
       strategyObservationEpoch_ = std::max(strategyObservationEpoch_, nowMs());
     }
@@ -1908,12 +1907,24 @@ bool BaccaratStore::saveHistory() {
       for (const auto& record : records_) {
         merged.emplace(record.id(), record);
       }
-      std::set<std::string> conflicts(conflicts_.begin(), conflicts_.end());
+      // The conflict list keeps the order in which its keys were recorded: ours first, then the
+      // ones only another writer's file holds, then the ones this merge finds. Past its cap the
+      // oldest go, so that cancelled rounds piling up over months never stop the writes.
+      BaccaratRoundConflicts conflicts = conflicts_;
+      // Every round found disputed in this write, also one whose entry the cap then drops: such a
+      // round must not come back as a record.
+      std::unordered_set<std::string> disputed(conflicts_.ordered().begin(), conflicts_.ordered().end());
+      const auto dispute = [&](const std::string& key) {
+        conflicts.insert(key);
+        disputed.insert(key);
+      };
       bool review = historyHasConflicts_;
       if (historyLoadBlocked_ || current != historyStamp_) {
         auto [disk, stamp] = readHistory(directory, name, origin);
         if (disk) {
-          conflicts.insert(disk->conflicts.begin(), disk->conflicts.end());
+          for (const auto& key : disk->conflicts) {
+            dispute(key);
+          }
           review = review || disk->needsReview;
           for (auto& record : disk->records) {
             std::string key = record.id();
@@ -1925,19 +1936,16 @@ bool BaccaratStore::saveHistory() {
                 found->second = std::move(record);
               }
             } else {
-              conflicts.insert(std::move(key));
+              dispute(key);
               review = true;
             }
           }
         }
       }
-      if (conflicts.size() > kMaxConflicts) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
-      }
       std::vector<T9BaccaratRound> output;
       output.reserve(merged.size());
       for (auto& [key, record] : merged) {
-        if (!conflicts.contains(key)) {
+        if (!disputed.contains(key)) {
           output.push_back(std::move(record));
         }
       }
@@ -1945,8 +1953,7 @@ bool BaccaratStore::saveHistory() {
       if (output.size() > kMaxRecords) {
         output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(output.size() - kMaxRecords));
       }
-      T9BaccaratHistory document{1, origin, std::move(output),
-                                 std::vector<std::string>(conflicts.begin(), conflicts.end()), review};
+      T9BaccaratHistory document{1, origin, std::move(output), conflicts.list(), review};
       const std::string bytes = document.toJson().dump();
       if (bytes.size() > kMaxHistoryFileBytes) {
         throw StorageFailure(T9HistoryStorageError::invalid);
@@ -1959,7 +1966,7 @@ bool BaccaratStore::saveHistory() {
       const auto written = fileStamp(directory, name);
       historyStamp_ = written;
       adoptRecords(std::move(document.records));
-      conflicts_ = std::unordered_set<std::string>(conflicts.begin(), conflicts.end());
+      conflicts_ = std::move(conflicts);
       historyHasConflicts_ = review;
       historyDirty_ = false;
       historyLoadBlocked_ = false;

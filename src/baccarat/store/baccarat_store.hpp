@@ -35,6 +35,7 @@
 #include "baccarat/model/t9_shoe_ledger.hpp"
 #include "baccarat/model/t9_shoe_math_queue.hpp"
 #include "baccarat/store/baccarat_guide_journal.hpp"
+#include "baccarat/store/baccarat_round_conflicts.hpp"
 #include "baccarat/store/jix_baccarat_budget_advice.hpp"
 #include "baccarat/store/jix_baccarat_budget_draft.hpp"
 #include "baccarat/store/jix_baccarat_budget_session.hpp"
@@ -97,6 +98,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   static constexpr std::size_t kMaxRecords = 4'096;
   static constexpr std::size_t kMaxSeenKeys = 8'192;
   static constexpr std::size_t kMaxCancelledRounds = 8'192;
+  // Beyond this the oldest conflict entries are dropped, in the order they were recorded.
   static constexpr std::size_t kMaxConflicts = 8'192;
   static constexpr std::size_t kMaxRoadTokens = 128;
   static constexpr std::size_t kMaxFieldNames = 64;
@@ -472,7 +474,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::int64_t lastReceivedMs_ = 0;
   std::unordered_map<std::string, T9BaccaratResult> seen_;
   std::deque<std::string> seenOrder_;  // oldest first
-  std::unordered_set<std::string> conflicts_;
+  BaccaratRoundConflicts conflicts_{kMaxConflicts};
   std::optional<ProfileDirectory> historyDirectory_;
   std::optional<std::string> historyFile_;
   std::optional<std::string> historyOrigin_;

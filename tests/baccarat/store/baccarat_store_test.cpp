@@ -307,6 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
         IntakeCase{"no round", [](auto& b, auto&, auto&, auto&) { b.erase("roundId"); }, false},
         IntakeCase{"round not in T9 form", [](auto& b, auto&, auto&, auto&) { b["roundId"] = "202401010001R1"; },
                    false},
+        IntakeCase{"T9 round 0", [](auto& b, auto&, auto&, auto&) { b["roundId"] = "0"; }, false},
+        IntakeCase{"T9 round of zeros", [](auto& b, auto&, auto&, auto&) { b["roundId"] = "000"; }, false},
+        IntakeCase{"T9 round with a leading zero", [](auto& b, auto&, auto&, auto&) { b["roundId"] = "01"; }, true},
         IntakeCase{"unknown stage 111", [](auto& b, auto&, auto&, auto&) { b["gameStatus"] = 111; }, false},
         IntakeCase{"unknown road status", [](auto& b, auto&, auto&, auto&) { b["roadStatus"] = "stale"; }, false},
         IntakeCase{"road with another token",
@@ -440,6 +443,27 @@ TEST_F(BaccaratStoreTest, ACancelledRoundWithdrawsItsRecord) {
   ASSERT_TRUE(send(tableEvent(8, "1001", 110, bankerWin())));
   EXPECT_TRUE(store->records().empty());
   EXPECT_TRUE(store->tables().at(8).needsReview);
+}
+
+TEST_F(BaccaratStoreTest, ACancelledRoundZeroNeverReachesTheHistoryFile) {
+  switchToProfile();
+  connect();
+  for (const std::string zero : {"0", "00"}) {
+    EXPECT_FALSE(send(tableEvent(8, zero, 102))) << zero;
+  }
+  ASSERT_TRUE(send(tableEvent(8, "1001", 102)));
+  ASSERT_TRUE(send(tableEvent(9, "1001", 107, bankerWin())));
+  ASSERT_FALSE(store->historySaveFailed());
+
+  // The file must read back: a key the reader refuses would lock this origin's history for good.
+  makeStore({});
+  switchToProfile();
+  EXPECT_FALSE(store->historySaveFailed());
+  ASSERT_EQ(store->records().size(), 1u);
+  connect();
+  ASSERT_TRUE(send(tableEvent(9, "1002", 107, playerWin())));
+  EXPECT_FALSE(store->historySaveFailed());
+  EXPECT_EQ(store->records().size(), 2u);
 }
 
 TEST_F(BaccaratStoreTest, ALegacyFinalAgainstItsRoadIsNotRecorded) {
@@ -661,6 +685,27 @@ TEST_F(BaccaratStoreTest, AWriteMergesAnotherWritersFileAndKeepsTheNewest4096) {
   EXPECT_EQ(disk.records, store->records());
   EXPECT_EQ(disk.conflicts, std::vector<std::string>{"8:5000"});
   EXPECT_TRUE(disk.needsReview);
+}
+
+TEST_F(BaccaratStoreTest, AFullConflictListDropsItsOldestEntriesSoWritingNeverStops) {
+  // 8,192 cancelled rounds, kept in the order they were recorded (which is not their text order).
+  std::vector<std::string> recorded;
+  for (int round = 1; round <= 8'192; ++round) {
+    recorded.push_back("3:" + std::to_string(round));
+  }
+  writeFile(profileDirectory() / kHistoryName, historyText(kT9, {}, recorded, true));
+  switchToProfile();
+  ASSERT_FALSE(store->historySaveFailed());
+  connect();
+
+  ASSERT_TRUE(send(tableEvent(8, "9001", 102)));
+  ASSERT_TRUE(send(tableEvent(8, "9002", 107, bankerWin())));
+  EXPECT_FALSE(store->historySaveFailed());
+  const auto disk = T9BaccaratHistory::fromJson(json::Value::parse(readText(profileDirectory() / kHistoryName)));
+  std::vector<std::string> expected(recorded.begin() + 1, recorded.end());
+  expected.push_back("8:9001");
+  EXPECT_EQ(disk.conflicts, expected) << "the oldest entry goes, the newest comes last";
+  EXPECT_EQ(disk.records.size(), 1u);
 }
 
 TEST_F(BaccaratStoreTest, EqualRoundsFromTwoWritersKeepTheEarlierObservation) {
