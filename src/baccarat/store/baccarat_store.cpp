@@ -499,6 +499,7 @@ void BaccaratStore::reset() {
   lastReceivedMs_ = 0;
   seen_.clear();
   seenOrder_.clear();
+  recordAcceptedAt_.clear();
   conflicts_.clear();
   observedShuffles_.clear();
   radarEpochs_.clear();
@@ -798,19 +799,40 @@ bool BaccaratStore::hasRecord(std::int64_t tableID, const std::string& roundID) 
 void BaccaratStore::removeRecordsOf(std::int64_t tableID, const std::string& roundID) {
   std::erase_if(records_,
                 [&](const T9BaccaratRound& record) { return record.tableID == tableID && record.roundID == roundID; });
+  recordAcceptedAt_.erase(BaccaratRoundKey::make(tableID, roundID));
+}
+
+std::int64_t BaccaratStore::acceptedAt(const T9BaccaratRound& record) const {
+  return lookup(recordAcceptedAt_, record.id()).value_or(nowMs());
+}
+
+bool BaccaratStore::laterRoundRecorded(std::int64_t tableID, const std::string& roundID, std::int64_t since) const {
+  // The table's round as its live events last reported it; late finals and shoe rows, which may
+  // name earlier rounds, never change it.
+  const T9BaccaratTable* current = table(tableID);
+  if (current == nullptr || current->roundID == roundID) {
+    return false;
+  }
+  const std::string key = BaccaratRoundKey::make(tableID, current->roundID);
+  return hasRecord(tableID, current->roundID) && lookup(recordAcceptedAt_, key).value_or(0) >= since;
 }
 
 void BaccaratStore::remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                              std::int64_t observedAt) {
   std::string key = BaccaratRoundKey::make(tableID, roundID);
   seen_[key] = result;
+  recordAcceptedAt_[key] = nowMs();
   seenOrder_.push_back(std::move(key));
   const auto position =
       std::upper_bound(records_.begin(), records_.end(), observedAt,
                        [](std::int64_t at, const T9BaccaratRound& record) { return at < record.observedAt; });
   records_.insert(position, T9BaccaratRound{tableID, roundID, result, observedAt});
   if (records_.size() > kMaxRecords) {
-    records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords));
+    const auto dropped = records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords);
+    for (auto record = records_.begin(); record != dropped; ++record) {
+      recordAcceptedAt_.erase(record->id());
+    }
+    records_.erase(records_.begin(), dropped);
   }
   while (seenOrder_.size() > kMaxSeenKeys) {
     seen_.erase(seenOrder_.front());
@@ -1003,7 +1025,8 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
       historyHasConflicts_ = true;
       recordChanged = true;
     } else {
-      cancelledManualRounds_[K] = T;
+      // Local time, as the confirmation of a manual bet on this round is.
+      cancelledManualRounds_[K] = nowMs();
       if (cancelledManualRounds_.size() > kMaxCancelledRounds) {
         auto oldest = cancelledManualRounds_.begin();
         for (auto it = cancelledManualRounds_.begin(); it != cancelledManualRounds_.end(); ++it) {
@@ -1847,11 +1870,17 @@ void BaccaratStore::adoptRecords(std::vector<T9BaccaratRound> records) {
   records_ = std::move(records);
   seen_.clear();
   seenOrder_.clear();
+  // A record this store already held keeps the time it was taken; one that only the file held is
+  // taken now.
+  std::unordered_map<std::string, std::int64_t> acceptedAt;
+  const std::int64_t now = nowMs();
   for (const auto& record : records_) {
     std::string key = record.id();
     seen_[key] = record.result;
+    acceptedAt[key] = lookup(recordAcceptedAt_, key).value_or(now);
     seenOrder_.push_back(std::move(key));
   }
+  recordAcceptedAt_ = std::move(acceptedAt);
 }
 
 void BaccaratStore::prepareHistory(const std::string& origin) {

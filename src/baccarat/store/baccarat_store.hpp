@@ -357,6 +357,10 @@ class BaccaratStore final : public BaccaratRadarSource {
   void remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                 std::int64_t observedAt);
   void removeRecordsOf(std::int64_t tableID, const std::string& roundID);
+  [[nodiscard]] std::int64_t acceptedAt(const T9BaccaratRound& record) const;
+  // The table has gone on to another round and that round's result is recorded, after `since`:
+  // a result of an earlier round of that table can no longer be expected.
+  [[nodiscard]] bool laterRoundRecorded(std::int64_t tableID, const std::string& roundID, std::int64_t since) const;
   [[nodiscard]] bool hasRecord(std::int64_t tableID, const std::string& roundID) const;
   void evictOneTable();
   void mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given);
@@ -437,6 +441,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::string manualBetRecordFailure_;
   std::optional<std::string> ladderFile_;
   std::optional<T9HistoryFileStamp> ladderStamp_;
+  // Cancelled rounds with the local time the cancellation was taken.
   std::map<std::string, std::int64_t> cancelledManualRounds_;
   BaccaratGuideJournal guideJournal_;
   bool guideWatching_ = false;
@@ -473,6 +478,10 @@ class BaccaratStore final : public BaccaratRadarSource {
   // Kept in milliseconds, so that the six-second edge is exact; 0 until a message is taken.
   std::int64_t lastReceivedMs_ = 0;
   std::unordered_map<std::string, T9BaccaratResult> seen_;
+  // The local time at which this store took each record: when the intake recorded it, or when it
+  // came in from the history file. Hints and manual bets are fixed in local time, so they settle
+  // against this, never against the page's own clock.
+  std::unordered_map<std::string, std::int64_t> recordAcceptedAt_;
   std::deque<std::string> seenOrder_;  // oldest first
   BaccaratRoundConflicts conflicts_{kMaxConflicts};
   std::optional<ProfileDirectory> historyDirectory_;
