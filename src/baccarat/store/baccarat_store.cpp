@@ -136,13 +136,14 @@ BaccaratStore::Features BaccaratStore::Features::build() {
 }
 
 BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& scheduler, platform::BaccaratOrigins origins,
-                             std::string defaultBase, Features features)
+                             std::string defaultBase, Features features, platform::SystemCalls& calls)
     : clock_(clock),
       scheduler_(scheduler),
       origins_(std::move(origins)),
       hosts_(originHosts(origins_)),
       defaultBase_(std::move(defaultBase)),
       features_(features),
+      calls_(calls),
       budgetAdvice_{JixBaccaratBudgetAdvice::State::waiting, "連接支援的百家樂後，自動讀取遊戲餘額", 0, std::nullopt,
                     std::nullopt},
       sessionID_(newSessionID()),
@@ -1612,11 +1613,12 @@ std::optional<std::vector<T9ShoeForecast>> BaccaratStore::saveAudit(const T9Shoe
   if (!historyDirectory_) {
     return std::nullopt;
   }
-  const auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes);
+  const auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes, calls_);
   if (!base.ok()) {
     return std::nullopt;
   }
-  auto result = T9ShoeAuditStorage::save(ledger, base.directory, historyDirectory_->relative, origin(), origin());
+  auto result =
+      T9ShoeAuditStorage::save(ledger, base.directory, historyDirectory_->relative, origin(), origin(), calls_);
   if (!result.ok()) {
     return std::nullopt;
   }
@@ -1773,11 +1775,12 @@ platform::UniqueFd BaccaratStore::openHistoryDirectory() const {
   if (!historyDirectory_) {
     throw StorageFailure(T9HistoryStorageError::io);
   }
-  auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes);
+  auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes, calls_);
   if (!base.ok()) {
     throw StorageFailure(T9HistoryStorageError::io);
   }
-  auto directory = platform::openDirectory(base.directory, historyDirectory_->relative, platform::CreateMissing::yes);
+  auto directory = platform::openDirectory(base.directory, historyDirectory_->relative, platform::CreateMissing::yes,
+                                          calls_);
   if (!directory.ok()) {
     throw StorageFailure(T9HistoryStorageError::io);
   }
@@ -1785,9 +1788,9 @@ platform::UniqueFd BaccaratStore::openHistoryDirectory() const {
 }
 
 std::optional<T9HistoryFileStamp> BaccaratStore::fileStamp(const platform::UniqueFd& directory,
-                                                           const std::string& name) {
+                                                           const std::string& name) const {
   struct stat status {};
-  if (platform::SystemCalls::real().fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (calls_.fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) {
       return std::nullopt;
     }
@@ -1844,7 +1847,7 @@ std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> B
   if (!stamp) {
     return {std::nullopt, std::nullopt};
   }
-  auto read = platform::readFile(directory, name, kMaxHistoryFileBytes);
+  auto read = platform::readFile(directory, name, kMaxHistoryFileBytes, calls_);
   if (read.status == platform::ReadStatus::missing || read.status == platform::ReadStatus::tooLarge) {
     throw StorageFailure(T9HistoryStorageError::invalid);
   }
@@ -1989,7 +1992,7 @@ bool BaccaratStore::saveHistory() {
       }
       // Written whole with fsync of file and directory: an empty or torn file would be refused at
       // the next start and would lock this origin's history out.
-      if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes)) {
+      if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes, calls_)) {
         throw StorageFailure(T9HistoryStorageError::io);
       }
       const auto written = fileStamp(directory, name);
@@ -2024,6 +2027,16 @@ void BaccaratStore::historyChanged() {
   refreshGuide();
 }
 
+void BaccaratStore::sweepProfileDirectory() {
+  // A process killed while writing leaves its temporary file behind; every file of this folder
+  // is written through the file layer, so what it left is ours to remove. A folder that cannot be
+  // opened now is reported by the first read or write that needs it.
+  try {
+    (void)platform::sweepStaleTemporaries(openHistoryDirectory(), calls_);
+  } catch (const StorageFailure&) {
+  }
+}
+
 bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {
   assert(scheduler_.isMainThread());
   if (ladderSaveFailed_) {
@@ -2054,6 +2067,7 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
     return false;
   }
   historyDirectory_ = ProfileDirectory{base.value_or(defaultBase_), "members/" + *profileKey};
+  sweepProfileDirectory();
   prepareHistory(origin());
   return true;
 }

@@ -112,9 +112,11 @@ class BaccaratStore final : public BaccaratRadarSource {
   static constexpr std::string_view kApplicationFolder = "VovazerizOvrinJIX-AppleBeta";
 
   // `defaultBase` is the absolute path of the application's data folder (the one that holds
-  // "members/"), used when a profile switch names no base of its own.
+  // "members/"), used when a profile switch names no base of its own. Every file operation of the
+  // store, its journals and its shoe audit files goes through `calls`.
   BaccaratStore(platform::Clock& clock, platform::Scheduler& scheduler, platform::BaccaratOrigins origins,
-                std::string defaultBase, Features features = Features::build());
+                std::string defaultBase, Features features = Features::build(),
+                platform::SystemCalls& calls = platform::SystemCalls::real());
   ~BaccaratStore() override;
   BaccaratStore(const BaccaratStore&) = delete;
   BaccaratStore& operator=(const BaccaratStore&) = delete;
@@ -284,8 +286,8 @@ class BaccaratStore final : public BaccaratRadarSource {
 
   // The stamp of `name` in the profile directory; nothing when it does not exist. Throws
   // StorageFailure (io or invalid: a link, not a regular file, empty, over the cap).
-  [[nodiscard]] static std::optional<T9HistoryFileStamp> fileStamp(const platform::UniqueFd& directory,
-                                                                   const std::string& name);
+  [[nodiscard]] std::optional<T9HistoryFileStamp> fileStamp(const platform::UniqueFd& directory,
+                                                            const std::string& name) const;
   // The validating read of one history file; both nothing when it does not exist. Throws.
   [[nodiscard]] std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> readHistory(
       const platform::UniqueFd& directory, const std::string& name, const std::string& origin) const;
@@ -295,7 +297,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   template <typename Body>
   auto withHistoryLock(Body&& body) -> decltype(body(std::declval<const platform::UniqueFd&>())) {
     const platform::UniqueFd directory = openHistoryDirectory();
-    platform::FileLock lock = platform::FileLock::tryAcquire(directory, kHistoryLockName);
+    platform::FileLock lock = platform::FileLock::tryAcquire(directory, kHistoryLockName, calls_);
     if (lock.result() == platform::LockResult::busy) {
       throw StorageFailure(T9HistoryStorageError::busy);
     }
@@ -367,6 +369,8 @@ class BaccaratStore final : public BaccaratRadarSource {
 
   // History files.
   [[nodiscard]] platform::UniqueFd openHistoryDirectory() const;
+  // Removes the temporary files that writes killed in an earlier process left in the folder.
+  void sweepProfileDirectory();
   void prepareHistory(const std::string& origin);
   void historyChanged();
   void adoptRecords(std::vector<T9BaccaratRound> records);
@@ -411,6 +415,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::array<std::string, 8> hosts_;  // host of each origin, by role
   std::string defaultBase_;
   Features features_;
+  platform::SystemCalls& calls_;
   platform::ChangeBatch changes_{changed};
 
   // Published fields.

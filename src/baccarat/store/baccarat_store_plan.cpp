@@ -256,7 +256,7 @@ void BaccaratStore::prepareLadderHistory(const std::string& fileName) {
       if (!stamp) {
         return;
       }
-      auto read = platform::readFile(directory, fileName, kMaxHistoryFileBytes);
+      auto read = platform::readFile(directory, fileName, kMaxHistoryFileBytes, calls_);
       if (read.status == platform::ReadStatus::missing || read.status == platform::ReadStatus::tooLarge) {
         throw StorageFailure(T9HistoryStorageError::invalid);
       }
@@ -319,7 +319,7 @@ bool BaccaratStore::commitLadderHistory(const JixBaccaratLadderJournal& journal)
         }
         // Written whole with fsync of file and directory: a torn journal would be refused at the
         // next load and would block every plan of this origin.
-        if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes)) {
+        if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes, calls_)) {
           throw StorageFailure(T9HistoryStorageError::io);
         }
         ladderStamp_ = fileStamp(directory, name);
@@ -569,7 +569,7 @@ void BaccaratStore::prepareGuideHistory(const std::string& fileName) {
       if (!fileStamp(directory, fileName)) {
         return;
       }
-      auto read = platform::readFile(directory, fileName, kMaxHistoryFileBytes);
+      auto read = platform::readFile(directory, fileName, kMaxHistoryFileBytes, calls_);
       if (read.status != platform::ReadStatus::ok) {
         throw StorageFailure(T9HistoryStorageError::io);
       }
@@ -604,7 +604,7 @@ bool BaccaratStore::saveGuideHistory() {
       BaccaratGuideJournal journal = guideJournal_;
       // Merged on every write, so that two processes writing one file keep each other's hints.
       if (fileStamp(directory, name)) {
-        auto read = platform::readFile(directory, name, kMaxHistoryFileBytes);
+        auto read = platform::readFile(directory, name, kMaxHistoryFileBytes, calls_);
         if (read.status != platform::ReadStatus::ok) {
           throw StorageFailure(T9HistoryStorageError::io);
         }
@@ -618,7 +618,7 @@ bool BaccaratStore::saveGuideHistory() {
       if (bytes.size() > kMaxHistoryFileBytes) {
         throw StorageFailure(T9HistoryStorageError::invalid);
       }
-      if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes)) {
+      if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes, calls_)) {
         throw StorageFailure(T9HistoryStorageError::io);
       }
       if (journal != guideJournal_) {

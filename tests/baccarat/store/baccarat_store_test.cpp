@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "../../support/baccarat_events.hpp"
+#include "../../support/faulty_system_calls.hpp"
 #include "../../support/pump_until.hpp"
 #include "../../support/temp_dir.hpp"
 #include "../model/shoe_fixtures.hpp"
@@ -56,9 +58,10 @@ class BaccaratStoreTest : public testing::Test {
  protected:
   BaccaratStoreTest() { makeStore({}); }
 
-  void makeStore(BaccaratStore::Features features) {
+  void makeStore(BaccaratStore::Features features, platform::SystemCalls& calls = platform::SystemCalls::real()) {
     store.reset();
-    store = std::make_unique<BaccaratStore>(clock, scheduler, origins(), (temp.path() / "data").string(), features);
+    store =
+        std::make_unique<BaccaratStore>(clock, scheduler, origins(), (temp.path() / "data").string(), features, calls);
     connection = store->changed.connect([this] { ++notifications; });
   }
 
@@ -110,6 +113,8 @@ class BaccaratStoreTest : public testing::Test {
   platform::FakeClock clock{kStart};
   platform::ManualScheduler scheduler{clock};
   test::TempDir temp;
+  // Declared before the store, which keeps a reference to it.
+  test::FaultyCalls calls;
   std::unique_ptr<BaccaratStore> store;
   int notifications = 0;
   platform::Connection connection;
@@ -746,6 +751,111 @@ TEST_F(BaccaratStoreTest, ASecondHolderOfTheLockFailsEveryWriteAtOnce) {
   EXPECT_TRUE(store->retryHistorySave());
   EXPECT_FALSE(store->historySaveFailed());
   EXPECT_TRUE(std::filesystem::exists(profileDirectory() / kHistoryName));
+}
+
+TEST_F(BaccaratStoreTest, OpeningAProfileSweepsTemporaryFilesThatKilledWritesLeftBehind) {
+  std::filesystem::create_directories(profileDirectory());
+  const auto stale = profileDirectory() / ("." + kHistoryName + ".tmp-00112233aabbccdd");
+  const auto staleAudit = profileDirectory() / ".t9-shoe-v1-7-1001.json.tmp-0a1b2c3d4e5f6071";
+  const auto fresh = profileDirectory() / ".guide-t9-public-production-v1.json.tmp-ffeeddccbbaa9988";
+  const auto unrelated = profileDirectory() / "notes.tmp-00112233aabbccdd";
+  for (const auto& path : {stale, staleAudit, fresh, unrelated}) {
+    writeFile(path, "half a file");
+  }
+  // Two were left by a process that ended an hour ago; the other is this process's own.
+  const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(stale, hourAgo);
+  std::filesystem::last_write_time(staleAudit, hourAgo);
+  std::filesystem::last_write_time(unrelated, hourAgo);
+
+  switchToProfile();
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_FALSE(std::filesystem::exists(staleAudit));
+  EXPECT_TRUE(std::filesystem::exists(fresh)) << "a write of this process may still own it";
+  EXPECT_TRUE(std::filesystem::exists(unrelated)) << "not a temporary file of ours";
+  EXPECT_FALSE(store->historySaveFailed());
+}
+
+// The storage-failure paths, with the failure injected at one step of the write.
+struct WriteFaultCase {
+  const char* name;
+  test::FaultyCalls::Fault fault;
+
+  friend void PrintTo(const WriteFaultCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class BaccaratStoreWriteFault : public BaccaratStoreTest, public testing::WithParamInterface<WriteFaultCase> {
+ protected:
+  // Only the files of the profile folder itself are touched, and nothing half-written stays.
+  void expectNoTemporaryFiles() const {
+    for (const auto& entry : std::filesystem::directory_iterator(profileDirectory())) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
+  }
+};
+
+TEST_P(BaccaratStoreWriteFault, AFailedHistoryWriteKeepsTheFileAndTheRecordsAndIsRetried) {
+  makeStore({}, calls);
+  switchToProfile();
+  connect();
+  ASSERT_TRUE(send(tableEvent(8, "1001", 107, bankerWin())));
+  ASSERT_FALSE(store->historySaveFailed());
+  const std::string before = readText(profileDirectory() / kHistoryName);
+
+  calls.fault = GetParam().fault;
+  ASSERT_TRUE(send(tableEvent(8, "1002", 107, playerWin())));
+  EXPECT_TRUE(store->historySaveFailed());
+  EXPECT_EQ(store->records().size(), 2u) << "the record stays in memory";
+  EXPECT_EQ(readText(profileDirectory() / kHistoryName), before);
+  expectNoTemporaryFiles();
+
+  calls.fault = test::FaultyCalls::Fault::none;
+  EXPECT_TRUE(store->retryHistorySave());
+  EXPECT_EQ(T9BaccaratHistory::fromJson(json::Value::parse(readText(profileDirectory() / kHistoryName))).records,
+            store->records());
+}
+
+TEST_P(BaccaratStoreWriteFault, AFailedShoeAuditWriteIsAStorageFailure) {
+  makeStore({}, calls);
+  switchToProfile();
+  connect();
+  auto body = message("shoe");
+  body["tableId"] = 7;
+  body["activeTableId"] = 7;
+  body["roundId"] = "1001";
+  body["gameStatus"] = 107;
+  const auto row = fixtures::dealtRows(1).front();
+  const T9ShoeProjection projection{"gen-00001", std::string("1001"), "reading", std::nullopt, false,
+                                    {row.result.winner}, row, std::nullopt};
+  body["shoe"] = toValue(projection.toJson());
+  calls.fault = GetParam().fault;
+  ASSERT_TRUE(send(body));
+  EXPECT_EQ(store->shoe()->blocked, "storage");
+  EXPECT_EQ(store->shoe()->coverageText(), "核對紀錄儲存失敗，暫停推薦");
+  expectNoTemporaryFiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BaccaratStoreWriteFault,
+                         testing::Values(WriteFaultCase{"createTemporary", test::FaultyCalls::Fault::createTemporary},
+                                         WriteFaultCase{"write", test::FaultyCalls::Fault::write},
+                                         WriteFaultCase{"fileFsync", test::FaultyCalls::Fault::fileFsync},
+                                         WriteFaultCase{"rename", test::FaultyCalls::Fault::rename}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BaccaratStoreTest, AnUnreadableHistoryBlocksTheLoadAndIsNeverOverwritten) {
+  switchToProfile();
+  connect();
+  ASSERT_TRUE(send(tableEvent(8, "1001", 107, bankerWin())));
+  const std::string before = readText(profileDirectory() / kHistoryName);
+
+  calls.fault = test::FaultyCalls::Fault::openForRead;
+  makeStore({}, calls);
+  switchToProfile();
+  EXPECT_TRUE(store->historySaveFailed());
+  EXPECT_TRUE(store->records().empty());
+  calls.fault = test::FaultyCalls::Fault::readShrinks;
+  EXPECT_FALSE(store->retryHistorySave()) << "a file that cannot be read is never written over";
+  EXPECT_EQ(readText(profileDirectory() / kHistoryName), before);
 }
 
 TEST_F(BaccaratStoreTest, AnOriginChangeRefusesTheMessageWhenTheDirtyHistoryCannotBeSaved) {
