@@ -465,7 +465,9 @@ void BaccaratStore::reset() {
   cancelShoeTask();
   shoeCalculationKey_.reset();
   shoe_.reset();
+  shoeAuditPending_ = false;
   completedShoe_.reset();
+  completedShoeAuditPending_ = false;
   clearMultiShoeTracking();
   clearBudgetConnection();
 
@@ -534,6 +536,7 @@ void BaccaratStore::prepareReaderRefresh() {
   cancelShoeTask();
   shoeCalculationKey_.reset();
   shoe_.reset();
+  shoeAuditPending_ = false;
   clearMultiShoeTracking();
   clearBudgetConnection();
   if (qaSwitch_.approval() && qaSwitch_.busy()) {
@@ -1118,6 +1121,8 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
       }
       multiKeys_.erase(I);
       multiShoes_.erase(I);
+      multiAuditPending_.erase(I);
+      multiCompletedAuditPending_.erase(I);
     }
   }
   updateShoeAnalysis();
@@ -1228,28 +1233,37 @@ bool BaccaratStore::receiveShoe(const T9BaccaratEvent& event, const std::string&
   const std::int64_t T = event.checkedAt;
   const T9ShoeProjection& projection = *event.shoe;
 
+  retryCompletedShoeAudit();
   if (!(shoe_ && shoe_->generation == projection.generation && shoe_->tableID == A)) {
     if (shoe_ && shoe_->tableID == A && shoe_->complete() && connected() && Status::isFinal(shoe_->status) &&
         !shoe_->rows.empty() && shoe_->rows.back().roundId == shoe_->roundID && S == Status::kShuffling &&
         projection.shuffleObserved && projection.road.empty() && !projection.record && R == shoe_->roundID) {
-      shoe_->finishedAt = T;
+      // The page's clock may step back at a shuffle; a shoe never closes before its last update,
+      // which the audit file would refuse.
+      shoe_->finishedAt = std::max(T, shoe_->updatedAt);
       shoe_->completionBasis = T9ShoeLedger::kCompletionBasis;
       saveShoeAudit();
       if (shoe_->complete()) {
         completedShoe_ = shoe_;
+        completedShoeAuditPending_ = shoeAuditPending_;
       } else {
         completedShoe_.reset();
+        completedShoeAuditPending_ = false;
       }
     }
     cancelShoeTask();
     shoeCalculationKey_.reset();
     shoe_ = T9ShoeLedger::started(A, projection.generation);
+    shoeAuditPending_ = false;
     changes_.markChanged();
   }
   if (!shoe_->ingest(projection, R, S, T)) {
     return false;
   }
   changes_.markChanged();
+  if (shoeAuditPending_ && !projection.record) {
+    saveShoeAudit();
+  }
   if (projection.record) {
     const T9ShoeRow& row = *projection.record;
     const std::string key = BaccaratRoundKey::make(A, row.roundId);
@@ -1434,7 +1448,7 @@ std::optional<T9ShoeForecast> BaccaratStore::modelForecast(std::int64_t tableID)
   if (ledger == nullptr || state == nullptr || !tableIsFresh(*state)) {
     return std::nullopt;
   }
-  if (!ledger->complete() || ledger->roundID != state->roundID) {
+  if (!ledger->complete() || ledger->roundID != state->roundID || auditPending(tableID)) {
     return std::nullopt;
   }
   switch (state->status) {
@@ -1465,7 +1479,7 @@ std::optional<T9ShoeForecast> BaccaratStore::currentShoeForecast() const {
     return std::nullopt;
   }
   if (shoe_->status != Status::kBettingOpen || selected->status != Status::kBettingOpen ||
-      selected->roundID != shoe_->roundID || selected->needsReview || !shoe_->complete()) {
+      selected->roundID != shoe_->roundID || selected->needsReview || !shoe_->complete() || shoeAuditPending_) {
     return std::nullopt;
   }
   for (const auto& forecast : shoe_->forecasts) {
@@ -1609,32 +1623,63 @@ void BaccaratStore::updateShoeAnalysis() {
                           });
 }
 
-std::optional<std::vector<T9ShoeForecast>> BaccaratStore::saveAudit(const T9ShoeLedger& ledger) {
-  if (!historyDirectory_) {
-    return std::nullopt;
+BaccaratStore::AuditWrite BaccaratStore::writeAudit(T9ShoeLedger& ledger, MergedForecasts merged) {
+  if (!historyDirectory_ || !ledger.anchor) {
+    return AuditWrite::done;
   }
   const auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes, calls_);
   if (!base.ok()) {
-    return std::nullopt;
+    return AuditWrite::failed;
   }
   auto result =
       T9ShoeAuditStorage::save(ledger, base.directory, historyDirectory_->relative, origin(), origin(), calls_);
-  if (!result.ok()) {
-    return std::nullopt;
+  if (result.ok()) {
+    if (merged == MergedForecasts::adopt) {
+      ledger.forecasts = std::move(result.forecasts);
+    }
+    return AuditWrite::done;
   }
-  return std::move(result.forecasts);
+  switch (*result.error) {
+    case T9ShoeAuditStorage::Error::notAuditable:
+      // Not a storage fault: the ledger is written once its rows make it auditable.
+      return AuditWrite::done;
+    case T9ShoeAuditStorage::Error::busy:
+      return AuditWrite::later;
+    default:
+      return AuditWrite::failed;
+  }
+}
+
+bool BaccaratStore::auditPending(std::int64_t tableID) const {
+  if (shoe_ && shoe_->tableID == tableID) {
+    return shoeAuditPending_;
+  }
+  return multiAuditPending_.contains(tableID);
 }
 
 void BaccaratStore::saveShoeAudit() {
   if (!shoe_ || !shoe_->anchor || !historyDirectory_) {
     return;
   }
-  auto forecasts = saveAudit(*shoe_);
-  if (forecasts) {
-    shoe_->forecasts = std::move(*forecasts);
-  } else {
+  const AuditWrite written = writeAudit(*shoe_, MergedForecasts::adopt);
+  shoeAuditPending_ = written == AuditWrite::later;
+  if (written == AuditWrite::failed) {
     // No forecast may be locked that the audit file does not hold.
     shoe_->blocked = "storage";
+  }
+  changes_.markChanged();
+}
+
+void BaccaratStore::retryCompletedShoeAudit() {
+  if (!completedShoeAuditPending_ || !completedShoe_) {
+    completedShoeAuditPending_ = false;
+    return;
+  }
+  const AuditWrite written = writeAudit(*completedShoe_, MergedForecasts::ignore);
+  completedShoeAuditPending_ = written == AuditWrite::later;
+  if (written == AuditWrite::failed) {
+    // As when the first write fails: a closed shoe the file cannot hold is not kept.
+    completedShoe_.reset();
   }
   changes_.markChanged();
 }
@@ -1642,12 +1687,16 @@ void BaccaratStore::saveShoeAudit() {
 void BaccaratStore::saveMultiShoeAudit(std::int64_t tableID) {
   const auto tracker = multiShoes_.find(tableID);
   if (tracker == multiShoes_.end() || !tracker->second.ledger.anchor || !historyDirectory_) {
+    multiAuditPending_.erase(tableID);
     return;
   }
-  auto forecasts = saveAudit(tracker->second.ledger);
-  if (forecasts) {
-    tracker->second.ledger.forecasts = std::move(*forecasts);
+  const AuditWrite written = writeAudit(tracker->second.ledger, MergedForecasts::adopt);
+  if (written == AuditWrite::later) {
+    multiAuditPending_.insert(tableID);
   } else {
+    multiAuditPending_.erase(tableID);
+  }
+  if (written == AuditWrite::failed) {
     tracker->second.ledger.blocked = "storage";
   }
   changes_.markChanged();
@@ -1668,22 +1717,34 @@ void BaccaratStore::ingestMultiShoe(std::int64_t table, const std::string& round
   }
   T9PassiveShoeTracker& tracker = entry->second;
   const std::size_t rowsBefore = tracker.ledger.rows.size();
-  const std::optional<std::int64_t> finishedBefore =
-      tracker.completed ? tracker.completed->finishedAt : std::optional<std::int64_t>();
+  // A closed shoe always carries its closing time; -1 stands for none.
+  const std::int64_t finishedBefore = tracker.completed ? tracker.completed->finishedAt.value_or(-1) : -1;
   const bool hadCompleted = tracker.completed.has_value();
+  const std::string generationBefore = tracker.ledger.generation;
   const bool ok = tracker.ingest(road, round, status, result, at);
   changes_.markChanged();
   if (!ok) {
     return;
   }
-  if (tracker.ledger.rows.size() != rowsBefore) {
+  if (tracker.ledger.generation != generationBefore) {
+    // A write still owed is the old generation's; the new ledger has nothing on disk yet.
+    multiAuditPending_.erase(table);
+  }
+  if (tracker.ledger.rows.size() != rowsBefore || multiAuditPending_.contains(table)) {
     saveMultiShoeAudit(table);
   }
   const auto current = multiShoes_.find(table);
-  if (current != multiShoes_.end() && current->second.completed &&
-      (!hadCompleted || current->second.completed->finishedAt != finishedBefore) && historyDirectory_) {
-    if (!saveAudit(*current->second.completed)) {
-      current->second.ledger.blocked = "storage";
+  const bool newlyCompleted = current != multiShoes_.end() && current->second.completed &&
+                              (!hadCompleted || current->second.completed->finishedAt.value_or(-1) != finishedBefore);
+  if (newlyCompleted || (current != multiShoes_.end() && multiCompletedAuditPending_.contains(table))) {
+    multiCompletedAuditPending_.erase(table);
+    if (current->second.completed && historyDirectory_) {
+      const AuditWrite written = writeAudit(*current->second.completed, MergedForecasts::ignore);
+      if (written == AuditWrite::later) {
+        multiCompletedAuditPending_.insert(table);
+      } else if (written == AuditWrite::failed) {
+        current->second.ledger.blocked = "storage";
+      }
     }
   }
   updateMultiShoeAnalysis(table);
@@ -1749,6 +1810,8 @@ void BaccaratStore::clearMultiShoeTracking() {
   multiTasks_.clear();
   multiKeys_.clear();
   multiShoes_.clear();
+  multiAuditPending_.clear();
+  multiCompletedAuditPending_.clear();
 }
 
 void BaccaratStore::prepareAnalysis() {

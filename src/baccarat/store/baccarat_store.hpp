@@ -387,7 +387,20 @@ class BaccaratStore final : public BaccaratRadarSource {
   void clearMultiShoeTracking();
   void cancelShoeTask();
   [[nodiscard]] static std::string calculationKey(const T9ShoeLedger& ledger);
-  [[nodiscard]] std::optional<std::vector<T9ShoeForecast>> saveAudit(const T9ShoeLedger& ledger);
+  // What became of one write of a shoe audit file.
+  enum class AuditWrite : std::uint8_t {
+    done,   // written, or nothing to keep yet (no profile, no anchor, not auditable before row 0)
+    later,  // another writer held the lock for a moment: write again with the next message
+    failed  // a real storage failure
+  };
+  // What a written ledger does with the merged forecasts: a live ledger takes them, so that those
+  // only the file held return to memory; a closed shoe keeps its own.
+  enum class MergedForecasts : std::uint8_t { adopt, ignore };
+  AuditWrite writeAudit(T9ShoeLedger& ledger, MergedForecasts merged);
+  // Writes the followed shoe's closed ledger again after a busy lock.
+  void retryCompletedShoeAudit();
+  // A forecast is shown only once the audit file holds it.
+  [[nodiscard]] bool auditPending(std::int64_t tableID) const;
 
   // The plan, the guide and the ladder. refreshGuide settles the ladder first, and the ladder
   // re-evaluates the plan when a settlement moved it, so each step reads what the one before it
@@ -461,6 +474,11 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::map<std::int64_t, std::uint64_t> multiTasks_;
   std::map<std::int64_t, std::string> multiKeys_;
   std::optional<std::string> shoeCalculationKey_;
+  // Audit writes that met a busy lock and are tried again with the next accepted message.
+  bool shoeAuditPending_ = false;
+  bool completedShoeAuditPending_ = false;
+  std::set<std::int64_t> multiAuditPending_;
+  std::set<std::int64_t> multiCompletedAuditPending_;
   std::optional<std::uint64_t> shoeTask_;
   std::uint64_t nextTask_ = 0;
 

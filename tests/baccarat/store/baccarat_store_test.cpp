@@ -965,6 +965,85 @@ TEST_F(BaccaratStoreShoe, ARowAgainstThePublicRecordBlocksTheLedger) {
   EXPECT_EQ(store->records()[0].result, other.result);
 }
 
+TEST_F(BaccaratStoreShoe, AShoeJoinedMidWayIsAuditedOnceItsFirstRowArrivesAndIsNeverAStorageFailure) {
+  switchToProfile();
+  connect();
+  const auto file = profileDirectory() / "t9-shoe-v1-7-1001.json";
+  // Joined at the third round: the anchor is known, rows 0 and 1 are not.
+  ASSERT_TRUE(send(shoeEvent("gen-00001", 3, "1003", 107, rows[2])));
+  EXPECT_FALSE(store->shoe()->blocked) << "nothing is wrong with the disk";
+  EXPECT_EQ(store->shoe()->coverageText(), "正在補齊本靴 1 / 3 局");
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  clock.advanceMs(10);
+  ASSERT_TRUE(send(heartbeat()));
+  ASSERT_TRUE(send(shoeEvent("gen-00001", 3, "1003", 107, rows[0])));
+  ASSERT_TRUE(send(shoeEvent("gen-00001", 3, "1003", 107, rows[1])));
+  EXPECT_FALSE(store->shoe()->blocked);
+  EXPECT_TRUE(store->shoe()->complete());
+  ASSERT_TRUE(std::filesystem::exists(file)) << "written once the ledger is auditable";
+}
+
+TEST_F(BaccaratStoreShoe, AShuffleStampedBeforeTheLastUpdateStillClosesTheShoe) {
+  switchToProfile();
+  connect();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    clock.advanceMs(10);
+    ASSERT_TRUE(send(heartbeat()));
+    ASSERT_TRUE(send(shoeEvent("gen-00001", i + 1, std::to_string(1001 + i), 110, rows[i])));
+  }
+  const std::int64_t lastUpdate = store->shoe()->updatedAt;
+  // The page's clock steps back two seconds at the shuffle.
+  auto shuffle = message("shoe");
+  shuffle["checkedAt"] = clock.nowMs() - 2'000;
+  shuffle["tableId"] = 7;
+  shuffle["activeTableId"] = 7;
+  shuffle["roundId"] = "1004";
+  shuffle["gameStatus"] = 104;
+  const T9ShoeProjection next{"gen-00002", std::nullopt, "reading", std::nullopt, true, {}, std::nullopt,
+                              std::nullopt};
+  shuffle["shoe"] = toValue(next.toJson());
+  ASSERT_TRUE(send(shuffle));
+
+  ASSERT_TRUE(store->completedShoe()) << "a clock step is no storage failure";
+  EXPECT_EQ(store->completedShoe()->finishedAt, lastUpdate);
+  EXPECT_FALSE(store->completedShoe()->blocked);
+  const auto stored = T9ShoeAuditStorage::Document::fromJson(
+      json::Value::parse(readText(profileDirectory() / "t9-shoe-v1-7-1001.json")));
+  EXPECT_EQ(stored.ledger.finishedAt, lastUpdate);
+  EXPECT_EQ(store->shoe()->generation, "gen-00002");
+}
+
+TEST_F(BaccaratStoreShoe, ABusyAuditLockIsRetriedWithTheNextMessageAndHidesTheForecastMeanwhile) {
+  switchToProfile();
+  connect();
+  const auto directory = platform::openRootDirectory(profileDirectory().string(), platform::CreateMissing::no);
+  ASSERT_TRUE(directory.ok());
+  auto lock = platform::FileLock::tryAcquire(directory.directory, T9ShoeAuditStorage::kLockFileName);
+  ASSERT_TRUE(lock.held());
+
+  followCompleteShoe("gen-00001");
+  ASSERT_TRUE(test::pumpUntil(scheduler, [&] { return !store->shoe()->forecasts.empty(); }));
+  ASSERT_TRUE(send(tableEvent(7, "1005", 101)));
+  EXPECT_FALSE(store->shoe()->blocked) << "another writer for a moment blocks nothing";
+  EXPECT_TRUE(store->shoe()->complete());
+  EXPECT_FALSE(store->modelForecast(7)) << "not shown before the audit file holds it";
+  EXPECT_FALSE(store->currentShoeForecast());
+  const auto file = profileDirectory() / "t9-shoe-v1-7-1001.json";
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  lock.release();
+  clock.advanceMs(10);
+  ASSERT_TRUE(send(heartbeat()));
+  ASSERT_TRUE(send(shoeEvent("gen-00001", rows.size(), "1005", 101)));
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const auto stored = T9ShoeAuditStorage::Document::fromJson(json::Value::parse(readText(file)));
+  EXPECT_EQ(stored.ledger.forecasts, store->shoe()->forecasts);
+  ASSERT_TRUE(send(tableEvent(7, "1005", 101)));
+  EXPECT_TRUE(store->modelForecast(7));
+  EXPECT_TRUE(store->currentShoeForecast());
+}
+
 TEST_F(BaccaratStoreShoe, ShoeEventsComeOnlyFromTheProductionTablePageForTheShownTable) {
   connect();
   auto elsewhere = shoeEvent("gen-00001", 0, "1001", 101);
