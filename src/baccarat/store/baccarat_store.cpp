@@ -421,9 +421,10 @@ bool BaccaratStore::qaStageSwitchAvailable() const {
 
 // ---- Reader source life ----------------------------------------------------------------------
 
-bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt) {
+bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt,
+                                 const platform::web::FrameRef& frame) {
   auto batch = changes_.batch();
-  const bool samePinned = sourceFrame_ == frameID && sourceOrigin_ == origin;
+  const bool samePinned = sourceFrame_ == frameID && sourceOrigin_ == origin && sourceFrameRef_ == frame;
   if (guideDirty_ && !samePinned && !saveGuideHistory()) {
     return false;
   }
@@ -446,6 +447,7 @@ bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& 
     }
     visibleIdentity_ = visible;
     sourceFrame_ = frameID;
+    sourceFrameRef_ = frame;
     keepRecordsOnNextSource_ = false;
     changes_.markChanged();
   }
@@ -487,6 +489,7 @@ void BaccaratStore::reset() {
   lastMessageAt_ = 0;
 
   sourceFrame_.reset();
+  sourceFrameRef_.reset();
   sourceOrigin_.reset();
   sourceIsH5_ = false;
   h5Roads_.clear();
@@ -560,6 +563,7 @@ void BaccaratStore::prepareReaderRefresh() {
   manualTableID_.reset();
   confirmedCandidateID_.reset();
   sourceFrame_.reset();
+  sourceFrameRef_.reset();
   lastReceivedMs_ = 0;
   lastMessageAt_ = 0;
   hooked_ = false;
@@ -586,12 +590,17 @@ void BaccaratStore::refreshClock() {
 
 // ---- Reader messages -------------------------------------------------------------------------
 
-bool BaccaratStore::fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin) const {
-  return sourceFrame_ && *sourceFrame_ == event.frameID && sourceOrigin_ && *sourceOrigin_ == origin;
+bool BaccaratStore::fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin,
+                                     const platform::web::FrameRef& frame) const {
+  // The reader's frame id is the page's own word; the engine's frame is not. Any same-origin frame
+  // that learned the id could post under it, so the pinned source is both.
+  return sourceFrame_ && *sourceFrame_ == event.frameID && sourceOrigin_ && *sourceOrigin_ == origin &&
+         sourceFrameRef_ == frame;
 }
 
 bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
-                            const std::optional<std::string>& frameURL, const std::string& expectedNonce) {
+                            const std::optional<std::string>& frameURL, const std::string& expectedNonce,
+                            const platform::web::FrameRef& frame) {
   assert(scheduler_.isMainThread());
   // Cheapest checks first: where the message came from, then its size, before it is decoded.
   const auto role = originRole(origin);
@@ -652,7 +661,7 @@ bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
     return false;
   }
   // Another reader is live: one source at a time, until it has been silent for six seconds.
-  if (sourceFrame_ && !fromPinnedSource(event, origin) && now - lastReceivedMs_ < 6'000) {
+  if (sourceFrame_ && !fromPinnedSource(event, origin, frame) && now - lastReceivedMs_ < 6'000) {
     return false;
   }
 
@@ -661,20 +670,20 @@ bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
     return false;
   }
   if (event.kind == "bankroll") {
-    return receiveBankroll(event, origin);
+    return receiveBankroll(event, origin, frame);
   }
   if (event.kind == "shoe") {
-    return receiveShoe(event, origin);
+    return receiveShoe(event, origin, frame);
   }
   if (event.kind == "leaving") {
-    if (!fromPinnedSource(event, origin)) {
+    if (!fromPinnedSource(event, origin, frame)) {
       return false;
     }
     prepareReaderRefresh();
     return true;
   }
   if (event.kind == "presence") {
-    if (!acceptSource(event.frameID, origin, event.checkedAt)) {
+    if (!acceptSource(event.frameID, origin, event.checkedAt, frame)) {
       return false;
     }
     sourceOrigin_ = origin;
@@ -685,22 +694,23 @@ bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
     return true;
   }
   if (event.kind == "heartbeat") {
-    return receiveHeartbeat(event, origin);
+    return receiveHeartbeat(event, origin, frame);
   }
-  return receiveTable(event, origin);
+  return receiveTable(event, origin, frame);
 }
 
-bool BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin) {
+bool BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin,
+                                     const platform::web::FrameRef& frame) {
   if (!event.hooked || !event.online || !event.lastMessageAt || *event.lastMessageAt < 0) {
     return false;
   }
   if (*event.lastMessageAt - event.checkedAt > kHeartbeatSlackMs) {
     return false;
   }
-  if (fromPinnedSource(event, origin) && event.checkedAt < lastHeartbeatAt_) {
+  if (fromPinnedSource(event, origin, frame) && event.checkedAt < lastHeartbeatAt_) {
     return false;
   }
-  if (!acceptSource(event.frameID, origin, event.checkedAt)) {
+  if (!acceptSource(event.frameID, origin, event.checkedAt, frame)) {
     return false;
   }
   sourceOrigin_ = origin;
@@ -723,8 +733,9 @@ bool BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event, const std::st
   return true;
 }
 
-bool BaccaratStore::receiveBankroll(const T9BaccaratEvent& event, const std::string& origin) {
-  if (event.h5.value_or(false) || !isWalletOrigin(origin) || !fromPinnedSource(event, origin)) {
+bool BaccaratStore::receiveBankroll(const T9BaccaratEvent& event, const std::string& origin,
+                                    const platform::web::FrameRef& frame) {
+  if (event.h5.value_or(false) || !isWalletOrigin(origin) || !fromPinnedSource(event, origin, frame)) {
     return false;
   }
   if (!event.bankroll || !event.bankroll->valid()) {
@@ -890,7 +901,8 @@ void BaccaratStore::evictOneTable() {
   radarEpochs_.erase(id);
 }
 
-bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& origin) {
+bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& origin,
+                                 const platform::web::FrameRef& frame) {
   // Checks: nothing changes before the source is accepted.
   if (!event.tableId || !validTableID(*event.tableId) || !event.roundId) {
     return false;
@@ -912,7 +924,7 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
   const bool H5 = event.h5.value_or(false);
   if (event.historyOnly.value_or(false)) {
     // T9 finals never come from the page history.
-    if (!fromPinnedSource(event, origin) || platform() == JixBaccaratPlatform::t9) {
+    if (!fromPinnedSource(event, origin, frame) || platform() == JixBaccaratPlatform::t9) {
       return false;
     }
     return receiveLateFinal(event, I, R, S, false);
@@ -939,13 +951,13 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
       return false;
     }
   }
-  if (fromPinnedSource(event, origin)) {
+  if (fromPinnedSource(event, origin, frame)) {
     const auto last = lookup(tableLastEventAt_, I);
     if (last && T < *last) {
       return receiveLateFinal(event, I, R, S, H5);
     }
   }
-  if (!acceptSource(event.frameID, origin, T)) {
+  if (!acceptSource(event.frameID, origin, T, frame)) {
     return false;
   }
 
@@ -1214,8 +1226,9 @@ bool BaccaratStore::receiveLateFinal(const T9BaccaratEvent& event, std::int64_t 
 
 // ---- Followed shoe ---------------------------------------------------------------------------
 
-bool BaccaratStore::receiveShoe(const T9BaccaratEvent& event, const std::string& origin) {
-  if (event.h5.value_or(false) || origin != this->origin() || !fromPinnedSource(event, origin)) {
+bool BaccaratStore::receiveShoe(const T9BaccaratEvent& event, const std::string& origin,
+                                const platform::web::FrameRef& frame) {
+  if (event.h5.value_or(false) || origin != this->origin() || !fromPinnedSource(event, origin, frame)) {
     return false;
   }
   if (!event.tableId || event.tableId != event.activeTableId || !validTableID(*event.tableId)) {

@@ -51,6 +51,7 @@
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/url.hpp"
+#include "platform/web/web_types.hpp"
 
 namespace jix::baccarat {
 
@@ -206,7 +207,8 @@ class BaccaratStore final : public BaccaratRadarSource {
 
   void reset();
   // Pins or switches the reader source before a presence, heartbeat or table message is merged.
-  bool acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt);
+  bool acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt,
+                    const platform::web::FrameRef& frame);
   // Drops everything bound to the running reader; the records stay for its successor.
   void prepareReaderRefresh();
   void stopReaderKeepingHistory();
@@ -216,9 +218,10 @@ class BaccaratStore final : public BaccaratRadarSource {
   // ---- Reader messages ------------------------------------------------------------------------
 
   // "jix:mobile-baccarat". `body` is the posted value, `origin` "https://" + the frame's host as
-  // the engine reports it, `frameURL` the frame's address, `expectedNonce` the web view's nonce.
+  // the engine reports it, `frameURL` the frame's address, `expectedNonce` the web view's nonce
+  // and `frame` the engine's frame the message came from, to which the pinned source is bound.
   bool receive(const platform::json::Value& body, const std::string& origin, const std::optional<std::string>& frameURL,
-               const std::string& expectedNonce);
+               const std::string& expectedNonce, const platform::web::FrameRef& frame);
   // "jix:t9-visible-game".
   bool receiveVisibleIdentity(const platform::json::Value& body, const std::string& origin,
                               const std::optional<std::string>& frameURL, const std::string& expectedNonce);
@@ -339,7 +342,8 @@ class BaccaratStore final : public BaccaratRadarSource {
   };
 
   [[nodiscard]] std::int64_t nowMs() const { return clock_.nowMs(); }
-  [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin) const;
+  [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin,
+                                      const platform::web::FrameRef& frame) const;
   [[nodiscard]] bool isWalletOrigin(std::string_view origin) const;
   [[nodiscard]] std::vector<JixBaccaratPlatform> knownPlatforms() const;
   static std::string newSessionID();
@@ -349,10 +353,10 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] bool matchesVisibleFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const;
 
   // Intake by kind.
-  bool receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin);
-  bool receiveBankroll(const T9BaccaratEvent& event, const std::string& origin);
-  bool receiveTable(T9BaccaratEvent& event, const std::string& origin);
-  bool receiveShoe(const T9BaccaratEvent& event, const std::string& origin);
+  bool receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin, const platform::web::FrameRef& frame);
+  bool receiveBankroll(const T9BaccaratEvent& event, const std::string& origin, const platform::web::FrameRef& frame);
+  bool receiveTable(T9BaccaratEvent& event, const std::string& origin, const platform::web::FrameRef& frame);
+  bool receiveShoe(const T9BaccaratEvent& event, const std::string& origin, const platform::web::FrameRef& frame);
   bool receiveLateFinal(const T9BaccaratEvent& event, std::int64_t tableID, const std::string& roundID,
                         std::int64_t status, bool isH5);
   void flagForReview(std::int64_t tableID, const std::string& roundID);
@@ -498,6 +502,8 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::set<std::string> resultFieldNames_;
   bool loadingReference_ = false;
   std::optional<std::string> sourceFrame_;
+  // The engine's frame of the pinned source, pinned together with its frame id.
+  std::optional<platform::web::FrameRef> sourceFrameRef_;
   // Kept in milliseconds, so that the six-second edge is exact; 0 until a message is taken.
   std::int64_t lastReceivedMs_ = 0;
   std::unordered_map<std::string, T9BaccaratResult> seen_;

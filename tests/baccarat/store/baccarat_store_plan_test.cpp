@@ -62,7 +62,7 @@ class BaccaratStorePlanTest : public testing::Test {
   [[nodiscard]] test::BaccaratEvents events() const { return {clock, kNonce}; }
 
   bool send(const json::Value& body, const std::string& origin = kT9, const std::string& frame = kT9Frame) {
-    return store->receive(body, origin, frame, kNonce);
+    return store->receive(body, origin, frame, kNonce, platform::web::FrameRef{platform::web::WebViewId{1}, 1});
   }
 
   void connect(const std::string& origin = kT9, const std::string& frame = kT9Frame,

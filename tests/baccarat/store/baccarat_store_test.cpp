@@ -40,6 +40,8 @@ const std::string kT9TestFrame = kT9Test + "/VideoBaccarat/index.html";
 const std::string kDGFrame = kDG + "/ddnewpc/index.html";
 const std::string kProfile = "0123456789abcdef01234567";
 const std::string kHistoryName = "t9-public-production-v1.json";
+// The engine's frame the reader posts from.
+const platform::web::FrameRef kReaderFrame{platform::web::WebViewId{1}, 4'294'967'297};
 
 platform::BaccaratOrigins origins() {
   return {kT9, kT9Test, kH5, kDG, "https://dg-m.example", "https://dg-cdn.example", kMT, "https://mt2.example"};
@@ -81,8 +83,9 @@ class BaccaratStoreTest : public testing::Test {
     return events().tableEvent(table, round, status, result, std::move(road));
   }
 
-  bool send(const json::Value& body, const std::string& origin = kT9, const std::string& frame = kT9Frame) {
-    return store->receive(body, origin, frame, kNonce);
+  bool send(const json::Value& body, const std::string& origin = kT9, const std::string& frame = kT9Frame,
+            const platform::web::FrameRef& engineFrame = kReaderFrame) {
+    return store->receive(body, origin, frame, kNonce, engineFrame);
   }
 
   // A present, hooked and online T9 reader showing table 7.
@@ -224,7 +227,7 @@ TEST_P(BaccaratStoreIntake, ChecksEveryMessageInOrder) {
   std::string frame = kT9Frame;
   std::string nonce = kNonce;
   GetParam().change(body, origin, frame, nonce);
-  const bool accepted = store->receive(body, origin, frame, nonce);
+  const bool accepted = store->receive(body, origin, frame, nonce, kReaderFrame);
   EXPECT_EQ(accepted, GetParam().accepted);
   if (!GetParam().accepted) {
     EXPECT_EQ(notifications, 0) << "a refusal changes nothing";
@@ -339,6 +342,26 @@ TEST_F(BaccaratStoreTest, ASecondReaderTakesOverOnlyAfterSixSecondsOfSilence) {
   ASSERT_TRUE(send(other, kDG, kDGFrame));
   EXPECT_TRUE(store->records().empty()) << "another origin starts from nothing";
   EXPECT_EQ(store->platform(), JixBaccaratPlatform::dg);
+}
+
+TEST_F(BaccaratStoreTest, ThePinnedReaderIsBoundToItsEngineFrameAsWellAsItsFrameID) {
+  connect();
+  // Another frame of the same origin that learned the reader's frame id posts under it.
+  const platform::web::FrameRef impostor{kReaderFrame.view, kReaderFrame.frame + 1};
+  const platform::web::FrameRef otherView{platform::web::WebViewId{2}, kReaderFrame.frame};
+  for (const auto& frame : {impostor, otherView}) {
+    EXPECT_FALSE(send(tableEvent(7, "1001", 107, bankerWin()), kT9, kT9Frame, frame));
+    EXPECT_FALSE(send(message("leaving"), kT9, kT9Frame, frame));
+  }
+  EXPECT_TRUE(store->records().empty());
+  EXPECT_TRUE(store->connected()) << "the pinned reader is untouched";
+  ASSERT_TRUE(send(tableEvent(7, "1001", 107, bankerWin())));
+  EXPECT_EQ(store->records().size(), 1u);
+
+  // After six seconds of silence another frame may take over, as any new reader may.
+  clock.advanceMs(6'000);
+  ASSERT_TRUE(send(message("presence"), kT9, kT9Frame, impostor));
+  EXPECT_FALSE(send(heartbeat(), kT9, kT9Frame, kReaderFrame)) << "the old frame is no longer the source";
 }
 
 TEST_F(BaccaratStoreTest, HeartbeatsKeepTheirSlackAndOrder) {
