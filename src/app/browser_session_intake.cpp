@@ -150,7 +150,7 @@ void BrowserSession::receiveLiveBaccarat(const platform::web::ScriptMessage& mes
   if (const Value* h5 = member(body, "h5"); h5 && h5->is_boolean() && h5->get<bool>() && !message.frame.isMainFrame) {
     return;
   }
-  if (!baccarat_.receive(body, origin, frameURL, nonce)) return;
+  if (!baccarat_.receive(body, origin, frameURL, nonce, message.frame.frame)) return;
   if (stringMember(body, "kind") == "leaving") {
     baccaratFrame_.reset();
     const auto& detected = detectedGame_.get();

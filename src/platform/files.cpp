@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +94,32 @@ FileError openError(std::string_view what) {
 }
 
 FileError invalidName() { return FileError{EINVAL, "invalid file name"}; }
+
+// Temporary siblings are "." + the target's name + this marker + random hex digits.
+constexpr std::string_view kTemporaryMarker = ".tmp-";
+
+// The wall time at which this process started, near enough: static initialisation runs before
+// main, and so before any store could write.
+const struct timespec kProcessStart = [] {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}();
+
+bool isTemporaryName(std::string_view name) {
+  const std::size_t marker = name.rfind(kTemporaryMarker);
+  if (name.size() < 2 || name.front() != '.' || marker == std::string_view::npos || marker < 2) {
+    return false;
+  }
+  const std::string_view digits = name.substr(marker + kTemporaryMarker.size());
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+  });
+}
+
+bool before(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
 
 // Opens one directory entry as a directory, creating it when asked. The mode is set with fchmod
 // because mkdirat's mode is filtered through the umask.
@@ -422,7 +449,7 @@ FileStatus replaceFile(const UniqueFd& directory, std::string_view name, std::st
     if (!suffix) {
       return systemError("cannot make a random name");
     }
-    temporary = "." + target + ".tmp-" + *suffix;
+    temporary = "." + target + std::string(kTemporaryMarker) + *suffix;
     const int fd = calls.openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 kFileMode);
     if (fd >= 0) {
@@ -513,6 +540,37 @@ FileStatus moveAside(const UniqueFd& directory, std::string_view name, std::stri
     return {};
   }
   return FileError{EEXIST, "no free aside name"};
+}
+
+FileStatus sweepStaleTemporaries(const UniqueFd& directory, const struct timespec& olderThan, SystemCalls& calls) {
+  const ListResult listed = listNames(directory);
+  if (!listed.ok()) {
+    return *listed.error;
+  }
+  FileStatus outcome;
+  for (const std::string& name : listed.names) {
+    if (!isTemporaryName(name)) {
+      continue;
+    }
+    struct stat status {};
+    if (calls.fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT && outcome.ok()) {
+        outcome = systemError("cannot inspect temporary file");
+      }
+      continue;
+    }
+    if (!S_ISREG(status.st_mode) || !before(status.st_mtim, olderThan)) {
+      continue;
+    }
+    if (calls.unlinkat(directory.get(), name.c_str(), 0) != 0 && errno != ENOENT && outcome.ok()) {
+      outcome = systemError("cannot remove temporary file");
+    }
+  }
+  return outcome;
+}
+
+FileStatus sweepStaleTemporaries(const UniqueFd& directory, SystemCalls& calls) {
+  return sweepStaleTemporaries(directory, kProcessStart, calls);
 }
 
 ListResult listNames(const UniqueFd& directory) {

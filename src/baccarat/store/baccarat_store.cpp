@@ -45,8 +45,7 @@ bool isFrameID(std::string_view text) {
   });
 }
 
-// ^[0-9]{1,18}$: the form of a T9 round as the reader sends it; zero is refused later, when a
-// result would be recorded.
+// 1 to `most` ASCII digits.
 bool isDigits(std::string_view text, std::size_t most) {
   return !text.empty() && text.size() <= most &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -123,13 +122,14 @@ BaccaratStore::Features BaccaratStore::Features::build() {
 }
 
 BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& scheduler, platform::BaccaratOrigins origins,
-                             std::string defaultBase, Features features)
+                             std::string defaultBase, Features features, platform::SystemCalls& calls)
     : clock_(clock),
       scheduler_(scheduler),
       origins_(std::move(origins)),
       hosts_(originHosts(origins_)),
       defaultBase_(std::move(defaultBase)),
       features_(features),
+      calls_(calls),
       budgetAdvice_{JixBaccaratBudgetAdvice::State::waiting, "連接支援的百家樂後，自動讀取遊戲餘額", 0, std::nullopt,
                     std::nullopt},
       sessionID_(newSessionID()),
@@ -403,9 +403,10 @@ bool BaccaratStore::qaStageSwitchAvailable() const {
 
 // ---- Reader source life ----------------------------------------------------------------------
 
-bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt) {
+bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt,
+                                 const platform::web::FrameRef& frame) {
   auto batch = changes_.batch();
-  const bool samePinned = sourceFrame_ == frameID && sourceOrigin_ == origin;
+  const bool samePinned = sourceFrame_ == frameID && sourceOrigin_ == origin && sourceFrameRef_ == frame;
   if (guideDirty_ && !samePinned && !saveGuideHistory()) {
     return false;
   }
@@ -428,6 +429,7 @@ bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& 
     }
     visibleIdentity_ = visible;
     sourceFrame_ = frameID;
+    sourceFrameRef_ = frame;
     keepRecordsOnNextSource_ = false;
     changes_.markChanged();
   }
@@ -447,7 +449,9 @@ void BaccaratStore::reset() {
   cancelShoeTask();
   shoeCalculationKey_.reset();
   shoe_.reset();
+  shoeAuditPending_ = false;
   completedShoe_.reset();
+  completedShoeAuditPending_ = false;
   clearMultiShoeTracking();
   clearBudgetConnection();
 
@@ -467,6 +471,7 @@ void BaccaratStore::reset() {
   lastMessageAt_ = 0;
 
   sourceFrame_.reset();
+  sourceFrameRef_.reset();
   sourceOrigin_.reset();
   sourceIsH5_ = false;
   h5Roads_.clear();
@@ -482,6 +487,7 @@ void BaccaratStore::reset() {
   lastReceivedMs_ = 0;
   seen_.clear();
   seenOrder_.clear();
+  recordAcceptedAt_.clear();
   conflicts_.clear();
   observedShuffles_.clear();
   radarEpochs_.clear();
@@ -515,6 +521,7 @@ void BaccaratStore::prepareReaderRefresh() {
   cancelShoeTask();
   shoeCalculationKey_.reset();
   shoe_.reset();
+  shoeAuditPending_ = false;
   clearMultiShoeTracking();
   clearBudgetConnection();
   if (qaSwitch_.approval() && qaSwitch_.busy()) {
@@ -538,6 +545,7 @@ void BaccaratStore::prepareReaderRefresh() {
   manualTableID_.reset();
   confirmedCandidateID_.reset();
   sourceFrame_.reset();
+  sourceFrameRef_.reset();
   lastReceivedMs_ = 0;
   lastMessageAt_ = 0;
   hooked_ = false;
@@ -564,12 +572,17 @@ void BaccaratStore::refreshClock() {
 
 // ---- Reader messages -------------------------------------------------------------------------
 
-bool BaccaratStore::fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin) const {
-  return sourceFrame_ && *sourceFrame_ == event.frameID && sourceOrigin_ && *sourceOrigin_ == origin;
+bool BaccaratStore::fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin,
+                                     const platform::web::FrameRef& frame) const {
+  // The reader's frame id is the page's own word; the engine's frame is not. Any same-origin frame
+  // that learned the id could post under it, so the pinned source is both.
+  return sourceFrame_ && *sourceFrame_ == event.frameID && sourceOrigin_ && *sourceOrigin_ == origin &&
+         sourceFrameRef_ == frame;
 }
 
 bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
-                            const std::optional<std::string>& frameURL, const std::string& expectedNonce) {
+                            const std::optional<std::string>& frameURL, const std::string& expectedNonce,
+                            const platform::web::FrameRef& frame) {
   assert(scheduler_.isMainThread());
   // Cheapest checks first: where the message came from, then its size, before it is decoded.
   const auto role = originRole(origin);
@@ -630,7 +643,7 @@ bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
     return false;
   }
   // Another reader is live: one source at a time, until it has been silent for six seconds.
-  if (sourceFrame_ && !fromPinnedSource(event, origin) && now - lastReceivedMs_ < 6'000) {
+  if (sourceFrame_ && !fromPinnedSource(event, origin, frame) && now - lastReceivedMs_ < 6'000) {
     return false;
   }
 
@@ -639,20 +652,20 @@ bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
     return false;
   }
   if (event.kind == "bankroll") {
-    return receiveBankroll(event, origin);
+    return receiveBankroll(event, origin, frame);
   }
   if (event.kind == "shoe") {
-    return receiveShoe(event, origin);
+    return receiveShoe(event, origin, frame);
   }
   if (event.kind == "leaving") {
-    if (!fromPinnedSource(event, origin)) {
+    if (!fromPinnedSource(event, origin, frame)) {
       return false;
     }
     prepareReaderRefresh();
     return true;
   }
   if (event.kind == "presence") {
-    if (!acceptSource(event.frameID, origin, event.checkedAt)) {
+    if (!acceptSource(event.frameID, origin, event.checkedAt, frame)) {
       return false;
     }
     sourceOrigin_ = origin;
@@ -663,22 +676,23 @@ bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
     return true;
   }
   if (event.kind == "heartbeat") {
-    return receiveHeartbeat(event, origin);
+    return receiveHeartbeat(event, origin, frame);
   }
-  return receiveTable(event, origin);
+  return receiveTable(event, origin, frame);
 }
 
-bool BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin) {
+bool BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin,
+                                     const platform::web::FrameRef& frame) {
   if (!event.hooked || !event.online || !event.lastMessageAt || *event.lastMessageAt < 0) {
     return false;
   }
   if (*event.lastMessageAt - event.checkedAt > kHeartbeatSlackMs) {
     return false;
   }
-  if (fromPinnedSource(event, origin) && event.checkedAt < lastHeartbeatAt_) {
+  if (fromPinnedSource(event, origin, frame) && event.checkedAt < lastHeartbeatAt_) {
     return false;
   }
-  if (!acceptSource(event.frameID, origin, event.checkedAt)) {
+  if (!acceptSource(event.frameID, origin, event.checkedAt, frame)) {
     return false;
   }
   sourceOrigin_ = origin;
@@ -701,8 +715,9 @@ bool BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event, const std::st
   return true;
 }
 
-bool BaccaratStore::receiveBankroll(const T9BaccaratEvent& event, const std::string& origin) {
-  if (event.h5.value_or(false) || !isWalletOrigin(origin) || !fromPinnedSource(event, origin)) {
+bool BaccaratStore::receiveBankroll(const T9BaccaratEvent& event, const std::string& origin,
+                                    const platform::web::FrameRef& frame) {
+  if (event.h5.value_or(false) || !isWalletOrigin(origin) || !fromPinnedSource(event, origin, frame)) {
     return false;
   }
   if (!event.bankroll || !event.bankroll->valid()) {
@@ -781,19 +796,40 @@ bool BaccaratStore::hasRecord(std::int64_t tableID, const std::string& roundID) 
 void BaccaratStore::removeRecordsOf(std::int64_t tableID, const std::string& roundID) {
   std::erase_if(records_,
                 [&](const T9BaccaratRound& record) { return record.tableID == tableID && record.roundID == roundID; });
+  recordAcceptedAt_.erase(BaccaratRoundKey::make(tableID, roundID));
+}
+
+std::int64_t BaccaratStore::acceptedAt(const T9BaccaratRound& record) const {
+  return lookup(recordAcceptedAt_, record.id()).value_or(nowMs());
+}
+
+bool BaccaratStore::laterRoundRecorded(std::int64_t tableID, const std::string& roundID, std::int64_t since) const {
+  // The table's round as its live events last reported it; late finals and shoe rows, which may
+  // name earlier rounds, never change it.
+  const T9BaccaratTable* current = table(tableID);
+  if (current == nullptr || current->roundID == roundID) {
+    return false;
+  }
+  const std::string key = BaccaratRoundKey::make(tableID, current->roundID);
+  return hasRecord(tableID, current->roundID) && lookup(recordAcceptedAt_, key).value_or(0) >= since;
 }
 
 void BaccaratStore::remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                              std::int64_t observedAt) {
   std::string key = BaccaratRoundKey::make(tableID, roundID);
   seen_[key] = result;
+  recordAcceptedAt_[key] = nowMs();
   seenOrder_.push_back(std::move(key));
   const auto position =
       std::upper_bound(records_.begin(), records_.end(), observedAt,
                        [](std::int64_t at, const T9BaccaratRound& record) { return at < record.observedAt; });
   records_.insert(position, T9BaccaratRound{tableID, roundID, result, observedAt});
   if (records_.size() > kMaxRecords) {
-    records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords));
+    const auto dropped = records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords);
+    for (auto record = records_.begin(); record != dropped; ++record) {
+      recordAcceptedAt_.erase(record->id());
+    }
+    records_.erase(records_.begin(), dropped);
   }
   while (seenOrder_.size() > kMaxSeenKeys) {
     seen_.erase(seenOrder_.front());
@@ -847,18 +883,19 @@ void BaccaratStore::evictOneTable() {
   radarEpochs_.erase(id);
 }
 
-bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& origin) {
+bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& origin,
+                                 const platform::web::FrameRef& frame) {
   // Checks: nothing changes before the source is accepted.
   if (!event.tableId || !validTableID(*event.tableId) || !event.roundId) {
     return false;
   }
   const std::int64_t I = *event.tableId;
   const std::string& R = *event.roundId;
-  const auto originPlatform = platformFor(origin);
-  if (!originPlatform) {
-    return false;
-  }
-  if (*originPlatform == JixBaccaratPlatform::t9 ? !isDigits(R, 18) : !acceptsRound(*originPlatform, R)) {
+  // The round key of this event may become a record or a conflict entry of the history file, so
+  // it must pass the very rule that file is read back with: a key the reader refuses (a T9 round
+  // made of zeros, say) would make the file unreadable at the next start and stop every later
+  // write of this origin.
+  if (!validRoundKey(BaccaratRoundKey::make(I, R), origin)) {
     return false;
   }
   if (!event.gameStatus || !isKnownStage(*event.gameStatus)) {
@@ -869,7 +906,7 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
   const bool H5 = event.h5.value_or(false);
   if (event.historyOnly.value_or(false)) {
     // T9 finals never come from the page history.
-    if (!fromPinnedSource(event, origin) || platform() == JixBaccaratPlatform::t9) {
+    if (!fromPinnedSource(event, origin, frame) || platform() == JixBaccaratPlatform::t9) {
       return false;
     }
     return receiveLateFinal(event, I, R, S, false);
@@ -896,13 +933,13 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
       return false;
     }
   }
-  if (fromPinnedSource(event, origin)) {
+  if (fromPinnedSource(event, origin, frame)) {
     const auto last = lookup(tableLastEventAt_, I);
     if (last && T < *last) {
       return receiveLateFinal(event, I, R, S, H5);
     }
   }
-  if (!acceptSource(event.frameID, origin, T)) {
+  if (!acceptSource(event.frameID, origin, T, frame)) {
     return false;
   }
 
@@ -986,7 +1023,8 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
       historyHasConflicts_ = true;
       recordChanged = true;
     } else {
-      cancelledManualRounds_[K] = T;
+      // Local time, as the confirmation of a manual bet on this round is.
+      cancelledManualRounds_[K] = nowMs();
       if (cancelledManualRounds_.size() > kMaxCancelledRounds) {
         auto oldest = cancelledManualRounds_.begin();
         for (auto it = cancelledManualRounds_.begin(); it != cancelledManualRounds_.end(); ++it) {
@@ -1077,6 +1115,8 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
       }
       multiKeys_.erase(I);
       multiShoes_.erase(I);
+      multiAuditPending_.erase(I);
+      multiCompletedAuditPending_.erase(I);
     }
   }
   updateShoeAnalysis();
@@ -1168,8 +1208,9 @@ bool BaccaratStore::receiveLateFinal(const T9BaccaratEvent& event, std::int64_t 
 
 // ---- Followed shoe ---------------------------------------------------------------------------
 
-bool BaccaratStore::receiveShoe(const T9BaccaratEvent& event, const std::string& origin) {
-  if (event.h5.value_or(false) || origin != this->origin() || !fromPinnedSource(event, origin)) {
+bool BaccaratStore::receiveShoe(const T9BaccaratEvent& event, const std::string& origin,
+                                const platform::web::FrameRef& frame) {
+  if (event.h5.value_or(false) || origin != this->origin() || !fromPinnedSource(event, origin, frame)) {
     return false;
   }
   if (!event.tableId || event.tableId != event.activeTableId || !validTableID(*event.tableId)) {
@@ -1187,28 +1228,37 @@ bool BaccaratStore::receiveShoe(const T9BaccaratEvent& event, const std::string&
   const std::int64_t T = event.checkedAt;
   const T9ShoeProjection& projection = *event.shoe;
 
+  retryCompletedShoeAudit();
   if (!(shoe_ && shoe_->generation == projection.generation && shoe_->tableID == A)) {
     if (shoe_ && shoe_->tableID == A && shoe_->complete() && connected() && Status::isFinal(shoe_->status) &&
         !shoe_->rows.empty() && shoe_->rows.back().roundId == shoe_->roundID && S == Status::kShuffling &&
         projection.shuffleObserved && projection.road.empty() && !projection.record && R == shoe_->roundID) {
-      shoe_->finishedAt = T;
+      // The page's clock may step back at a shuffle; a shoe never closes before its last update,
+      // which the audit file would refuse.
+      shoe_->finishedAt = std::max(T, shoe_->updatedAt);
       shoe_->completionBasis = T9ShoeLedger::kCompletionBasis;
       saveShoeAudit();
       if (shoe_->complete()) {
         completedShoe_ = shoe_;
+        completedShoeAuditPending_ = shoeAuditPending_;
       } else {
         completedShoe_.reset();
+        completedShoeAuditPending_ = false;
       }
     }
     cancelShoeTask();
     shoeCalculationKey_.reset();
     shoe_ = T9ShoeLedger::started(A, projection.generation);
+    shoeAuditPending_ = false;
     changes_.markChanged();
   }
   if (!shoe_->ingest(projection, R, S, T)) {
     return false;
   }
   changes_.markChanged();
+  if (shoeAuditPending_ && !projection.record) {
+    saveShoeAudit();
+  }
   if (projection.record) {
     const T9ShoeRow& row = *projection.record;
     const std::string key = BaccaratRoundKey::make(A, row.roundId);
@@ -1393,7 +1443,7 @@ std::optional<T9ShoeForecast> BaccaratStore::modelForecast(std::int64_t tableID)
   if (ledger == nullptr || state == nullptr || !tableIsFresh(*state)) {
     return std::nullopt;
   }
-  if (!ledger->complete() || ledger->roundID != state->roundID) {
+  if (!ledger->complete() || ledger->roundID != state->roundID || auditPending(tableID)) {
     return std::nullopt;
   }
   switch (state->status) {
@@ -1424,7 +1474,7 @@ std::optional<T9ShoeForecast> BaccaratStore::currentShoeForecast() const {
     return std::nullopt;
   }
   if (shoe_->status != Status::kBettingOpen || selected->status != Status::kBettingOpen ||
-      selected->roundID != shoe_->roundID || selected->needsReview || !shoe_->complete()) {
+      selected->roundID != shoe_->roundID || selected->needsReview || !shoe_->complete() || shoeAuditPending_) {
     return std::nullopt;
   }
   for (const auto& forecast : shoe_->forecasts) {
@@ -1568,31 +1618,63 @@ void BaccaratStore::updateShoeAnalysis() {
                           });
 }
 
-std::optional<std::vector<T9ShoeForecast>> BaccaratStore::saveAudit(const T9ShoeLedger& ledger) {
-  if (!historyDirectory_) {
-    return std::nullopt;
+BaccaratStore::AuditWrite BaccaratStore::writeAudit(T9ShoeLedger& ledger, MergedForecasts merged) {
+  if (!historyDirectory_ || !ledger.anchor) {
+    return AuditWrite::done;
   }
-  const auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes);
+  const auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes, calls_);
   if (!base.ok()) {
-    return std::nullopt;
+    return AuditWrite::failed;
   }
-  auto result = T9ShoeAuditStorage::save(ledger, base.directory, historyDirectory_->relative, origin(), origin());
-  if (!result.ok()) {
-    return std::nullopt;
+  auto result =
+      T9ShoeAuditStorage::save(ledger, base.directory, historyDirectory_->relative, origin(), origin(), calls_);
+  if (result.ok()) {
+    if (merged == MergedForecasts::adopt) {
+      ledger.forecasts = std::move(result.forecasts);
+    }
+    return AuditWrite::done;
   }
-  return std::move(result.forecasts);
+  switch (*result.error) {
+    case T9ShoeAuditStorage::Error::notAuditable:
+      // Not a storage fault: the ledger is written once its rows make it auditable.
+      return AuditWrite::done;
+    case T9ShoeAuditStorage::Error::busy:
+      return AuditWrite::later;
+    default:
+      return AuditWrite::failed;
+  }
+}
+
+bool BaccaratStore::auditPending(std::int64_t tableID) const {
+  if (shoe_ && shoe_->tableID == tableID) {
+    return shoeAuditPending_;
+  }
+  return multiAuditPending_.contains(tableID);
 }
 
 void BaccaratStore::saveShoeAudit() {
   if (!shoe_ || !shoe_->anchor || !historyDirectory_) {
     return;
   }
-  auto forecasts = saveAudit(*shoe_);
-  if (forecasts) {
-    shoe_->forecasts = std::move(*forecasts);
-  } else {
+  const AuditWrite written = writeAudit(*shoe_, MergedForecasts::adopt);
+  shoeAuditPending_ = written == AuditWrite::later;
+  if (written == AuditWrite::failed) {
     // No forecast may be locked that the audit file does not hold.
     shoe_->blocked = "storage";
+  }
+  changes_.markChanged();
+}
+
+void BaccaratStore::retryCompletedShoeAudit() {
+  if (!completedShoeAuditPending_ || !completedShoe_) {
+    completedShoeAuditPending_ = false;
+    return;
+  }
+  const AuditWrite written = writeAudit(*completedShoe_, MergedForecasts::ignore);
+  completedShoeAuditPending_ = written == AuditWrite::later;
+  if (written == AuditWrite::failed) {
+    // As when the first write fails: a closed shoe the file cannot hold is not kept.
+    completedShoe_.reset();
   }
   changes_.markChanged();
 }
@@ -1600,12 +1682,16 @@ void BaccaratStore::saveShoeAudit() {
 void BaccaratStore::saveMultiShoeAudit(std::int64_t tableID) {
   const auto tracker = multiShoes_.find(tableID);
   if (tracker == multiShoes_.end() || !tracker->second.ledger.anchor || !historyDirectory_) {
+    multiAuditPending_.erase(tableID);
     return;
   }
-  auto forecasts = saveAudit(tracker->second.ledger);
-  if (forecasts) {
-    tracker->second.ledger.forecasts = std::move(*forecasts);
+  const AuditWrite written = writeAudit(tracker->second.ledger, MergedForecasts::adopt);
+  if (written == AuditWrite::later) {
+    multiAuditPending_.insert(tableID);
   } else {
+    multiAuditPending_.erase(tableID);
+  }
+  if (written == AuditWrite::failed) {
     tracker->second.ledger.blocked = "storage";
   }
   changes_.markChanged();
@@ -1626,22 +1712,34 @@ void BaccaratStore::ingestMultiShoe(std::int64_t table, const std::string& round
   }
   T9PassiveShoeTracker& tracker = entry->second;
   const std::size_t rowsBefore = tracker.ledger.rows.size();
-  const std::optional<std::int64_t> finishedBefore =
-      tracker.completed ? tracker.completed->finishedAt : std::optional<std::int64_t>();
+  // A closed shoe always carries its closing time; -1 stands for none.
+  const std::int64_t finishedBefore = tracker.completed ? tracker.completed->finishedAt.value_or(-1) : -1;
   const bool hadCompleted = tracker.completed.has_value();
+  const std::string generationBefore = tracker.ledger.generation;
   const bool ok = tracker.ingest(road, round, status, result, at);
   changes_.markChanged();
   if (!ok) {
     return;
   }
-  if (tracker.ledger.rows.size() != rowsBefore) {
+  if (tracker.ledger.generation != generationBefore) {
+    // A write still owed is the old generation's; the new ledger has nothing on disk yet.
+    multiAuditPending_.erase(table);
+  }
+  if (tracker.ledger.rows.size() != rowsBefore || multiAuditPending_.contains(table)) {
     saveMultiShoeAudit(table);
   }
   const auto current = multiShoes_.find(table);
-  if (current != multiShoes_.end() && current->second.completed &&
-      (!hadCompleted || current->second.completed->finishedAt != finishedBefore) && historyDirectory_) {
-    if (!saveAudit(*current->second.completed)) {
-      current->second.ledger.blocked = "storage";
+  const bool newlyCompleted = current != multiShoes_.end() && current->second.completed &&
+                              (!hadCompleted || current->second.completed->finishedAt.value_or(-1) != finishedBefore);
+  if (newlyCompleted || (current != multiShoes_.end() && multiCompletedAuditPending_.contains(table))) {
+    multiCompletedAuditPending_.erase(table);
+    if (current->second.completed && historyDirectory_) {
+      const AuditWrite written = writeAudit(*current->second.completed, MergedForecasts::ignore);
+      if (written == AuditWrite::later) {
+        multiCompletedAuditPending_.insert(table);
+      } else if (written == AuditWrite::failed) {
+        current->second.ledger.blocked = "storage";
+      }
     }
   }
   updateMultiShoeAnalysis(table);
@@ -1707,6 +1805,8 @@ void BaccaratStore::clearMultiShoeTracking() {
   multiTasks_.clear();
   multiKeys_.clear();
   multiShoes_.clear();
+  multiAuditPending_.clear();
+  multiCompletedAuditPending_.clear();
 }
 
 void BaccaratStore::prepareAnalysis() {
@@ -1733,11 +1833,12 @@ platform::UniqueFd BaccaratStore::openHistoryDirectory() const {
   if (!historyDirectory_) {
     throw StorageFailure(T9HistoryStorageError::io);
   }
-  auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes);
+  auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes, calls_);
   if (!base.ok()) {
     throw StorageFailure(T9HistoryStorageError::io);
   }
-  auto directory = platform::openDirectory(base.directory, historyDirectory_->relative, platform::CreateMissing::yes);
+  auto directory = platform::openDirectory(base.directory, historyDirectory_->relative, platform::CreateMissing::yes,
+                                          calls_);
   if (!directory.ok()) {
     throw StorageFailure(T9HistoryStorageError::io);
   }
@@ -1745,9 +1846,9 @@ platform::UniqueFd BaccaratStore::openHistoryDirectory() const {
 }
 
 std::optional<T9HistoryFileStamp> BaccaratStore::fileStamp(const platform::UniqueFd& directory,
-                                                           const std::string& name) {
+                                                           const std::string& name) const {
   struct stat status {};
-  if (platform::SystemCalls::real().fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (calls_.fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) {
       return std::nullopt;
     }
@@ -1804,7 +1905,7 @@ std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> B
   if (!stamp) {
     return {std::nullopt, std::nullopt};
   }
-  auto read = platform::readFile(directory, name, kMaxHistoryFileBytes);
+  auto read = platform::readFile(directory, name, kMaxHistoryFileBytes, calls_);
   if (read.status == platform::ReadStatus::missing || read.status == platform::ReadStatus::tooLarge) {
     throw StorageFailure(T9HistoryStorageError::invalid);
   }
@@ -1830,11 +1931,17 @@ void BaccaratStore::adoptRecords(std::vector<T9BaccaratRound> records) {
   records_ = std::move(records);
   seen_.clear();
   seenOrder_.clear();
+  // A record this store already held keeps the time it was taken; one that only the file held is
+  // taken now.
+  std::unordered_map<std::string, std::int64_t> acceptedAt;
+  const std::int64_t now = nowMs();
   for (const auto& record : records_) {
     std::string key = record.id();
     seen_[key] = record.result;
+    acceptedAt[key] = lookup(recordAcceptedAt_, key).value_or(now);
     seenOrder_.push_back(std::move(key));
   }
+  recordAcceptedAt_ = std::move(acceptedAt);
 }
 
 void BaccaratStore::prepareHistory(const std::string& origin) {
@@ -1863,7 +1970,7 @@ void BaccaratStore::prepareHistory(const std::string& origin) {
     if (history) {
       sortRecords(history->records);
       adoptRecords(std::move(history->records));
-      conflicts_ = std::unordered_set<std::string>(history->conflicts.begin(), history->conflicts.end());
+      conflicts_.assign(history->conflicts);
       historyHasConflicts_ = history->needsReview;
       strategyObservationEpoch_ = std::max(strategyObservationEpoch_, nowMs());
     }
@@ -1890,12 +1997,24 @@ bool BaccaratStore::saveHistory() {
       for (const auto& record : records_) {
         merged.emplace(record.id(), record);
       }
-      std::set<std::string> conflicts(conflicts_.begin(), conflicts_.end());
+      // The conflict list keeps the order in which its keys were recorded: ours first, then the
+      // ones only another writer's file holds, then the ones this merge finds. Past its cap the
+      // oldest go, so that cancelled rounds piling up over months never stop the writes.
+      BaccaratRoundConflicts conflicts = conflicts_;
+      // Every round found disputed in this write, also one whose entry the cap then drops: such a
+      // round must not come back as a record.
+      std::unordered_set<std::string> disputed(conflicts_.ordered().begin(), conflicts_.ordered().end());
+      const auto dispute = [&](const std::string& key) {
+        conflicts.insert(key);
+        disputed.insert(key);
+      };
       bool review = historyHasConflicts_;
       if (historyLoadBlocked_ || current != historyStamp_) {
         auto [disk, stamp] = readHistory(directory, name, origin);
         if (disk) {
-          conflicts.insert(disk->conflicts.begin(), disk->conflicts.end());
+          for (const auto& key : disk->conflicts) {
+            dispute(key);
+          }
           review = review || disk->needsReview;
           for (auto& record : disk->records) {
             std::string key = record.id();
@@ -1907,19 +2026,16 @@ bool BaccaratStore::saveHistory() {
                 found->second = std::move(record);
               }
             } else {
-              conflicts.insert(std::move(key));
+              dispute(key);
               review = true;
             }
           }
         }
       }
-      if (conflicts.size() > kMaxConflicts) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
-      }
       std::vector<T9BaccaratRound> output;
       output.reserve(merged.size());
       for (auto& [key, record] : merged) {
-        if (!conflicts.contains(key)) {
+        if (!disputed.contains(key)) {
           output.push_back(std::move(record));
         }
       }
@@ -1927,21 +2043,20 @@ bool BaccaratStore::saveHistory() {
       if (output.size() > kMaxRecords) {
         output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(output.size() - kMaxRecords));
       }
-      T9BaccaratHistory document{1, origin, std::move(output),
-                                 std::vector<std::string>(conflicts.begin(), conflicts.end()), review};
+      T9BaccaratHistory document{1, origin, std::move(output), conflicts.list(), review};
       const std::string bytes = document.toJson().dump();
       if (bytes.size() > kMaxHistoryFileBytes) {
         throw StorageFailure(T9HistoryStorageError::invalid);
       }
       // Written whole with fsync of file and directory: an empty or torn file would be refused at
       // the next start and would lock this origin's history out.
-      if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes)) {
+      if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes, calls_)) {
         throw StorageFailure(T9HistoryStorageError::io);
       }
       const auto written = fileStamp(directory, name);
       historyStamp_ = written;
       adoptRecords(std::move(document.records));
-      conflicts_ = std::unordered_set<std::string>(conflicts.begin(), conflicts.end());
+      conflicts_ = std::move(conflicts);
       historyHasConflicts_ = review;
       historyDirty_ = false;
       historyLoadBlocked_ = false;
@@ -1968,6 +2083,16 @@ void BaccaratStore::historyChanged() {
   historyDirty_ = true;
   (void)saveHistory();
   refreshGuide();
+}
+
+void BaccaratStore::sweepProfileDirectory() {
+  // A process killed while writing leaves its temporary file behind; every file of this folder
+  // is written through the file layer, so what it left is ours to remove. A folder that cannot be
+  // opened now is reported by the first read or write that needs it.
+  try {
+    (void)platform::sweepStaleTemporaries(openHistoryDirectory(), calls_);
+  } catch (const StorageFailure&) {
+  }
 }
 
 bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {
@@ -2000,6 +2125,7 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
     return false;
   }
   historyDirectory_ = ProfileDirectory{base.value_or(defaultBase_), "members/" + *profileKey};
+  sweepProfileDirectory();
   prepareHistory(origin());
   return true;
 }

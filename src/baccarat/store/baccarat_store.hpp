@@ -36,6 +36,7 @@
 #include "baccarat/model/t9_shoe_ledger.hpp"
 #include "baccarat/model/t9_shoe_math_queue.hpp"
 #include "baccarat/store/baccarat_guide_journal.hpp"
+#include "baccarat/store/baccarat_round_conflicts.hpp"
 #include "baccarat/store/jix_baccarat_budget_advice.hpp"
 #include "baccarat/store/jix_baccarat_budget_draft.hpp"
 #include "baccarat/store/jix_baccarat_budget_session.hpp"
@@ -50,6 +51,7 @@
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/url.hpp"
+#include "platform/web/web_types.hpp"
 
 namespace jix::baccarat {
 
@@ -97,6 +99,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   static constexpr std::size_t kMaxRecords = 4'096;
   static constexpr std::size_t kMaxSeenKeys = 8'192;
   static constexpr std::size_t kMaxCancelledRounds = 8'192;
+  // Beyond this the oldest conflict entries are dropped, in the order they were recorded.
   static constexpr std::size_t kMaxConflicts = 8'192;
   static constexpr std::size_t kMaxRoadTokens = 128;
   static constexpr std::size_t kMaxFieldNames = 64;
@@ -110,9 +113,11 @@ class BaccaratStore final : public BaccaratRadarSource {
   static constexpr std::string_view kApplicationFolder = "VovazerizOvrinJIX-AppleBeta";
 
   // `defaultBase` is the absolute path of the application's data folder (the one that holds
-  // "members/"), used when a profile switch names no base of its own.
+  // "members/"), used when a profile switch names no base of its own. Every file operation of the
+  // store, its journals and its shoe audit files goes through `calls`.
   BaccaratStore(platform::Clock& clock, platform::Scheduler& scheduler, platform::BaccaratOrigins origins,
-                std::string defaultBase, Features features = Features::build());
+                std::string defaultBase, Features features = Features::build(),
+                platform::SystemCalls& calls = platform::SystemCalls::real());
   ~BaccaratStore() override;
   BaccaratStore(const BaccaratStore&) = delete;
   BaccaratStore& operator=(const BaccaratStore&) = delete;
@@ -202,7 +207,8 @@ class BaccaratStore final : public BaccaratRadarSource {
 
   void reset();
   // Pins or switches the reader source before a presence, heartbeat or table message is merged.
-  bool acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt);
+  bool acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt,
+                    const platform::web::FrameRef& frame);
   // Drops everything bound to the running reader; the records stay for its successor.
   void prepareReaderRefresh();
   void stopReaderKeepingHistory();
@@ -212,9 +218,10 @@ class BaccaratStore final : public BaccaratRadarSource {
   // ---- Reader messages ------------------------------------------------------------------------
 
   // "jix:mobile-baccarat". `body` is the posted value, `origin` "https://" + the frame's host as
-  // the engine reports it, `frameURL` the frame's address, `expectedNonce` the web view's nonce.
+  // the engine reports it, `frameURL` the frame's address, `expectedNonce` the web view's nonce
+  // and `frame` the engine's frame the message came from, to which the pinned source is bound.
   bool receive(const platform::json::Value& body, const std::string& origin, const std::optional<std::string>& frameURL,
-               const std::string& expectedNonce);
+               const std::string& expectedNonce, const platform::web::FrameRef& frame);
   // "jix:t9-visible-game".
   bool receiveVisibleIdentity(const platform::json::Value& body, const std::string& origin,
                               const std::optional<std::string>& frameURL, const std::string& expectedNonce);
@@ -282,8 +289,8 @@ class BaccaratStore final : public BaccaratRadarSource {
 
   // The stamp of `name` in the profile directory; nothing when it does not exist. Throws
   // StorageFailure (io or invalid: a link, not a regular file, empty, over the cap).
-  [[nodiscard]] static std::optional<T9HistoryFileStamp> fileStamp(const platform::UniqueFd& directory,
-                                                                   const std::string& name);
+  [[nodiscard]] std::optional<T9HistoryFileStamp> fileStamp(const platform::UniqueFd& directory,
+                                                            const std::string& name) const;
   // The validating read of one history file; both nothing when it does not exist. Throws.
   [[nodiscard]] std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> readHistory(
       const platform::UniqueFd& directory, const std::string& name, const std::string& origin) const;
@@ -293,7 +300,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   template <typename Body>
   auto withHistoryLock(Body&& body) -> decltype(body(std::declval<const platform::UniqueFd&>())) {
     const platform::UniqueFd directory = openHistoryDirectory();
-    platform::FileLock lock = platform::FileLock::tryAcquire(directory, kHistoryLockName);
+    platform::FileLock lock = platform::FileLock::tryAcquire(directory, kHistoryLockName, calls_);
     if (lock.result() == platform::LockResult::busy) {
       throw StorageFailure(T9HistoryStorageError::busy);
     }
@@ -335,7 +342,8 @@ class BaccaratStore final : public BaccaratRadarSource {
   };
 
   [[nodiscard]] std::int64_t nowMs() const { return clock_.nowMs(); }
-  [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin) const;
+  [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin,
+                                      const platform::web::FrameRef& frame) const;
   [[nodiscard]] bool isWalletOrigin(std::string_view origin) const;
   [[nodiscard]] std::vector<JixBaccaratPlatform> knownPlatforms() const;
   static std::string newSessionID();
@@ -345,22 +353,28 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] bool matchesVisibleFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const;
 
   // Intake by kind.
-  bool receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin);
-  bool receiveBankroll(const T9BaccaratEvent& event, const std::string& origin);
-  bool receiveTable(T9BaccaratEvent& event, const std::string& origin);
-  bool receiveShoe(const T9BaccaratEvent& event, const std::string& origin);
+  bool receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin, const platform::web::FrameRef& frame);
+  bool receiveBankroll(const T9BaccaratEvent& event, const std::string& origin, const platform::web::FrameRef& frame);
+  bool receiveTable(T9BaccaratEvent& event, const std::string& origin, const platform::web::FrameRef& frame);
+  bool receiveShoe(const T9BaccaratEvent& event, const std::string& origin, const platform::web::FrameRef& frame);
   bool receiveLateFinal(const T9BaccaratEvent& event, std::int64_t tableID, const std::string& roundID,
                         std::int64_t status, bool isH5);
   void flagForReview(std::int64_t tableID, const std::string& roundID);
   void remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                 std::int64_t observedAt);
   void removeRecordsOf(std::int64_t tableID, const std::string& roundID);
+  [[nodiscard]] std::int64_t acceptedAt(const T9BaccaratRound& record) const;
+  // The table has gone on to another round and that round's result is recorded, after `since`:
+  // a result of an earlier round of that table can no longer be expected.
+  [[nodiscard]] bool laterRoundRecorded(std::int64_t tableID, const std::string& roundID, std::int64_t since) const;
   [[nodiscard]] bool hasRecord(std::int64_t tableID, const std::string& roundID) const;
   void evictOneTable();
   void mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given);
 
   // History files.
   [[nodiscard]] platform::UniqueFd openHistoryDirectory() const;
+  // Removes the temporary files that writes killed in an earlier process left in the folder.
+  void sweepProfileDirectory();
   void prepareHistory(const std::string& origin);
   void historyChanged();
   void adoptRecords(std::vector<T9BaccaratRound> records);
@@ -377,7 +391,20 @@ class BaccaratStore final : public BaccaratRadarSource {
   void clearMultiShoeTracking();
   void cancelShoeTask();
   [[nodiscard]] static std::string calculationKey(const T9ShoeLedger& ledger);
-  [[nodiscard]] std::optional<std::vector<T9ShoeForecast>> saveAudit(const T9ShoeLedger& ledger);
+  // What became of one write of a shoe audit file.
+  enum class AuditWrite : std::uint8_t {
+    done,   // written, or nothing to keep yet (no profile, no anchor, not auditable before row 0)
+    later,  // another writer held the lock for a moment: write again with the next message
+    failed  // a real storage failure
+  };
+  // What a written ledger does with the merged forecasts: a live ledger takes them, so that those
+  // only the file held return to memory; a closed shoe keeps its own.
+  enum class MergedForecasts : std::uint8_t { adopt, ignore };
+  AuditWrite writeAudit(T9ShoeLedger& ledger, MergedForecasts merged);
+  // Writes the followed shoe's closed ledger again after a busy lock.
+  void retryCompletedShoeAudit();
+  // A forecast is shown only once the audit file holds it.
+  [[nodiscard]] bool auditPending(std::int64_t tableID) const;
 
   // The plan, the guide and the ladder. refreshGuide settles the ladder first, and the ladder
   // re-evaluates the plan when a settlement moved it, so each step reads what the one before it
@@ -405,6 +432,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::array<std::string, 8> hosts_;  // host of each origin, by role
   std::string defaultBase_;
   Features features_;
+  platform::SystemCalls& calls_;
   platform::ChangeBatch changes_{changed};
 
   // Published fields.
@@ -435,6 +463,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::string manualBetRecordFailure_;
   std::optional<std::string> ladderFile_;
   std::optional<T9HistoryFileStamp> ladderStamp_;
+  // Cancelled rounds with the local time the cancellation was taken.
   std::map<std::string, std::int64_t> cancelledManualRounds_;
   BaccaratGuideJournal guideJournal_;
   bool guideWatching_ = false;
@@ -449,6 +478,11 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::map<std::int64_t, std::uint64_t> multiTasks_;
   std::map<std::int64_t, std::string> multiKeys_;
   std::optional<std::string> shoeCalculationKey_;
+  // Audit writes that met a busy lock and are tried again with the next accepted message.
+  bool shoeAuditPending_ = false;
+  bool completedShoeAuditPending_ = false;
+  std::set<std::int64_t> multiAuditPending_;
+  std::set<std::int64_t> multiCompletedAuditPending_;
   std::optional<std::uint64_t> shoeTask_;
   std::uint64_t nextTask_ = 0;
 
@@ -468,11 +502,17 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::set<std::string> resultFieldNames_;
   bool loadingReference_ = false;
   std::optional<std::string> sourceFrame_;
+  // The engine's frame of the pinned source, pinned together with its frame id.
+  std::optional<platform::web::FrameRef> sourceFrameRef_;
   // Kept in milliseconds, so that the six-second edge is exact; 0 until a message is taken.
   std::int64_t lastReceivedMs_ = 0;
   std::unordered_map<std::string, T9BaccaratResult> seen_;
+  // The local time at which this store took each record: when the intake recorded it, or when it
+  // came in from the history file. Hints and manual bets are fixed in local time, so they settle
+  // against this, never against the page's own clock.
+  std::unordered_map<std::string, std::int64_t> recordAcceptedAt_;
   std::deque<std::string> seenOrder_;  // oldest first
-  std::unordered_set<std::string> conflicts_;
+  BaccaratRoundConflicts conflicts_{kMaxConflicts};
   std::optional<ProfileDirectory> historyDirectory_;
   std::optional<std::string> historyFile_;
   std::optional<std::string> historyOrigin_;

@@ -256,7 +256,7 @@ void BaccaratStore::prepareLadderHistory(const std::string& fileName) {
       if (!stamp) {
         return;
       }
-      auto read = platform::readFile(directory, fileName, kMaxHistoryFileBytes);
+      auto read = platform::readFile(directory, fileName, kMaxHistoryFileBytes, calls_);
       if (read.status == platform::ReadStatus::missing || read.status == platform::ReadStatus::tooLarge) {
         throw StorageFailure(T9HistoryStorageError::invalid);
       }
@@ -319,7 +319,7 @@ bool BaccaratStore::commitLadderHistory(const JixBaccaratLadderJournal& journal)
         }
         // Written whole with fsync of file and directory: a torn journal would be refused at the
         // next load and would block every plan of this origin.
-        if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes)) {
+        if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes, calls_)) {
           throw StorageFailure(T9HistoryStorageError::io);
         }
         ladderStamp_ = fileStamp(directory, name);
@@ -360,6 +360,11 @@ void BaccaratStore::refreshLadderHistory() {
   }
   for (const auto& stored : bets) {
     const std::string key = stored.id();
+    if (stored.unverifiedAt) {
+      continue;
+    }
+    // Every time compared with a bet's confirmation is local: the time this store took the
+    // cancellation or the record, never the page's clock, which may run seconds apart from ours.
     if (const auto cancelled = cancelledManualRounds_.find(key); cancelled != cancelledManualRounds_.end()) {
       (void)journal.settle(stored.tableID, stored.roundID, "cancelled", cancelled->second);
       continue;
@@ -371,10 +376,25 @@ void BaccaratStore::refreshLadderHistory() {
       (void)journal.settle(stored.tableID, stored.roundID, "", now, JixBaccaratLadderJournal::Result::conflicting);
       continue;
     }
+    if (stored.conflict) {
+      // A conflict recorded before conflicts closed their bets; it can never settle now.
+      (void)journal.closeUnverified(stored.tableID, stored.roundID, now);
+      continue;
+    }
+    if (stored.winner) {
+      continue;
+    }
     const auto found = index.find(key);
     if (found != index.end() && found->second->result.valid()) {
       const T9BaccaratRound& record = *found->second;
-      (void)journal.settle(record.tableID, record.roundID, record.result.winner, record.observedAt);
+      if (journal.settle(record.tableID, record.roundID, record.result.winner, acceptedAt(record))) {
+        continue;
+      }
+    }
+    // The round's result will not come, or came before the bet and cannot settle it: the bet
+    // closes as unverified rather than hold the ladder for good.
+    if (found != index.end() || laterRoundRecorded(stored.tableID, stored.roundID, stored.confirmedAt)) {
+      (void)journal.closeUnverified(stored.tableID, stored.roundID, now);
     }
   }
   if (journal != ladderJournal_) {
@@ -481,10 +501,11 @@ void BaccaratStore::refreshGuide() {
       changed = journal.markConflict(key) || changed;
       continue;
     }
+    // The hint was locked in local time, so the result counts from the local time it was taken.
     const auto found = index.find(key);
-    if (found != index.end() && found->second->result.valid() && found->second->observedAt >= stored.lockedAt) {
+    if (found != index.end() && found->second->result.valid() && acceptedAt(*found->second) >= stored.lockedAt) {
       const T9BaccaratRound& record = *found->second;
-      changed = journal.settle(record.tableID, record.roundID, record.result.winner, record.observedAt) || changed;
+      changed = journal.settle(record.tableID, record.roundID, record.result.winner, acceptedAt(record)) || changed;
     }
   }
   if (budgetAdvice_.terminal() && guideWatching_) {
@@ -548,7 +569,7 @@ void BaccaratStore::prepareGuideHistory(const std::string& fileName) {
       if (!fileStamp(directory, fileName)) {
         return;
       }
-      auto read = platform::readFile(directory, fileName, kMaxHistoryFileBytes);
+      auto read = platform::readFile(directory, fileName, kMaxHistoryFileBytes, calls_);
       if (read.status != platform::ReadStatus::ok) {
         throw StorageFailure(T9HistoryStorageError::io);
       }
@@ -583,7 +604,7 @@ bool BaccaratStore::saveGuideHistory() {
       BaccaratGuideJournal journal = guideJournal_;
       // Merged on every write, so that two processes writing one file keep each other's hints.
       if (fileStamp(directory, name)) {
-        auto read = platform::readFile(directory, name, kMaxHistoryFileBytes);
+        auto read = platform::readFile(directory, name, kMaxHistoryFileBytes, calls_);
         if (read.status != platform::ReadStatus::ok) {
           throw StorageFailure(T9HistoryStorageError::io);
         }
@@ -597,7 +618,7 @@ bool BaccaratStore::saveGuideHistory() {
       if (bytes.size() > kMaxHistoryFileBytes) {
         throw StorageFailure(T9HistoryStorageError::invalid);
       }
-      if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes)) {
+      if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes, calls_)) {
         throw StorageFailure(T9HistoryStorageError::io);
       }
       if (journal != guideJournal_) {
