@@ -139,7 +139,7 @@ class BrowserSessionTest : public ::testing::Test {
                         frameID};
     bool begun = false;
     session().baccarat().updateQaSwitch(
-        [&](baccarat::JixT9StageSwitch& tableSwitch) { begun = tableSwitch.begin(approval, clock_.nowMs()); });
+        [&](baccarat::JixT9StageSwitch& tableSwitch) { begun = tableSwitch.begin(approval, baccarat::JixT9Moment::now(clock_)); });
     ASSERT_TRUE(begun);
   }
 

@@ -117,6 +117,9 @@ class T9DriverTest : public BrowserSessionTest {
   }
 
   const JixT9StageSwitch& tableSwitch() { return session().baccarat().qaSwitch(); }
+  // The clock's monotonic time, on which the drivers time their own intervals.
+  std::int64_t uptimeMs() const { return clock_.uptimeNs() / 1'000'000; }
+  baccarat::JixT9Moment now() const { return baccarat::JixT9Moment::now(clock_); }
   void changeSwitch(const std::function<void(JixT9StageSwitch&)>& change) {
     session().baccarat().updateQaSwitch(change);
   }
@@ -282,7 +285,7 @@ TEST_F(T9DriverTest, ATargetReadBackBeforeTheSendEndsTheRefusedMoveObserved) {
   open();
   ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
   scheduler_.advanceMs(100);
-  changeSwitch([&](JixT9StageSwitch& s) { s.observe(s.approval()->context, 9, clock_.nowMs(), clock_.nowMs()); });
+  changeSwitch([&](JixT9StageSwitch& s) { s.observe(s.approval()->context, 9, clock_.nowMs(), now()); });
   heartbeat(9);
   scheduler_.advanceMs(150);
   EXPECT_TRUE(scriptCalls().empty());
@@ -391,17 +394,21 @@ TEST_F(T9DriverTest, TheTimerGivesUpAMoveWithoutReadBackAtTwelveSeconds) {
   EXPECT_FALSE(access().switchTimerPending());
 }
 
-TEST_F(T9DriverTest, TheTimerTicksAtMostThirteenTimes) {
-  open();
-  startAndSend();
-  answer(ScriptResult::value(R"({"state":"sent"})"));
-  // The wall clock is set back, so the switch's own timeout never comes; only the count ends it.
-  clock_.setWallMs(clock_.nowMs() - 100'000);
-  scheduler_.advanceMs(12'999 - 250);
-  EXPECT_TRUE(access().switchTimerPending());
-  scheduler_.advanceMs(1);
-  EXPECT_FALSE(access().switchTimerPending());
-  EXPECT_EQ(tableSwitch().phase(), Phase::sent);
+TEST_F(T9DriverTest, AWallClockCorrectedDuringAMoveNeitherKeepsItBusyNorEndsItEarly) {
+  for (const std::int64_t step : {-2'000, -3'600'000, 3'600'000}) {
+    SCOPED_TRACE(step);
+    open();
+    startAndSend();
+    answer(ScriptResult::value(R"({"state":"sent"})"));
+    clock_.setWallMs(clock_.nowMs() + step);
+    scheduler_.advanceMs(11'999 - 250);
+    EXPECT_EQ(tableSwitch().phase(), Phase::sent);
+    scheduler_.advanceMs(1);
+    EXPECT_EQ(tableSwitch().phase(), Phase::uncertain);
+    EXPECT_EQ(tableSwitch().detail(), "尚未讀回桌號，不會自動重送。");
+    EXPECT_FALSE(access().switchTimerPending());
+    EXPECT_FALSE(tableSwitch().busy()) << "the game view takes input again";
+  }
 }
 
 TEST_F(T9DriverTest, TheTimerEndsWhenTheMoveSettles) {
@@ -497,9 +504,11 @@ class T9RecoveryTest : public T9DriverTest {
     // Six seconds of silence from here on disconnect the reader; every tick comes later.
   }
 
-  // Runs ticks until `silenceMs` after the recorded message.
+  // Lets time run on to `silenceMs` after the recorded message, then ticks.
   bool tickAtSilence(std::int64_t silenceMs) {
-    clock_.setWallMs(queries_.lastMessage + silenceMs);
+    const std::int64_t ahead = queries_.lastMessage + silenceMs - clock_.nowMs();
+    EXPECT_GE(ahead, 0);
+    clock_.advanceMs(ahead);
     return session().recoverT9QA(true);
   }
 
@@ -522,7 +531,7 @@ TEST_F(T9RecoveryTest, AnInactiveTickOnlyMaintainsTheVideoRequestAndKeepsTheSnap
   EXPECT_FALSE(session().recoverT9QA(true));
   const auto snapshot = access().recoveryPolicy().snapshot();
   ASSERT_TRUE(snapshot);
-  access().videoRecoveryPolicy().schedule(snapshot->context, 5, clock_.nowMs());
+  access().videoRecoveryPolicy().schedule(snapshot->context, 5, uptimeMs());
   access().setDetectedGame("DG-Baccarat");
   clock_.advanceMs(20'000);
   ASSERT_FALSE(session().baccarat().connected());
@@ -596,6 +605,29 @@ TEST_F(T9RecoveryTest, SilenceOfTwelveSecondsBeginsAReconnectAndTheProbedPageGet
   EXPECT_EQ(Value::parse(calls[0].arguments), expected);
 }
 
+TEST_F(T9RecoveryTest, AWallClockCorrectedDuringTheOutageDoesNotMoveTheAttempt) {
+  for (const std::int64_t step : {-2'000, 2'000}) {
+    SCOPED_TRACE(step);
+    open();
+    probes_.clear();
+    recordHealthyThenDisconnect();
+    clock_.setWallMs(clock_.nowMs() + step);
+    clock_.advanceMs(11'999);
+    ASSERT_FALSE(session().baccarat().connected());
+    EXPECT_TRUE(session().recoverT9QA(true));
+    EXPECT_TRUE(probes_.empty());
+    clock_.advanceMs(1);
+    EXPECT_TRUE(session().recoverT9QA(true));
+    ASSERT_EQ(probes_.size(), 1U);
+    probes_.front()(true);
+    ASSERT_EQ(scriptCalls().size(), 1U);
+    // What the page is told stays in its own clock's terms.
+    const auto arguments = Value::parse(scriptCalls()[0].arguments);
+    EXPECT_EQ(arguments["expiresAt"], clock_.nowMs() + 10'000);
+    EXPECT_EQ(arguments["observedAt"], queries_.lastMessage);
+  }
+}
+
 TEST_F(T9RecoveryTest, SilenceOfThirtySecondsAllowsAReload) {
   open();
   recordHealthyThenDisconnect();
@@ -637,7 +669,7 @@ TEST_F(T9RecoveryTest, APageThatChangedDuringTheProbeGetsNoScript) {
          baccarat::JixT9StageApproval approval{"0f0e0d0c-0b0a-4908-8706-050403020100", 5, 9, "1", t.clock_.nowMs(),
                                                t.access().recoveryPolicy().inFlight()->snapshot.context};
          bool begun = false;
-         t.changeSwitch([&](JixT9StageSwitch& s) { begun = s.begin(approval, t.clock_.nowMs()); });
+         t.changeSwitch([&](JixT9StageSwitch& s) { begun = s.begin(approval, t.now()); });
          ASSERT_TRUE(begun);
        }},
   };
@@ -679,7 +711,7 @@ TEST_F(T9RecoveryTest, TheAnswerIsLoggedAndAStartedOneAsksForOneVideoRestart) {
   EXPECT_EQ(pending->current, 5);
   EXPECT_EQ(pending->context.nonce, nonceOf(game_));
   // The attempt counts as started: the next one waits more than 29,999 ms.
-  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), clock_.nowMs() + 25'000);
+  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), uptimeMs() + 25'000);
 }
 
 TEST_F(T9RecoveryTest, UnusableAnswersCountAsUncertainAndReasonsOutsideTheAlphabetAsNone) {
@@ -773,10 +805,11 @@ TEST_F(T9RecoveryTest, AnAttemptWhoseAnswerNeverComesExpiresAfterTenSeconds) {
   EXPECT_TRUE(access().recoveryPolicy().inFlight());
   EXPECT_TRUE(tickAtSilence(12'000 + 10'000));
   EXPECT_FALSE(access().recoveryPolicy().inFlight());
-  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), queries_.lastMessage + 22'000 + 25'000);
+  const std::int64_t pausedUntil = uptimeMs() + 25'000;
+  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), pausedUntil);
   // Its late answer is still logged but changes the spacing no more.
   answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
-  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), queries_.lastMessage + 22'000 + 25'000);
+  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), pausedUntil);
   EXPECT_FALSE(access().videoRecoveryPolicy().pending());
   EXPECT_EQ(logLines().back(), "recovery: result started reconnect");
 }
@@ -838,7 +871,7 @@ TEST_F(T9RecoveryTest, NoVideoRestartRunsWhileATableSwitchIsUnsettled) {
   baccarat::JixT9StageApproval approval{"0f0e0d0c-0b0a-4908-8706-050403020100", 5, 9, "1", clock_.nowMs(),
                                         access().videoRecoveryPolicy().pending()->context};
   bool begun = false;
-  changeSwitch([&](JixT9StageSwitch& s) { begun = s.begin(approval, clock_.nowMs()); });
+  changeSwitch([&](JixT9StageSwitch& s) { begun = s.begin(approval, now()); });
   ASSERT_TRUE(begun);
   EXPECT_FALSE(session().recoverT9QA(true));
   EXPECT_TRUE(scriptCalls().empty());
@@ -848,7 +881,7 @@ TEST_F(T9RecoveryTest, ScriptAnswersArrivingAfterTheSessionWentAreDropped) {
   open();
   beginAttempt();
   const auto recoveryRequest = scriptCalls().back().request;
-  access().videoRecoveryPolicy().schedule(access().recoveryPolicy().snapshot()->context, 5, clock_.nowMs());
+  access().videoRecoveryPolicy().schedule(access().recoveryPolicy().snapshot()->context, 5, uptimeMs());
   heartbeat(5);
   session().recoverT9QA(true);  // the video restart goes out too
   const auto videoRequest = scriptCalls().back().request;

@@ -19,13 +19,15 @@ bool JixT9QARecoveryPolicy::Snapshot::valid() const {
 
 void JixT9QARecoveryPolicy::reset() {
   snapshot_.reset();
+  lastMessageUptimeMs_ = 0;
   inFlight_.reset();
   lastAttemptAt_.reset();
 }
 
-void JixT9QARecoveryPolicy::observe(const Snapshot& snapshot, std::int64_t now) {
+void JixT9QARecoveryPolicy::observe(const Snapshot& snapshot, JixT9Moment now) {
+  // The message time is the page's, so its age is taken on the wall clock.
   if (!snapshot.context.valid() || !isTable(snapshot.current) || snapshot.lastMessageAt < 1 ||
-      !withinMs(now, snapshot.lastMessageAt, kSnapshotMaxAgeMs)) {
+      !withinMs(now.wallMs, snapshot.lastMessageAt, kSnapshotMaxAgeMs)) {
     return;
   }
   // Another page or table starts from nothing, attempt history included.
@@ -35,65 +37,73 @@ void JixT9QARecoveryPolicy::observe(const Snapshot& snapshot, std::int64_t now) 
   if (snapshot_ && snapshot.lastMessageAt < snapshot_->lastMessageAt) {
     return;
   }
+  // A message is placed on the monotonic clock when it is first seen; seeing it again after the
+  // wall clock was corrected must not move it.
+  if (!snapshot_ || snapshot_->lastMessageAt != snapshot.lastMessageAt) {
+    lastMessageUptimeMs_ = now.uptimeMs - (now.wallMs - snapshot.lastMessageAt);
+  }
   snapshot_ = snapshot;
 }
 
-bool JixT9QARecoveryPolicy::eligible(std::int64_t now, bool active, bool connected, bool switchSafe,
+bool JixT9QARecoveryPolicy::eligible(JixT9Moment now, bool active, bool connected, bool switchSafe,
                                      const std::optional<JixT9StageContext>& context,
                                      std::optional<std::int64_t> current) const {
   return active && !connected && switchSafe && snapshot_ && snapshot_->valid() && context &&
          *context == snapshot_->context && current && *current == snapshot_->current &&
-         now >= snapshot_->lastMessageAt;
+         now.uptimeMs >= lastMessageUptimeMs_;
 }
 
 std::optional<JixT9QARecoveryPolicy::Attempt> JixT9QARecoveryPolicy::begin(
-    std::int64_t now, bool active, bool connected, bool switchSafe, const std::optional<JixT9StageContext>& context,
+    JixT9Moment now, bool active, bool connected, bool switchSafe, const std::optional<JixT9StageContext>& context,
     std::optional<std::int64_t> current) {
   if (!eligible(now, active, connected, switchSafe, context, current)) {
     return std::nullopt;
   }
-  auto silence = *elapsedMs(now, snapshot_->lastMessageAt);
+  auto silence = *elapsedMs(now.uptimeMs, lastMessageUptimeMs_);
   if (silence < kReconnectSilenceMs || inFlight_) {
     return std::nullopt;
   }
   if (lastAttemptAt_) {
-    auto sinceLast = elapsedMs(now, *lastAttemptAt_);
+    auto sinceLast = elapsedMs(now.uptimeMs, *lastAttemptAt_);
     if (!sinceLast || *sinceLast <= kAttemptSpacingMs) {
       return std::nullopt;
     }
   }
-  Attempt attempt{.snapshot = *snapshot_, .startedAt = now, .allowReload = silence >= kReloadSilenceMs};
+  Attempt attempt{.snapshot = *snapshot_,
+                  .startedAt = now.wallMs,
+                  .allowReload = silence >= kReloadSilenceMs,
+                  .startedUptimeMs = now.uptimeMs};
   inFlight_ = attempt;
-  lastAttemptAt_ = now;
+  lastAttemptAt_ = now.uptimeMs;
   return attempt;
 }
 
-bool JixT9QARecoveryPolicy::permits(const Attempt& attempt, std::int64_t now, bool active, bool connected,
+bool JixT9QARecoveryPolicy::permits(const Attempt& attempt, JixT9Moment now, bool active, bool connected,
                                     bool switchSafe, const std::optional<JixT9StageContext>& context,
                                     std::optional<std::int64_t> current) const {
-  return inFlight_ && *inFlight_ == attempt && withinMs(now, attempt.startedAt, kAttemptRunMs) &&
+  return inFlight_ && *inFlight_ == attempt && withinMs(now.uptimeMs, attempt.startedUptimeMs, kAttemptRunMs) &&
          eligible(now, active, connected, switchSafe, context, current);
 }
 
-void JixT9QARecoveryPolicy::finish(const Attempt& attempt, std::int64_t now, bool startedOrUncertain) {
+void JixT9QARecoveryPolicy::finish(const Attempt& attempt, JixT9Moment now, bool startedOrUncertain) {
   if (!inFlight_ || *inFlight_ != attempt) {
     return;
   }
   inFlight_.reset();
-  if (startedOrUncertain && now >= attempt.startedAt) {
+  if (startedOrUncertain && now.uptimeMs >= attempt.startedUptimeMs) {
     // Saturate rather than overflow for a clock at the far end of the range; the pause then
     // simply lasts for the rest of that range.
-    lastAttemptAt_ = now > std::numeric_limits<std::int64_t>::max() - kPauseAfterAttemptMs
+    lastAttemptAt_ = now.uptimeMs > std::numeric_limits<std::int64_t>::max() - kPauseAfterAttemptMs
                          ? std::numeric_limits<std::int64_t>::max()
-                         : now + kPauseAfterAttemptMs;
+                         : now.uptimeMs + kPauseAfterAttemptMs;
   }
 }
 
-void JixT9QARecoveryPolicy::expire(std::int64_t now) {
+void JixT9QARecoveryPolicy::expire(JixT9Moment now) {
   if (!inFlight_) {
     return;
   }
-  auto age = elapsedMs(now, inFlight_->startedAt);
+  auto age = elapsedMs(now.uptimeMs, inFlight_->startedUptimeMs);
   if (age && *age >= kAttemptExpiryMs) {
     Attempt attempt = *inFlight_;
     finish(attempt, now, true);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "baccarat/store/jix_t9_moment.hpp"
 #include "baccarat/store/jix_t9_stage_context.hpp"
 
 namespace jix::baccarat {
@@ -10,12 +11,17 @@ namespace jix::baccarat {
 // When a stalled T9 table page may be asked to reconnect or reload, and how attempts are spaced.
 // A plain value: the session owns one and the recovery driver changes it on the main thread;
 // every operation takes the time and the conditions it needs as arguments.
+//
+// The page's last message time is compared with the wall time once, when a snapshot records it,
+// and placed on the monotonic clock there; the silence since then, the spacing of attempts and
+// their lifetime all run on the monotonic clock, so a corrected wall clock neither stalls the
+// recovery nor lets it run early.
 class JixT9QARecoveryPolicy {
  public:
   struct Snapshot {
     JixT9StageContext context;
     std::int64_t current = 0;        // the table shown
-    std::int64_t lastMessageAt = 0;  // the table store's newest game message time then
+    std::int64_t lastMessageAt = 0;  // the table store's newest game message time then (page time)
 
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
     [[nodiscard]] bool valid() const;
@@ -23,8 +29,9 @@ class JixT9QARecoveryPolicy {
 
   struct Attempt {
     Snapshot snapshot;
-    std::int64_t startedAt = 0;
+    std::int64_t startedAt = 0;  // wall time; what the page's command expires from
     bool allowReload = false;
+    std::int64_t startedUptimeMs = 0;  // the same moment on the monotonic clock
 
     friend bool operator==(const Attempt&, const Attempt&) = default;
   };
@@ -42,25 +49,29 @@ class JixT9QARecoveryPolicy {
 
   [[nodiscard]] const std::optional<Snapshot>& snapshot() const { return snapshot_; }
   [[nodiscard]] const std::optional<Attempt>& inFlight() const { return inFlight_; }
+  // Monotonic milliseconds: when the last attempt started, or a later moment that pushes the next
+  // attempt back.
   [[nodiscard]] std::optional<std::int64_t> lastAttemptAt() const { return lastAttemptAt_; }
 
   void reset();
-  void observe(const Snapshot& snapshot, std::int64_t now);
-  [[nodiscard]] bool eligible(std::int64_t now, bool active, bool connected, bool switchSafe,
+  void observe(const Snapshot& snapshot, JixT9Moment now);
+  [[nodiscard]] bool eligible(JixT9Moment now, bool active, bool connected, bool switchSafe,
                               const std::optional<JixT9StageContext>& context,
                               std::optional<std::int64_t> current) const;
-  std::optional<Attempt> begin(std::int64_t now, bool active, bool connected, bool switchSafe,
+  std::optional<Attempt> begin(JixT9Moment now, bool active, bool connected, bool switchSafe,
                                const std::optional<JixT9StageContext>& context, std::optional<std::int64_t> current);
-  [[nodiscard]] bool permits(const Attempt& attempt, std::int64_t now, bool active, bool connected, bool switchSafe,
+  [[nodiscard]] bool permits(const Attempt& attempt, JixT9Moment now, bool active, bool connected, bool switchSafe,
                              const std::optional<JixT9StageContext>& context,
                              std::optional<std::int64_t> current) const;
-  void finish(const Attempt& attempt, std::int64_t now, bool startedOrUncertain);
-  void expire(std::int64_t now);
+  void finish(const Attempt& attempt, JixT9Moment now, bool startedOrUncertain);
+  void expire(JixT9Moment now);
 
   friend bool operator==(const JixT9QARecoveryPolicy&, const JixT9QARecoveryPolicy&) = default;
 
  private:
   std::optional<Snapshot> snapshot_;
+  // The snapshot's `lastMessageAt` placed on the monotonic clock.
+  std::int64_t lastMessageUptimeMs_ = 0;
   std::optional<Attempt> inFlight_;
   std::optional<std::int64_t> lastAttemptAt_;
 };

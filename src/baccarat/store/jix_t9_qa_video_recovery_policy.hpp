@@ -9,13 +9,15 @@
 namespace jix::baccarat {
 
 // When the live video of a T9 table page that reconnected may be restarted. A plain value owned
-// by the session and changed only by the recovery driver on the main thread.
+// by the session and changed only by the recovery driver on the main thread. Every time here is
+// monotonic milliseconds (the clock's uptime): nothing is compared with a page's time, and the
+// lifetime and spacing of a request must not stretch or shrink when the wall clock is corrected.
 class JixT9QAVideoRecoveryPolicy {
  public:
   struct Pending {
     JixT9StageContext context;
     std::int64_t current = 0;    // the table
-    std::int64_t startedAt = 0;  // when the restart was asked for
+    std::int64_t startedAt = 0;  // when the restart was asked for (monotonic)
 
     friend bool operator==(const Pending&, const Pending&) = default;
   };

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "baccarat/store/jix_t9_moment.hpp"
 #include "baccarat/store/jix_t9_stage_approval.hpp"
 #include "baccarat/store/jix_t9_stage_context.hpp"
 
@@ -12,7 +13,9 @@ namespace jix::baccarat {
 
 // The latest user-approved T9 table move. A value type: the table store holds exactly one for
 // its whole life and changes it in place on the main thread. Every operation takes the time as an
-// argument, so the whole machine is pure.
+// argument, so the whole machine is pure. Page times are compared with the wall time; the move's
+// own intervals (its timeout, the window for a rebound reader) run on the monotonic uptime, so a
+// wall clock set back during a move cannot keep it busy.
 //
 // The machine never retries: an answer it cannot interpret and a missing read-back both end in
 // `uncertain`, which waits for a read-back or the user's confirmation.
@@ -46,12 +49,12 @@ class JixT9StageSwitch {
   [[nodiscard]] bool statusVisible(bool connected, std::optional<std::int64_t> currentTable) const;
   [[nodiscard]] std::string headline() const;
 
-  bool begin(const JixT9StageApproval& approval, std::int64_t now);
+  bool begin(const JixT9StageApproval& approval, JixT9Moment now);
   void result(const std::string& id, const JixT9StageContext& context, const std::string& state);
-  void observe(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt, std::int64_t now);
-  void timeout(std::int64_t now);
+  void observe(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt, JixT9Moment now);
+  void timeout(JixT9Moment now);
   bool acknowledgeObserved(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt,
-                           std::int64_t now, bool connected, bool needsReview);
+                           JixT9Moment now, bool connected, bool needsReview);
   void invalidate(const std::string& id);
 
   friend bool operator==(const JixT9StageSwitch&, const JixT9StageSwitch&) = default;
@@ -64,6 +67,8 @@ class JixT9StageSwitch {
   std::string detail_;
   bool earlyObservation_ = false;
   bool dispatchConfirmed_ = false;
+  // The monotonic time the move began; its timeout and the rebound window count from here.
+  std::int64_t begunUptimeMs_ = 0;
   std::set<std::string> consumed_;
 };
 

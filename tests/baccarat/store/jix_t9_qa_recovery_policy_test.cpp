@@ -13,6 +13,9 @@ using test::pageContext;
 constexpr std::int64_t kLast = 1'700'000'000'000;  // the page's last message
 constexpr std::int64_t kTable = 7;
 
+// A moment whose wall time and uptime read the same, for a clock that is never corrected.
+JixT9Moment at(std::int64_t ms) { return JixT9Moment{.wallMs = ms, .uptimeMs = ms}; }
+
 Policy::Snapshot snapshot(std::int64_t lastMessageAt = kLast, std::int64_t table = kTable) {
   return Policy::Snapshot{.context = pageContext(), .current = table, .lastMessageAt = lastMessageAt};
 }
@@ -20,14 +23,14 @@ Policy::Snapshot snapshot(std::int64_t lastMessageAt = kLast, std::int64_t table
 // A policy that recorded a healthy page at kLast.
 Policy observed() {
   Policy policy;
-  policy.observe(snapshot(), kLast + 1'000);
+  policy.observe(snapshot(), at(kLast + 1'000));
   EXPECT_TRUE(policy.snapshot());
   return policy;
 }
 
 // The page gone silent: active, disconnected, no switch in flight, same page and table.
 std::optional<Policy::Attempt> beginSilent(Policy& policy, std::int64_t now) {
-  return policy.begin(now, true, false, true, pageContext(), kTable);
+  return policy.begin(at(now), true, false, true, pageContext(), kTable);
 }
 
 TEST(JixT9QARecoveryPolicy, ObservesOnlyARecentHealthyPage) {
@@ -50,16 +53,16 @@ TEST(JixT9QARecoveryPolicy, ObservesOnlyARecentHealthyPage) {
   };
   for (const auto& row : rows) {
     Policy policy;
-    policy.observe(row.snapshot, row.now);
+    policy.observe(row.snapshot, at(row.now));
     EXPECT_EQ(policy.snapshot().has_value(), row.recorded) << row.name;
   }
 }
 
 TEST(JixT9QARecoveryPolicy, AnOlderMessageDoesNotReplaceANewerOne) {
   auto policy = observed();
-  policy.observe(snapshot(kLast - 500), kLast + 1'000);
+  policy.observe(snapshot(kLast - 500), at(kLast + 1'000));
   EXPECT_EQ(policy.snapshot()->lastMessageAt, kLast);
-  policy.observe(snapshot(kLast + 500), kLast + 1'000);
+  policy.observe(snapshot(kLast + 500), at(kLast + 1'000));
   EXPECT_EQ(policy.snapshot()->lastMessageAt, kLast + 500);
 }
 
@@ -73,7 +76,7 @@ TEST(JixT9QARecoveryPolicy, ASnapshotOfAnotherTableOrPageStartsFromNothing) {
     } else {
       next.context = test::reboundContext();
     }
-    policy.observe(next, kLast + 12'100);
+    policy.observe(next, at(kLast + 12'100));
     EXPECT_FALSE(policy.inFlight());
     EXPECT_FALSE(policy.lastAttemptAt());
     EXPECT_EQ(policy.snapshot(), next);
@@ -127,12 +130,42 @@ TEST(JixT9QARecoveryPolicy, BeginsOnlyForAnInactiveSwitchOfTheSamePage) {
   constexpr std::int64_t kNow = kLast + 40'000;
   for (const auto& row : rows) {
     auto policy = observed();
-    EXPECT_FALSE(policy.eligible(kNow, row.active, row.connected, row.switchSafe, row.context, row.current)) << row.name;
-    EXPECT_FALSE(policy.begin(kNow, row.active, row.connected, row.switchSafe, row.context, row.current)) << row.name;
+    EXPECT_FALSE(policy.eligible(at(kNow), row.active, row.connected, row.switchSafe, row.context, row.current))
+        << row.name;
+    EXPECT_FALSE(policy.begin(at(kNow), row.active, row.connected, row.switchSafe, row.context, row.current))
+        << row.name;
     EXPECT_FALSE(policy.inFlight()) << row.name;
   }
   Policy empty;
   EXPECT_FALSE(beginSilent(empty, kNow));
+}
+
+TEST(JixT9QARecoveryPolicy, SilenceSpacingAndExpiryRunOnTheMonotonicClock) {
+  // The page's message time meets the wall clock once, when the snapshot records it; from then on
+  // only the uptime counts. The snapshot is taken 1,000 ms after the message, at uptime kUp.
+  constexpr std::int64_t kUp = 5'000'000;
+  constexpr std::int64_t kHour = 3'600'000;
+  Policy policy;
+  policy.observe(snapshot(), {.wallMs = kLast + 1'000, .uptimeMs = kUp});
+  // Seen again after the wall clock was set back half a second, the message stays where it was.
+  policy.observe(snapshot(), {.wallMs = kLast + 500, .uptimeMs = kUp + 2'000});
+  const auto silent = [&](std::int64_t wall, std::int64_t uptime) {
+    return policy.begin({.wallMs = wall, .uptimeMs = uptime}, true, false, true, pageContext(), kTable);
+  };
+  EXPECT_FALSE(silent(kLast + kHour, kUp - 1'000 + 11'999)) << "a wall clock set forward starts nothing early";
+  const auto attempt = silent(kLast - kHour, kUp - 1'000 + 12'000);
+  ASSERT_TRUE(attempt) << "a wall clock set back holds nothing off";
+  EXPECT_EQ(attempt->startedAt, kLast - kHour) << "the page's expiry counts from the wall time";
+  EXPECT_EQ(attempt->startedUptimeMs, kUp + 11'000);
+
+  const Policy::Attempt& running = *attempt;
+  EXPECT_TRUE(policy.permits(running, {.wallMs = kLast + kHour, .uptimeMs = kUp + 11'000 + 9'999}, true, false, true,
+                             pageContext(), kTable));
+  policy.expire({.wallMs = kLast - 2 * kHour, .uptimeMs = kUp + 11'000 + 10'000});
+  EXPECT_FALSE(policy.inFlight());
+  EXPECT_EQ(policy.lastAttemptAt(), kUp + 11'000 + 10'000 + 25'000);
+  EXPECT_FALSE(silent(kLast + kHour, kUp + 11'000 + 10'000 + 29'999));
+  EXPECT_TRUE(silent(kLast - kHour, kUp + 11'000 + 10'000 + 30'000));
 }
 
 TEST(JixT9QARecoveryPolicy, AttemptsAreSpacedMoreThanFiveSecondsApart) {
@@ -142,7 +175,7 @@ TEST(JixT9QARecoveryPolicy, AttemptsAreSpacedMoreThanFiveSecondsApart) {
   ASSERT_TRUE(first);
   EXPECT_FALSE(beginSilent(policy, kStart + 1'000)) << "one attempt in flight at a time";
 
-  policy.finish(*first, kStart + 1'000, false);  // blocked: the spacing counts from the start
+  policy.finish(*first, at(kStart + 1'000), false);  // blocked: the spacing counts from the start
   EXPECT_EQ(policy.lastAttemptAt(), kStart);
   EXPECT_FALSE(beginSilent(policy, kStart + 4'999));
   EXPECT_TRUE(beginSilent(policy, kStart + 5'000));
@@ -153,7 +186,7 @@ TEST(JixT9QARecoveryPolicy, AStartedAttemptPausesTheNextForThirtySeconds) {
   constexpr std::int64_t kStart = kLast + 12'000;
   auto attempt = beginSilent(policy, kStart);
   ASSERT_TRUE(attempt);
-  policy.finish(*attempt, kStart + 2'000, true);
+  policy.finish(*attempt, at(kStart + 2'000), true);
   EXPECT_FALSE(policy.inFlight());
   EXPECT_EQ(policy.lastAttemptAt(), kStart + 27'000);
   EXPECT_FALSE(beginSilent(policy, kStart + 2'000 + 29'999));
@@ -164,9 +197,9 @@ TEST(JixT9QARecoveryPolicy, FinishingAnAttemptNoLongerInFlightChangesNothing) {
   auto policy = observed();
   auto attempt = beginSilent(policy, kLast + 12'000);
   ASSERT_TRUE(attempt);
-  policy.finish(*attempt, kLast + 13'000, false);
+  policy.finish(*attempt, at(kLast + 13'000), false);
   auto before = policy;
-  policy.finish(*attempt, kLast + 14'000, true);
+  policy.finish(*attempt, at(kLast + 14'000), true);
   EXPECT_EQ(policy, before);
 }
 
@@ -175,17 +208,17 @@ TEST(JixT9QARecoveryPolicy, PermitsTheScriptForTenSecondsThenExpiresTheAttempt) 
   constexpr std::int64_t kStart = kLast + 12'000;
   auto attempt = beginSilent(policy, kStart);
   ASSERT_TRUE(attempt);
-  EXPECT_TRUE(policy.permits(*attempt, kStart + 9'999, true, false, true, pageContext(), kTable));
-  EXPECT_FALSE(policy.permits(*attempt, kStart + 10'000, true, false, true, pageContext(), kTable));
-  EXPECT_FALSE(policy.permits(*attempt, kStart - 1, true, false, true, pageContext(), kTable));
-  EXPECT_FALSE(policy.permits(*attempt, kStart + 1'000, true, true, true, pageContext(), kTable)) << "reconnected";
+  EXPECT_TRUE(policy.permits(*attempt, at(kStart + 9'999), true, false, true, pageContext(), kTable));
+  EXPECT_FALSE(policy.permits(*attempt, at(kStart + 10'000), true, false, true, pageContext(), kTable));
+  EXPECT_FALSE(policy.permits(*attempt, at(kStart - 1), true, false, true, pageContext(), kTable));
+  EXPECT_FALSE(policy.permits(*attempt, at(kStart + 1'000), true, true, true, pageContext(), kTable)) << "reconnected";
 
-  policy.expire(kStart + 9'999);
+  policy.expire(at(kStart + 9'999));
   EXPECT_TRUE(policy.inFlight());
-  policy.expire(kStart + 10'000);
+  policy.expire(at(kStart + 10'000));
   EXPECT_FALSE(policy.inFlight());
   EXPECT_EQ(policy.lastAttemptAt(), kStart + 10'000 + 25'000);
-  EXPECT_FALSE(policy.permits(*attempt, kStart + 1'000, true, false, true, pageContext(), kTable));
+  EXPECT_FALSE(policy.permits(*attempt, at(kStart + 1'000), true, false, true, pageContext(), kTable));
 }
 
 TEST(JixT9QARecoveryPolicy, ResetForgetsEverything) {

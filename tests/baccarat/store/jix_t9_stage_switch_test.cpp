@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "baccarat/store/t9_test_contexts.hpp"
 
 namespace jix::baccarat {
@@ -13,12 +15,18 @@ using test::pageContext;
 
 constexpr std::int64_t kTarget = 12;
 
+// A moment whose wall time and uptime read the same, for a clock that is never corrected.
+JixT9Moment at(std::int64_t ms) { return JixT9Moment{.wallMs = ms, .uptimeMs = ms}; }
+
+// When the moves of the fixture begin: a move's own intervals count from here.
+constexpr std::int64_t kBegun = kApprovedAt + 1'000;
+
 class JixT9StageSwitchTest : public ::testing::Test {
  protected:
   // A move that began one second after approval.
   JixT9StageSwitch begun() {
     JixT9StageSwitch machine;
-    EXPECT_TRUE(machine.begin(test::approval(), kApprovedAt + 1'000));
+    EXPECT_TRUE(machine.begin(test::approval(), at(kBegun)));
     return machine;
   }
   JixT9StageSwitch sent() {
@@ -61,7 +69,7 @@ TEST_F(JixT9StageSwitchTest, BeginsOnlyWithinFiveSecondsOfApproval) {
   };
   for (const auto& row : rows) {
     JixT9StageSwitch machine;
-    EXPECT_EQ(machine.begin(test::approval(), kApprovedAt + row.offset), row.expected) << row.name;
+    EXPECT_EQ(machine.begin(test::approval(), at(kApprovedAt + row.offset)), row.expected) << row.name;
     EXPECT_EQ(machine.phase(), row.expected ? Phase::preparing : Phase::idle) << row.name;
     EXPECT_EQ(machine.consumed().size(), row.expected ? 1u : 0u) << row.name;
   }
@@ -71,22 +79,22 @@ TEST_F(JixT9StageSwitchTest, RefusesAnInvalidApproval) {
   auto approval = test::approval();
   approval.round = std::string(19, '1');
   JixT9StageSwitch machine;
-  EXPECT_FALSE(machine.begin(approval, kApprovedAt));
+  EXPECT_FALSE(machine.begin(approval, at(kApprovedAt)));
   EXPECT_EQ(machine, JixT9StageSwitch());
 }
 
 TEST_F(JixT9StageSwitchTest, AnApprovalIdBeginsAtMostOneMoveEver) {
   auto machine = sent();
-  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
   ASSERT_EQ(machine.phase(), Phase::completed);
   ASSERT_TRUE(machine.canStart());
 
-  EXPECT_FALSE(machine.begin(test::approval(), kApprovedAt + 2'000));
+  EXPECT_FALSE(machine.begin(test::approval(), at(kApprovedAt + 2'000)));
   EXPECT_EQ(machine.phase(), Phase::completed);
 
   auto next = test::approval("11111111-2222-3333-4444-555555555555");
   next.approvedAt = kApprovedAt + 2'000;
-  EXPECT_TRUE(machine.begin(next, kApprovedAt + 2'000));
+  EXPECT_TRUE(machine.begin(next, at(kApprovedAt + 2'000)));
   EXPECT_FALSE(machine.dispatchConfirmed());
   EXPECT_EQ(machine.consumed().size(), 2u);
 }
@@ -94,9 +102,9 @@ TEST_F(JixT9StageSwitchTest, AnApprovalIdBeginsAtMostOneMoveEver) {
 TEST_F(JixT9StageSwitchTest, ABusyOrUnresolvedMoveCannotBeReplaced) {
   auto machine = begun();
   auto next = test::approval("11111111-2222-3333-4444-555555555555");
-  EXPECT_FALSE(machine.begin(next, kApprovedAt + 1'000));
+  EXPECT_FALSE(machine.begin(next, at(kApprovedAt + 1'000)));
   auto resting = uncertain(false);
-  EXPECT_FALSE(resting.begin(next, kApprovedAt + 1'000));
+  EXPECT_FALSE(resting.begin(next, at(kApprovedAt + 1'000)));
   EXPECT_FALSE(resting.consumed().contains(next.id));
 }
 
@@ -119,7 +127,7 @@ TEST_F(JixT9StageSwitchTest, PageAnswersMoveAPreparingSwitch) {
   for (const auto& row : rows) {
     auto machine = begun();
     if (row.earlyReadback) {
-      machine.observe(pageContext(), kTarget, kApprovedAt + 1'200, kApprovedAt + 1'300);
+      machine.observe(pageContext(), kTarget, kApprovedAt + 1'200, at(kApprovedAt + 1'300));
       ASSERT_TRUE(machine.earlyObservation()) << row.name;
       ASSERT_EQ(machine.phase(), Phase::preparing) << row.name;
     }
@@ -172,14 +180,14 @@ TEST_F(JixT9StageSwitchTest, ReadbackTimesHaveExactEdges) {
   };
   for (const auto& row : rows) {
     auto machine = sent();
-    machine.observe(pageContext(), kTarget, row.checkedAt, row.now);
+    machine.observe(pageContext(), kTarget, row.checkedAt, at(row.now));
     EXPECT_EQ(machine.phase(), row.completes ? Phase::completed : Phase::sent) << row.name;
   }
 }
 
 TEST_F(JixT9StageSwitchTest, ReadbackOfAnotherTableIsIgnored) {
   auto machine = sent();
-  machine.observe(pageContext(), 7, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  machine.observe(pageContext(), 7, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
   EXPECT_EQ(machine.phase(), Phase::sent);
 }
 
@@ -187,7 +195,7 @@ TEST_F(JixT9StageSwitchTest, AReboundReaderCountsOnlyForAnUnresolvedMoveWithinTw
   auto rebound = test::reboundContext();
 
   auto inFlight = sent();
-  inFlight.observe(rebound, kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  inFlight.observe(rebound, kTarget, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
   EXPECT_EQ(inFlight.phase(), Phase::sent);
 
   struct Row {
@@ -197,20 +205,20 @@ TEST_F(JixT9StageSwitchTest, AReboundReaderCountsOnlyForAnUnresolvedMoveWithinTw
     Phase expected;
   };
   const Row rows[] = {
-      {"confirmed, 119,999 ms after approval", kApprovedAt + 119'999, true, Phase::completed},
-      {"unconfirmed", kApprovedAt + 30'000, false, Phase::observed},
-      {"120,000 ms after approval", kApprovedAt + 120'000, true, Phase::uncertain},
+      {"confirmed, 119,999 ms after the move began", kBegun + 119'999, true, Phase::completed},
+      {"unconfirmed", kBegun + 30'000, false, Phase::observed},
+      {"120,000 ms after the move began", kBegun + 120'000, true, Phase::uncertain},
   };
   for (const auto& row : rows) {
     auto machine = uncertain(row.confirmed);
-    machine.observe(rebound, kTarget, row.now - 100, row.now);
+    machine.observe(rebound, kTarget, row.now - 100, at(row.now));
     EXPECT_EQ(machine.phase(), row.expected) << row.name;
   }
 
   auto otherNonce = rebound;
   otherNonce.nonce = test::kOtherNonce;
   auto machine = uncertain(true);
-  machine.observe(otherNonce, kTarget, kApprovedAt + 5'000, kApprovedAt + 5'100);
+  machine.observe(otherNonce, kTarget, kApprovedAt + 5'000, at(kApprovedAt + 5'100));
   EXPECT_EQ(machine.phase(), Phase::uncertain);
 }
 
@@ -227,42 +235,63 @@ TEST_F(JixT9StageSwitchTest, UnresolvedMoveCompletesOnlyOnAFreshReadbackOfAConfi
   };
   for (const auto& row : rows) {
     auto machine = begun();
-    machine.observe(pageContext(), kTarget, kApprovedAt + 1'100, kApprovedAt + 1'200);
+    machine.observe(pageContext(), kTarget, kApprovedAt + 1'100, at(kApprovedAt + 1'200));
     machine.result(test::approval().id, pageContext(), "blocked");
     machine.result(test::approval().id, pageContext(), "sent");
     ASSERT_EQ(machine.phase(), Phase::observed);
     ASSERT_TRUE(machine.dispatchConfirmed());
     constexpr std::int64_t kNow = kApprovedAt + 4'000;
-    machine.observe(pageContext(), kTarget, kNow - row.age, kNow);
+    machine.observe(pageContext(), kTarget, kNow - row.age, at(kNow));
     EXPECT_EQ(machine.phase(), row.expected) << row.name;
     EXPECT_EQ(machine.detail(), row.detail) << row.name;
   }
 }
 
-TEST_F(JixT9StageSwitchTest, TimesOutTwelveSecondsAfterApproval) {
+TEST_F(JixT9StageSwitchTest, TimesOutTwelveSecondsAfterItBegan) {
   for (bool dispatched : {false, true}) {
     auto machine = dispatched ? sent() : begun();
     auto before = machine.phase();
-    machine.timeout(kApprovedAt + 11'999);
+    machine.timeout(at(kBegun + 11'999));
     EXPECT_EQ(machine.phase(), before);
-    machine.timeout(kApprovedAt + 12'000);
+    machine.timeout(at(kBegun + 12'000));
     EXPECT_EQ(machine.phase(), Phase::uncertain);
     EXPECT_EQ(machine.detail(), "尚未讀回桌號，不會自動重送。");
   }
   auto resting = sent();
-  resting.observe(pageContext(), kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
-  resting.timeout(kApprovedAt + 60'000);
+  resting.observe(pageContext(), kTarget, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
+  resting.timeout(at(kApprovedAt + 60'000));
   EXPECT_EQ(resting.phase(), Phase::completed);
+}
+
+TEST_F(JixT9StageSwitchTest, AMoveTimesItsOwnIntervalsOnTheMonotonicClock) {
+  // The wall clock is set back, then forward, during the move: only the uptime since the move
+  // began decides its timeout.
+  auto setBack = sent();
+  setBack.timeout({.wallMs = kApprovedAt - 2'000, .uptimeMs = kBegun + 12'000});
+  EXPECT_EQ(setBack.phase(), Phase::uncertain);
+  auto setForward = sent();
+  setForward.timeout({.wallMs = kApprovedAt + 3'600'000, .uptimeMs = kBegun + 11'999});
+  EXPECT_EQ(setForward.phase(), Phase::sent);
+
+  // A rebound reader's read-back is timed by the page, held against the wall time; the window in
+  // which it may still settle the move counts on the uptime.
+  for (const auto& [uptime, expected] : {std::pair{kBegun + 119'999, Phase::completed},
+                                         std::pair{kBegun + 120'000, Phase::uncertain}}) {
+    auto machine = uncertain(true);
+    machine.observe(test::reboundContext(), kTarget, kApprovedAt + 5'000,
+                    {.wallMs = kApprovedAt + 5'100, .uptimeMs = uptime});
+    EXPECT_EQ(machine.phase(), expected) << uptime - kBegun;
+  }
 }
 
 TEST_F(JixT9StageSwitchTest, ALateReadbackOfASentMoveStillCompletesAfterTheTimeout) {
   // The timeout is applied first, then the confirmed dispatch and a fresh read-back complete it.
   auto machine = sent();
-  machine.observe(pageContext(), kTarget, kApprovedAt + 12'400, kApprovedAt + 12'500);
+  machine.observe(pageContext(), kTarget, kBegun + 12'400, at(kBegun + 12'500));
   EXPECT_EQ(machine.phase(), Phase::completed);
 
   auto unconfirmed = begun();
-  unconfirmed.observe(pageContext(), kTarget, kApprovedAt + 12'400, kApprovedAt + 12'500);
+  unconfirmed.observe(pageContext(), kTarget, kBegun + 12'400, at(kBegun + 12'500));
   EXPECT_EQ(unconfirmed.phase(), Phase::observed);
 }
 
@@ -295,7 +324,8 @@ TEST_F(JixT9StageSwitchTest, AcknowledgeNeedsTheSameOwnerAConnectedReviewedFresh
   };
   for (const auto& row : rows) {
     auto machine = uncertain(false);
-    EXPECT_EQ(machine.acknowledgeObserved(row.context, row.table, row.checkedAt, row.now, row.connected, row.needsReview),
+    EXPECT_EQ(machine.acknowledgeObserved(row.context, row.table, row.checkedAt, at(row.now), row.connected,
+                                          row.needsReview),
               row.expected)
         << row.name;
     EXPECT_EQ(machine.phase(), row.expected ? Phase::completed : Phase::uncertain) << row.name;
@@ -305,7 +335,8 @@ TEST_F(JixT9StageSwitchTest, AcknowledgeNeedsTheSameOwnerAConnectedReviewedFresh
   }
 
   auto busy = begun();
-  EXPECT_FALSE(busy.acknowledgeObserved(pageContext(), kTarget, kApprovedAt + 1'100, kApprovedAt + 1'200, true, false));
+  EXPECT_FALSE(
+      busy.acknowledgeObserved(pageContext(), kTarget, kApprovedAt + 1'100, at(kApprovedAt + 1'200), true, false));
   EXPECT_EQ(busy.phase(), Phase::preparing);
 }
 
@@ -328,11 +359,11 @@ TEST_F(JixT9StageSwitchTest, HeadlinesNameTheTargetWithoutSeparators) {
   EXPECT_EQ(machine.headline(), "正在準備切桌");
   machine.result(test::approval().id, pageContext(), "sent");
   EXPECT_EQ(machine.headline(), "正在核對 12 桌");
-  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
   EXPECT_EQ(machine.headline(), "已切到 12 桌");
 
   auto observed = begun();
-  observed.observe(pageContext(), kTarget, kApprovedAt + 1'100, kApprovedAt + 1'200);
+  observed.observe(pageContext(), kTarget, kApprovedAt + 1'100, at(kApprovedAt + 1'200));
   observed.result(test::approval().id, pageContext(), "blocked");
   EXPECT_EQ(observed.headline(), "遊戲目前在 12 桌");
 
@@ -345,7 +376,7 @@ TEST_F(JixT9StageSwitchTest, HeadlinesNameTheTargetWithoutSeparators) {
 TEST_F(JixT9StageSwitchTest, ACompletedMoveIsShownOnlyWhileConnectedOnItsTarget) {
   auto machine = sent();
   EXPECT_TRUE(machine.statusVisible(false, std::nullopt));
-  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
   ASSERT_EQ(machine.phase(), Phase::completed);
   EXPECT_TRUE(machine.statusVisible(true, kTarget));
   EXPECT_FALSE(machine.statusVisible(false, kTarget));
