@@ -253,6 +253,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   void dispatchT9StageSwitch(const T9StageDispatch& dispatch);
   void finishT9StageDispatch(const T9StageDispatch& dispatch, const platform::web::ScriptResult& result);
   [[nodiscard]] bool t9SwitchSafe() const;
+  // Ends the latest move as not confirmed once the web view its command went to is gone: no
+  // read-back and no confirmation of the player can reach it any more.
+  void abandonT9SwitchOfClosedView();
   // The current moment for the T9 drivers: wall time for what meets page times, uptime for the
   // intervals they measure themselves.
   [[nodiscard]] baccarat::JixT9Moment t9Now() const { return baccarat::JixT9Moment::now(clock_); }
@@ -348,6 +351,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   std::map<WebViewId, std::string> failedRsgOrigins_;
   bool rsgRefreshInFlight_ = false;
   platform::TimerHandle qaT9SwitchTimer_;
+  // The web view the latest move's command went to.
+  std::optional<WebViewId> qaT9SwitchView_;
   baccarat::JixT9QARecoveryPolicy qaT9RecoveryPolicy_;
   baccarat::JixT9QAVideoRecoveryPolicy qaT9VideoRecoveryPolicy_;
   bool qaT9RecoveryActive_ = false;

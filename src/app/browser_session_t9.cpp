@@ -131,6 +131,8 @@ bool BrowserSession::t9QAStillCurrent(const JixT9StageApproval& approval, WebVie
 
 bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate& candidate) {
   assertMainThread();
+  // A move left unsettled by a web view that is gone must not refuse this new one.
+  abandonT9SwitchOfClosedView();
   if (!t9Queries_->qaStageSwitchAvailable()) return false;
   if (!t9Queries_->confirmRadarCandidate(candidate)) return false;
   const auto& view = activeWebView_.get();
@@ -156,6 +158,7 @@ bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate
   baccarat_.updateQaSwitch([&](JixT9StageSwitch& tableSwitch) { begun = tableSwitch.begin(approval, now); });
   if (!begun) return false;
 
+  qaT9SwitchView_ = *view;
   qaT9SwitchTimer_.cancel();
   scheduleT9SwitchTick(approval.id, *view, *baccaratFrame_);
   std::erase_if(qaT9DispatchTimers_, [](const platform::TimerHandle& timer) { return !timer.pending(); });
@@ -180,7 +183,11 @@ void BrowserSession::scheduleT9SwitchTick(std::string approvalID, WebViewId view
 void BrowserSession::tickT9StageSwitch(std::string approvalID, WebViewId view, FrameInfo frame) {
   const auto& tableSwitch = baccarat_.qaSwitch();
   if (!tableSwitch.approval() || tableSwitch.approval()->id != approvalID) return;
-  if (!engine_.hasWebView(view) || !t9QAStillCurrent(*tableSwitch.approval(), view, frame)) {
+  if (!engine_.hasWebView(view)) {
+    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.abandon(approvalID); });
+    return;
+  }
+  if (!t9QAStillCurrent(*tableSwitch.approval(), view, frame)) {
     baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.invalidate(approvalID); });
     return;
   }
@@ -199,7 +206,7 @@ void BrowserSession::dispatchT9StageSwitch(const T9StageDispatch& dispatch) {
   if (!tableSwitch.approval() || tableSwitch.approval()->id != id) return;
   if (tableSwitch.phase() != JixT9StageSwitch::Phase::preparing) return;
   if (!engine_.hasWebView(dispatch.view)) {
-    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.invalidate(id); });
+    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.abandon(id); });
     return;
   }
   // The page must still be the approved one, on the approved table, with the candidate still
@@ -229,7 +236,7 @@ void BrowserSession::finishT9StageDispatch(const T9StageDispatch& dispatch, cons
   const auto& id = dispatch.approval.id;
   if (!tableSwitch.approval() || tableSwitch.approval()->id != id) return;
   if (!engine_.hasWebView(dispatch.view)) {
-    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.invalidate(id); });
+    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.abandon(id); });
     return;
   }
   const std::string state = readAnswer(result, kSwitchStates).state;
@@ -274,18 +281,29 @@ bool BrowserSession::acknowledgeT9StageObserved() {
   return acknowledged;
 }
 
+void BrowserSession::abandonT9SwitchOfClosedView() {
+  // Only the move whose command went to that web view; its id is the view's identity as text.
+  const auto& approval = baccarat_.qaSwitch().approval();
+  if (!approval || !qaT9SwitchView_ || approval->context.owner != std::to_string(qaT9SwitchView_->value) ||
+      engine_.hasWebView(*qaT9SwitchView_)) {
+    return;
+  }
+  const std::string id = approval->id;
+  baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.abandon(id); });
+}
+
 // Recovery ----------------------------------------------------------------------------------------
 
 bool BrowserSession::t9SwitchSafe() const {
-  const auto phase = baccarat_.qaSwitch().phase();
-  return phase == JixT9StageSwitch::Phase::idle || phase == JixT9StageSwitch::Phase::completed ||
-         phase == JixT9StageSwitch::Phase::failed;
+  // Only a move that can no longer act on the page lets recovery record and operate it.
+  return baccarat_.qaSwitch().canStart();
 }
 
 bool BrowserSession::recoverT9QA(bool active) {
   assertMainThread();
   qaT9RecoveryActive_ = active;
   const auto now = t9Now();
+  abandonT9SwitchOfClosedView();
   qaT9VideoRecoveryPolicy_.maintain(now.uptimeMs, memberWorkspaceReady(), hasGameWindow_.get(),
                                     detectedGame_.get());
   if (!active) return false;

@@ -264,7 +264,7 @@ TEST_F(T9DriverTest, APageThatChangedBeforeTheSendGetsNoScriptAndTheMoveFails) {
       {"another web view shown", [](T9DriverTest& t) { t.session().activate(t.portal_); }, Phase::uncertain},
       {"candidate no longer holds", [](T9DriverTest& t) { t.queries_.candidateHolds = false; }, Phase::failed},
       {"active table changed", [](T9DriverTest& t) { t.heartbeat(7); }, Phase::failed},
-      {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }, Phase::uncertain},
+      {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }, Phase::unconfirmed},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -361,12 +361,12 @@ TEST_F(T9DriverTest, AnAnswerFromAPageThatChangedInvalidatesTheMove) {
   }
 }
 
-TEST_F(T9DriverTest, AnAnswerAfterTheWebViewClosedInvalidatesTheMove) {
+TEST_F(T9DriverTest, AnAnswerAfterTheWebViewClosedLeavesTheMoveUnconfirmed) {
   open();
   startAndSend();
   engine_.destroyWebView(game_);
   engine_.runPostedAnswers();
-  EXPECT_EQ(tableSwitch().phase(), Phase::uncertain);
+  EXPECT_EQ(tableSwitch().phase(), Phase::unconfirmed);
   EXPECT_FALSE(tableSwitch().dispatchConfirmed());
 }
 
@@ -423,9 +423,10 @@ TEST_F(T9DriverTest, TheTimerInvalidatesTheMoveWhenThePageChanges) {
   struct Case {
     const char* name;
     std::function<void(T9DriverTest&)> change;
+    Phase expected = Phase::uncertain;
   };
   const std::vector<Case> cases{
-      {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }},
+      {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }, Phase::unconfirmed},
       {"nonce replaced", [](T9DriverTest& t) { t.access().readerNonces()[t.game_] = std::string(48, 'a'); }},
       {"reader session replaced", [](T9DriverTest& t) { t.replaceReaderSession(); }},
       {"game window gone", [](T9DriverTest& t) { t.access().setGameWindow(false); }},
@@ -437,8 +438,62 @@ TEST_F(T9DriverTest, TheTimerInvalidatesTheMoveWhenThePageChanges) {
     answer(ScriptResult::value(R"({"state":"sent"})"));
     row.change(*this);
     scheduler_.advanceMs(1'000 - 250);
-    EXPECT_EQ(tableSwitch().phase(), Phase::uncertain);
+    EXPECT_EQ(tableSwitch().phase(), row.expected);
     EXPECT_FALSE(access().switchTimerPending());
+  }
+}
+
+TEST_F(T9DriverTest, AMoveWhoseWebViewIsGoneEndsUnconfirmedAndANewApprovedMoveMayBegin) {
+  enum class Noticed { atOnce, byTheDockTick, byTheNextStart };
+  struct Case {
+    const char* name;
+    bool timedOutFirst;  // the move already rests uncertain when the page goes
+    std::function<void(T9DriverTest&)> close;
+    Noticed noticed;
+  };
+  const std::vector<Case> cases{
+      {"back to the lobby during the move", false, [](T9DriverTest& t) { t.session().returnToPortal(); },
+       Noticed::atOnce},
+      {"back to the lobby after it", true, [](T9DriverTest& t) { t.session().returnToPortal(); }, Noticed::atOnce},
+      {"website data cleared during the move", false, [](T9DriverTest& t) { t.session().clearWebsiteData(); },
+       Noticed::atOnce},
+      {"website data cleared after it", true, [](T9DriverTest& t) { t.session().clearWebsiteData(); },
+       Noticed::atOnce},
+      {"web view torn down, then the dock ticks", true,
+       [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }, Noticed::byTheDockTick},
+      {"web view torn down, then a new move", true, [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); },
+       Noticed::byTheNextStart},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    open();
+    startAndSend();
+    answer(ScriptResult::value(R"({"state":"sent"})"));
+    if (row.timedOutFirst) {
+      scheduler_.advanceMs(12'000);
+      ASSERT_EQ(tableSwitch().phase(), Phase::uncertain);
+    }
+    const auto first = tableSwitch().approval()->id;
+    row.close(*this);
+    if (row.noticed == Noticed::byTheDockTick) session().recoverT9QA(false);
+    if (row.noticed != Noticed::byTheNextStart) {
+      EXPECT_EQ(tableSwitch().phase(), Phase::unconfirmed);
+      EXPECT_EQ(tableSwitch().detail(), "遊戲頁已關閉，切桌結果未確認，請先查看遊戲桌號。");
+      EXPECT_TRUE(tableSwitch().statusVisible(false, std::nullopt)) << "the player is told to check the table";
+      EXPECT_FALSE(tableSwitch().busy());
+    }
+
+    // The player opens the game again and approves another move.
+    engine_.clearCalls();
+    game_ = openGameWindow(kT9Table);
+    table_ = frame(game_, kTableFrame, false, kT9Table);
+    heartbeat(5);
+    ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
+    EXPECT_NE(tableSwitch().approval()->id, first);
+    EXPECT_TRUE(tableSwitch().consumed().contains(first));
+    scheduler_.advanceMs(250);
+    ASSERT_EQ(scriptCalls().size(), 1U);
+    EXPECT_EQ(scriptCalls()[0].view, game_);
   }
 }
 

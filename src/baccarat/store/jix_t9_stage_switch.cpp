@@ -16,6 +16,7 @@ constexpr const char* kUncertainDetail = "結果尚未確認，不會自動重�
 constexpr const char* kTimedOutDetail = "尚未讀回桌號，不會自動重送。";
 constexpr const char* kAcknowledgedDetail = "已核對目前桌號。";
 constexpr const char* kInvalidatedDetail = "連線或帳號已變更，請先查看遊戲桌號。";
+constexpr const char* kAbandonedDetail = "遊戲頁已關閉，切桌結果未確認，請先查看遊戲桌號。";
 
 std::string decimal(std::int64_t value) {
   char buffer[24];
@@ -59,6 +60,8 @@ std::string JixT9StageSwitch::headline() const {
       return "未能切桌";
     case Phase::uncertain:
       return "切桌結果待確認";
+    case Phase::unconfirmed:
+      return "切桌結果未確認";
   }
   return "";
 }
@@ -177,6 +180,15 @@ bool JixT9StageSwitch::acknowledgeObserved(const JixT9StageContext& context, std
 void JixT9StageSwitch::invalidate(const std::string& id) {
   if (approval_ && approval_->id == id && busy()) {
     moveTo(Phase::uncertain, kInvalidatedDetail);
+  }
+}
+
+void JixT9StageSwitch::abandon(const std::string& id) {
+  if (!approval_ || approval_->id != id) {
+    return;
+  }
+  if (busy() || phase_ == Phase::observed || phase_ == Phase::uncertain) {
+    moveTo(Phase::unconfirmed, kAbandonedDetail);
   }
 }
 

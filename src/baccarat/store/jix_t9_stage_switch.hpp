@@ -18,10 +18,13 @@ namespace jix::baccarat {
 // wall clock set back during a move cannot keep it busy.
 //
 // The machine never retries: an answer it cannot interpret and a missing read-back both end in
-// `uncertain`, which waits for a read-back or the user's confirmation.
+// `uncertain`, which waits for a read-back or the user's confirmation. When the web view the
+// command went to is gone, neither can come any more, and the move ends `unconfirmed`: the
+// player is told to check the table, and a new move (a new decision with a new approval id) may
+// begin.
 class JixT9StageSwitch {
  public:
-  enum class Phase { idle, preparing, sent, completed, observed, failed, uncertain };
+  enum class Phase { idle, preparing, sent, completed, observed, failed, uncertain, unconfirmed };
 
   // A move must begin within this long after the user approved it.
   static constexpr std::uint64_t kBeginWindowMs = 4'999;
@@ -44,7 +47,8 @@ class JixT9StageSwitch {
 
   [[nodiscard]] bool busy() const { return phase_ == Phase::preparing || phase_ == Phase::sent; }
   [[nodiscard]] bool canStart() const {
-    return phase_ == Phase::idle || phase_ == Phase::completed || phase_ == Phase::failed;
+    return phase_ == Phase::idle || phase_ == Phase::completed || phase_ == Phase::failed ||
+           phase_ == Phase::unconfirmed;
   }
   [[nodiscard]] bool statusVisible(bool connected, std::optional<std::int64_t> currentTable) const;
   [[nodiscard]] std::string headline() const;
@@ -56,6 +60,9 @@ class JixT9StageSwitch {
   bool acknowledgeObserved(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt,
                            JixT9Moment now, bool connected, bool needsReview);
   void invalidate(const std::string& id);
+  // The web view the move's command went to is gone: a move that is not yet settled ends
+  // `unconfirmed`. Its id stays consumed.
+  void abandon(const std::string& id);
 
   friend bool operator==(const JixT9StageSwitch&, const JixT9StageSwitch&) = default;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 #include "baccarat/store/t9_test_contexts.hpp"
@@ -352,6 +353,71 @@ TEST_F(JixT9StageSwitchTest, InvalidateTurnsOnlyABusyMoveWithTheSameIdUncertain)
   failed.result(test::approval().id, pageContext(), "blocked");
   failed.invalidate(test::approval().id);
   EXPECT_EQ(failed.phase(), Phase::failed);
+}
+
+TEST_F(JixT9StageSwitchTest, AMoveWhoseWebViewIsGoneEndsUnconfirmedAndFreesTheNextMove) {
+  const auto id = test::approval().id;
+  struct Row {
+    const char* name;
+    std::function<JixT9StageSwitch()> make;
+  };
+  const Row unsettled[] = {
+      {"preparing", [this] { return begun(); }},
+      {"sent", [this] { return sent(); }},
+      {"uncertain", [this] { return uncertain(true); }},
+      {"observed",
+       [&] {
+         auto machine = begun();
+         machine.observe(pageContext(), kTarget, kApprovedAt + 1'100, at(kBegun + 200));
+         machine.result(id, pageContext(), "blocked");
+         EXPECT_EQ(machine.phase(), Phase::observed);
+         return machine;
+       }},
+  };
+  auto next = test::approval("11111111-2222-3333-4444-555555555555");
+  next.approvedAt = kBegun + 5'000;
+  for (const auto& row : unsettled) {
+    auto machine = row.make();
+    machine.abandon("11111111-2222-3333-4444-555555555555");
+    EXPECT_NE(machine.phase(), Phase::unconfirmed) << row.name << ": another move's id";
+    machine.abandon(id);
+    EXPECT_EQ(machine.phase(), Phase::unconfirmed) << row.name;
+    EXPECT_EQ(machine.detail(), "遊戲頁已關閉，切桌結果未確認，請先查看遊戲桌號。") << row.name;
+    EXPECT_EQ(machine.headline(), "切桌結果未確認") << row.name;
+    EXPECT_TRUE(machine.statusVisible(false, std::nullopt)) << row.name;
+    EXPECT_FALSE(machine.busy()) << row.name;
+    EXPECT_TRUE(machine.canStart()) << row.name;
+
+    // Nothing of the old move can settle it any more, and its approval never begins again.
+    const auto ended = machine;
+    machine.result(id, pageContext(), "sent");
+    machine.observe(pageContext(), kTarget, kBegun + 1'000, at(kBegun + 1'100));
+    EXPECT_FALSE(machine.acknowledgeObserved(pageContext(), kTarget, kBegun + 1'000, at(kBegun + 1'100), true, false));
+    EXPECT_FALSE(machine.begin(test::approval(), at(kApprovedAt)));
+    EXPECT_EQ(machine, ended) << row.name;
+    // A new decision is a new move.
+    EXPECT_TRUE(machine.begin(next, at(kBegun + 5'000))) << row.name;
+    EXPECT_EQ(machine.phase(), Phase::preparing) << row.name;
+  }
+
+  for (const auto& settled : {sent(), uncertain(false)}) {
+    auto machine = settled;
+    if (machine.phase() == Phase::sent) {
+      machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
+    } else {
+      machine.result(id, pageContext(), "sent");
+      machine.observe(pageContext(), kTarget, kBegun + 1'000, at(kBegun + 1'100));
+    }
+    ASSERT_EQ(machine.phase(), Phase::completed);
+    const auto before = machine;
+    machine.abandon(id);
+    EXPECT_EQ(machine, before);
+  }
+  auto failed = begun();
+  failed.result(id, pageContext(), "blocked");
+  const auto before = failed;
+  failed.abandon(id);
+  EXPECT_EQ(failed, before);
 }
 
 TEST_F(JixT9StageSwitchTest, HeadlinesNameTheTargetWithoutSeparators) {
