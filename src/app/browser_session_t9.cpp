@@ -321,6 +321,7 @@ bool BrowserSession::recoverT9QA(bool active) {
     qaT9RecoveryPolicy_.reset();
     return false;
   }
+  qaT9RecoveryPolicy_.readerReported({t9Queries_->lastMessageAt(), t9Queries_->qaTableEventAt(*table)});
 
   const bool switchSafe = t9SwitchSafe();
   const bool connected = baccarat_.connected();
@@ -363,7 +364,7 @@ void BrowserSession::continueT9Recovery(const T9RecoveryRun& run, bool reachable
   }
   if (!permitted) {
     recoveryLog().notice(std::string("blocked ") + (reachable ? "context" : "network"));
-    qaT9RecoveryPolicy_.finish(run.attempt, now, false);
+    qaT9RecoveryPolicy_.finish(run.attempt, now, JixT9QARecoveryPolicy::Outcome::blocked);
     return;
   }
   const Value arguments{{"nonce", run.nonce},
@@ -376,7 +377,7 @@ void BrowserSession::continueT9Recovery(const T9RecoveryRun& run, bool reachable
   const std::string source = baccarat::JixT9LegacyQARecoveryScript::source(config_.sites().t9LegacyGameHost);
   if (source.empty()) {
     recoveryLog().notice("blocked context");
-    qaT9RecoveryPolicy_.finish(run.attempt, now, false);
+    qaT9RecoveryPolicy_.finish(run.attempt, now, JixT9QARecoveryPolicy::Outcome::blocked);
     return;
   }
   engine_.callAsyncFunction(targetOf(run.frame), ContentWorld::page(),
@@ -396,7 +397,7 @@ void BrowserSession::finishT9Recovery(const T9RecoveryRun& run, const ScriptResu
   const auto& inFlight = qaT9RecoveryPolicy_.inFlight();
   const bool timely = inFlight && *inFlight == attempt && now.uptimeMs >= attempt.startedUptimeMs &&
                       now.uptimeMs - attempt.startedUptimeMs < kRecoveryLifetimeMs;
-  qaT9RecoveryPolicy_.finish(attempt, now, answer.state != "blocked");
+  qaT9RecoveryPolicy_.finish(attempt, now, JixT9QARecoveryPolicy::outcomeOf(answer.state, answer.reason));
 
   const auto& snapshot = attempt.snapshot;
   const bool samePage = engine_.hasWebView(run.view) && isActive(run.view);

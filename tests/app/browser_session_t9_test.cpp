@@ -743,6 +743,31 @@ TEST_F(T9RecoveryTest, APageThatChangedDuringTheProbeGetsNoScript) {
   }
 }
 
+TEST_F(T9RecoveryTest, ARefusalForAStateThatLastsBacksOffUntilTheReaderReportsAChange) {
+  open();
+  recordHealthyThenDisconnect();
+  // A tick every second for a minute from the first attempt; the page refuses every attempt
+  // because chips lie on the table.
+  std::vector<std::int64_t> attemptsAt;
+  for (std::int64_t silence = 12'000; silence < 72'000; silence += 1'000) {
+    EXPECT_TRUE(tickAtSilence(silence));
+    if (probes_.size() > attemptsAt.size()) {
+      attemptsAt.push_back(silence);
+      probes_.back()(true);
+      answer(ScriptResult::value(R"({"state":"blocked","reason":"chips"})"));
+    }
+  }
+  EXPECT_EQ(attemptsAt, (std::vector<std::int64_t>{12'000, 22'000, 42'000}));
+  EXPECT_EQ(scriptCalls().size(), 3U);
+
+  // The reader reports a new event of the table shown: the chips may be gone, so the next tick
+  // tries again.
+  queries_.keptTable = 5;
+  queries_.eventAt = clock_.nowMs();
+  EXPECT_TRUE(tickAtSilence(73'000));
+  EXPECT_EQ(probes_.size(), 4U);
+}
+
 TEST_F(T9RecoveryTest, NoSnapshotNoAttemptAndNoVideoWhileATableSwitchIsUnsettled) {
   open();
   startAndSend();

@@ -1,8 +1,11 @@
 #include "baccarat/store/jix_t9_qa_recovery_policy.hpp"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 #include "baccarat/store/jix_t9_elapsed.hpp"
+#include "baccarat/store/jix_t9_recovery_fallback.hpp"
 
 namespace jix::baccarat {
 namespace {
@@ -11,7 +14,24 @@ constexpr std::int64_t kMaxTableID = 999'999;
 
 bool isTable(std::int64_t table) { return table >= 1 && table <= kMaxTableID; }
 
+// Refusals whose cause ends without anyone's help: the page's own throttle runs out, a closed game
+// becomes old enough to reload, the client finishes its own reconnect, a new attempt carries a new
+// expiry. Every other refusal that does not hand the page back to the reader refresh names a state
+// of the table or the window that a stalled game keeps until something changes.
+constexpr std::array<std::string_view, 4> kPassingReasons = {"throttled", "closed-wait", "reconnecting", "expired"};
+
 }  // namespace
+
+JixT9QARecoveryPolicy::Outcome JixT9QARecoveryPolicy::outcomeOf(std::string_view state, std::string_view reason) {
+  if (state != "blocked") {
+    return Outcome::startedOrUncertain;
+  }
+  if (JixT9RecoveryFallback::needsReaderRefresh(state, reason) ||
+      std::find(kPassingReasons.begin(), kPassingReasons.end(), reason) != kPassingReasons.end()) {
+    return Outcome::blocked;
+  }
+  return Outcome::refusedUntilChange;
+}
 
 bool JixT9QARecoveryPolicy::Snapshot::valid() const {
   return context.valid() && isTable(current) && lastMessageAt > 0;
@@ -22,6 +42,15 @@ void JixT9QARecoveryPolicy::reset() {
   lastMessageUptimeMs_ = 0;
   inFlight_.reset();
   lastAttemptAt_.reset();
+  backOff_.reset();
+  reader_.reset();
+}
+
+void JixT9QARecoveryPolicy::readerReported(const ReaderState& state) {
+  if (reader_ != state) {
+    reader_ = state;
+    backOff_.reset();
+  }
 }
 
 void JixT9QARecoveryPolicy::observe(const Snapshot& snapshot, JixT9Moment now) {
@@ -69,6 +98,12 @@ std::optional<JixT9QARecoveryPolicy::Attempt> JixT9QARecoveryPolicy::begin(
       return std::nullopt;
     }
   }
+  if (backOff_) {
+    auto sinceRefused = elapsedMs(now.uptimeMs, backOff_->fromUptimeMs);
+    if (!sinceRefused || *sinceRefused < static_cast<std::uint64_t>(backOff_->spacingMs)) {
+      return std::nullopt;
+    }
+  }
   Attempt attempt{.snapshot = *snapshot_,
                   .startedAt = now.wallMs,
                   .allowReload = silence >= kReloadSilenceMs,
@@ -85,12 +120,24 @@ bool JixT9QARecoveryPolicy::permits(const Attempt& attempt, JixT9Moment now, boo
          eligible(now, active, connected, switchSafe, context, current);
 }
 
-void JixT9QARecoveryPolicy::finish(const Attempt& attempt, JixT9Moment now, bool startedOrUncertain) {
+void JixT9QARecoveryPolicy::finish(const Attempt& attempt, JixT9Moment now, Outcome outcome) {
   if (!inFlight_ || *inFlight_ != attempt) {
     return;
   }
   inFlight_.reset();
-  if (startedOrUncertain && now.uptimeMs >= attempt.startedUptimeMs) {
+  if (outcome == Outcome::blocked) {
+    // The spacing counts from the attempt's start, which `lastAttemptAt` already holds.
+    return;
+  }
+  if (outcome == Outcome::refusedUntilChange) {
+    // Probing and scripting the page every few seconds changes nothing while the state it refused
+    // for lasts; each such refusal doubles the wait, until the reader reports something new.
+    const std::int64_t spacing = backOff_ ? std::min(backOff_->spacingMs * 2, kMaxBackOffMs) : kFirstBackOffMs;
+    backOff_ = BackOff{.fromUptimeMs = attempt.startedUptimeMs, .spacingMs = spacing};
+    return;
+  }
+  backOff_.reset();
+  if (now.uptimeMs >= attempt.startedUptimeMs) {
     // Saturate rather than overflow for a clock at the far end of the range; the pause then
     // simply lasts for the rest of that range.
     lastAttemptAt_ = now.uptimeMs > std::numeric_limits<std::int64_t>::max() - kPauseAfterAttemptMs
@@ -106,7 +153,7 @@ void JixT9QARecoveryPolicy::expire(JixT9Moment now) {
   auto age = elapsedMs(now.uptimeMs, inFlight_->startedUptimeMs);
   if (age && *age >= kAttemptExpiryMs) {
     Attempt attempt = *inFlight_;
-    finish(attempt, now, true);
+    finish(attempt, now, Outcome::startedOrUncertain);
   }
 }
 

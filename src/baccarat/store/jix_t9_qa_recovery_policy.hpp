@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "baccarat/store/jix_t9_moment.hpp"
 #include "baccarat/store/jix_t9_stage_context.hpp"
@@ -36,6 +37,26 @@ class JixT9QARecoveryPolicy {
     friend bool operator==(const Attempt&, const Attempt&) = default;
   };
 
+  // What an attempt's end means for the next one.
+  enum class Outcome {
+    // Nothing ran, or the page refused for a state that passes by itself: the normal spacing.
+    blocked,
+    // The page refused for a state that a stalled game does not leave by itself (chips on the
+    // table, a pending bet, a hidden window): the spacing doubles until the reader reports a change.
+    refusedUntilChange,
+    // The page may have acted: a pause before the next attempt.
+    startedOrUncertain,
+  };
+
+  // What the reader reports of the page; while it stays the same, so does whatever the page
+  // refused for.
+  struct ReaderState {
+    std::int64_t lastMessageAt = 0;
+    std::optional<std::int64_t> tableEventAt;  // the last event of the table shown
+
+    friend bool operator==(const ReaderState&, const ReaderState&) = default;
+  };
+
   // A snapshot is only taken from a page that was heard from this recently.
   static constexpr std::uint64_t kSnapshotMaxAgeMs = 14'999;
   static constexpr std::uint64_t kReconnectSilenceMs = 12'000;
@@ -46,15 +67,28 @@ class JixT9QARecoveryPolicy {
   static constexpr std::uint64_t kAttemptExpiryMs = 10'000;
   // After a started or uncertain attempt the page gets this long to come back on its own.
   static constexpr std::int64_t kPauseAfterAttemptMs = 25'000;
+  // A refusal that waits for a change spaces the next attempt this far from its start, doubling
+  // with every further such refusal up to the maximum.
+  static constexpr std::int64_t kFirstBackOffMs = 10'000;
+  static constexpr std::int64_t kMaxBackOffMs = 180'000;
+
+  // How the page's answer counts; `state` is already one of "started", "blocked" and "uncertain".
+  [[nodiscard]] static Outcome outcomeOf(std::string_view state, std::string_view reason);
 
   [[nodiscard]] const std::optional<Snapshot>& snapshot() const { return snapshot_; }
   [[nodiscard]] const std::optional<Attempt>& inFlight() const { return inFlight_; }
   // Monotonic milliseconds: when the last attempt started, or a later moment that pushes the next
   // attempt back.
   [[nodiscard]] std::optional<std::int64_t> lastAttemptAt() const { return lastAttemptAt_; }
+  // The spacing of the current back-off; none while no refusal waits for a change.
+  [[nodiscard]] std::optional<std::int64_t> backOffMs() const {
+    return backOff_ ? std::optional<std::int64_t>(backOff_->spacingMs) : std::nullopt;
+  }
 
   void reset();
   void observe(const Snapshot& snapshot, JixT9Moment now);
+  // What the reader reports of the page at this tick; any change ends a back-off.
+  void readerReported(const ReaderState& state);
   [[nodiscard]] bool eligible(JixT9Moment now, bool active, bool connected, bool switchSafe,
                               const std::optional<JixT9StageContext>& context,
                               std::optional<std::int64_t> current) const;
@@ -63,17 +97,26 @@ class JixT9QARecoveryPolicy {
   [[nodiscard]] bool permits(const Attempt& attempt, JixT9Moment now, bool active, bool connected, bool switchSafe,
                              const std::optional<JixT9StageContext>& context,
                              std::optional<std::int64_t> current) const;
-  void finish(const Attempt& attempt, JixT9Moment now, bool startedOrUncertain);
+  void finish(const Attempt& attempt, JixT9Moment now, Outcome outcome);
   void expire(JixT9Moment now);
 
   friend bool operator==(const JixT9QARecoveryPolicy&, const JixT9QARecoveryPolicy&) = default;
 
  private:
+  struct BackOff {
+    std::int64_t fromUptimeMs = 0;  // the start of the refused attempt
+    std::int64_t spacingMs = 0;
+
+    friend bool operator==(const BackOff&, const BackOff&) = default;
+  };
+
   std::optional<Snapshot> snapshot_;
   // The snapshot's `lastMessageAt` placed on the monotonic clock.
   std::int64_t lastMessageUptimeMs_ = 0;
   std::optional<Attempt> inFlight_;
   std::optional<std::int64_t> lastAttemptAt_;
+  std::optional<BackOff> backOff_;
+  std::optional<ReaderState> reader_;
 };
 
 }  // namespace jix::baccarat

@@ -175,7 +175,8 @@ TEST(JixT9QARecoveryPolicy, AttemptsAreSpacedMoreThanFiveSecondsApart) {
   ASSERT_TRUE(first);
   EXPECT_FALSE(beginSilent(policy, kStart + 1'000)) << "one attempt in flight at a time";
 
-  policy.finish(*first, at(kStart + 1'000), false);  // blocked: the spacing counts from the start
+  // Blocked: the spacing counts from the start.
+  policy.finish(*first, at(kStart + 1'000), Policy::Outcome::blocked);
   EXPECT_EQ(policy.lastAttemptAt(), kStart);
   EXPECT_FALSE(beginSilent(policy, kStart + 4'999));
   EXPECT_TRUE(beginSilent(policy, kStart + 5'000));
@@ -186,20 +187,90 @@ TEST(JixT9QARecoveryPolicy, AStartedAttemptPausesTheNextForThirtySeconds) {
   constexpr std::int64_t kStart = kLast + 12'000;
   auto attempt = beginSilent(policy, kStart);
   ASSERT_TRUE(attempt);
-  policy.finish(*attempt, at(kStart + 2'000), true);
+  policy.finish(*attempt, at(kStart + 2'000), Policy::Outcome::startedOrUncertain);
   EXPECT_FALSE(policy.inFlight());
   EXPECT_EQ(policy.lastAttemptAt(), kStart + 27'000);
   EXPECT_FALSE(beginSilent(policy, kStart + 2'000 + 29'999));
   EXPECT_TRUE(beginSilent(policy, kStart + 2'000 + 30'000));
 }
 
+TEST(JixT9QARecoveryPolicy, AnswersCountByWhetherTheirCauseEndsByItself) {
+  using Outcome = Policy::Outcome;
+  struct Row {
+    const char* state;
+    const char* reason;
+    Outcome expected;
+  };
+  const Row rows[] = {
+      {"started", "reconnect", Outcome::startedOrUncertain},
+      {"uncertain", "none", Outcome::startedOrUncertain},
+      {"blocked", "throttled", Outcome::blocked},
+      {"blocked", "closed-wait", Outcome::blocked},
+      {"blocked", "reconnecting", Outcome::blocked},
+      {"blocked", "expired", Outcome::blocked},
+      {"blocked", "version", Outcome::blocked},
+      {"blocked", "still-connected", Outcome::blocked},
+      {"blocked", "chips", Outcome::refusedUntilChange},
+      {"blocked", "pending", Outcome::refusedUntilChange},
+      {"blocked", "tables", Outcome::refusedUntilChange},
+      {"blocked", "game-state", Outcome::refusedUntilChange},
+      {"blocked", "not-visible", Outcome::refusedUntilChange},
+      {"blocked", "none", Outcome::refusedUntilChange},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Policy::outcomeOf(row.state, row.reason), row.expected) << row.state << " " << row.reason;
+  }
+}
+
+TEST(JixT9QARecoveryPolicy, RefusalsThatWaitForAChangeDoubleTheSpacingUntilTheReaderReportsOne) {
+  const Policy::ReaderState reader{.lastMessageAt = kLast, .tableEventAt = kLast - 3'000};
+  auto policy = observed();
+  policy.readerReported(reader);
+  std::int64_t start = kLast + 12'000;
+  for (const std::int64_t spacing : {10'000, 20'000, 40'000, 80'000, 160'000, 180'000, 180'000}) {
+    auto attempt = beginSilent(policy, start);
+    ASSERT_TRUE(attempt) << spacing;
+    policy.finish(*attempt, at(start + 500), Policy::Outcome::refusedUntilChange);
+    policy.readerReported(reader);
+    EXPECT_EQ(policy.backOffMs(), spacing);
+    EXPECT_FALSE(beginSilent(policy, start + spacing - 1)) << spacing;
+    start += spacing;
+  }
+
+  // A new event of the table ends the back-off; the ordinary spacing still holds.
+  auto attempt = beginSilent(policy, start);
+  ASSERT_TRUE(attempt);
+  policy.finish(*attempt, at(start + 500), Policy::Outcome::refusedUntilChange);
+  policy.readerReported({.lastMessageAt = kLast, .tableEventAt = start});
+  EXPECT_FALSE(policy.backOffMs());
+  EXPECT_FALSE(beginSilent(policy, start + 4'999));
+  EXPECT_TRUE(beginSilent(policy, start + 5'000));
+
+  // A started attempt ends it too, and so does a reset.
+  for (const bool started : {true, false}) {
+    auto backedOff = observed();
+    auto refused = beginSilent(backedOff, kLast + 12'000);
+    ASSERT_TRUE(refused);
+    backedOff.finish(*refused, at(kLast + 12'500), Policy::Outcome::refusedUntilChange);
+    ASSERT_TRUE(backedOff.backOffMs());
+    if (started) {
+      auto next = beginSilent(backedOff, kLast + 22'000);
+      ASSERT_TRUE(next);
+      backedOff.finish(*next, at(kLast + 22'500), Policy::Outcome::startedOrUncertain);
+    } else {
+      backedOff.reset();
+    }
+    EXPECT_FALSE(backedOff.backOffMs()) << started;
+  }
+}
+
 TEST(JixT9QARecoveryPolicy, FinishingAnAttemptNoLongerInFlightChangesNothing) {
   auto policy = observed();
   auto attempt = beginSilent(policy, kLast + 12'000);
   ASSERT_TRUE(attempt);
-  policy.finish(*attempt, at(kLast + 13'000), false);
+  policy.finish(*attempt, at(kLast + 13'000), Policy::Outcome::blocked);
   auto before = policy;
-  policy.finish(*attempt, at(kLast + 14'000), true);
+  policy.finish(*attempt, at(kLast + 14'000), Policy::Outcome::startedOrUncertain);
   EXPECT_EQ(policy, before);
 }
 
