@@ -397,7 +397,7 @@ void BrowserSession::finishT9Recovery(const T9RecoveryRun& run, const ScriptResu
   const auto& inFlight = qaT9RecoveryPolicy_.inFlight();
   const bool timely = inFlight && *inFlight == attempt && now.uptimeMs >= attempt.startedUptimeMs &&
                       now.uptimeMs - attempt.startedUptimeMs < kRecoveryLifetimeMs;
-  qaT9RecoveryPolicy_.finish(attempt, now, JixT9QARecoveryPolicy::outcomeOf(answer.state, answer.reason));
+  qaT9RecoveryPolicy_.finish(attempt, now, JixT9QARecoveryPolicy::outcomeOf(attempt, answer.state, answer.reason));
 
   const auto& snapshot = attempt.snapshot;
   const bool samePage = engine_.hasWebView(run.view) && isActive(run.view);
@@ -411,7 +411,9 @@ void BrowserSession::finishT9Recovery(const T9RecoveryRun& run, const ScriptResu
   if (answer.state == "started" && timely && features_.t9Video && qaT9RecoveryActive_ && memberWorkspaceReady() &&
       snapshot.context.member == currentProfileKey() && samePage &&
       snapshot.context.owner == std::to_string(run.view.value) && nonceOf(run.view) == run.nonce) {
-    qaT9VideoRecoveryPolicy_.schedule(snapshot.context, snapshot.current, now.uptimeMs);
+    qaT9VideoRecoveryPolicy_.schedule(snapshot.context, snapshot.current, now.uptimeMs,
+                                      answer.reason == "reload" ? JixT9QAVideoRecoveryPolicy::Cause::reload
+                                                                : JixT9QAVideoRecoveryPolicy::Cause::reconnect);
   }
 }
 

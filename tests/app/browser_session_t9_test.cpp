@@ -586,7 +586,8 @@ TEST_F(T9RecoveryTest, AnInactiveTickOnlyMaintainsTheVideoRequestAndKeepsTheSnap
   EXPECT_FALSE(session().recoverT9QA(true));
   const auto snapshot = access().recoveryPolicy().snapshot();
   ASSERT_TRUE(snapshot);
-  access().videoRecoveryPolicy().schedule(snapshot->context, 5, uptimeMs());
+  access().videoRecoveryPolicy().schedule(snapshot->context, 5, uptimeMs(),
+                                          baccarat::JixT9QAVideoRecoveryPolicy::Cause::reconnect);
   access().setDetectedGame("DG-Baccarat");
   clock_.advanceMs(20'000);
   ASSERT_FALSE(session().baccarat().connected());
@@ -766,6 +767,63 @@ TEST_F(T9RecoveryTest, ARefusalForAStateThatLastsBacksOffUntilTheReaderReportsAC
   queries_.eventAt = clock_.nowMs();
   EXPECT_TRUE(tickAtSilence(73'000));
   EXPECT_EQ(probes_.size(), 4U);
+}
+
+TEST_F(T9RecoveryTest, AReloadTheDriverStartedKeepsItsPauseAndItsVideoRestart) {
+  struct Case {
+    const char* name;
+    bool readerLeftFirst;  // the reload took the table frame away for a tick
+  };
+  for (const auto& row : {Case{"reader replaced in place", false}, Case{"reader left first", true}}) {
+    SCOPED_TRACE(row.name);
+    open();
+    beginAttempt(30'000);
+    answer(ScriptResult::value(R"({"state":"started","reason":"reload"})"));
+    const std::int64_t answeredAt = clock_.nowMs();
+    ASSERT_TRUE(access().videoRecoveryPolicy().pending());
+    engine_.clearCalls();
+
+    // The reloaded page's reader reports from a new frame a second later.
+    clock_.advanceMs(1'000);
+    if (row.readerLeftFirst) {
+      const auto frame = access().baccaratFrame();
+      access().baccaratFrame().reset();
+      EXPECT_FALSE(session().recoverT9QA(true));
+      access().baccaratFrame() = frame;
+    }
+    heartbeat(5, "reader2");
+    queries_.lastMessage = session().baccarat().lastMessageAt();
+    EXPECT_FALSE(session().recoverT9QA(true));
+    EXPECT_EQ(access().recoveryPolicy().snapshot()->context.frame, "reader2");
+    // The video restart follows the page to its new reader.
+    const auto calls = scriptCalls();
+    ASSERT_EQ(calls.size(), 1U);
+    EXPECT_EQ(calls[0].text, baccarat::JixT9LegacyQAVideoScript::source(kLegacyHost) +
+                                 std::string(baccarat::JixT9LegacyQAVideoScript::kCallLine));
+    answer(ScriptResult::value(R"({"state":"started","reason":"video-advancing"})"));
+
+    // The reloaded page falls silent at once: the next attempt still waits thirty seconds from the
+    // answer that started the reload.
+    const std::int64_t resumeSilence = answeredAt + 30'000 - queries_.lastMessage;
+    EXPECT_TRUE(tickAtSilence(12'000));
+    EXPECT_TRUE(tickAtSilence(resumeSilence - 1));
+    EXPECT_EQ(probes_.size(), 1U);
+    EXPECT_TRUE(tickAtSilence(resumeSilence));
+    EXPECT_EQ(probes_.size(), 2U);
+    probes_.clear();
+  }
+}
+
+TEST_F(T9RecoveryTest, AVideoRestartAfterAReconnectStaysWithItsOwnReader) {
+  open();
+  beginAttempt();
+  answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
+  engine_.clearCalls();
+  clock_.advanceMs(1'000);
+  heartbeat(5, "reader2");
+  queries_.lastMessage = session().baccarat().lastMessageAt();
+  EXPECT_FALSE(session().recoverT9QA(true));
+  EXPECT_TRUE(scriptCalls().empty());
 }
 
 TEST_F(T9RecoveryTest, NoSnapshotNoAttemptAndNoVideoWhileATableSwitchIsUnsettled) {
@@ -961,7 +1019,8 @@ TEST_F(T9RecoveryTest, ScriptAnswersArrivingAfterTheSessionWentAreDropped) {
   open();
   beginAttempt();
   const auto recoveryRequest = scriptCalls().back().request;
-  access().videoRecoveryPolicy().schedule(access().recoveryPolicy().snapshot()->context, 5, uptimeMs());
+  access().videoRecoveryPolicy().schedule(access().recoveryPolicy().snapshot()->context, 5, uptimeMs(),
+                                          baccarat::JixT9QAVideoRecoveryPolicy::Cause::reconnect);
   heartbeat(5);
   session().recoverT9QA(true);  // the video restart goes out too
   const auto videoRequest = scriptCalls().back().request;

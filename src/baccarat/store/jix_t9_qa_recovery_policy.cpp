@@ -22,7 +22,12 @@ constexpr std::array<std::string_view, 4> kPassingReasons = {"throttled", "close
 
 }  // namespace
 
-JixT9QARecoveryPolicy::Outcome JixT9QARecoveryPolicy::outcomeOf(std::string_view state, std::string_view reason) {
+JixT9QARecoveryPolicy::Outcome JixT9QARecoveryPolicy::outcomeOf(const Attempt& attempt, std::string_view state,
+                                                                 std::string_view reason) {
+  // An uncertain answer to an attempt that allowed a reload may hide one.
+  if ((state == "started" && reason == "reload") || (state == "uncertain" && attempt.allowReload)) {
+    return Outcome::reloadStarted;
+  }
   if (state != "blocked") {
     return Outcome::startedOrUncertain;
   }
@@ -62,6 +67,9 @@ void JixT9QARecoveryPolicy::observe(const Snapshot& snapshot, JixT9Moment now) {
   // Another page or table starts from nothing, attempt history included.
   if (snapshot_ && (snapshot_->context != snapshot.context || snapshot_->current != snapshot.current)) {
     reset();
+  }
+  if (reloadPause_ && !reloadPause_->context.sameOwnedView(snapshot.context)) {
+    reloadPause_.reset();
   }
   if (snapshot_ && snapshot.lastMessageAt < snapshot_->lastMessageAt) {
     return;
@@ -104,6 +112,14 @@ std::optional<JixT9QARecoveryPolicy::Attempt> JixT9QARecoveryPolicy::begin(
       return std::nullopt;
     }
   }
+  // A reload the driver started brings a new reader session and frame, which reset the policy
+  // above; the reloaded page is still the page that was just recovered, and keeps its pause.
+  if (reloadPause_ && reloadPause_->context.sameOwnedView(snapshot_->context)) {
+    auto sinceReload = elapsedMs(now.uptimeMs, reloadPause_->untilUptimeMs);
+    if (!sinceReload || *sinceReload <= kAttemptSpacingMs) {
+      return std::nullopt;
+    }
+  }
   Attempt attempt{.snapshot = *snapshot_,
                   .startedAt = now.wallMs,
                   .allowReload = silence >= kReloadSilenceMs,
@@ -143,6 +159,9 @@ void JixT9QARecoveryPolicy::finish(const Attempt& attempt, JixT9Moment now, Outc
     lastAttemptAt_ = now.uptimeMs > std::numeric_limits<std::int64_t>::max() - kPauseAfterAttemptMs
                          ? std::numeric_limits<std::int64_t>::max()
                          : now.uptimeMs + kPauseAfterAttemptMs;
+    if (outcome == Outcome::reloadStarted) {
+      reloadPause_ = ReloadPause{.context = attempt.snapshot.context, .untilUptimeMs = *lastAttemptAt_};
+    }
   }
 }
 
@@ -152,8 +171,9 @@ void JixT9QARecoveryPolicy::expire(JixT9Moment now) {
   }
   auto age = elapsedMs(now.uptimeMs, inFlight_->startedUptimeMs);
   if (age && *age >= kAttemptExpiryMs) {
+    // An answer that never came is an uncertain one.
     Attempt attempt = *inFlight_;
-    finish(attempt, now, Outcome::startedOrUncertain);
+    finish(attempt, now, outcomeOf(attempt, "uncertain", "none"));
   }
 }
 

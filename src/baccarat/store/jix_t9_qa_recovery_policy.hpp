@@ -46,6 +46,9 @@ class JixT9QARecoveryPolicy {
     refusedUntilChange,
     // The page may have acted: a pause before the next attempt.
     startedOrUncertain,
+    // The page may have reloaded the game: the same pause, kept for the reloaded page, whose
+    // reader comes back under a new session and frame.
+    reloadStarted,
   };
 
   // What the reader reports of the page; while it stays the same, so does whatever the page
@@ -72,8 +75,9 @@ class JixT9QARecoveryPolicy {
   static constexpr std::int64_t kFirstBackOffMs = 10'000;
   static constexpr std::int64_t kMaxBackOffMs = 180'000;
 
-  // How the page's answer counts; `state` is already one of "started", "blocked" and "uncertain".
-  [[nodiscard]] static Outcome outcomeOf(std::string_view state, std::string_view reason);
+  // How the page's answer to `attempt` counts; `state` is already one of "started", "blocked" and
+  // "uncertain".
+  [[nodiscard]] static Outcome outcomeOf(const Attempt& attempt, std::string_view state, std::string_view reason);
 
   [[nodiscard]] const std::optional<Snapshot>& snapshot() const { return snapshot_; }
   [[nodiscard]] const std::optional<Attempt>& inFlight() const { return inFlight_; }
@@ -85,6 +89,7 @@ class JixT9QARecoveryPolicy {
     return backOff_ ? std::optional<std::int64_t>(backOff_->spacingMs) : std::nullopt;
   }
 
+  // Forgets the page. The pause after a reload stays: to it the reloaded page is the same page.
   void reset();
   void observe(const Snapshot& snapshot, JixT9Moment now);
   // What the reader reports of the page at this tick; any change ends a back-off.
@@ -109,6 +114,13 @@ class JixT9QARecoveryPolicy {
 
     friend bool operator==(const BackOff&, const BackOff&) = default;
   };
+  // The pause after a reload, for the page (profile, web view and nonce) that reloaded.
+  struct ReloadPause {
+    JixT9StageContext context;
+    std::int64_t untilUptimeMs = 0;  // counts like `lastAttemptAt`
+
+    friend bool operator==(const ReloadPause&, const ReloadPause&) = default;
+  };
 
   std::optional<Snapshot> snapshot_;
   // The snapshot's `lastMessageAt` placed on the monotonic clock.
@@ -117,6 +129,7 @@ class JixT9QARecoveryPolicy {
   std::optional<std::int64_t> lastAttemptAt_;
   std::optional<BackOff> backOff_;
   std::optional<ReaderState> reader_;
+  std::optional<ReloadPause> reloadPause_;
 };
 
 }  // namespace jix::baccarat

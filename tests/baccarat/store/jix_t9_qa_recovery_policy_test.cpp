@@ -203,6 +203,7 @@ TEST(JixT9QARecoveryPolicy, AnswersCountByWhetherTheirCauseEndsByItself) {
   };
   const Row rows[] = {
       {"started", "reconnect", Outcome::startedOrUncertain},
+      {"started", "reload", Outcome::reloadStarted},
       {"uncertain", "none", Outcome::startedOrUncertain},
       {"blocked", "throttled", Outcome::blocked},
       {"blocked", "closed-wait", Outcome::blocked},
@@ -217,9 +218,15 @@ TEST(JixT9QARecoveryPolicy, AnswersCountByWhetherTheirCauseEndsByItself) {
       {"blocked", "not-visible", Outcome::refusedUntilChange},
       {"blocked", "none", Outcome::refusedUntilChange},
   };
+  Policy::Attempt reconnect{.snapshot = snapshot(), .startedAt = kLast + 12'000, .allowReload = false};
   for (const auto& row : rows) {
-    EXPECT_EQ(Policy::outcomeOf(row.state, row.reason), row.expected) << row.state << " " << row.reason;
+    EXPECT_EQ(Policy::outcomeOf(reconnect, row.state, row.reason), row.expected) << row.state << " " << row.reason;
   }
+  // An attempt that allowed a reload may have reloaded the page even when its answer is unknown.
+  auto reload = reconnect;
+  reload.allowReload = true;
+  EXPECT_EQ(Policy::outcomeOf(reload, "uncertain", "none"), Outcome::reloadStarted);
+  EXPECT_EQ(Policy::outcomeOf(reload, "started", "reconnect"), Outcome::startedOrUncertain);
 }
 
 TEST(JixT9QARecoveryPolicy, RefusalsThatWaitForAChangeDoubleTheSpacingUntilTheReaderReportsOne) {
@@ -262,6 +269,45 @@ TEST(JixT9QARecoveryPolicy, RefusalsThatWaitForAChangeDoubleTheSpacingUntilTheRe
     }
     EXPECT_FALSE(backedOff.backOffMs()) << started;
   }
+}
+
+TEST(JixT9QARecoveryPolicy, AReloadKeepsItsPauseForTheReloadedPageOnly) {
+  constexpr std::int64_t kStart = kLast + 30'000;
+  constexpr std::int64_t kAnswered = kStart + 1'000;
+  const auto reloaded = [&](const JixT9StageContext& reader) {
+    auto policy = observed();
+    auto attempt = beginSilent(policy, kStart);
+    EXPECT_TRUE(attempt && attempt->allowReload);
+    policy.finish(*attempt, at(kAnswered), Policy::Outcome::reloadStarted);
+    // The reloaded page's reader is heard from a second after the answer, under a new session and
+    // frame (or under another nonce or web view); the tick that finds no reader resets the policy.
+    policy.reset();
+    auto next = snapshot(kAnswered + 1'000);
+    next.context = reader;
+    policy.observe(next, at(kAnswered + 1'000));
+    return policy;
+  };
+  const auto silentOn = [&](Policy& policy, const JixT9StageContext& reader, std::int64_t now) {
+    return policy.begin(at(now), true, false, true, reader, kTable);
+  };
+
+  auto same = reloaded(test::reboundContext());
+  EXPECT_FALSE(silentOn(same, test::reboundContext(), kAnswered + 13'000));
+  EXPECT_FALSE(silentOn(same, test::reboundContext(), kAnswered + 29'999));
+  EXPECT_TRUE(silentOn(same, test::reboundContext(), kAnswered + 30'000));
+
+  auto otherNonce = test::reboundContext();
+  otherNonce.nonce = test::kOtherNonce;
+  auto other = reloaded(otherNonce);
+  EXPECT_TRUE(silentOn(other, otherNonce, kAnswered + 13'000)) << "another page owes nothing to the pause";
+
+  // A started reconnect keeps no pause once the page is forgotten.
+  auto policy = observed();
+  auto attempt = beginSilent(policy, kLast + 12'000);
+  ASSERT_TRUE(attempt);
+  policy.finish(*attempt, at(kLast + 13'000), Policy::Outcome::startedOrUncertain);
+  policy.reset();
+  EXPECT_EQ(policy, Policy());
 }
 
 TEST(JixT9QARecoveryPolicy, FinishingAnAttemptNoLongerInFlightChangesNothing) {
