@@ -72,12 +72,21 @@ bool JixT9StageSwitch::begin(const JixT9StageApproval& approval, JixT9Moment now
     return false;
   }
   approval_ = approval;
-  consumed_.insert(approval.id);
+  consume(approval.id);
   earlyObservation_ = false;
   dispatchConfirmed_ = false;
   begunUptimeMs_ = now.uptimeMs;
   moveTo(Phase::preparing, kPreparingDetail);
   return true;
+}
+
+void JixT9StageSwitch::consume(const std::string& id) {
+  consumed_.insert(id);
+  consumedOrder_.push_back(id);
+  if (consumedOrder_.size() > kMaxConsumedIds) {
+    consumed_.erase(consumedOrder_.front());
+    consumedOrder_.pop_front();
+  }
 }
 
 void JixT9StageSwitch::result(const std::string& id, const JixT9StageContext& context, const std::string& state) {

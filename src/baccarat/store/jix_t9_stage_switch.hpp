@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +39,9 @@ class JixT9StageSwitch {
   static constexpr std::uint64_t kCompletionMaxAgeMs = 1'499;
   // After an uncertain or observed end, read-backs of a rebound reader still count this long.
   static constexpr std::uint64_t kReboundWindowMs = 119'999;
+  // Approval ids are random and an approval can only begin within seconds of being given, so the
+  // newest few thousand ids are far more than enough to refuse any reuse.
+  static constexpr std::size_t kMaxConsumedIds = 4'096;
 
   [[nodiscard]] Phase phase() const { return phase_; }
   [[nodiscard]] const std::optional<JixT9StageApproval>& approval() const { return approval_; }
@@ -68,6 +73,7 @@ class JixT9StageSwitch {
 
  private:
   void moveTo(Phase phase, const char* detail);
+  void consume(const std::string& id);
 
   Phase phase_ = Phase::idle;
   std::optional<JixT9StageApproval> approval_;
@@ -76,7 +82,9 @@ class JixT9StageSwitch {
   bool dispatchConfirmed_ = false;
   // The monotonic time the move began; its timeout and the rebound window count from here.
   std::int64_t begunUptimeMs_ = 0;
+  // The consumed ids for lookup, and the same ids oldest first, so the oldest can be let go.
   std::set<std::string> consumed_;
+  std::deque<std::string> consumedOrder_;
 };
 
 }  // namespace jix::baccarat

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -98,6 +99,27 @@ TEST_F(JixT9StageSwitchTest, AnApprovalIdBeginsAtMostOneMoveEver) {
   EXPECT_TRUE(machine.begin(next, at(kApprovedAt + 2'000)));
   EXPECT_FALSE(machine.dispatchConfirmed());
   EXPECT_EQ(machine.consumed().size(), 2u);
+}
+
+TEST_F(JixT9StageSwitchTest, KeepsTheNewestFewThousandConsumedIds) {
+  const auto idOf = [](std::size_t n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08zx-0000-4000-8000-000000000000", n);
+    return std::string(text);
+  };
+  JixT9StageSwitch machine;
+  const std::size_t moves = JixT9StageSwitch::kMaxConsumedIds + 1;
+  for (std::size_t n = 0; n < moves; ++n) {
+    auto approval = test::approval(idOf(n));
+    ASSERT_TRUE(machine.begin(approval, at(kApprovedAt))) << n;
+    machine.result(approval.id, pageContext(), "blocked");
+    ASSERT_EQ(machine.phase(), Phase::failed);
+  }
+  EXPECT_EQ(machine.consumed().size(), JixT9StageSwitch::kMaxConsumedIds);
+  EXPECT_FALSE(machine.consumed().contains(idOf(0))) << "the oldest goes first";
+  EXPECT_TRUE(machine.consumed().contains(idOf(1)));
+  EXPECT_TRUE(machine.consumed().contains(idOf(moves - 1)));
+  EXPECT_FALSE(machine.begin(test::approval(idOf(1)), at(kApprovedAt)));
 }
 
 TEST_F(JixT9StageSwitchTest, ABusyOrUnresolvedMoveCannotBeReplaced) {
