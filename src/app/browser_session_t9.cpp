@@ -57,10 +57,12 @@ const platform::Logger& videoLog() {
 
 // The answer's `state` and `reason` as the drivers may use them. Any state outside `states`, and
 // any answer that is not an object or did not come back at all, is "uncertain": an outcome that
-// is not known is never taken for a refusal, which could be retried.
+// is not known is never taken for a refusal, which could be retried. `touched` is the video
+// script's word that it had already asked the player to play.
 struct PageAnswer {
   std::string state;
   std::string reason;
+  bool touched = false;
 };
 
 std::optional<Value> answerObject(const ScriptResult& result) {
@@ -82,13 +84,17 @@ PageAnswer readAnswer(const ScriptResult& result, const std::array<std::string_v
   // Reasons are logged, so only short fixed-alphabet words pass; anything else is "none".
   static const platform::text::Pattern kReason("[a-z-]{1,24}");
   const auto answer = answerObject(result);
-  PageAnswer read{"uncertain", "none"};
+  PageAnswer read{.state = "uncertain", .reason = "none"};
   if (const auto state = stringField(answer, "state")) {
     for (const auto allowed : states) {
       if (*state == allowed) read.state = *state;
     }
   }
   if (const auto reason = stringField(answer, "reason"); reason && kReason.matches(*reason)) read.reason = *reason;
+  if (answer) {
+    const auto touched = answer->find("touched");
+    read.touched = touched != answer->end() && touched->is_boolean() && touched->get<bool>();
+  }
   return read;
 }
 
@@ -440,7 +446,10 @@ void BrowserSession::finishT9VideoRecovery(const JixT9QAVideoRecoveryPolicy::Att
                                            const ScriptResult& result) {
   const auto answer = readAnswer(result, kVideoStates);
   videoLog().notice("result " + answer.state + " " + answer.reason);
-  qaT9VideoRecoveryPolicy_.finish(attempt, answer.state);
+  // A refusal that came after the player was asked to play is an attempt made: another within the
+  // request's lifetime would only ask it again, up to a dozen times.
+  const bool attempted = answer.state == "blocked" && answer.touched;
+  qaT9VideoRecoveryPolicy_.finish(attempt, attempted ? "attempted" : answer.state);
 }
 
 void BrowserSession::qaT9ProviderReachable(std::function<void(bool)> done) {

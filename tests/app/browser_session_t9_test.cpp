@@ -970,7 +970,7 @@ TEST_F(T9RecoveryTest, TheVideoRestartRunsOnceTheReaderIsBackAndEndsOnAnAnswerOt
   EXPECT_EQ(Value::parse(calls[0].arguments),
             (Value{{"nonce", nonceOf(game_)}, {"current", 5}, {"expiresAt", callAt + 5'000}}));
 
-  answer(ScriptResult::value(R"({"state":"blocked","reason":"video-unverified"})"));
+  answer(ScriptResult::value(R"({"state":"blocked","reason":"video-unavailable"})"));
   EXPECT_TRUE(access().videoRecoveryPolicy().pending());
   clock_.advanceMs(4'999);
   session().recoverT9QA(true);
@@ -980,11 +980,47 @@ TEST_F(T9RecoveryTest, TheVideoRestartRunsOnceTheReaderIsBackAndEndsOnAnAnswerOt
   ASSERT_EQ(scriptCalls().size(), 2U);
   answer(ScriptResult::value(R"({"state":"already","reason":"already-open"})"));
   EXPECT_FALSE(access().videoRecoveryPolicy().pending());
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"video: result blocked video-unverified",
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"video: result blocked video-unavailable",
                                                   "video: result already already-open"}));
   clock_.advanceMs(10'000);
   session().recoverT9QA(true);
   EXPECT_EQ(scriptCalls().size(), 2U);
+}
+
+TEST_F(T9RecoveryTest, AVideoRefusalGivenAfterThePlayerWasTouchedEndsTheRequest) {
+  struct Case {
+    const char* answer;
+    const char* line;
+    std::size_t calls;  // in the request's minute, with a tick every second
+  };
+  const Case cases[] = {
+      {R"({"state":"blocked","reason":"video-unverified","touched":true})", "video: result blocked video-unverified",
+       1},
+      {R"({"state":"blocked","reason":"context","touched":true})", "video: result blocked context", 1},
+      // Refused before the touch: asked again after the spacing, as long as the request lives.
+      {R"({"state":"blocked","reason":"context"})", "video: result blocked context", 12},
+      {R"({"state":"blocked","reason":"context","touched":"yes"})", "video: result blocked context", 12},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.answer);
+    open();
+    beginAttempt();
+    answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
+    engine_.clearCalls();
+    log_.clear();
+    for (int second = 0; second < 60; ++second) {
+      heartbeat(5);
+      queries_.lastMessage = session().baccarat().lastMessageAt();
+      session().recoverT9QA(true);
+      if (const auto calls = scriptCalls(); !calls.empty()) {
+        engine_.answer(calls.back().request, ScriptResult::value(row.answer));
+      }
+      clock_.advanceMs(1'000);
+    }
+    EXPECT_EQ(scriptCalls().size(), row.calls);
+    EXPECT_EQ(logLines().front(), row.line);
+    probes_.clear();
+  }
 }
 
 TEST_F(T9RecoveryTest, AnUnusableVideoAnswerIsUncertainAndEndsTheRequest) {
