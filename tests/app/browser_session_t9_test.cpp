@@ -2,7 +2,10 @@
 // what every wait checks again when it ends, and that nothing whose outcome is unknown is resent.
 
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/browser_session.hpp"
@@ -11,6 +14,7 @@
 #include "baccarat/store/jix_t9_legacy_qa_video_script.hpp"
 #include "browser_session_fixture.hpp"
 #include "platform/log.hpp"
+#include "workspace/jix_game_pane_model.hpp"
 
 namespace jix::test {
 namespace {
@@ -546,6 +550,79 @@ TEST_F(T9DriverTest, AnAnswerArrivingAfterTheSessionWentIsDropped) {
   session_.reset();
   access_.reset();
   EXPECT_TRUE(engine_.answer(request, ScriptResult::value(R"({"state":"sent"})")));
+}
+
+// Whatever the wall clock and the page do during moves and recoveries, once every timer has run
+// out the game view takes input again: no move is left busy. A fixed seed keeps any failure
+// reproducible; the steps of a failing run are printed.
+TEST_F(T9DriverTest, NoRunOfClockStepsAndPageAnswersLeavesTheGameViewWithoutInput) {
+  std::mt19937 random(0x79c0ffee);
+  const auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+  const std::int64_t wallSteps[] = {-3'600'000, -100'000, -12'000, -2'000, -500, 500, 2'000, 100'000, 3'600'000};
+  const std::vector<std::pair<const char*, ScriptResult>> answers{
+      {"sent", ScriptResult::value(R"({"state":"sent"})")},
+      {"blocked", ScriptResult::value(R"({"state":"blocked","reason":"chips"})")},
+      {"started", ScriptResult::value(R"({"state":"started","reason":"reload"})")},
+      {"touched", ScriptResult::value(R"({"state":"blocked","reason":"context","touched":true})")},
+      {"uncertain", ScriptResult::value(R"({"state":"uncertain"})")},
+      {"bare string", ScriptResult::value(R"("sent")")},
+      {"threw", ScriptResult::failure("Error: lost")},
+  };
+  for (int run = 0; run < 200; ++run) {
+    open();
+    probes_.clear();
+    std::string steps;
+    bool pageGone = false;
+    for (int step = 0; step < 16; ++step) {
+      const std::size_t action = pick(20);
+      if (action < 3) {
+        if (pageGone) continue;
+        const bool began = access().startT9StageQASwitch(candidate(pick(2) == 0 ? 9 : 11));
+        steps += began ? " start" : " start-refused";
+      } else if (action < 6) {
+        const std::int64_t by = wallSteps[pick(std::size(wallSteps))];
+        clock_.setWallMs(clock_.nowMs() + by);
+        steps += " wall" + std::to_string(by);
+      } else if (action < 9) {
+        const auto by = static_cast<std::int64_t>(pick(4'000));
+        scheduler_.advanceMs(by);
+        steps += " wait" + std::to_string(by);
+      } else if (action < 12) {
+        const auto pending = engine_.pendingScriptRequests();
+        if (pending.empty()) continue;
+        const auto& [name, result] = answers[pick(answers.size())];
+        engine_.answer(pending.front(), result);
+        steps += std::string(" answer-") + name;
+      } else if (action < 15) {
+        if (pageGone) continue;
+        const std::int64_t table = pick(3) == 0 ? 5 : pick(2) == 0 ? 9 : 11;
+        deliver(message(table_, baccaratEvents(game_).heartbeat(table)));
+        steps += " table" + std::to_string(table);
+      } else if (action < 18) {
+        session().recoverT9QA(pick(4) != 0);
+        steps += " tick";
+        if (!probes_.empty() && pick(2) == 0) {
+          auto probe = std::move(probes_.front());
+          probes_.erase(probes_.begin());
+          probe(pick(3) != 0);
+          steps += " probed";
+        }
+      } else if (!pageGone) {
+        const std::size_t how = pick(4);
+        if (how == 0) session().returnToPortal();
+        if (how == 1) session().clearWebsiteData();
+        if (how == 2) engine_.destroyWebView(game_);
+        if (how == 3) session().baccarat().prepareReaderRefresh();
+        pageGone = how != 3;
+        steps += " close" + std::to_string(how);
+      }
+      engine_.runPostedAnswers();
+    }
+    scheduler_.advanceMs(120'000);
+    EXPECT_TRUE(JixGamePaneModel(session()).state(true).webInteractive) << "run " << run << ":" << steps;
+    EXPECT_FALSE(tableSwitch().busy()) << "run " << run << ":" << steps;
+    EXPECT_FALSE(access().switchTimerPending()) << "run " << run << ":" << steps;
+  }
 }
 
 // Recovery ----------------------------------------------------------------------------------------
