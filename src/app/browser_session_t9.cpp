@@ -288,7 +288,8 @@ bool BrowserSession::acknowledgeT9StageObserved() {
 }
 
 void BrowserSession::abandonT9SwitchOfClosedView() {
-  // Only the move whose command went to that web view; its id is the view's identity as text.
+  // Only the move whose command went to that web view, whose identity the approval carries as its
+  // owner text.
   const auto& approval = baccarat_.qaSwitch().approval();
   if (!approval || !qaT9SwitchView_ || approval->context.owner != std::to_string(qaT9SwitchView_->value) ||
       engine_.hasWebView(*qaT9SwitchView_)) {

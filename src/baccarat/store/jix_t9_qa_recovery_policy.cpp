@@ -16,8 +16,8 @@ bool isTable(std::int64_t table) { return table >= 1 && table <= kMaxTableID; }
 
 // Refusals whose cause ends without anyone's help: the page's own throttle runs out, a closed game
 // becomes old enough to reload, the client finishes its own reconnect, a new attempt carries a new
-// expiry. Every other refusal that does not hand the page back to the reader refresh names a state
-// of the table or the window that a stalled game keeps until something changes.
+// expiry. Any other refusal that does not hand the page back to the reader refresh is taken to name
+// a state of the table or the window that a stalled game keeps until something changes.
 constexpr std::array<std::string_view, 4> kPassingReasons = {"throttled", "closed-wait", "reconnecting", "expired"};
 
 }  // namespace
@@ -112,8 +112,9 @@ std::optional<JixT9QARecoveryPolicy::Attempt> JixT9QARecoveryPolicy::begin(
       return std::nullopt;
     }
   }
-  // A reload the driver started brings a new reader session and frame, which reset the policy
-  // above; the reloaded page is still the page that was just recovered, and keeps its pause.
+  // A reload the driver started brings a new reader session and frame, and the reset that follows
+  // forgets `lastAttemptAt`; the reloaded page is still the page just recovered, so it keeps the
+  // pause.
   if (reloadPause_ && reloadPause_->context.sameOwnedView(snapshot_->context)) {
     auto sinceReload = elapsedMs(now.uptimeMs, reloadPause_->untilUptimeMs);
     if (!sinceReload || *sinceReload <= kAttemptSpacingMs) {

@@ -8,13 +8,11 @@ namespace jix::baccarat {
 namespace {
 
 using Policy = JixT9QARecoveryPolicy;
+using test::at;
 using test::pageContext;
 
 constexpr std::int64_t kLast = 1'700'000'000'000;  // the page's last message
 constexpr std::int64_t kTable = 7;
-
-// A moment whose wall time and uptime read the same, for a clock that is never corrected.
-JixT9Moment at(std::int64_t ms) { return JixT9Moment{.wallMs = ms, .uptimeMs = ms}; }
 
 Policy::Snapshot snapshot(std::int64_t lastMessageAt = kLast, std::int64_t table = kTable) {
   return Policy::Snapshot{.context = pageContext(), .current = table, .lastMessageAt = lastMessageAt};

@@ -13,12 +13,10 @@ namespace {
 
 using Phase = JixT9StageSwitch::Phase;
 using test::kApprovedAt;
+using test::at;
 using test::pageContext;
 
 constexpr std::int64_t kTarget = 12;
-
-// A moment whose wall time and uptime read the same, for a clock that is never corrected.
-JixT9Moment at(std::int64_t ms) { return JixT9Moment{.wallMs = ms, .uptimeMs = ms}; }
 
 // When the moves of the fixture begin: a move's own intervals count from here.
 constexpr std::int64_t kBegun = kApprovedAt + 1'000;
