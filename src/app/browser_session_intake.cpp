@@ -192,7 +192,7 @@ void BrowserSession::feedT9StageReadback(const platform::web::ScriptMessage& mes
     return;
   }
   baccarat_.updateQaSwitch([&](baccarat::JixT9StageSwitch& change) {
-    change.observe(*context, *activeTable, *checkedAt, clock_.nowMs());
+    change.observe(*context, *activeTable, *checkedAt, t9Now());
   });
 }
 

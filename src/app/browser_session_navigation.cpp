@@ -111,6 +111,7 @@ void BrowserSession::returnToPortal() {
   if (game && *game != *portal_) {
     readerNonces_.erase(*game);
     engine_.destroyWebView(*game);
+    abandonT9SwitchOfClosedView();
   }
 }
 
