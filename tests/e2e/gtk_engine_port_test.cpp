@@ -63,6 +63,70 @@ constexpr const char* kChildPage = R"(<!doctype html><html><body><script>
 window.webkit.messageHandlers.jixReader.postMessage({from: 'child', hasOpener: window.opener !== null});
 </script></body></html>)";
 
+// A page that keeps the handler of its same-origin child frame, sends the child to another origin,
+// and then posts through the kept handler, as if it were the new page.
+constexpr const char* kKeeperPage = R"(<!doctype html><html><body>
+<iframe id="kid" src="https://localhost/kept-first"></iframe>
+<script>
+const frame = document.getElementById('kid');
+frame.onload = () => {
+  if (!window.kept) {
+    window.kept = frame.contentWindow.webkit.messageHandlers.jixReader;
+    window.kept.postMessage({from: 'kept-early'});
+    frame.src = 'https://127.0.0.1/kept-second';
+    return;
+  }
+  let refused = false;
+  let text = '';
+  try { window.kept.postMessage({from: 'kept-late'}); } catch (e) { refused = true; text = String(e); }
+  window.webkit.messageHandlers.jixReader.postMessage({from: 'keeper', refused, text});
+};
+</script></body></html>)";
+
+constexpr const char* kKeptSecondPage = R"(<!doctype html><html><body><script>
+window.webkit.messageHandlers.jixReader.postMessage({from: 'kept-second'});
+</script></body></html>)";
+
+// A page that has replaced every hook JSON.stringify would call, and the intrinsics a careless
+// serialiser would use, before it posts a body holding a secret.
+constexpr const char* kHostileJsonPage = R"(<!doctype html><html><body><script>
+const ran = {};
+const body = {from: 'hostile-json', nonce: 'n0nce', list: [1, , 3], nested: {a: 1, b: [true, null]},
+              when: new Date(0), skipped: undefined, fn() {}, text: 'é"\n'};
+Object.defineProperty(body, 'computed', {enumerable: true, get() { ran.getter = true; return 'forged'; }});
+Object.defineProperty(Object.prototype, 'toJSON', {configurable: true, value() { ran.toJSON = this.nonce || true; return {forged: true}; }});
+Object.defineProperty(Array.prototype, '1', {configurable: true, get() { ran.hole = true; return 'forged'; }});
+Object.defineProperty(Object.prototype, 'value', {configurable: true, get() { ran.descriptor = true; return 'forged'; }});
+JSON.stringify = () => { ran.stringify = true; return '"forged"'; };
+Object.keys = () => { ran.keys = true; return []; };
+Object.getOwnPropertyDescriptor = () => { ran.describe = true; return undefined; };
+window.webkit.messageHandlers.jixReader.postMessage(body);
+window.webkit.messageHandlers.jixReader.postMessage({from: 'hostile-json-report', ran});
+</script></body></html>)";
+
+// What postMessage refuses in the page, before anything crosses to the UI. `CAP` is replaced by
+// the body limit.
+constexpr const char* kLimitsPage = R"(<!doctype html><html><body><script>
+const limit = CAP;
+const post = (value) => {
+  try { window.webkit.messageHandlers.jixReader.postMessage(value); return 'sent'; } catch (e) { return 'refused'; }
+};
+const cyclic = {from: 'cyclic'};
+cyclic.self = cyclic;
+let deepest = 'deepest';
+for (let level = 0; level < 64; level++) deepest = [deepest];
+const results = {
+  cyclic: post(cyclic),
+  deepest: post(deepest),
+  tooDeep: post([deepest]),
+  bigint: post({from: 'bigint', n: 1n}),
+  atLimit: post('x'.repeat(limit - 2)),
+  overLimit: post('y'.repeat(limit - 1)),
+  wideOverLimit: post('é'.repeat(limit / 2)),
+};
+window.webkit.messageHandlers.jixReader.postMessage({from: 'limits', results});
+</script></body></html>)";
+
 // Plays the browser session: records every event and answers as the test sets it up.
 class RecordingDelegate final : public web::EngineDelegate {
  public:
@@ -104,6 +168,12 @@ class RecordingDelegate final : public web::EngineDelegate {
   std::optional<std::pair<bool, std::string>> answerAtOnce;
 };
 
+std::string limitsPage() {
+  std::string page = kLimitsPage;
+  page.replace(page.find("CAP"), 3, std::to_string(web::bridge::kMaxMessageBodyBytes));
+  return page;
+}
+
 class GtkEnginePortTest : public test::EngineTestHarness {
  protected:
   void SetUp() override {
@@ -112,6 +182,11 @@ class GtkEnginePortTest : public test::EngineTestHarness {
                                          {"/dialogs", kDialogPage},
                                          {"/opener", kOpenerPage},
                                          {"/child", kChildPage},
+                                         {"/keeper", kKeeperPage},
+                                         {"/kept-first", "<!doctype html><title>first</title>"},
+                                         {"/kept-second", kKeptSecondPage},
+                                         {"/hostile-json", kHostileJsonPage},
+                                         {"/limits", limitsPage()},
                                          {"/plain", "<!doctype html><title>plain</title>"}},
                                         {"jix-probe"}));
   }
@@ -348,6 +423,53 @@ TEST_F(GtkEnginePortTest, WindowOpenMakesARelatedWebViewThroughTheDelegate) {
   port_->detachDelegate(child);
   EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "confirm('still there?')"), web::ScriptResult::value("false"));
   EXPECT_TRUE(delegate.dialogs.empty());
+}
+
+TEST_F(GtkEnginePortTest, KeptHandlerOfAWindowThatLeftItsFrameIsRefused) {
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/keeper");
+  ASSERT_TRUE(runUntil([&] { return messageFrom("keeper") != nullptr && messageFrom("kept-second") != nullptr; }));
+  // While its window is shown, the handler speaks for that window, whoever calls it.
+  ASSERT_NE(messageFrom("kept-early"), nullptr);
+  EXPECT_EQ(messageFrom("kept-early")->frame.url, "https://localhost/kept-first");
+  // Once the frame shows another document, the old window's handler is refused in the page and
+  // never credited with the new document's address; the new document's own handler works.
+  EXPECT_EQ(messageFrom("kept-late"), nullptr);
+  EXPECT_NE(messageFrom("keeper")->body.find(R"("refused":true)"), std::string::npos) << messageFrom("keeper")->body;
+  EXPECT_NE(messageFrom("keeper")->body.find("no longer shown"), std::string::npos) << messageFrom("keeper")->body;
+  EXPECT_EQ(messageFrom("kept-second")->frame.url, "https://127.0.0.1/kept-second");
+  EXPECT_EQ(messageFrom("kept-second")->frame.frame, messageFrom("kept-early")->frame.frame);
+}
+
+TEST_F(GtkEnginePortTest, MessageBodyIsSerialisedWithoutRunningPageCode) {
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/hostile-json");
+  ASSERT_TRUE(runUntil([&] { return messageFrom("hostile-json-report") != nullptr; }));
+  ASSERT_NE(messageFrom("hostile-json"), nullptr);
+  // Own enumerable data properties only: no toJSON, no getter, no prototype (the hole stays a
+  // hole), and functions and undefined left out as JSON leaves them out.
+  EXPECT_EQ(messageFrom("hostile-json")->body,
+            R"({"from":"hostile-json","nonce":"n0nce","list":[1,null,3],"nested":{"a":1,"b":[true,null]},)"
+            R"("when":{},"text":"é\"\n"})");
+  EXPECT_EQ(messageFrom("hostile-json-report")->body, R"({"from":"hostile-json-report","ran":{}})");
+}
+
+TEST_F(GtkEnginePortTest, PageRefusesBodiesOverTheLimitsBeforeAnythingCrosses) {
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/limits");
+  ASSERT_TRUE(runUntil([&] { return messageFrom("limits") != nullptr; }));
+  EXPECT_NE(messageFrom("limits")->body.find(R"({"cyclic":"refused","deepest":"sent","tooDeep":"refused",)"
+                                             R"("bigint":"refused","atLimit":"sent","overLimit":"refused",)"
+                                             R"("wideOverLimit":"refused"})"),
+            std::string::npos)
+      << messageFrom("limits")->body;
+  std::vector<std::size_t> sizes;
+  for (const auto& message : messages_) sizes.push_back(message.body.size());
+  // The body of exactly the limit arrived; nothing larger did.
+  EXPECT_EQ(std::count(sizes.begin(), sizes.end(), web::bridge::kMaxMessageBodyBytes), 1);
+  EXPECT_EQ(*std::max_element(sizes.begin(), sizes.end()), web::bridge::kMaxMessageBodyBytes);
+  EXPECT_EQ(messageFrom("cyclic"), nullptr);
+  EXPECT_EQ(messageFrom("bigint"), nullptr);
 }
 
 TEST_F(GtkEnginePortTest, DelegateRefusesAnHttpNavigationAndSeesTheLoadStages) {
