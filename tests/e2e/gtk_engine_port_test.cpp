@@ -5,10 +5,12 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,6 +63,24 @@ window.webkit.messageHandlers.jixReader.postMessage({from: 'opener'});
 
 constexpr const char* kChildPage = R"(<!doctype html><html><body><script>
 window.webkit.messageHandlers.jixReader.postMessage({from: 'child', hasOpener: window.opener !== null});
+</script></body></html>)";
+
+// Pages that report which view's user scripts ran in them (each view's script sets `mark`), and
+// the page id the extension gave their windows.
+constexpr const char* kMarkedOpenerPage = R"(<!doctype html><html><body><script>
+window.webkit.messageHandlers.jixReader.postMessage({from: 'marked-opener', mark: window.mark || null});
+if (!sessionStorage.opened) { sessionStorage.opened = '1'; window.open('https://localhost/marked-child'); }
+</script></body></html>)";
+
+constexpr const char* kMarkedChildPage = R"(<!doctype html><html><body>
+<iframe src="https://127.0.0.1/marked-frame"></iframe>
+<script>
+window.webkit.messageHandlers.jixReader.postMessage({from: 'marked-child', mark: window.mark || null,
+    pageID: window.webkit.messageHandlers.jixReader.pageID});
+</script></body></html>)";
+
+constexpr const char* kMarkedFramePage = R"(<!doctype html><html><body><script>
+window.webkit.messageHandlers.jixReader.postMessage({from: 'marked-frame', mark: window.mark || null});
 </script></body></html>)";
 
 // A page that keeps the handler of its same-origin child frame, sends the child to another origin,
@@ -144,6 +164,7 @@ class RecordingDelegate final : public web::EngineDelegate {
     newWindows.emplace_back(opener, action);
     const auto child = port_.createRelatedWebView(opener, {web::SessionKind::shared, true});
     children.push_back(child);
+    if (prepareChild) prepareChild(child);
     return child;
   }
   void webViewClosed(web::WebViewId view) override { closed.push_back(view); }
@@ -166,6 +187,8 @@ class RecordingDelegate final : public web::EngineDelegate {
   std::vector<web::ScriptDialogReply> replies;
   // When set, each dialog is answered inside the engine's event.
   std::optional<std::pair<bool, std::string>> answerAtOnce;
+  // Runs on each new window's web view before the engine loads anything into it.
+  std::function<void(web::WebViewId)> prepareChild;
 };
 
 std::string limitsPage() {
@@ -182,6 +205,9 @@ class GtkEnginePortTest : public test::EngineTestHarness {
                                          {"/dialogs", kDialogPage},
                                          {"/opener", kOpenerPage},
                                          {"/child", kChildPage},
+                                         {"/marked-opener", kMarkedOpenerPage},
+                                         {"/marked-child", kMarkedChildPage},
+                                         {"/marked-frame", kMarkedFramePage},
                                          {"/keeper", kKeeperPage},
                                          {"/kept-first", "<!doctype html><title>first</title>"},
                                          {"/kept-second", kKeptSecondPage},
@@ -470,6 +496,95 @@ TEST_F(GtkEnginePortTest, PageRefusesBodiesOverTheLimitsBeforeAnythingCrosses) {
   EXPECT_EQ(*std::max_element(sizes.begin(), sizes.end()), web::bridge::kMaxMessageBodyBytes);
   EXPECT_EQ(messageFrom("cyclic"), nullptr);
   EXPECT_EQ(messageFrom("bigint"), nullptr);
+}
+
+// WebKit builds the page of a window that a page opens from the opener's configuration, user
+// content included: a new window's page runs its opener's user-content manager, whatever manager
+// its own view was given. The port keeps each view's scripts to that view's pages all the same.
+TEST_F(GtkEnginePortTest, WindowOpenedByAPageRunsItsOwnViewsUserScriptsNotItsOpeners) {
+  RecordingDelegate delegate(*port_);
+  port_->setDelegate(&delegate);
+  const auto mark = [](const std::string& who) {
+    return web::UserScript{"window.mark = '" + who + "'; window.markRuns = (window.markRuns || 0) + 1;",
+                           web::InjectionTime::documentStart,
+                           web::InjectedFrames::allFrames, web::ContentWorld::page()};
+  };
+  const auto isolatedMark = [](const std::string& who) {
+    return web::UserScript{"window.isolatedMark = '" + who + "';", web::InjectionTime::documentEnd,
+                           web::InjectedFrames::mainFrameOnly, web::ContentWorld::isolated("jix-probe")};
+  };
+  delegate.prepareChild = [&](web::WebViewId child) {
+    port_->addUserScript(child, mark("child"));
+    port_->addUserScript(child, isolatedMark("child"));
+  };
+  const auto opener = showWebView({web::SessionKind::shared, true});
+  port_->addUserScript(opener, mark("opener"));
+  port_->addUserScript(opener, isolatedMark("opener"));
+  port_->loadUrl(opener, "https://localhost/marked-opener");
+
+  const auto marksFrom = [&](const char* sender) {
+    std::vector<std::string> marks;
+    const std::string marker = std::string("\"from\":\"") + sender + "\"";
+    for (const auto& message : messages_) {
+      if (message.body.find(marker) == std::string::npos) continue;
+      const auto at = message.body.find("\"mark\":");
+      marks.push_back(message.body.substr(at + 7, message.body.find_first_of(",}", at) - at - 7));
+    }
+    return marks;
+  };
+  ASSERT_TRUE(runUntil([&] { return marksFrom("marked-child").size() == 1 && marksFrom("marked-frame").size() == 1; }));
+  ASSERT_EQ(delegate.children.size(), 1U);
+  const auto child = delegate.children.front();
+  showInExtraWindow(child);
+  EXPECT_EQ(marksFrom("marked-opener"), std::vector<std::string>{"\"opener\""});
+  EXPECT_EQ(marksFrom("marked-child"), std::vector<std::string>{"\"child\""});
+  EXPECT_EQ(marksFrom("marked-frame"), std::vector<std::string>{"\"child\""});
+  // The page id the scripts are kept apart by is the one the UI process knows for the view.
+  EXPECT_NE(messageFrom("marked-child")->body.find(
+                "\"pageID\":\"" + std::to_string(webkit_web_view_get_page_id(port_->widget(child))) + "\""),
+            std::string::npos)
+      << messageFrom("marked-child")->body;
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "window.isolatedMark", web::ContentWorld::isolated("jix-probe")),
+            web::ScriptResult::value("\"child\""));
+
+  // A reload, the page's own navigation to another site, and a load the UI asks for of another
+  // site (which moves the page to another web process, under a new page id) all keep it so.
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "location.reload(); true"), web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return marksFrom("marked-child").size() == 2; }));
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "location.href = 'https://127.0.0.1/marked-child'; true"),
+            web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return marksFrom("marked-child").size() == 3; }));
+  const auto pageBefore = webkit_web_view_get_page_id(port_->widget(child));
+  port_->loadUrl(child, "https://localhost/marked-child");
+  const auto heardBefore = marksFrom("marked-child").size();
+  ASSERT_TRUE(runUntil([&] {
+    return webkit_web_view_get_page_id(port_->widget(child)) != pageBefore &&
+           marksFrom("marked-child").size() > heardBefore && marksFrom("marked-child").back() == "\"child\"";
+  })) << "the page moved to another process runs no scripts of its view";
+  for (const auto& found : marksFrom("marked-child")) EXPECT_NE(found, "\"opener\"");
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "window.mark"), web::ScriptResult::value("\"child\""));
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "window.markRuns"), web::ScriptResult::value("1"));
+  // The mark of the next page `sender` reports after `reload` of `view`.
+  const auto markAfterReload = [&](web::WebViewId view, const char* sender) {
+    const auto heard = marksFrom(sender).size();
+    port_->reload(view);
+    EXPECT_TRUE(runUntil([&] { return marksFrom(sender).size() > heard; })) << sender << " did not load again";
+    return marksFrom(sender).back();
+  };
+  EXPECT_EQ(markAfterReload(opener, "marked-opener"), "\"opener\"");
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(opener), "window.isolatedMark", web::ContentWorld::isolated("jix-probe")),
+            web::ScriptResult::value("\"opener\""));
+
+  // Scripts replaced in one view leave the other's alone.
+  port_->removeAllUserScripts(child);
+  port_->addUserScript(child, mark("child-again"));
+  EXPECT_EQ(markAfterReload(child, "marked-child"), "\"child-again\"");
+  EXPECT_EQ(markAfterReload(opener, "marked-opener"), "\"opener\"");
+
+  // With the window gone, the opener's scripts are its own again.
+  gtk_window_set_child(GTK_WINDOW(extraWindows_.back()), nullptr);
+  port_->destroyWebView(child);
+  EXPECT_EQ(markAfterReload(opener, "marked-opener"), "\"opener\"");
 }
 
 TEST_F(GtkEnginePortTest, DelegateRefusesAnHttpNavigationAndSeesTheLoadStages) {
