@@ -166,7 +166,8 @@ bool valueToJson(JSCContext* context, JSCValue* value, std::string& json, std::s
 // - a getter is never called; an accessor property is left out (written as null in an array);
 // - toJSON is never looked up, so a Date or any other object is written as its own data;
 // - a hole in an array is written as null, where JSON.stringify would read the prototype chain;
-// - strings and numbers are written by JSON.stringify, which runs no page code for primitives;
+// - strings are written by JSON.stringify, which runs no page code for a primitive, and numbers
+//   as JSON writes them (NaN and the infinities as null);
 // - undefined, functions and symbols are left out of objects and written as null in arrays;
 //   a BigInt is refused, as JSON.stringify refuses it.
 // Objects are read with the engine's own operations, which run page code only for a Proxy: a
@@ -182,53 +183,65 @@ constexpr const char* kPostMessageFactory = R"JS((function (send, maxUnits, maxD
   const isArray = Array.isArray;
   const stringify = JSON.stringify;
   const Refusal = TypeError;
+  const tooLarge = 'postMessage: the message is too large';
+  // The JSON text of a primitive, or undefined for what JSON leaves out (undefined, a function,
+  // a symbol); null for an object, which the caller writes itself.
+  const primitive = (value) => {
+    switch (typeof value) {
+      case 'string':
+        return stringify(value);
+      case 'number':
+        return value === value && value !== Infinity && value !== -Infinity ? '' + value : 'null';
+      case 'boolean':
+        return value ? 'true' : 'false';
+      case 'bigint':
+        throw new Refusal('postMessage: a BigInt cannot be sent');
+      case 'object':
+        return value === null ? 'null' : null;
+      default:
+        return undefined;
+    }
+  };
   return function postMessage(body) {
     let used = 0;
-    const count = (text) => {
+    const add = (text) => {
       used += text.length;
-      if (used > maxUnits) throw new Refusal('postMessage: the message is too large');
+      if (used > maxUnits) throw new Refusal(tooLarge);
       return text;
     };
+    // The value of an own data property, or `absent` for a missing or accessor property.
+    const absent = {};
+    const own = (object, key) => {
+      const property = describe(object, key);
+      return property !== undefined && hasOwn(property, 'value') ? property.value : absent;
+    };
     const write = (value, depth) => {
-      switch (typeof value) {
-        case 'string':
-        case 'number':
-          return count(stringify(value));
-        case 'boolean':
-          return count(value ? 'true' : 'false');
-        case 'bigint':
-          throw new Refusal('postMessage: a BigInt cannot be sent');
-        case 'object':
-          break;
-        default:
-          return undefined;
-      }
-      if (value === null) return count('null');
+      const text = primitive(value);
+      if (text !== null) return text === undefined ? undefined : add(text);
       if (depth >= maxDepth) throw new Refusal('postMessage: the message is nested too deeply');
       if (isArray(value)) {
-        let text = count('[');
+        let out = add('[');
         const length = value.length;
         for (let index = 0; index < length; index++) {
-          if (index > 0) text += count(',');
-          const property = describe(value, index);
-          const item = property !== undefined && hasOwn(property, 'value') ? write(property.value, depth + 1) : undefined;
-          text += item === undefined ? count('null') : item;
+          const item = own(value, index);
+          const written = item === absent ? undefined : write(item, depth + 1);
+          out += (index > 0 ? add(',') : '') + (written === undefined ? add('null') : written);
         }
-        return text + count(']');
+        return out + add(']');
       }
       const names = keys(value);
-      let text = count('{');
+      let out = add('{');
       let first = true;
       for (let index = 0; index < names.length; index++) {
         const name = names[index];
-        const property = describe(value, name);
-        if (property === undefined || !hasOwn(property, 'value')) continue;
-        const item = write(property.value, depth + 1);
-        if (item === undefined) continue;
-        text += count((first ? '' : ',') + stringify(name) + ':') + item;
+        const item = own(value, name);
+        if (item === absent) continue;
+        const written = write(item, depth + 1);
+        if (written === undefined) continue;
+        out += add((first ? '' : ',') + stringify(name) + ':') + written;
         first = false;
       }
-      return text + count('}');
+      return out + add('}');
     };
     const text = write(body, 0);
     send(text === undefined ? 'null' : text);
