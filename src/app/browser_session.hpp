@@ -368,6 +368,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // Loads the T9 desktop table page in place of the mobile one, with the page's own user agent
   // made a desktop one, unless the game window is gone by the time the user agent is known.
   void loadT9Desktop(WebViewId view, const std::string& desktopURL);
+  // Starts that when `mainFrameURL`, the address of the main frame of `view`, is the T9 mobile
+  // table page in a game window the portal opened; false when it is not.
+  bool rewritesToT9Desktop(WebViewId view, const std::string& mainFrameURL);
 
   platform::Published<std::shared_ptr<WebDialog>> dialog_;
 };
