@@ -71,7 +71,8 @@ struct ReaderBootstrap {
   // frame whose origin is not one of the supported game sites.
   [[nodiscard]] static std::optional<std::string> source(const ReaderBootstrapConfig& config,
                                                          std::string_view nonce);
-  // The document-start script: the external-baccarat reader alone, in every frame.
+  // The document-start script: the external-baccarat reader alone, injected in every frame. It
+  // returns at once in a frame whose origin is not one of the live-baccarat sites.
   [[nodiscard]] static std::optional<std::string> earlySource(const ReaderBootstrapConfig& config,
                                                               std::string_view nonce);
   // The slot-symbol reinstall script for the ATG game frame owned by the slot reader `owner`.
