@@ -31,6 +31,7 @@
 #include "platform/scheduler.hpp"
 #include "platform/web/engine_delegate.hpp"
 #include "platform/web/engine_port.hpp"
+#include "platform/web/frame_message_budget.hpp"
 #include "radar/client/cloud_radar_store.hpp"
 #include "radar/client/jix_room_switch_store.hpp"
 #include "slots/stores/game_companion_store.hpp"
@@ -333,6 +334,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   std::optional<WebViewId> slotNavigationOwner_;
   platform::TimerHandle roomSwitchTimer_;
   std::map<WebViewId, std::string> readerNonces_;
+  // How much each frame may still post before its messages are dropped unread.
+  platform::web::FrameMessageBudget readerBudget_;
   std::optional<FrameInfo> roomFrame_;
   std::optional<std::string> roomNonce_;
   std::optional<FrameInfo> publicAssetFrame_;
