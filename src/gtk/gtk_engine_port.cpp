@@ -521,11 +521,10 @@ void onProcessTerminated(WebKitWebView* webView, WebKitWebProcessTerminationReas
 // moves it to another web process. It does that for a load the UI asks for that goes to another
 // site; a page's own navigations stay in their process while the page has an opener or has opened
 // a window, as every page sharing a manager has. The id is known here only once the new document
-// has committed, and by then that
-// document has started without the view's scripts, which still named the old id. So the scripts
-// are renewed and the view loads the document again, now under its new id; the reload stays on
-// the same site and so in the same process. A page moved without a load of ours (not seen)
-// keeps its document as it is and gets its scripts from the next one.
+// has committed, and by then that document has started without the view's scripts, which still
+// named the old id. So the scripts are renewed and the view loads the document again, now under
+// its new id; the reload stays on the same site and so in the same process. A page moved without
+// a load of ours (not seen) keeps its document as it is and gets its scripts from the next one.
 void onPageIdChanged(GObject* object, GParamSpec*, gpointer data) {
   auto* state = static_cast<State*>(data);
   State::View* view = state->find(WEBKIT_WEB_VIEW(object));
