@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "browser/local_simulation.hpp"
+#include "e2e/engine_test_worlds.hpp"
 #include "platform/resources.hpp"
 #include "platform/web/bridge_protocol.hpp"
 #include "support/gtk/engine_test_harness.hpp"
@@ -214,7 +215,7 @@ class GtkEnginePortTest : public test::EngineTestHarness {
                                          {"/hostile-json", kHostileJsonPage},
                                          {"/limits", limitsPage()},
                                          {"/plain", "<!doctype html><title>plain</title>"}},
-                                        {"jix-probe"}));
+                                        test::kEngineTestWorlds));
   }
 
   void TearDown() override {
@@ -676,7 +677,7 @@ function status(url) {
 })();
 </script></body></html>)");
 
-  GtkEnginePort port(std::vector<std::string>{"jix-probe"});
+  GtkEnginePort port(test::kEngineTestWorlds);
   port.setLocalResources(platform::Resources(resources.path().string()));
   const auto view = port.createLocalWebView("Simulator");
   ASSERT_TRUE(view.isValid());
