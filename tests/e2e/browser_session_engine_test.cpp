@@ -55,7 +55,7 @@ window.slotValue = 41;
 // the slot game's frame it announces its frame once and lets the test post more packets through it.
 constexpr const char* kTestReader = R"(
 window.jixTestReader = {
-  post(extra) { window.webkit.messageHandlers.jixReader.postMessage(Object.assign({nonce: jixNonce}, extra)); },
+  post(extra) { window.webkit.messageHandlers.jixReader.postMessage({nonce: jixNonce, ...extra}); },
 };
 if (location.origin === 'https://127.0.0.1') window.jixTestReader.post({channel: 'jix:mobile-rooms', game: 'test'});
 )";
@@ -223,9 +223,8 @@ class BrowserSessionEngineTest : public testing::Test {
     return result.value_or(web::ScriptResult::failure("no answer"));
   }
 
-  // The portal, loaded, and the game window its page opened, with the slot frame's reader heard.
-  web::WebViewId openGameWindow() {
-    session_->rooms().standIn.accepts = true;
+  // The portal, loaded, and the game window its page opened at `url`; invalid when either failed.
+  web::WebViewId openFromPortal(const std::string& url) {
     session_->open("https://localhost/");
     const auto portal = session_->activeWebView();
     EXPECT_TRUE(portal);
@@ -235,12 +234,22 @@ class BrowserSessionEngineTest : public testing::Test {
     EXPECT_TRUE(runUntil([&] { return pageLoaded(portal_, "portal"); })) << "the portal did not load";
     EXPECT_EQ(session_->address(), "https://localhost");
 
-    EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(portal_), "window.open('https://localhost/game'); true"),
+    EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(portal_), "window.open('" + url + "'); true"),
               web::ScriptResult::value("true"));
-    EXPECT_TRUE(runUntil([&] { return session_->hasGameWindow(); })) << "the portal's window was not made";
+    if (!runUntil([&] { return session_->hasGameWindow(); })) {
+      ADD_FAILURE() << "the portal's window was not made";
+      return {};
+    }
     const web::WebViewId game = *session_->activeWebView();
     EXPECT_NE(game, portal_);
     show(game);
+    return game;
+  }
+
+  // The game window with the slot game in a frame, its reader heard.
+  web::WebViewId openGameWindow() {
+    session_->rooms().standIn.accepts = true;
+    const web::WebViewId game = openFromPortal("https://localhost/game");
     EXPECT_TRUE(runUntil([&] { return access_->roomFrame().has_value(); })) << "the slot frame's reader was not heard";
     return game;
   }
@@ -377,16 +386,8 @@ TEST_F(BrowserSessionEngineTest, T9TablePageOpensAsTheDesktopPageAndRefusedNavig
 // The table window the portal opens runs the reader scripts the session made for that window,
 // with that window's own nonce: the real bootstrap's reader feeds the real table store.
 TEST_F(BrowserSessionEngineTest, TableWindowOpenedFromThePortalFeedsTheTableStoreThroughItsOwnReader) {
-  session_->open("https://localhost/");
-  ASSERT_TRUE(session_->activeWebView());
-  portal_ = *session_->activeWebView();
-  show(portal_);
-  ASSERT_TRUE(runUntil([&] { return pageLoaded(portal_, "portal"); }));
-  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(portal_), "window.open('https://localhost/VideoBaccarat/index.html'); true"),
-            web::ScriptResult::value("true"));
-  ASSERT_TRUE(runUntil([&] { return session_->hasGameWindow(); }));
-  const web::WebViewId game = *session_->activeWebView();
-  show(game);
+  const web::WebViewId game = openFromPortal("https://localhost/VideoBaccarat/index.html");
+  ASSERT_TRUE(game.isValid());
   EXPECT_NE(access_->readerNonces().at(game), access_->readerNonces().at(portal_));
 
   const auto& store = session_->baccarat();
@@ -410,16 +411,8 @@ TEST_F(BrowserSessionEngineTest, TableWindowOpenedFromThePortalFeedsTheTableStor
 // A frame inside a cross-origin frame loads the T9 table page with query items of its own: it
 // stays in its frame, and the game window goes on showing its own page.
 TEST_F(BrowserSessionEngineTest, TablePageInANestedFrameNeverBecomesALoadOfTheGameWindow) {
-  session_->open("https://localhost/");
-  ASSERT_TRUE(session_->activeWebView());
-  portal_ = *session_->activeWebView();
-  show(portal_);
-  ASSERT_TRUE(runUntil([&] { return pageLoaded(portal_, "portal"); }));
-  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(portal_), "window.open('https://localhost/game-frames'); true"),
-            web::ScriptResult::value("true"));
-  ASSERT_TRUE(runUntil([&] { return session_->hasGameWindow(); }));
-  const web::WebViewId game = *session_->activeWebView();
-  show(game);
+  const web::WebViewId game = openFromPortal("https://localhost/game-frames");
+  ASSERT_TRUE(game.isValid());
   ASSERT_TRUE(runUntil([&] {
     const auto state = port_->viewState(game);
     return state && !state->isLoading && !state->title.empty();
@@ -435,16 +428,8 @@ TEST_F(BrowserSessionEngineTest, TablePageInANestedFrameNeverBecomesALoadOfTheGa
 // frame posts as fast as it can. Figures are printed, not asserted: speed targets belong to the
 // benchmark programs.
 TEST_F(BrowserSessionEngineTest, FloodFromOneFrameIsRefusedInThePageOrDroppedBeforeParsing) {
-  session_->open("https://localhost/");
-  ASSERT_TRUE(session_->activeWebView());
-  portal_ = *session_->activeWebView();
-  show(portal_);
-  ASSERT_TRUE(runUntil([&] { return pageLoaded(portal_, "portal"); }));
-  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(portal_), "window.open('https://localhost/flood'); true"),
-            web::ScriptResult::value("true"));
-  ASSERT_TRUE(runUntil([&] { return session_->hasGameWindow(); }));
-  const web::WebViewId game = *session_->activeWebView();
-  show(game);
+  const web::WebViewId game = openFromPortal("https://localhost/flood");
+  ASSERT_TRUE(game.isValid());
   ASSERT_TRUE(runUntil([&] { return pageLoaded(game, "flood"); }));
   runUntil([] { return false; }, std::chrono::milliseconds(500));
 
