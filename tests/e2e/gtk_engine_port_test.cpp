@@ -70,7 +70,7 @@ window.webkit.messageHandlers.jixReader.postMessage({from: 'child', hasOpener: w
 // the page id the extension gave their windows.
 constexpr const char* kMarkedOpenerPage = R"(<!doctype html><html><body><script>
 window.webkit.messageHandlers.jixReader.postMessage({from: 'marked-opener', mark: window.mark || null});
-if (!sessionStorage.opened) { sessionStorage.opened = '1'; window.open('https://localhost/marked-child'); }
+if (!sessionStorage.opened) { sessionStorage.opened = '1'; window.open('https://127.0.0.1/marked-child'); }
 </script></body></html>)";
 
 constexpr const char* kMarkedChildPage = R"(<!doctype html><html><body>
@@ -552,11 +552,11 @@ TEST_F(GtkEnginePortTest, WindowOpenedByAPageRunsItsOwnViewsUserScriptsNotItsOpe
   // site (which moves the page to another web process, under a new page id) all keep it so.
   EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "location.reload(); true"), web::ScriptResult::value("true"));
   ASSERT_TRUE(runUntil([&] { return marksFrom("marked-child").size() == 2; }));
-  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "location.href = 'https://127.0.0.1/marked-child'; true"),
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "location.href = 'https://localhost/marked-child'; true"),
             web::ScriptResult::value("true"));
   ASSERT_TRUE(runUntil([&] { return marksFrom("marked-child").size() == 3; }));
   const auto pageBefore = webkit_web_view_get_page_id(port_->widget(child));
-  port_->loadUrl(child, "https://localhost/marked-child");
+  port_->loadUrl(child, "https://127.0.0.1/marked-child");
   const auto heardBefore = marksFrom("marked-child").size();
   ASSERT_TRUE(runUntil([&] {
     return webkit_web_view_get_page_id(port_->widget(child)) != pageBefore &&
