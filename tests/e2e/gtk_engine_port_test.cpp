@@ -523,6 +523,17 @@ TEST_F(GtkEnginePortTest, WindowOpenedByAPageRunsItsOwnViewsUserScriptsNotItsOpe
   port_->addUserScript(opener, isolatedMark("opener"));
   port_->loadUrl(opener, "https://localhost/marked-opener");
 
+  // The isolated world's mark of the main frame, once its document-end script has run: the page
+  // posts its own report before that.
+  const auto isolatedMarkOf = [&](web::WebViewId view) {
+    web::ScriptResult found;
+    runUntil([&] {
+      found = evaluate(web::FrameTarget::mainFrame(view), "window.isolatedMark || null",
+                       web::ContentWorld::isolated("jix-probe"));
+      return found != web::ScriptResult::value("null");
+    });
+    return found;
+  };
   const auto marksFrom = [&](const char* sender) {
     std::vector<std::string> marks;
     const std::string marker = std::string("\"from\":\"") + sender + "\"";
@@ -545,8 +556,7 @@ TEST_F(GtkEnginePortTest, WindowOpenedByAPageRunsItsOwnViewsUserScriptsNotItsOpe
                 "\"pageID\":\"" + std::to_string(webkit_web_view_get_page_id(port_->widget(child))) + "\""),
             std::string::npos)
       << messageFrom("marked-child")->body;
-  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "window.isolatedMark", web::ContentWorld::isolated("jix-probe")),
-            web::ScriptResult::value("\"child\""));
+  EXPECT_EQ(isolatedMarkOf(child), web::ScriptResult::value("\"child\""));
 
   // A reload, the page's own navigation to another site, and a load the UI asks for of another
   // site (which moves the page to another web process, under a new page id) all keep it so.
@@ -573,8 +583,7 @@ TEST_F(GtkEnginePortTest, WindowOpenedByAPageRunsItsOwnViewsUserScriptsNotItsOpe
     return marksFrom(sender).back();
   };
   EXPECT_EQ(markAfterReload(opener, "marked-opener"), "\"opener\"");
-  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(opener), "window.isolatedMark", web::ContentWorld::isolated("jix-probe")),
-            web::ScriptResult::value("\"opener\""));
+  EXPECT_EQ(isolatedMarkOf(opener), web::ScriptResult::value("\"opener\""));
 
   // Scripts replaced in one view leave the other's alone.
   port_->removeAllUserScripts(child);
