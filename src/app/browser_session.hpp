@@ -32,6 +32,7 @@
 #include "platform/scheduler.hpp"
 #include "platform/web/engine_delegate.hpp"
 #include "platform/web/engine_port.hpp"
+#include "platform/web/frame_message_budget.hpp"
 #include "radar/client/cloud_radar_store.hpp"
 #include "radar/client/jix_room_switch_approval.hpp"
 #include "radar/client/jix_room_switch_store.hpp"
@@ -344,6 +345,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   std::optional<WebViewId> slotNavigationOwner_;
   platform::TimerHandle roomSwitchTimer_;
   std::map<WebViewId, std::string> readerNonces_;
+  // How much each frame may still post before its messages are dropped unread.
+  platform::web::FrameMessageBudget readerBudget_;
   std::optional<FrameInfo> roomFrame_;
   std::optional<std::string> roomNonce_;
   std::optional<FrameInfo> publicAssetFrame_;
@@ -381,6 +384,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // Loads the T9 desktop table page in place of the mobile one, with the page's own user agent
   // made a desktop one, unless the game window is gone by the time the user agent is known.
   void loadT9Desktop(WebViewId view, const std::string& desktopURL);
+  // Starts that when `mainFrameURL`, the address of the main frame of `view`, is the T9 mobile
+  // table page in a game window the portal opened; false when it is not.
+  bool rewritesToT9Desktop(WebViewId view, const std::string& mainFrameURL);
 
   platform::Published<std::shared_ptr<WebDialog>> dialog_;
 };
