@@ -51,14 +51,20 @@ if [[ "${1:-}" == "--inside" ]]; then
   mount_at --bind /dev/pts "$root/dev/pts"
   mount_at -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
 
-  command=(chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin)
-  [[ "$ci" == "true" ]] && command+=(CI=true)
-  command+=(bash -lc 'cd /src && bash scripts/test.sh')
-  [[ -n "$cpus" ]] && command=(taskset -c "$cpus" "${command[@]}")
+  in_root=(chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin)
+  [[ "$ci" == "true" ]] && in_root+=(CI=true)
 
+  # The packages come from the network; the test command, whose own call of the setup script then
+  # finds everything installed, runs with a loopback interface of its own. The tests listen on
+  # fixed loopback ports (443 among them), which other work on a shared machine may hold.
+  TIMEFORMAT='fresh-check: setup took %0R s'
+  time "${in_root[@]}" bash -lc 'cd /src && bash scripts/setup.sh'
+
+  command=("${in_root[@]}" bash -lc 'cd /src && bash scripts/test.sh')
+  [[ -n "$cpus" ]] && command=(taskset -c "$cpus" "${command[@]}")
   TIMEFORMAT='fresh-check: test command took %0R s (user %0U s, system %0S s)'
   set +e
-  time "${command[@]}"
+  time unshare --net -- bash -c 'ip link set lo up && exec "$@"' loopback "${command[@]}"
   status=$?
   set -e
   exit "$status"
@@ -154,6 +160,8 @@ echo "fresh-check: copying the pristine root and the working tree"
 cp -a "$cache/base" "$run/root"
 rm -f "$run/root/.complete"
 cp -L /etc/resolv.conf "$run/root/etc/resolv.conf"
+# The installer writes this file on every Debian machine; debootstrap does not.
+printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$run/root/etc/hosts"
 cp -ln "$cache/archives/"*.deb "$run/root/var/cache/apt/archives/" 2>/dev/null || true
 mkdir "$run/root/src"
 (
