@@ -7,11 +7,22 @@ target_compile_options(jix_warnings INTERFACE -Wall -Wextra -Wpedantic
   # assignments and concatenations (a known false positive of that release).
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 
+# The test builds need file and line in a sanitizer's or a debugger's stack trace, not the types and
+# variables of full debug information, which is most of the size of a test program and of the time
+# it takes to link it. A later -g level overrides the build type's -g.
+if(JIX_LINE_TABLES_ONLY)
+  target_compile_options(jix_warnings INTERFACE -g1)
+endif()
+
 add_library(jix_sanitizers INTERFACE)
 if(JIX_SANITIZE)
   target_compile_options(jix_sanitizers INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(jix_sanitizers INTERFACE -fsanitize=address,undefined)
+  # The sanitizers' static data holds millions of pointers; a position-independent program has the
+  # loader relocate every one of them at each start, which made the sanitized core test program a
+  # third larger and every one of its starts slower. A fixed-address program needs none of that.
+  target_link_options(jix_sanitizers INTERFACE -fsanitize=address,undefined
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # Every target except the web extension.

@@ -3,11 +3,18 @@
 # Idempotent: apt runs only when a package is missing, so a second run takes seconds.
 set -euo pipefail
 
+# Packages are installed without their recommendations, so what the application needs only at run
+# time is listed here too: the SVG loader of gdk-pixbuf (the game logos and bundled icons are SVG),
+# Mesa's drivers (GL for GTK and WebKit's compositor, also under Xvfb), and the GStreamer plugins
+# WebKit plays the live video streams with.
 packages=(
   cmake ninja-build g++ pkg-config
   libgtkmm-4.0-dev libwebkitgtk-6.0-dev
   nlohmann-json3-dev libre2-dev libcurl4-openssl-dev libssl-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  librsvg2-common libgl1-mesa-dri
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-gl
+  gstreamer1.0-libav
   xvfb xauth dbus-daemon fonts-noto-cjk ca-certificates openssl locales nodejs
 )
 

@@ -15,14 +15,17 @@ fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# Every processor this process may run on (nproc follows taskset), for the build and the tests.
+jobs=$(nproc)
+
 cmake --preset test-core -DJIX_WERROR="$werror"
-cmake --build --preset test-core
-ctest --preset test-core
+cmake --build --preset test-core -j "$jobs"
+ctest --preset test-core -j "$jobs"
 
 cmake --preset test-ui -DJIX_WERROR="$werror"
-cmake --build --preset test-ui
+cmake --build --preset test-ui -j "$jobs"
 if ctest --preset test-ui -N | grep -q 'Total Tests: [1-9]'; then
-  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- ctest --preset test-ui
+  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- ctest --preset test-ui -j "$jobs"
 fi
 
 # The benchmarks are built above; run one short pass so a broken benchmark fails here too.

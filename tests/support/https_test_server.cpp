@@ -5,6 +5,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -105,6 +107,13 @@ struct HttpsTestServer::Impl {
   }
 
   void serve(int socket) {
+    // A client that hangs up while the answer is being written (a cancelled stream) must cost the
+    // write an EPIPE, not the whole test program a SIGPIPE. OpenSSL writes with plain write(), so
+    // the signal is blocked in this serving thread; a blocked SIGPIPE of a thread dies with it.
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
     timeval timeout{kHandshakeTimeoutSeconds, 0};
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     SSL* ssl = SSL_new(context);

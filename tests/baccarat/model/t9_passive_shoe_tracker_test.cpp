@@ -15,8 +15,9 @@ using Road = std::vector<std::string>;
 
 class T9PassiveShoeTrackerTest : public ::testing::Test {
  protected:
-  T9PassiveShoeTracker tracker{12, [this] { return "pool-" + std::to_string(++generations_) + "-test"; }};
+  // Declared before the tracker: its constructor already asks for a generation.
   int generations_ = 0;
+  T9PassiveShoeTracker tracker{12, [this] { return "pool-" + std::to_string(++generations_) + "-test"; }};
   std::int64_t now_ = 1'000;
 
   bool feed(const Road& road, long long round, std::int64_t status,

@@ -1,0 +1,48 @@
+# Run by CTest (see JixTestSuites.cmake): lists the suites of `jix_program` and writes one add_test
+# per suite to `jix_suites_file`. Inputs: jix_program, jix_suites_file, jix_prefix, jix_timeout,
+# jix_working_directory, jix_properties.
+
+execute_process(
+  COMMAND "${jix_program}" --gtest_list_tests
+  WORKING_DIRECTORY "${jix_working_directory}"
+  TIMEOUT ${jix_timeout}
+  RESULT_VARIABLE jix_result
+  OUTPUT_VARIABLE jix_output
+  ERROR_VARIABLE jix_errors)
+if(NOT jix_result EQUAL 0)
+  message(FATAL_ERROR "Listing the tests of ${jix_program} failed (${jix_result}):\n${jix_errors}")
+endif()
+
+# A listing line is `Suite.` or `  Case`, optionally followed by `  # GetParam() = …` with any text;
+# the comments go first so that nothing but names (letters, digits, '_', '/', '.') is split below.
+string(REGEX REPLACE "#[^\n]*" "" jix_output "${jix_output}")
+string(REPLACE "\n" ";" jix_lines "${jix_output}")
+
+set(jix_property_text " WORKING_DIRECTORY [==[${jix_working_directory}]==]")
+foreach(jix_item IN LISTS jix_properties)
+  string(APPEND jix_property_text " [==[${jix_item}]==]")
+endforeach()
+
+set(jix_text "")
+set(jix_count 0)
+foreach(jix_line IN LISTS jix_lines)
+  # Cases are indented; anything else that is not `Suite.` (gtest_main's greeting) is not a suite.
+  string(STRIP "${jix_line}" jix_stripped)
+  if(jix_line MATCHES "^ " OR NOT jix_stripped MATCHES "^([A-Za-z0-9_/]+)\\.$")
+    continue()
+  endif()
+  set(jix_suite "${CMAKE_MATCH_1}")
+  # A suite whose every case is disabled would run nothing.
+  if(jix_suite MATCHES "(^|/)DISABLED_")
+    continue()
+  endif()
+  set(jix_name "${jix_prefix}${jix_suite}")
+  string(APPEND jix_text
+    "add_test([==[${jix_name}]==] [==[${jix_program}]==] [==[--gtest_filter=${jix_suite}.*]==])\n")
+  string(APPEND jix_text "set_tests_properties([==[${jix_name}]==] PROPERTIES${jix_property_text})\n")
+  math(EXPR jix_count "${jix_count} + 1")
+endforeach()
+if(jix_count EQUAL 0)
+  message(FATAL_ERROR "${jix_program} lists no test suite")
+endif()
+file(WRITE "${jix_suites_file}" "${jix_text}")
