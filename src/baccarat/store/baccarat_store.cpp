@@ -140,8 +140,7 @@ BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& schedu
                              std::string defaultBase, Features features)
     : clock_(clock),
       scheduler_(scheduler),
-      origins_(std::move(origins)),
-      hosts_(originHosts(origins_)),
+      origins_(origins),
       defaultBase_(std::move(defaultBase)),
       features_(features),
       budgetAdvice_{JixBaccaratBudgetAdvice::State::waiting, "連接支援的百家樂後，自動讀取遊戲餘額", 0, std::nullopt,
@@ -152,19 +151,6 @@ BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& schedu
 
 BaccaratStore::~BaccaratStore() = default;
 
-std::array<std::string, 8> BaccaratStore::originHosts(const platform::BaccaratOrigins& origins) {
-  std::array<std::string, 8> hosts;
-  const std::array<const std::string*, 8> texts{&origins.t9Production, &origins.t9LegacyTest, &origins.t9H5Test,
-                                                &origins.dgMain,       &origins.dgMobile,     &origins.dgCdn,
-                                                &origins.mtFirst,      &origins.mtSecond};
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    // An origin that does not parse gets no host, so no frame can ever match it.
-    const auto url = platform::Url::parse(*texts[i]);
-    hosts[i] = url ? url->host : std::string();
-  }
-  return hosts;
-}
-
 std::string BaccaratStore::newSessionID() {
   return platform::Uuid::random().lowercase();
 }
@@ -172,62 +158,22 @@ std::string BaccaratStore::newSessionID() {
 // ---- Configuration ---------------------------------------------------------------------------
 
 const std::string& BaccaratStore::originText(OriginRole role) const {
-  switch (role) {
-    case OriginRole::t9Production:
-      return origins_.t9Production;
-    case OriginRole::t9LegacyTest:
-      return origins_.t9LegacyTest;
-    case OriginRole::t9H5Test:
-      return origins_.t9H5Test;
-    case OriginRole::dgMain:
-      return origins_.dgMain;
-    case OriginRole::dgMobile:
-      return origins_.dgMobile;
-    case OriginRole::dgCdn:
-      return origins_.dgCdn;
-    case OriginRole::mtFirst:
-      return origins_.mtFirst;
-    case OriginRole::mtSecond:
-      return origins_.mtSecond;
-  }
-  return origins_.t9Production;
+  return origins_.row(role).origin;
 }
 
 std::optional<BaccaratStore::OriginRole> BaccaratStore::originRole(std::string_view origin) const {
-  for (const auto role : {OriginRole::t9Production, OriginRole::t9LegacyTest, OriginRole::t9H5Test, OriginRole::dgMain,
-                          OriginRole::dgMobile, OriginRole::dgCdn, OriginRole::mtFirst, OriginRole::mtSecond}) {
-    const auto& text = originText(role);
-    if (!text.empty() && text == origin) {
-      return role;
-    }
-  }
-  return std::nullopt;
+  const auto* row = origins_.find(origin);
+  return row ? std::optional<OriginRole>(row->role) : std::nullopt;
 }
 
 bool BaccaratStore::isLegacyOrigin(std::string_view origin) const {
-  const auto role = originRole(origin);
-  return role == OriginRole::t9Production || role == OriginRole::t9LegacyTest;
+  const auto* row = origins_.find(origin);
+  return row != nullptr && row->legacy;
 }
 
 std::optional<JixBaccaratPlatform> BaccaratStore::platformFor(std::string_view origin) const {
-  const auto role = originRole(origin);
-  if (!role) {
-    return std::nullopt;
-  }
-  switch (*role) {
-    case OriginRole::t9Production:
-    case OriginRole::t9LegacyTest:
-    case OriginRole::t9H5Test:
-      return JixBaccaratPlatform::t9;
-    case OriginRole::dgMain:
-    case OriginRole::dgMobile:
-    case OriginRole::dgCdn:
-      return JixBaccaratPlatform::dg;
-    case OriginRole::mtFirst:
-    case OriginRole::mtSecond:
-      return JixBaccaratPlatform::mt;
-  }
-  return std::nullopt;
+  const auto* row = origins_.find(origin);
+  return row ? std::optional<JixBaccaratPlatform>(row->platform) : std::nullopt;
 }
 
 const std::map<std::int64_t, std::string_view>& BaccaratStore::stages() {
@@ -243,40 +189,12 @@ const std::map<std::int64_t, std::string_view>& BaccaratStore::stages() {
   return table;
 }
 
-std::string_view BaccaratStore::historyFileName(OriginRole role) {
-  switch (role) {
-    case OriginRole::t9Production:
-      return "t9-public-production-v1.json";
-    case OriginRole::t9LegacyTest:
-      return "t9-public-test-legacy-v1.json";
-    case OriginRole::t9H5Test:
-      return "t9-public-test-h5-v1.json";
-    case OriginRole::dgMain:
-      return "dg-public-production-v1.json";
-    case OriginRole::dgMobile:
-      return "dg-public-production-mobile-v1.json";
-    case OriginRole::dgCdn:
-      return "dg-public-production-cloudfront-v1.json";
-    case OriginRole::mtFirst:
-      return "mt-public-production-v1.json";
-    case OriginRole::mtSecond:
-      return "mt-public-production-gsb-v1.json";
-  }
-  return {};
-}
-
 bool BaccaratStore::isWalletOrigin(std::string_view origin) const {
-  const auto role = originRole(origin);
-  return role && *role != OriginRole::t9LegacyTest && *role != OriginRole::t9H5Test;
+  const auto* row = origins_.find(origin);
+  return row != nullptr && row->wallet;
 }
 
 namespace {
-
-// The frame's own address must name the origin's host on the default https port, without
-// credentials: the engine's origin is authoritative, the address only narrows the page.
-bool onOriginHost(const platform::Url& url, std::string_view host) {
-  return url.scheme == "https" && url.host == host && (!url.port || *url.port == 443) && !url.user && !url.password;
-}
 
 std::optional<platform::Url> parseFrame(const std::optional<std::string>& frameURL) {
   return frameURL ? platform::Url::parse(*frameURL) : std::nullopt;
@@ -284,45 +202,20 @@ std::optional<platform::Url> parseFrame(const std::optional<std::string>& frameU
 
 }  // namespace
 
-std::string_view BaccaratStore::originHost(OriginRole role) const {
-  return hosts_[static_cast<std::size_t>(role)];
+bool BaccaratStore::matchesFrame(const std::optional<platform::Url>& url, const BaccaratOriginTable::Row* row) {
+  return url && row != nullptr && BaccaratOriginTable::isTablePage(*url, *row);
 }
 
-bool BaccaratStore::matchesFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const {
-  if (!url || !role || !onOriginHost(*url, originHost(*role))) {
-    return false;
-  }
-  const auto& path = url->path;
-  switch (*role) {
-    case OriginRole::mtFirst:
-    case OriginRole::mtSecond:
-      return path == "/";
-    case OriginRole::dgMain:
-    case OriginRole::dgMobile:
-    case OriginRole::dgCdn:
-      return path == "/ddnewpc/index.html" || path == "/ddnewwap/index.html";
-    case OriginRole::t9Production:
-    case OriginRole::t9LegacyTest:
-    case OriginRole::t9H5Test:
-      return path == BaccaratStore::path || path == "/VideoBaccarat/index_Mobile.html" ||
-             (*role == OriginRole::t9Production && path == "//VideoBaccarat/index_Mobile.html");
-  }
-  return false;
-}
-
-bool BaccaratStore::matchesVisibleFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const {
-  if (role != OriginRole::t9H5Test && role != OriginRole::t9Production) {
-    return false;
-  }
-  return url && onOriginHost(*url, originHost(*role)) && url->path == "/";
+bool BaccaratStore::matchesVisibleFrame(const std::optional<platform::Url>& url, const BaccaratOriginTable::Row* row) {
+  return url && row != nullptr && BaccaratOriginTable::isVisibleGamePage(*url, *row);
 }
 
 bool BaccaratStore::matchesFrame(const std::optional<std::string>& frameURL, std::string_view origin) const {
-  return matchesFrame(parseFrame(frameURL), originRole(origin));
+  return matchesFrame(parseFrame(frameURL), origins_.find(origin));
 }
 
 bool BaccaratStore::matchesVisibleFrame(const std::optional<std::string>& frameURL, std::string_view origin) const {
-  return matchesVisibleFrame(parseFrame(frameURL), originRole(origin));
+  return matchesVisibleFrame(parseFrame(frameURL), origins_.find(origin));
 }
 
 // ---- Derived state ---------------------------------------------------------------------------
@@ -353,8 +246,8 @@ std::string BaccaratStore::detectedGame() const {
 
 std::vector<JixBaccaratPlanStrategy> BaccaratStore::availableStrategies() const {
   std::vector<JixBaccaratPlanStrategy> strategies;
-  const bool t9OrUnknown = !sourceOrigin_ || isLegacyOrigin(*sourceOrigin_) ||
-                           originRole(*sourceOrigin_) == OriginRole::t9H5Test || !originRole(*sourceOrigin_);
+  const auto* row = sourceOrigin_ ? origins_.find(*sourceOrigin_) : nullptr;
+  const bool t9OrUnknown = row == nullptr || row->platform == JixBaccaratPlatform::t9;
   for (const auto& [strategy, raw] : RawValues<JixBaccaratPlanStrategy>::kCases) {
     if (strategy != JixBaccaratPlanStrategy::shoe || t9OrUnknown) {
       strategies.push_back(strategy);
@@ -590,14 +483,14 @@ bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
                             const std::optional<std::string>& frameURL, const std::string& expectedNonce) {
   assert(scheduler_.isMainThread());
   // Cheapest checks first: where the message came from, then its size, before it is decoded.
-  const auto role = originRole(origin);
+  const auto* row = origins_.find(origin);
   // A reader posts from the same frame address many times a second; its parse is kept.
   if (!lastFrame_ || lastFrame_->first != frameURL) {
     lastFrame_.emplace(frameURL, parseFrame(frameURL));
   }
   const std::optional<platform::Url>& url = lastFrame_->second;
-  const bool tablePage = matchesFrame(url, role);
-  const bool visiblePage = matchesVisibleFrame(url, role);
+  const bool tablePage = matchesFrame(url, row);
+  const bool visiblePage = matchesVisibleFrame(url, row);
   if (!tablePage && !visiblePage) {
     return false;
   }
@@ -1859,12 +1752,12 @@ void BaccaratStore::prepareHistory(const std::string& origin) {
   if (!historyDirectory_) {
     return;
   }
-  const auto role = originRole(origin);
-  if (!role || historyOrigin_ == origin) {
+  const auto* row = origins_.find(origin);
+  if (row == nullptr || historyOrigin_ == origin) {
     return;
   }
   auto batch = changes_.batch();
-  const std::string name(historyFileName(*role));
+  const std::string name(row->historyFileName);
   historyFile_ = name;
   historyOrigin_ = origin;
   historyDirty_ = false;

@@ -35,6 +35,7 @@
 #include "baccarat/model/t9_shoe_ledger.hpp"
 #include "baccarat/model/t9_shoe_math_queue.hpp"
 #include "baccarat/store/baccarat_guide_journal.hpp"
+#include "baccarat/store/baccarat_origin_table.hpp"
 #include "baccarat/store/jix_baccarat_budget_advice.hpp"
 #include "baccarat/store/jix_baccarat_budget_draft.hpp"
 #include "baccarat/store/jix_baccarat_budget_session.hpp"
@@ -68,22 +69,12 @@ class BaccaratStore final : public BaccaratRadarSource {
     [[nodiscard]] static Features build();
   };
 
-  // Roles of the eight game origins, in the order of the history file names.
-  enum class OriginRole : std::uint8_t {
-    t9Production,
-    t9LegacyTest,
-    t9H5Test,
-    dgMain,
-    dgMobile,
-    dgCdn,
-    mtFirst,
-    mtSecond
-  };
+  using OriginRole = BaccaratOriginRole;
 
   static constexpr std::string_view kChannel = "jix:mobile-baccarat";
   static constexpr std::string_view kVisibleChannel = "jix:t9-visible-game";
   // The T9 legacy client's page.
-  static constexpr std::string_view path = "/VideoBaccarat/index.html";
+  static constexpr std::string_view path = BaccaratOriginTable::kLegacyClientPath;
   // Any message, re-encoded, beyond this is a runaway page; only the client report may come near.
   static constexpr std::size_t kMaxMessageBytes = 16'384;
   static constexpr std::size_t kMaxEventBytes = 4'096;
@@ -131,7 +122,9 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] std::optional<OriginRole> originRole(std::string_view origin) const;
   [[nodiscard]] std::optional<JixBaccaratPlatform> platformFor(std::string_view origin) const;
   // The history file of each origin; the guide and ladder journals take their names from it.
-  [[nodiscard]] static std::string_view historyFileName(OriginRole role);
+  [[nodiscard]] static std::string_view historyFileName(OriginRole role) {
+    return BaccaratOriginTable::historyFileName(role);
+  }
   // The 13 status codes a reader may report, with their stage texts.
   [[nodiscard]] static const std::map<std::int64_t, std::string_view>& stages();
   // The frame is a live-baccarat table page of a recognised origin.
@@ -337,12 +330,10 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] std::int64_t nowMs() const { return clock_.nowMs(); }
   [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin) const;
   [[nodiscard]] bool isWalletOrigin(std::string_view origin) const;
-  [[nodiscard]] std::vector<JixBaccaratPlatform> knownPlatforms() const;
   static std::string newSessionID();
-  [[nodiscard]] static std::array<std::string, 8> originHosts(const platform::BaccaratOrigins& origins);
-  [[nodiscard]] std::string_view originHost(OriginRole role) const;
-  [[nodiscard]] bool matchesFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const;
-  [[nodiscard]] bool matchesVisibleFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const;
+  [[nodiscard]] static bool matchesFrame(const std::optional<platform::Url>& url, const BaccaratOriginTable::Row* row);
+  [[nodiscard]] static bool matchesVisibleFrame(const std::optional<platform::Url>& url,
+                                                const BaccaratOriginTable::Row* row);
 
   // Intake by kind.
   bool receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin);
@@ -401,8 +392,7 @@ class BaccaratStore final : public BaccaratRadarSource {
 
   platform::Clock& clock_;
   platform::Scheduler& scheduler_;
-  platform::BaccaratOrigins origins_;
-  std::array<std::string, 8> hosts_;  // host of each origin, by role
+  BaccaratOriginTable origins_;
   std::string defaultBase_;
   Features features_;
   platform::ChangeBatch changes_{changed};
