@@ -8,7 +8,6 @@
 #include <cassert>
 #include <cerrno>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "baccarat/model/baccarat_math.hpp"
@@ -286,16 +285,18 @@ std::string BaccaratStore::statusText() const {
 }
 
 std::string BaccaratStore::tableTitle(std::int64_t tableID) const {
-  const auto found = tableNames_.find(tableID);
-  return found != tableNames_.end() ? found->second : std::to_string(tableID);
+  const auto& names = tables_.names();
+  const auto found = names.find(tableID);
+  return found != names.end() ? found->second : std::to_string(tableID);
 }
 
 std::int64_t BaccaratStore::radarObservationEpoch(std::int64_t tableID) const {
-  return lookup(radarEpochs_, tableID).value_or(0);
+  return tables_.epochs(tableID).radar;
 }
 
 std::optional<std::int64_t> BaccaratStore::qaTableEventAt(std::int64_t tableID) const {
-  return lookup(tableLastEventAt_, tableID);
+  const BaccaratTableState* state = tables_.state(tableID);
+  return state ? std::optional<std::int64_t>(state->lastEventAt) : std::nullopt;
 }
 
 bool BaccaratStore::qaStageSwitchMode() const {
@@ -365,9 +366,6 @@ void BaccaratStore::reset() {
   isPresent_ = false;
   visibleIdentity_ = false;
   tables_.clear();
-  tableNames_.clear();
-  tableOrder_.clear();
-  nextTableOrder_ = 0;
   records_.clear();
   historyHasConflicts_ = false;
   activeTableID_.reset();
@@ -380,12 +378,6 @@ void BaccaratStore::reset() {
   sourceFrame_.reset();
   sourceOrigin_.reset();
   sourceIsH5_ = false;
-  h5Roads_.clear();
-  legacyRoads_.clear();
-  legacyRoadAt_.clear();
-  h5TableStates_.clear();
-  h5ChangedAt_.clear();
-  tableLastEventAt_.clear();
   lastHeartbeatAt_ = 0;
   lastActiveAt_ = 0;
   tableFieldNames_.clear();
@@ -394,8 +386,6 @@ void BaccaratStore::reset() {
   seen_.clear();
   seenOrder_.clear();
   conflicts_.clear();
-  observedShuffles_.clear();
-  radarEpochs_.clear();
   strategyObservationEpoch_ = 0;
 
   historyFile_.reset();
@@ -433,16 +423,7 @@ void BaccaratStore::prepareReaderRefresh() {
     qaSwitch_.invalidate(id);
   }
   strategyObservationEpoch_ = nowMs();
-  tables_.clear();
-  tableNames_.clear();
-  tableOrder_.clear();
-  nextTableOrder_ = 0;
-  h5Roads_.clear();
-  legacyRoads_.clear();
-  legacyRoadAt_.clear();
-  h5TableStates_.clear();
-  h5ChangedAt_.clear();
-  tableLastEventAt_.clear();
+  tables_.clearTables();
   lastHeartbeatAt_ = 0;
   lastActiveAt_ = 0;
   activeTableID_.reset();
@@ -726,38 +707,6 @@ void BaccaratStore::mergeFieldNames(std::set<std::string>& names, const std::vec
   }
 }
 
-void BaccaratStore::evictOneTable() {
-  if (tables_.size() <= kMaxTables) {
-    return;
-  }
-  std::optional<std::int64_t> oldest;
-  std::int64_t oldestAt = 0;
-  for (const auto& [id, table] : tables_) {
-    if (id == activeTableID_ || id == manualTableID_) {
-      continue;
-    }
-    const std::int64_t at = lookup(tableLastEventAt_, id).value_or(table.checkedAt);
-    if (!oldest || at < oldestAt) {
-      oldest = id;
-      oldestAt = at;
-    }
-  }
-  if (!oldest) {
-    return;
-  }
-  const std::int64_t id = *oldest;
-  tables_.erase(id);
-  tableOrder_.erase(id);
-  h5Roads_.erase(id);
-  legacyRoads_.erase(id);
-  legacyRoadAt_.erase(id);
-  h5TableStates_.erase(id);
-  h5ChangedAt_.erase(id);
-  tableLastEventAt_.erase(id);
-  observedShuffles_.erase(id);
-  radarEpochs_.erase(id);
-}
-
 bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& origin) {
   // Checks: nothing changes before the source is accepted.
   if (!event.tableId || !validTableID(*event.tableId) || !event.roundId) {
@@ -808,8 +757,8 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
     }
   }
   if (fromPinnedSource(event, origin)) {
-    const auto last = lookup(tableLastEventAt_, I);
-    if (last && T < *last) {
+    const BaccaratTableState* known = tables_.state(I);
+    if (known != nullptr && T < known->lastEventAt) {
       return receiveLateFinal(event, I, R, S, H5);
     }
   }
@@ -822,16 +771,22 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
   sourceOrigin_ = origin;
   sourceIsH5_ = H5;
   if (event.tableLabel && isLabel(*event.tableLabel)) {
-    tableNames_[I] = *event.tableLabel;
+    tables_.setName(I, *event.tableLabel);
   }
+  const T9BaccaratTable* previous = tables_.find(I);
+  if (previous != nullptr && T - previous->checkedAt >= kFreshForMs) {
+    tables_.epochsFor(I).radar = T;
+  }
+  if (S == Status::kShuffling && (previous == nullptr || previous->status != Status::kShuffling)) {
+    tables_.epochsFor(I).shuffleAt = T;
+  }
+  BaccaratTableState& state = tables_.stateFor(I);
   if (H5) {
-    h5Roads_[I] = *event.road;
+    state.h5Road = *event.road;
   } else if (S == Status::kShuffling || event.roadStatus == "invalid") {
-    legacyRoads_.erase(I);
-    legacyRoadAt_.erase(I);
+    state.legacyRoad.reset();
   } else if (event.roadStatus == "valid") {
-    legacyRoads_[I] = *event.road;
-    legacyRoadAt_[I] = T;
+    state.legacyRoad = BaccaratTableState::LegacyRoad{*event.road, T};
   }
   if (event.publicFields) {
     mergeFieldNames(tableFieldNames_, event.publicFields->table);
@@ -843,13 +798,6 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
   if (T >= lastActiveAt_) {
     activeTableID_ = event.activeTableId;
     lastActiveAt_ = T;
-  }
-  const T9BaccaratTable* previous = table(I);
-  if (previous != nullptr && T - previous->checkedAt >= kFreshForMs) {
-    radarEpochs_[I] = T;
-  }
-  if (S == Status::kShuffling && (previous == nullptr || previous->status != Status::kShuffling)) {
-    observedShuffles_[I] = T;
   }
 
   // Result acceptance.
@@ -879,8 +827,7 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
     review = !accepted;
   }
   if (!H5 && review) {
-    legacyRoads_.erase(I);
-    legacyRoadAt_.erase(I);
+    state.legacyRoad.reset();
   }
 
   // Record changes.
@@ -934,44 +881,39 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
   }
   const bool flagged = review || dropped || (final && conflicts_.contains(K));
   if (flagged) {
-    radarEpochs_[I] = std::max(lookup(radarEpochs_, I).value_or(0), T + 1);
+    BaccaratTableEpochs& epochs = tables_.epochsFor(I);
+    epochs.radar = std::max(epochs.radar, T + 1);
   }
 
   // Table state.
   std::int64_t tableTime = T;
   if (H5) {
-    const auto kept = lookup(h5TableStates_, I);
+    const auto& kept = state.h5;
     std::optional<T9BaccaratResult> stateResult = accepted;
-    if (!stateResult && kept && kept->roundID == R && kept->status == S && !flagged) {
-      stateResult = kept->result;
+    if (!stateResult && kept && kept->state.roundID == R && kept->state.status == S && !flagged) {
+      stateResult = kept->state.result;
     }
-    T9H5TableState state{R, S, *event.road, stateResult, flagged};
-    if (!kept || !(*kept == state) || !h5ChangedAt_.contains(I)) {
-      h5ChangedAt_[I] = T;
-    }
-    h5TableStates_[I] = std::move(state);
-    tableTime = h5ChangedAt_[I];
+    T9H5TableState reading{R, S, *event.road, stateResult, flagged};
+    const std::int64_t changedAt = kept && kept->state == reading ? kept->changedAt : T;
+    state.h5 = BaccaratTableState::H5Reading{std::move(reading), changedAt};
+    tableTime = changedAt;
   } else {
-    h5TableStates_.erase(I);
-    h5ChangedAt_.erase(I);
+    state.h5.reset();
   }
-  tableLastEventAt_[I] = T;
-  if (!tableOrder_.contains(I)) {
-    tableOrder_[I] = nextTableOrder_++;
-  }
-  tables_[I] = T9BaccaratTable{I, R, S, accepted, flagged, tableTime};
+  state.lastEventAt = T;
+  state.table = T9BaccaratTable{I, R, S, accepted, flagged, tableTime};
 
   if (recordChanged) {
     historyChanged();
     // The write may have merged a conflict from another writer's file.
-    const auto table = tables_.find(I);
-    if (final && conflicts_.contains(K) && table != tables_.end()) {
-      table->second.result.reset();
-      table->second.needsReview = true;
-      radarEpochs_[I] = std::max(lookup(radarEpochs_, I).value_or(0), T + 1);
+    if (final && conflicts_.contains(K)) {
+      state.table.result.reset();
+      state.table.needsReview = true;
+      BaccaratTableEpochs& epochs = tables_.epochsFor(I);
+      epochs.radar = std::max(epochs.radar, T + 1);
     }
   }
-  evictOneTable();
+  tables_.evictBeyondCap(activeTableID_, manualTableID_);
 
   // Other tables' shoes, followed from their public roads on the production legacy client.
   if (features_.video && !H5 && origin == this->origin() && event.standardTable.value_or(false) &&
@@ -1001,11 +943,11 @@ void BaccaratStore::flagForReview(std::int64_t tableID, const std::string& round
   removeRecordsOf(tableID, roundID);
   conflicts_.insert(key);
   historyHasConflicts_ = true;
-  const auto table = tables_.find(tableID);
-  if (table != tables_.end()) {
-    table->second.result.reset();
-    table->second.needsReview = true;
-    radarEpochs_[tableID] = std::max(lookup(radarEpochs_, tableID).value_or(0), table->second.checkedAt + 1);
+  if (BaccaratTableState* state = tables_.state(tableID)) {
+    state->table.result.reset();
+    state->table.needsReview = true;
+    BaccaratTableEpochs& epochs = tables_.epochsFor(tableID);
+    epochs.radar = std::max(epochs.radar, state->table.checkedAt + 1);
   }
   changes_.markChanged();
   historyChanged();
@@ -1048,7 +990,7 @@ bool BaccaratStore::receiveLateFinal(const T9BaccaratEvent& event, std::int64_t 
     }
     return true;
   }
-  const auto shuffle = lookup(observedShuffles_, tableID);
+  const auto shuffle = tables_.epochs(tableID).shuffleAt;
   bool linedUp = true;
   if (isH5) {
     // The stored road may have scrolled by up to 32 rounds since the event's reading.
@@ -1158,14 +1100,14 @@ void BaccaratStore::followGame() {
 }
 
 BaccaratCandidateAvailability BaccaratStore::candidateAvailability(std::int64_t tableID, std::int64_t now) const {
-  const auto found = tables_.find(tableID);
-  if (found == tables_.end()) {
+  const T9BaccaratTable* found = tables_.find(tableID);
+  if (found == nullptr) {
     return BaccaratCandidateAvailability::missing;
   }
   if (!connected()) {
     return BaccaratCandidateAvailability::disconnected;
   }
-  const T9BaccaratTable& table = found->second;
+  const T9BaccaratTable& table = *found;
   if (now < table.checkedAt || now - table.checkedAt > kFreshForMs - 1) {
     return BaccaratCandidateAvailability::stale;
   }
@@ -1214,21 +1156,25 @@ void BaccaratStore::clearCandidate() {
 // ---- Roads and radar -------------------------------------------------------------------------
 
 const T9BaccaratTable* BaccaratStore::table(std::int64_t tableID) const {
-  const auto found = tables_.find(tableID);
-  return found == tables_.end() ? nullptr : &found->second;
+  return tables_.find(tableID);
 }
 
 std::vector<std::string> BaccaratStore::h5Road(std::int64_t tableID) const {
-  return lookup(h5Roads_, tableID).value_or(std::vector<std::string>{});
+  const BaccaratTableState* state = tables_.state(tableID);
+  return state ? state->h5Road : std::vector<std::string>{};
 }
 
 std::optional<std::vector<std::string>> BaccaratStore::legacyRoad(std::int64_t tableID, std::int64_t now) const {
-  const auto at = lookup(legacyRoadAt_, tableID);
-  if (!at || now < *at || now - *at > kFreshForMs - 1 || *at < strategyObservationEpoch_ ||
-      *at < lookup(observedShuffles_, tableID).value_or(-1)) {
+  const BaccaratTableState* state = tables_.state(tableID);
+  if (state == nullptr || !state->legacyRoad) {
     return std::nullopt;
   }
-  return lookup(legacyRoads_, tableID);
+  const std::int64_t at = state->legacyRoad->readAt;
+  if (now < at || now - at > kFreshForMs - 1 || at < strategyObservationEpoch_ ||
+      at < tables_.epochs(tableID).shuffleAt.value_or(-1)) {
+    return std::nullopt;
+  }
+  return state->legacyRoad->tokens;
 }
 
 std::optional<std::vector<std::string>> BaccaratStore::legacyRoad(std::int64_t tableID) const {
@@ -1260,23 +1206,7 @@ const T9BaccaratTable* BaccaratStore::selectedTable() const {
 }
 
 std::vector<T9BaccaratTable> BaccaratStore::visibleTables() const {
-  const std::int64_t now = nowMs();
-  std::vector<T9BaccaratTable> visible;
-  for (const auto& [id, table] : tables_) {
-    const std::int64_t last = lookup(tableLastEventAt_, id).value_or(table.checkedAt);
-    if (last <= now && now - last < kVisibleForMs) {
-      visible.push_back(table);
-    }
-  }
-  const auto order = [this](std::int64_t id) {
-    return lookup(tableOrder_, id).value_or(std::numeric_limits<std::int64_t>::max());
-  };
-  std::stable_sort(visible.begin(), visible.end(), [&](const T9BaccaratTable& a, const T9BaccaratTable& b) {
-    const auto left = order(a.id);
-    const auto right = order(b.id);
-    return left != right ? left < right : a.id < b.id;
-  });
-  return visible;
+  return tables_.visible(nowMs(), kVisibleForMs);
 }
 
 bool BaccaratStore::tableIsFresh(const T9BaccaratTable& table, std::int64_t now) const {
@@ -1411,7 +1341,7 @@ std::vector<T9BaccaratRound> BaccaratStore::observedRounds(std::int64_t tableID)
 }
 
 std::int64_t BaccaratStore::observedShuffleAt(std::int64_t tableID) const {
-  return lookup(observedShuffles_, tableID).value_or(0);
+  return tables_.epochs(tableID).shuffleAt.value_or(0);
 }
 
 BaccaratObservationSummary BaccaratStore::observation(std::int64_t tableID) const {

@@ -36,6 +36,7 @@
 #include "baccarat/model/t9_shoe_math_queue.hpp"
 #include "baccarat/store/baccarat_guide_journal.hpp"
 #include "baccarat/store/baccarat_origin_table.hpp"
+#include "baccarat/store/baccarat_table_registry.hpp"
 #include "baccarat/store/jix_baccarat_budget_advice.hpp"
 #include "baccarat/store/jix_baccarat_budget_draft.hpp"
 #include "baccarat/store/jix_baccarat_budget_session.hpp"
@@ -84,7 +85,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   static constexpr std::int64_t kClientSilenceMs = 15'000;
   static constexpr std::int64_t kFreshForMs = 15'000;
   static constexpr std::int64_t kVisibleForMs = 120'000;
-  static constexpr std::size_t kMaxTables = 64;
+  static constexpr std::size_t kMaxTables = BaccaratTableRegistry::kMaxTables;
   static constexpr std::size_t kMaxRecords = 4'096;
   static constexpr std::size_t kMaxSeenKeys = 8'192;
   static constexpr std::size_t kMaxCancelledRounds = 8'192;
@@ -136,11 +137,11 @@ class BaccaratStore final : public BaccaratRadarSource {
 
   [[nodiscard]] bool isPresent() const { return isPresent_; }
   [[nodiscard]] bool visibleIdentity() const { return visibleIdentity_; }
-  [[nodiscard]] const std::map<std::int64_t, T9BaccaratTable>& tables() const { return tables_; }
+  [[nodiscard]] const BaccaratTableRegistry& tables() const { return tables_; }
   [[nodiscard]] const std::vector<T9BaccaratRound>& records() const { return records_; }
   [[nodiscard]] bool historyHasConflicts() const { return historyHasConflicts_; }
   [[nodiscard]] bool historySaveFailed() const { return historySaveFailed_; }
-  [[nodiscard]] const std::map<std::int64_t, std::string>& tableNames() const { return tableNames_; }
+  [[nodiscard]] const std::map<std::int64_t, std::string>& tableNames() const { return tables_.names(); }
   [[nodiscard]] std::optional<std::int64_t> activeTableID() const { return activeTableID_; }
   [[nodiscard]] std::optional<std::int64_t> manualTableID() const { return manualTableID_; }
   [[nodiscard]] bool hooked() const { return hooked_; }
@@ -347,7 +348,6 @@ class BaccaratStore final : public BaccaratRadarSource {
                 std::int64_t observedAt);
   void removeRecordsOf(std::int64_t tableID, const std::string& roundID);
   [[nodiscard]] bool hasRecord(std::int64_t tableID, const std::string& roundID) const;
-  void evictOneTable();
   void mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given);
 
   // History files.
@@ -400,11 +400,10 @@ class BaccaratStore final : public BaccaratRadarSource {
   // Published fields.
   bool isPresent_ = false;
   bool visibleIdentity_ = false;
-  std::map<std::int64_t, T9BaccaratTable> tables_;
+  BaccaratTableRegistry tables_;
   std::vector<T9BaccaratRound> records_;
   bool historyHasConflicts_ = false;
   bool historySaveFailed_ = false;
-  std::map<std::int64_t, std::string> tableNames_;
   std::optional<std::int64_t> activeTableID_;
   std::optional<std::int64_t> manualTableID_;
   bool hooked_ = false;
@@ -444,14 +443,6 @@ class BaccaratStore final : public BaccaratRadarSource {
 
   std::optional<std::string> sourceOrigin_;
   bool sourceIsH5_ = false;
-  std::map<std::int64_t, std::vector<std::string>> h5Roads_;
-  std::map<std::int64_t, std::vector<std::string>> legacyRoads_;
-  std::map<std::int64_t, std::int64_t> legacyRoadAt_;
-  std::map<std::int64_t, T9H5TableState> h5TableStates_;
-  std::map<std::int64_t, std::int64_t> h5ChangedAt_;
-  std::map<std::int64_t, std::int64_t> tableLastEventAt_;
-  std::map<std::int64_t, std::int64_t> tableOrder_;
-  std::int64_t nextTableOrder_ = 0;
   std::int64_t lastHeartbeatAt_ = 0;
   std::int64_t lastActiveAt_ = 0;
   std::set<std::string> tableFieldNames_;
@@ -470,8 +461,6 @@ class BaccaratStore final : public BaccaratRadarSource {
   bool historyLoadBlocked_ = false;
   std::optional<T9HistoryFileStamp> historyStamp_;
   bool keepRecordsOnNextSource_ = false;
-  std::map<std::int64_t, std::int64_t> observedShuffles_;
-  std::map<std::int64_t, std::int64_t> radarEpochs_;
   std::int64_t strategyObservationEpoch_ = 0;
   std::string sessionID_;
   std::optional<std::pair<std::optional<std::string>, std::optional<platform::Url>>> lastFrame_;

@@ -517,8 +517,8 @@ void BaccaratStore::refreshGuide() {
       entry.side = *side;
       entry.reason = guideConditionReason();
       entry.lockedAt = now;
-      const auto lastEvent = tableLastEventAt_.find(*activeTableID_);
-      entry.sourceAt = std::max(active->checkedAt, lastEvent == tableLastEventAt_.end() ? 0 : lastEvent->second);
+      const BaccaratTableState* state = tables_.state(*activeTableID_);
+      entry.sourceAt = std::max(active->checkedAt, state == nullptr ? 0 : state->lastEventAt);
       if (budgetAdvice_.state == State::ready && budgetAdvice_.side == side) {
         entry.stakeCents = budgetAdvice_.stakeCents;
       }
