@@ -354,7 +354,6 @@ bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& 
 void BaccaratStore::reset() {
   assert(scheduler_.isMainThread());
   auto batch = changes_.batch();
-  cancelledManualRounds_.clear();
   const bool guideSaveFailedNow = guideDirty_ && !saveGuideHistory();
   cancelShoeTask();
   shoeCalculationKey_.reset();
@@ -366,8 +365,7 @@ void BaccaratStore::reset() {
   isPresent_ = false;
   visibleIdentity_ = false;
   tables_.clear();
-  records_.clear();
-  historyHasConflicts_ = false;
+  rounds_.clear();
   activeTableID_.reset();
   manualTableID_.reset();
   confirmedCandidateID_.reset();
@@ -383,9 +381,6 @@ void BaccaratStore::reset() {
   tableFieldNames_.clear();
   resultFieldNames_.clear();
   lastReceivedMs_ = 0;
-  seen_.clear();
-  seenOrder_.clear();
-  conflicts_.clear();
   strategyObservationEpoch_ = 0;
 
   historyFile_.reset();
@@ -664,34 +659,9 @@ bool BaccaratStore::receiveVisibleIdentity(const json::Value& body, const std::s
 
 // ---- Table events ----------------------------------------------------------------------------
 
-bool BaccaratStore::hasRecord(std::int64_t tableID, const std::string& roundID) const {
-  return std::any_of(records_.begin(), records_.end(), [&](const T9BaccaratRound& record) {
-    return record.tableID == tableID && record.roundID == roundID;
-  });
-}
-
-void BaccaratStore::removeRecordsOf(std::int64_t tableID, const std::string& roundID) {
-  std::erase_if(records_,
-                [&](const T9BaccaratRound& record) { return record.tableID == tableID && record.roundID == roundID; });
-}
-
 void BaccaratStore::remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                              std::int64_t observedAt) {
-  std::string key = BaccaratRoundKey::make(tableID, roundID);
-  seen_[key] = result;
-  seenOrder_.push_back(std::move(key));
-  const auto position =
-      std::upper_bound(records_.begin(), records_.end(), observedAt,
-                       [](std::int64_t at, const T9BaccaratRound& record) { return at < record.observedAt; });
-  records_.insert(position, T9BaccaratRound{tableID, roundID, result, observedAt});
-  if (records_.size() > kMaxRecords) {
-    records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords));
-  }
-  while (seenOrder_.size() > kMaxSeenKeys) {
-    seen_.erase(seenOrder_.front());
-    conflicts_.erase(seenOrder_.front());
-    seenOrder_.pop_front();
-  }
+  rounds_.remember(result, tableID, roundID, observedAt);
   changes_.markChanged();
 }
 
@@ -834,52 +804,41 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
   const std::string K = BaccaratRoundKey::make(I, R);
   bool recordChanged = false;
   const auto markConflict = [&] {
-    removeRecordsOf(I, R);
-    conflicts_.insert(K);
-    historyHasConflicts_ = true;
+    rounds_.withdraw(I, R);
+    rounds_.flagConflicts();
     recordChanged = true;
   };
   if (S == Status::kRoundCancelled) {
-    if (hasRecord(I, R)) {
-      historyHasConflicts_ = true;
+    if (rounds_.contains(I, R)) {
+      rounds_.flagConflicts();
       recordChanged = true;
     } else {
-      cancelledManualRounds_[K] = T;
-      if (cancelledManualRounds_.size() > kMaxCancelledRounds) {
-        auto oldest = cancelledManualRounds_.begin();
-        for (auto it = cancelledManualRounds_.begin(); it != cancelledManualRounds_.end(); ++it) {
-          if (it->second < oldest->second) {
-            oldest = it;
-          }
-        }
-        cancelledManualRounds_.erase(oldest);
-      }
-      if (!conflicts_.contains(K)) {
+      rounds_.noteCancelled(K, T);
+      if (!rounds_.isConflict(K)) {
         recordChanged = true;
       }
     }
-    removeRecordsOf(I, R);
-    conflicts_.insert(K);
+    rounds_.withdraw(I, R);
   }
-  if ((H5 || platform() != JixBaccaratPlatform::t9) && review && seen_.contains(K)) {
+  if ((H5 || platform() != JixBaccaratPlatform::t9) && review && rounds_.seen(K) != nullptr) {
     markConflict();
   }
   bool dropped = false;
   if (accepted) {
-    const auto seen = seen_.find(K);
-    if (conflicts_.contains(K) || (seen != seen_.end() && !(seen->second == *accepted))) {
+    const T9BaccaratResult* seen = rounds_.seen(K);
+    if (rounds_.isConflict(K) || (seen != nullptr && !(*seen == *accepted))) {
       markConflict();
       dropped = true;
-    } else if (seen == seen_.end()) {
+    } else if (seen == nullptr) {
       remember(*accepted, I, R, T);
       recordChanged = true;
     }
   }
-  if (final && conflicts_.contains(K)) {
+  if (final && rounds_.isConflict(K)) {
     dropped = dropped || accepted.has_value();
     accepted.reset();
   }
-  const bool flagged = review || dropped || (final && conflicts_.contains(K));
+  const bool flagged = review || dropped || (final && rounds_.isConflict(K));
   if (flagged) {
     BaccaratTableEpochs& epochs = tables_.epochsFor(I);
     epochs.radar = std::max(epochs.radar, T + 1);
@@ -906,7 +865,7 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
   if (recordChanged) {
     historyChanged();
     // The write may have merged a conflict from another writer's file.
-    if (final && conflicts_.contains(K)) {
+    if (final && rounds_.isConflict(K)) {
       state.table.result.reset();
       state.table.needsReview = true;
       BaccaratTableEpochs& epochs = tables_.epochsFor(I);
@@ -939,10 +898,8 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
 }
 
 void BaccaratStore::flagForReview(std::int64_t tableID, const std::string& roundID) {
-  const std::string key = BaccaratRoundKey::make(tableID, roundID);
-  removeRecordsOf(tableID, roundID);
-  conflicts_.insert(key);
-  historyHasConflicts_ = true;
+  rounds_.withdraw(tableID, roundID);
+  rounds_.flagConflicts();
   if (BaccaratTableState* state = tables_.state(tableID)) {
     state->table.result.reset();
     state->table.needsReview = true;
@@ -964,7 +921,7 @@ bool BaccaratStore::receiveLateFinal(const T9BaccaratEvent& event, std::int64_t 
     return false;
   }
   const std::string key = BaccaratRoundKey::make(tableID, roundID);
-  if (conflicts_.contains(key)) {
+  if (rounds_.isConflict(key)) {
     return false;
   }
   if (event.resultNeedsReview.value_or(false)) {
@@ -983,9 +940,8 @@ bool BaccaratStore::receiveLateFinal(const T9BaccaratEvent& event, std::int64_t 
     flagForReview(tableID, roundID);
     return true;
   }
-  const auto seen = seen_.find(key);
-  if (seen != seen_.end()) {
-    if (!(seen->second == result)) {
+  if (const T9BaccaratResult* seen = rounds_.seen(key)) {
+    if (!(*seen == result)) {
       flagForReview(tableID, roundID);
     }
     return true;
@@ -1009,7 +965,7 @@ bool BaccaratStore::receiveLateFinal(const T9BaccaratEvent& event, std::int64_t 
     }
   }
   if ((shuffle && event.checkedAt < *shuffle) || !linedUp) {
-    historyHasConflicts_ = true;
+    rounds_.flagConflicts();
     changes_.markChanged();
     historyChanged();
     return true;
@@ -1065,11 +1021,11 @@ bool BaccaratStore::receiveShoe(const T9BaccaratEvent& event, const std::string&
   if (projection.record) {
     const T9ShoeRow& row = *projection.record;
     const std::string key = BaccaratRoundKey::make(A, row.roundId);
-    const auto seen = seen_.find(key);
-    if (conflicts_.contains(key) || (seen != seen_.end() && !(seen->second == row.result))) {
+    const T9BaccaratResult* seen = rounds_.seen(key);
+    if (rounds_.isConflict(key) || (seen != nullptr && !(*seen == row.result))) {
       // The public record stands; the ledger stops forecasting instead.
       shoe_->blocked = "record-conflict";
-    } else if (seen == seen_.end()) {
+    } else if (seen == nullptr) {
       remember(row.result, A, row.roundId, T);
       historyChanged();
     }
@@ -1332,7 +1288,7 @@ std::string BaccaratStore::shoeCoverageText() const {
 std::vector<T9BaccaratRound> BaccaratStore::observedRounds(std::int64_t tableID) const {
   const std::int64_t since = std::max(observedShuffleAt(tableID), strategyObservationEpoch_);
   std::vector<T9BaccaratRound> rounds;
-  for (const auto& record : records_) {
+  for (const auto& record : rounds_.records()) {
     if (record.tableID == tableID && record.observedAt >= since) {
       rounds.push_back(record);
     }
@@ -1667,17 +1623,6 @@ std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> B
   return {std::move(history), stamp};
 }
 
-void BaccaratStore::adoptRecords(std::vector<T9BaccaratRound> records) {
-  records_ = std::move(records);
-  seen_.clear();
-  seenOrder_.clear();
-  for (const auto& record : records_) {
-    std::string key = record.id();
-    seen_[key] = record.result;
-    seenOrder_.push_back(std::move(key));
-  }
-}
-
 void BaccaratStore::prepareHistory(const std::string& origin) {
   if (!historyDirectory_) {
     return;
@@ -1703,9 +1648,7 @@ void BaccaratStore::prepareHistory(const std::string& origin) {
     historyStamp_ = stamp;
     if (history) {
       sortRecords(history->records);
-      adoptRecords(std::move(history->records));
-      conflicts_ = std::unordered_set<std::string>(history->conflicts.begin(), history->conflicts.end());
-      historyHasConflicts_ = history->needsReview;
+      rounds_.adopt(std::move(history->records), history->conflicts, history->needsReview);
       strategyObservationEpoch_ = std::max(strategyObservationEpoch_, nowMs());
     }
   } catch (const std::exception&) {
@@ -1727,12 +1670,12 @@ bool BaccaratStore::saveHistory() {
     withHistoryLock([&](const platform::UniqueFd& directory) {
       const auto current = fileStamp(directory, name);
       std::unordered_map<std::string, T9BaccaratRound> merged;
-      merged.reserve(records_.size() + 16);
-      for (const auto& record : records_) {
+      merged.reserve(rounds_.records().size() + 16);
+      for (const auto& record : rounds_.records()) {
         merged.emplace(record.id(), record);
       }
-      std::set<std::string> conflicts(conflicts_.begin(), conflicts_.end());
-      bool review = historyHasConflicts_;
+      std::set<std::string> conflicts(rounds_.conflicts().begin(), rounds_.conflicts().end());
+      bool review = rounds_.hasConflicts();
       if (historyLoadBlocked_ || current != historyStamp_) {
         auto [disk, stamp] = readHistory(directory, name, origin);
         if (disk) {
@@ -1781,9 +1724,7 @@ bool BaccaratStore::saveHistory() {
       }
       const auto written = fileStamp(directory, name);
       historyStamp_ = written;
-      adoptRecords(std::move(document.records));
-      conflicts_ = std::unordered_set<std::string>(conflicts.begin(), conflicts.end());
-      historyHasConflicts_ = review;
+      rounds_.adopt(std::move(document.records), document.conflicts, review);
       historyDirty_ = false;
       historyLoadBlocked_ = false;
       historySaveFailed_ = false;

@@ -36,6 +36,7 @@
 #include "baccarat/model/t9_shoe_math_queue.hpp"
 #include "baccarat/store/baccarat_guide_journal.hpp"
 #include "baccarat/store/baccarat_origin_table.hpp"
+#include "baccarat/store/baccarat_round_records.hpp"
 #include "baccarat/store/baccarat_table_registry.hpp"
 #include "baccarat/store/jix_baccarat_budget_advice.hpp"
 #include "baccarat/store/jix_baccarat_budget_draft.hpp"
@@ -86,9 +87,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   static constexpr std::int64_t kFreshForMs = 15'000;
   static constexpr std::int64_t kVisibleForMs = 120'000;
   static constexpr std::size_t kMaxTables = BaccaratTableRegistry::kMaxTables;
-  static constexpr std::size_t kMaxRecords = 4'096;
-  static constexpr std::size_t kMaxSeenKeys = 8'192;
-  static constexpr std::size_t kMaxCancelledRounds = 8'192;
+  static constexpr std::size_t kMaxRecords = BaccaratRoundRecords::kMaxRecords;
   static constexpr std::size_t kMaxConflicts = 8'192;
   static constexpr std::size_t kMaxRoadTokens = 128;
   static constexpr std::size_t kMaxFieldNames = 64;
@@ -138,8 +137,8 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] bool isPresent() const { return isPresent_; }
   [[nodiscard]] bool visibleIdentity() const { return visibleIdentity_; }
   [[nodiscard]] const BaccaratTableRegistry& tables() const { return tables_; }
-  [[nodiscard]] const std::vector<T9BaccaratRound>& records() const { return records_; }
-  [[nodiscard]] bool historyHasConflicts() const { return historyHasConflicts_; }
+  [[nodiscard]] const std::vector<T9BaccaratRound>& records() const { return rounds_.records(); }
+  [[nodiscard]] bool historyHasConflicts() const { return rounds_.hasConflicts(); }
   [[nodiscard]] bool historySaveFailed() const { return historySaveFailed_; }
   [[nodiscard]] const std::map<std::int64_t, std::string>& tableNames() const { return tables_.names(); }
   [[nodiscard]] std::optional<std::int64_t> activeTableID() const { return activeTableID_; }
@@ -346,15 +345,12 @@ class BaccaratStore final : public BaccaratRadarSource {
   void flagForReview(std::int64_t tableID, const std::string& roundID);
   void remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                 std::int64_t observedAt);
-  void removeRecordsOf(std::int64_t tableID, const std::string& roundID);
-  [[nodiscard]] bool hasRecord(std::int64_t tableID, const std::string& roundID) const;
   void mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given);
 
   // History files.
   [[nodiscard]] platform::UniqueFd openHistoryDirectory() const;
   void prepareHistory(const std::string& origin);
   void historyChanged();
-  void adoptRecords(std::vector<T9BaccaratRound> records);
   [[nodiscard]] bool validHistory(const T9BaccaratHistory& history, const std::string& origin) const;
 
   // Shoe odds.
@@ -401,8 +397,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   bool isPresent_ = false;
   bool visibleIdentity_ = false;
   BaccaratTableRegistry tables_;
-  std::vector<T9BaccaratRound> records_;
-  bool historyHasConflicts_ = false;
+  BaccaratRoundRecords rounds_;
   bool historySaveFailed_ = false;
   std::optional<std::int64_t> activeTableID_;
   std::optional<std::int64_t> manualTableID_;
@@ -424,7 +419,6 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::string manualBetRecordFailure_;
   std::optional<std::string> ladderFile_;
   std::optional<T9HistoryFileStamp> ladderStamp_;
-  std::map<std::string, std::int64_t> cancelledManualRounds_;
   BaccaratGuideJournal guideJournal_;
   bool guideWatching_ = false;
   bool guideSaveFailed_ = false;
@@ -451,9 +445,6 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::optional<std::string> sourceFrame_;
   // Kept in milliseconds, so that the six-second edge is exact; 0 until a message is taken.
   std::int64_t lastReceivedMs_ = 0;
-  std::unordered_map<std::string, T9BaccaratResult> seen_;
-  std::deque<std::string> seenOrder_;  // oldest first
-  std::unordered_set<std::string> conflicts_;
   std::optional<ProfileDirectory> historyDirectory_;
   std::optional<std::string> historyFile_;
   std::optional<std::string> historyOrigin_;

@@ -352,7 +352,7 @@ void BaccaratStore::refreshLadderHistory() {
   }
   const std::int64_t now = nowMs();
   JixBaccaratLadderJournal journal = ladderJournal_;
-  const auto index = indexByKey(records_);
+  const auto index = indexByKey(rounds_.records());
   // Settling one bet may pause its run; walk a list of the bets as stored, not the changing runs.
   std::vector<JixBaccaratManualBet> bets;
   for (const auto& run : ladderJournal_.runs) {
@@ -360,14 +360,15 @@ void BaccaratStore::refreshLadderHistory() {
   }
   for (const auto& stored : bets) {
     const std::string key = stored.id();
-    if (const auto cancelled = cancelledManualRounds_.find(key); cancelled != cancelledManualRounds_.end()) {
+    const auto& cancelledRounds = rounds_.cancelledRounds();
+    if (const auto cancelled = cancelledRounds.find(key); cancelled != cancelledRounds.end()) {
       (void)journal.settle(stored.tableID, stored.roundID, "cancelled", cancelled->second);
       continue;
     }
     if (stored.winner == "cancelled") {
       continue;
     }
-    if (conflicts_.contains(key)) {
+    if (rounds_.isConflict(key)) {
       (void)journal.settle(stored.tableID, stored.roundID, "", now, JixBaccaratLadderJournal::Result::conflicting);
       continue;
     }
@@ -474,10 +475,10 @@ void BaccaratStore::refreshGuide() {
   const std::int64_t now = nowMs();
   BaccaratGuideJournal journal = guideJournal_;
   bool changed = false;
-  const auto index = indexByKey(records_);
+  const auto index = indexByKey(rounds_.records());
   for (const auto& stored : guideJournal_.entries) {
     const std::string key = stored.id();
-    if (conflicts_.contains(key)) {
+    if (rounds_.isConflict(key)) {
       changed = journal.markConflict(key) || changed;
       continue;
     }
@@ -496,7 +497,7 @@ void BaccaratStore::refreshGuide() {
   if (guideWatching_ && !guideSaveFailed_ && connected() && active != nullptr &&
       active->status == BaccaratStatusTable::kBettingOpen && tableIsCurrent(*active, now)) {
     const std::string key = roundKey(*activeTableID_, active->roundID);
-    const bool resolved = index.contains(key) || conflicts_.contains(key);
+    const bool resolved = index.contains(key) || rounds_.isConflict(key);
     const bool planWaits = budgetSession_ && budgetAdvice_.state != State::ready;
     const JixBaccaratPlanStrategy strategy = guideStrategy();
     std::optional<std::string> side;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "baccarat/model/t9_baccarat_result.hpp"
+#include "baccarat/model/t9_baccarat_round.hpp"
+
+namespace jix::baccarat {
+
+// The verified public rounds of the origin the table store follows. Beside the records the
+// history file keeps, it remembers the result of every round key it recorded (longer than the
+// records themselves, so that a late final that disagrees is still noticed), the keys whose
+// result was withdrawn or disputed, and the rounds cancelled before they were recorded, which the
+// ladder journal settles.
+class BaccaratRoundRecords {
+ public:
+  static constexpr std::size_t kMaxRecords = 4'096;
+  static constexpr std::size_t kMaxSeenKeys = 8'192;
+  static constexpr std::size_t kMaxCancelledRounds = 8'192;
+
+  // Ascending observation time.
+  [[nodiscard]] const std::vector<T9BaccaratRound>& records() const { return records_; }
+  // Some round was ever seen with two results or withdrawn; the history file keeps it as
+  // `needsReview`.
+  [[nodiscard]] bool hasConflicts() const { return hasConflicts_; }
+  [[nodiscard]] const std::unordered_set<std::string>& conflicts() const { return conflicts_; }
+  [[nodiscard]] const std::map<std::string, std::int64_t>& cancelledRounds() const { return cancelled_; }
+
+  [[nodiscard]] bool contains(std::int64_t tableID, const std::string& roundID) const;
+  // The result recorded for a round key, if any.
+  [[nodiscard]] const T9BaccaratResult* seen(const std::string& key) const;
+  [[nodiscard]] bool isConflict(const std::string& key) const { return conflicts_.contains(key); }
+
+  // Records a verified round in time order; the oldest records and keys go beyond their caps.
+  void remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
+                std::int64_t observedAt);
+  // Removes every record of the round and marks its key as disputed, so it never records again.
+  void withdraw(std::int64_t tableID, const std::string& roundID);
+  void flagConflicts() { hasConflicts_ = true; }
+  // A round cancelled before any result was recorded; beyond the cap the earliest goes.
+  void noteCancelled(const std::string& key, std::int64_t at);
+
+  // Takes what a history file holds (records in time order) in place of the records, the
+  // recorded results, the disputed keys and the review flag. Cancelled rounds stay.
+  void adopt(std::vector<T9BaccaratRound> records, const std::vector<std::string>& conflicts, bool review);
+  void clear();
+
+ private:
+  std::vector<T9BaccaratRound> records_;
+  bool hasConflicts_ = false;
+  std::unordered_map<std::string, T9BaccaratResult> seen_;
+  std::deque<std::string> seenOrder_;  // oldest first
+  std::unordered_set<std::string> conflicts_;
+  std::map<std::string, std::int64_t> cancelled_;
+};
+
+}  // namespace jix::baccarat
