@@ -1,12 +1,9 @@
 #include "baccarat/store/baccarat_store.hpp"
 
-#include <fcntl.h>
 #include <re2/re2.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cmath>
 #include <utility>
 
@@ -81,29 +78,6 @@ bool isRoad(const std::vector<std::string>& road) {
 
 bool validTableID(std::int64_t id) {
   return id >= 1 && id <= BaccaratStore::kMostTableID;
-}
-
-// Ascending observation time, equal times by round key.
-void sortRecords(std::vector<T9BaccaratRound>& records) {
-  std::vector<std::pair<std::string, std::size_t>> keys;
-  keys.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    keys.emplace_back(records[i].id(), i);
-  }
-  std::sort(keys.begin(), keys.end(), [&records](const auto& a, const auto& b) {
-    const auto& left = records[a.second];
-    const auto& right = records[b.second];
-    if (left.observedAt != right.observedAt) {
-      return left.observedAt < right.observedAt;
-    }
-    return a.first < b.first;
-  });
-  std::vector<T9BaccaratRound> sorted;
-  sorted.reserve(records.size());
-  for (const auto& key : keys) {
-    sorted.push_back(std::move(records[key.second]));
-  }
-  records = std::move(sorted);
 }
 
 template <typename Map>
@@ -323,7 +297,7 @@ bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& 
   }
   const bool stale = lastReceivedMs_ > 0 && nowMs() - lastReceivedMs_ >= 6'000;
   if (!samePinned) {
-    if (historyDirty_ && historyOrigin_ != origin && !saveHistory()) {
+    if (history_.dirty() && history_.origin() != origin && !saveHistory()) {
       return false;
     }
     const bool visible = visibleIdentity_;
@@ -383,12 +357,7 @@ void BaccaratStore::reset() {
   lastReceivedMs_ = 0;
   strategyObservationEpoch_ = 0;
 
-  historyFile_.reset();
-  historyOrigin_.reset();
-  historyDirty_ = false;
-  historyLoadBlocked_ = false;
-  historyStamp_.reset();
-  historySaveFailed_ = false;
+  history_.forget();
 
   // An unsaved guide journal whose save failed stays, with its file, so a later save can still
   // write it.
@@ -1366,14 +1335,15 @@ void BaccaratStore::updateShoeAnalysis() {
 }
 
 std::optional<std::vector<T9ShoeForecast>> BaccaratStore::saveAudit(const T9ShoeLedger& ledger) {
-  if (!historyDirectory_) {
+  const auto& location = history_.location();
+  if (!location) {
     return std::nullopt;
   }
-  const auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes);
+  const auto base = platform::openTrustedDirectory(location->base, platform::CreateMissing::yes);
   if (!base.ok()) {
     return std::nullopt;
   }
-  auto result = T9ShoeAuditStorage::save(ledger, base.directory, historyDirectory_->relative, origin(), origin());
+  auto result = T9ShoeAuditStorage::save(ledger, base.directory, location->relative, origin(), origin());
   if (!result.ok()) {
     return std::nullopt;
   }
@@ -1381,7 +1351,7 @@ std::optional<std::vector<T9ShoeForecast>> BaccaratStore::saveAudit(const T9Shoe
 }
 
 void BaccaratStore::saveShoeAudit() {
-  if (!shoe_ || !shoe_->anchor || !historyDirectory_) {
+  if (!shoe_ || !shoe_->anchor || !history_.location()) {
     return;
   }
   auto forecasts = saveAudit(*shoe_);
@@ -1396,7 +1366,7 @@ void BaccaratStore::saveShoeAudit() {
 
 void BaccaratStore::saveMultiShoeAudit(std::int64_t tableID) {
   const auto tracker = multiShoes_.find(tableID);
-  if (tracker == multiShoes_.end() || !tracker->second.ledger.anchor || !historyDirectory_) {
+  if (tracker == multiShoes_.end() || !tracker->second.ledger.anchor || !history_.location()) {
     return;
   }
   auto forecasts = saveAudit(tracker->second.ledger);
@@ -1436,7 +1406,7 @@ void BaccaratStore::ingestMultiShoe(std::int64_t table, const std::string& round
   }
   const auto current = multiShoes_.find(table);
   if (current != multiShoes_.end() && current->second.completed &&
-      (!hadCompleted || current->second.completed->finishedAt != finishedBefore) && historyDirectory_) {
+      (!hadCompleted || current->second.completed->finishedAt != finishedBefore) && history_.location()) {
     if (!saveAudit(*current->second.completed)) {
       current->second.ledger.blocked = "storage";
     }
@@ -1526,216 +1496,43 @@ void BaccaratStore::prepareAnalysis() {
 
 // ---- Profile storage -------------------------------------------------------------------------
 
-platform::UniqueFd BaccaratStore::openHistoryDirectory() const {
-  if (!historyDirectory_) {
-    throw StorageFailure(T9HistoryStorageError::io);
-  }
-  auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes);
-  if (!base.ok()) {
-    throw StorageFailure(T9HistoryStorageError::io);
-  }
-  auto directory = platform::openDirectory(base.directory, historyDirectory_->relative, platform::CreateMissing::yes);
-  if (!directory.ok()) {
-    throw StorageFailure(T9HistoryStorageError::io);
-  }
-  return std::move(directory.directory);
-}
-
-std::optional<T9HistoryFileStamp> BaccaratStore::fileStamp(const platform::UniqueFd& directory,
-                                                           const std::string& name) {
-  struct stat status {};
-  if (platform::SystemCalls::real().fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) {
-      return std::nullopt;
-    }
-    throw StorageFailure(T9HistoryStorageError::io);
-  }
-  if (!S_ISREG(status.st_mode) || status.st_size < 1 || status.st_size > static_cast<off_t>(kMaxHistoryFileBytes)) {
-    throw StorageFailure(T9HistoryStorageError::invalid);
-  }
-  return T9HistoryFileStamp{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                            static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
-                            static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
-}
-
 bool BaccaratStore::validRoundKey(std::string_view key, std::string_view origin) const {
-  const auto colon = key.find(':');
-  if (colon == std::string_view::npos || key.find(':', colon + 1) != std::string_view::npos) {
-    return false;
-  }
-  const std::string_view table = key.substr(0, colon);
-  // Canonical decimal only: the text must read back identically.
-  if (!isDigits(table, 6) || table.front() == '0') {
-    return false;
-  }
   const auto platform = platformFor(origin);
-  return platform && acceptsRound(*platform, key.substr(colon + 1));
-}
-
-bool BaccaratStore::validHistory(const T9BaccaratHistory& history, const std::string& origin) const {
-  if (history.schema != 1 || history.origin != origin || history.records.size() > kMaxRecords ||
-      history.conflicts.size() > kMaxConflicts) {
-    return false;
-  }
-  const std::int64_t latest = nowMs() + kClockSkewMs;
-  std::unordered_set<std::string> keys;
-  for (const auto& record : history.records) {
-    std::string key = record.id();
-    if (!validTableID(record.tableID) || !validRoundKey(key, origin) || !record.result.valid() ||
-        record.observedAt < 1 || record.observedAt > latest || !keys.insert(std::move(key)).second) {
-      return false;
-    }
-  }
-  std::unordered_set<std::string> conflicts;
-  for (const auto& key : history.conflicts) {
-    if (!validRoundKey(key, origin) || keys.contains(key) || !conflicts.insert(key).second) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> BaccaratStore::readHistory(
-    const platform::UniqueFd& directory, const std::string& name, const std::string& origin) const {
-  const auto stamp = fileStamp(directory, name);
-  if (!stamp) {
-    return {std::nullopt, std::nullopt};
-  }
-  auto read = platform::readFile(directory, name, kMaxHistoryFileBytes);
-  if (read.status == platform::ReadStatus::missing || read.status == platform::ReadStatus::tooLarge) {
-    throw StorageFailure(T9HistoryStorageError::invalid);
-  }
-  if (read.status != platform::ReadStatus::ok) {
-    throw StorageFailure(T9HistoryStorageError::io);
-  }
-  // The file read must be the one stamped, and unchanged since: another writer may be at work.
-  if (static_cast<std::int64_t>(read.bytes.size()) != stamp->size || fileStamp(directory, name) != stamp) {
-    throw StorageFailure(T9HistoryStorageError::invalid);
-  }
-  const auto value = json::parse(read.bytes, kMaxHistoryFileBytes);
-  if (!value) {
-    throw json::DecodeError("history is not JSON");
-  }
-  T9BaccaratHistory history = T9BaccaratHistory::fromJson(*value);
-  if (!validHistory(history, origin)) {
-    throw StorageFailure(T9HistoryStorageError::invalid);
-  }
-  return {std::move(history), stamp};
+  return platform && BaccaratHistoryFile::validRoundKey(key, *platform);
 }
 
 void BaccaratStore::prepareHistory(const std::string& origin) {
-  if (!historyDirectory_) {
+  if (!history_.location()) {
     return;
   }
   const auto* row = origins_.find(origin);
-  if (row == nullptr || historyOrigin_ == origin) {
+  if (row == nullptr || history_.origin() == origin) {
     return;
   }
   auto batch = changes_.batch();
   const std::string name(row->historyFileName);
-  historyFile_ = name;
-  historyOrigin_ = origin;
-  historyDirty_ = false;
-  historySaveFailed_ = false;
-  historyLoadBlocked_ = false;
-  historyStamp_.reset();
+  history_.select(name, origin, row->platform);
   changes_.markChanged();
   prepareGuideHistory("guide-" + name);
   prepareLadderHistory("manual-ladder-" + name);
-  try {
-    auto [history, stamp] =
-        withHistoryLock([&](const platform::UniqueFd& directory) { return readHistory(directory, name, origin); });
-    historyStamp_ = stamp;
-    if (history) {
-      sortRecords(history->records);
-      rounds_.adopt(std::move(history->records), history->conflicts, history->needsReview);
-      strategyObservationEpoch_ = std::max(strategyObservationEpoch_, nowMs());
-    }
-  } catch (const std::exception&) {
-    // The records stay; the next write re-reads the file before it may replace it.
-    historySaveFailed_ = true;
-    historyLoadBlocked_ = true;
+  if (auto history = history_.load(nowMs())) {
+    rounds_.adopt(std::move(history->records), history->conflicts, history->needsReview);
+    strategyObservationEpoch_ = std::max(strategyObservationEpoch_, nowMs());
   }
 }
 
 bool BaccaratStore::saveHistory() {
   assert(scheduler_.isMainThread());
-  if (!historyFile_ || !historyOrigin_) {
+  if (!history_.inUse()) {
     return true;
   }
   auto batch = changes_.batch();
-  const std::string name = *historyFile_;
-  const std::string origin = *historyOrigin_;
-  try {
-    withHistoryLock([&](const platform::UniqueFd& directory) {
-      const auto current = fileStamp(directory, name);
-      std::unordered_map<std::string, T9BaccaratRound> merged;
-      merged.reserve(rounds_.records().size() + 16);
-      for (const auto& record : rounds_.records()) {
-        merged.emplace(record.id(), record);
-      }
-      std::set<std::string> conflicts(rounds_.conflicts().begin(), rounds_.conflicts().end());
-      bool review = rounds_.hasConflicts();
-      if (historyLoadBlocked_ || current != historyStamp_) {
-        auto [disk, stamp] = readHistory(directory, name, origin);
-        if (disk) {
-          conflicts.insert(disk->conflicts.begin(), disk->conflicts.end());
-          review = review || disk->needsReview;
-          for (auto& record : disk->records) {
-            std::string key = record.id();
-            const auto found = merged.find(key);
-            if (found == merged.end()) {
-              merged.emplace(std::move(key), std::move(record));
-            } else if (found->second.result == record.result) {
-              if (record.observedAt < found->second.observedAt) {
-                found->second = std::move(record);
-              }
-            } else {
-              conflicts.insert(std::move(key));
-              review = true;
-            }
-          }
-        }
-      }
-      if (conflicts.size() > kMaxConflicts) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
-      }
-      std::vector<T9BaccaratRound> output;
-      output.reserve(merged.size());
-      for (auto& [key, record] : merged) {
-        if (!conflicts.contains(key)) {
-          output.push_back(std::move(record));
-        }
-      }
-      sortRecords(output);
-      if (output.size() > kMaxRecords) {
-        output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(output.size() - kMaxRecords));
-      }
-      T9BaccaratHistory document{1, origin, std::move(output),
-                                 std::vector<std::string>(conflicts.begin(), conflicts.end()), review};
-      const std::string bytes = document.toJson().dump();
-      if (bytes.size() > kMaxHistoryFileBytes) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
-      }
-      // Written whole with fsync of file and directory: an empty or torn file would be refused at
-      // the next start and would lock this origin's history out.
-      if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes)) {
-        throw StorageFailure(T9HistoryStorageError::io);
-      }
-      const auto written = fileStamp(directory, name);
-      historyStamp_ = written;
-      rounds_.adopt(std::move(document.records), document.conflicts, review);
-      historyDirty_ = false;
-      historyLoadBlocked_ = false;
-      historySaveFailed_ = false;
-    });
-  } catch (const std::exception&) {
-    historySaveFailed_ = true;
-    changes_.markChanged();
-    return false;
+  auto written = history_.save(rounds_, nowMs());
+  if (written) {
+    rounds_.adopt(std::move(written->records), written->conflicts, written->needsReview);
   }
   changes_.markChanged();
-  return true;
+  return written.has_value();
 }
 
 bool BaccaratStore::retryHistorySave() {
@@ -1743,11 +1540,11 @@ bool BaccaratStore::retryHistorySave() {
 }
 
 void BaccaratStore::historyChanged() {
-  if (!historyFile_) {
+  if (!history_.inUse()) {
     refreshGuide();
     return;
   }
-  historyDirty_ = true;
+  history_.markDirty();
   (void)saveHistory();
   refreshGuide();
 }
@@ -1761,11 +1558,11 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
   if (guideDirty_ && !saveGuideHistory()) {
     return false;
   }
-  if (historyDirty_ && !saveHistory()) {
+  if (history_.dirty() && !saveHistory()) {
     return false;
   }
   reset();
-  historyDirectory_.reset();
+  history_.setLocation(std::nullopt);
   guideFile_.reset();
   guideJournal_ = BaccaratGuideJournal();
   guideSaveFailed_ = false;
@@ -1781,7 +1578,7 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
   if (!isLowerHex(*profileKey, 24)) {
     return false;
   }
-  historyDirectory_ = ProfileDirectory{base.value_or(defaultBase_), "members/" + *profileKey};
+  history_.setLocation(BaccaratHistoryFile::Location{base.value_or(defaultBase_), "members/" + *profileKey});
   prepareHistory(origin());
   return true;
 }

@@ -35,6 +35,7 @@
 #include "baccarat/model/t9_shoe_ledger.hpp"
 #include "baccarat/model/t9_shoe_math_queue.hpp"
 #include "baccarat/store/baccarat_guide_journal.hpp"
+#include "baccarat/store/baccarat_history_file.hpp"
 #include "baccarat/store/baccarat_origin_table.hpp"
 #include "baccarat/store/baccarat_round_records.hpp"
 #include "baccarat/store/baccarat_table_registry.hpp"
@@ -88,7 +89,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   static constexpr std::int64_t kVisibleForMs = 120'000;
   static constexpr std::size_t kMaxTables = BaccaratTableRegistry::kMaxTables;
   static constexpr std::size_t kMaxRecords = BaccaratRoundRecords::kMaxRecords;
-  static constexpr std::size_t kMaxConflicts = 8'192;
+  static constexpr std::size_t kMaxConflicts = BaccaratHistoryFile::kMaxConflicts;
   static constexpr std::size_t kMaxRoadTokens = 128;
   static constexpr std::size_t kMaxFieldNames = 64;
   static constexpr std::size_t kFieldNamesLookedAt = 16;
@@ -96,8 +97,8 @@ class BaccaratStore final : public BaccaratRadarSource {
   static constexpr std::size_t kMaxTrackers = 64;
   static constexpr std::int64_t kMostTableID = 999'999;
   // History, guide and ladder files: bounded before decoding and before writing.
-  static constexpr std::size_t kMaxHistoryFileBytes = 2'000'000;
-  static constexpr std::string_view kHistoryLockName = ".t9-public-history.lock";
+  static constexpr std::size_t kMaxHistoryFileBytes = BaccaratHistoryFile::kMaxFileBytes;
+  static constexpr std::string_view kHistoryLockName = BaccaratHistoryFile::kLockName;
   static constexpr std::string_view kApplicationFolder = "VovazerizOvrinJIX-AppleBeta";
 
   // `defaultBase` is the absolute path of the application's data folder (the one that holds
@@ -139,7 +140,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] const BaccaratTableRegistry& tables() const { return tables_; }
   [[nodiscard]] const std::vector<T9BaccaratRound>& records() const { return rounds_.records(); }
   [[nodiscard]] bool historyHasConflicts() const { return rounds_.hasConflicts(); }
-  [[nodiscard]] bool historySaveFailed() const { return historySaveFailed_; }
+  [[nodiscard]] bool historySaveFailed() const { return history_.saveFailed(); }
   [[nodiscard]] const std::map<std::int64_t, std::string>& tableNames() const { return tables_.names(); }
   [[nodiscard]] std::optional<std::int64_t> activeTableID() const { return activeTableID_; }
   [[nodiscard]] std::optional<std::int64_t> manualTableID() const { return manualTableID_; }
@@ -189,7 +190,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] std::optional<std::int64_t> qaTableEventAt(std::int64_t tableID) const;
   [[nodiscard]] bool qaStageSwitchMode() const;
   [[nodiscard]] bool qaStageSwitchAvailable() const;
-  [[nodiscard]] bool historyUsesStorage() const { return historyFile_.has_value(); }
+  [[nodiscard]] bool historyUsesStorage() const { return history_.inUse(); }
 
   // ---- Reader source life ---------------------------------------------------------------------
 
@@ -266,36 +267,6 @@ class BaccaratStore final : public BaccaratRadarSource {
   bool saveHistory();
   bool retryHistorySave();
 
-  // A failure of the profile directory's files, carried inside the store only.
-  struct StorageFailure : std::exception {
-    explicit StorageFailure(T9HistoryStorageError kind) : error(kind) {}
-    [[nodiscard]] const char* what() const noexcept override { return "baccarat history storage"; }
-    T9HistoryStorageError error;
-  };
-
-  // The stamp of `name` in the profile directory; nothing when it does not exist. Throws
-  // StorageFailure (io or invalid: a link, not a regular file, empty, over the cap).
-  [[nodiscard]] static std::optional<T9HistoryFileStamp> fileStamp(const platform::UniqueFd& directory,
-                                                                   const std::string& name);
-  // The validating read of one history file; both nothing when it does not exist. Throws.
-  [[nodiscard]] std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> readHistory(
-      const platform::UniqueFd& directory, const std::string& name, const std::string& origin) const;
-
-  // Runs `body` with the profile directory open and its lock held. Throws StorageFailure (busy
-  // when the lock is held elsewhere, io otherwise) or whatever `body` throws.
-  template <typename Body>
-  auto withHistoryLock(Body&& body) -> decltype(body(std::declval<const platform::UniqueFd&>())) {
-    const platform::UniqueFd directory = openHistoryDirectory();
-    platform::FileLock lock = platform::FileLock::tryAcquire(directory, kHistoryLockName);
-    if (lock.result() == platform::LockResult::busy) {
-      throw StorageFailure(T9HistoryStorageError::busy);
-    }
-    if (!lock.held()) {
-      throw StorageFailure(T9HistoryStorageError::io);
-    }
-    return body(directory);
-  }
-
   // ---- Betting plan, ladder and guide ---------------------------------------------------------
 
   // Starts a plan from a validated config; false (with the reason published as advice) when the
@@ -322,11 +293,6 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] bool validRoundKey(std::string_view key, std::string_view origin) const;
 
  private:
-  struct ProfileDirectory {
-    std::string base;      // absolute path of the data folder
-    std::string relative;  // "members/<profileKey>"
-  };
-
   [[nodiscard]] std::int64_t nowMs() const { return clock_.nowMs(); }
   [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin) const;
   [[nodiscard]] bool isWalletOrigin(std::string_view origin) const;
@@ -348,10 +314,8 @@ class BaccaratStore final : public BaccaratRadarSource {
   void mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given);
 
   // History files.
-  [[nodiscard]] platform::UniqueFd openHistoryDirectory() const;
   void prepareHistory(const std::string& origin);
   void historyChanged();
-  [[nodiscard]] bool validHistory(const T9BaccaratHistory& history, const std::string& origin) const;
 
   // Shoe odds.
   void updateShoeAnalysis();
@@ -398,7 +362,6 @@ class BaccaratStore final : public BaccaratRadarSource {
   bool visibleIdentity_ = false;
   BaccaratTableRegistry tables_;
   BaccaratRoundRecords rounds_;
-  bool historySaveFailed_ = false;
   std::optional<std::int64_t> activeTableID_;
   std::optional<std::int64_t> manualTableID_;
   bool hooked_ = false;
@@ -445,12 +408,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::optional<std::string> sourceFrame_;
   // Kept in milliseconds, so that the six-second edge is exact; 0 until a message is taken.
   std::int64_t lastReceivedMs_ = 0;
-  std::optional<ProfileDirectory> historyDirectory_;
-  std::optional<std::string> historyFile_;
-  std::optional<std::string> historyOrigin_;
-  bool historyDirty_ = false;
-  bool historyLoadBlocked_ = false;
-  std::optional<T9HistoryFileStamp> historyStamp_;
+  BaccaratHistoryFile history_;
   bool keepRecordsOnNextSource_ = false;
   std::int64_t strategyObservationEpoch_ = 0;
   std::string sessionID_;

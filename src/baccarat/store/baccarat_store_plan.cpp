@@ -245,27 +245,21 @@ void BaccaratStore::prepareLadderHistory(const std::string& fileName) {
   // journal stays empty without blocking the ladder for good: the stamp left unset still keeps any
   // later write from replacing a file that turns out to exist.
   try {
-    (void)openHistoryDirectory();
+    (void)history_.openDirectory();
   } catch (const std::exception&) {
     return;
   }
   try {
-    withHistoryLock([&](const platform::UniqueFd& directory) {
-      const auto stamp = fileStamp(directory, fileName);
+    history_.withLock([&](const platform::UniqueFd& directory) {
+      const auto stamp = BaccaratHistoryFile::stamp(directory, fileName);
       ladderStamp_ = stamp;
       if (!stamp) {
         return;
       }
-      auto read = platform::readFile(directory, fileName, kMaxHistoryFileBytes);
-      if (read.status == platform::ReadStatus::missing || read.status == platform::ReadStatus::tooLarge) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
-      }
-      if (read.status != platform::ReadStatus::ok) {
-        throw StorageFailure(T9HistoryStorageError::io);
-      }
-      auto journal = JixBaccaratLadderJournal::decode(read.bytes, kMaxHistoryFileBytes);
+      const std::string bytes = BaccaratHistoryFile::read(directory, fileName);
+      auto journal = JixBaccaratLadderJournal::decode(bytes, kMaxHistoryFileBytes);
       if (!journal || !journal->valid()) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
+        throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
       }
       ladderJournal_ = std::move(*journal);
     });
@@ -308,21 +302,13 @@ bool BaccaratStore::commitLadderHistory(const JixBaccaratLadderJournal& journal)
   if (ladderFile_) {
     const std::string name = *ladderFile_;
     try {
-      withHistoryLock([&](const platform::UniqueFd& directory) {
+      history_.withLock([&](const platform::UniqueFd& directory) {
         // Another process wrote the file since: its content wins and this store stops writing.
-        if (fileStamp(directory, name) != ladderStamp_) {
-          throw StorageFailure(T9HistoryStorageError::invalid);
+        if (BaccaratHistoryFile::stamp(directory, name) != ladderStamp_) {
+          throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
         }
-        const std::string bytes = journal.encode();
-        if (bytes.size() > kMaxHistoryFileBytes) {
-          throw StorageFailure(T9HistoryStorageError::invalid);
-        }
-        // Written whole with fsync of file and directory: a torn journal would be refused at the
-        // next load and would block every plan of this origin.
-        if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes)) {
-          throw StorageFailure(T9HistoryStorageError::io);
-        }
-        ladderStamp_ = fileStamp(directory, name);
+        BaccaratHistoryFile::write(directory, name, journal.encode());
+        ladderStamp_ = BaccaratHistoryFile::stamp(directory, name);
       });
     } catch (const std::exception&) {
       ladderSaveFailed_ = true;
@@ -545,17 +531,14 @@ void BaccaratStore::prepareGuideHistory(const std::string& fileName) {
   guideWatching_ = false;
   changes_.markChanged();
   try {
-    withHistoryLock([&](const platform::UniqueFd& directory) {
-      if (!fileStamp(directory, fileName)) {
+    history_.withLock([&](const platform::UniqueFd& directory) {
+      if (!BaccaratHistoryFile::stamp(directory, fileName)) {
         return;
       }
-      auto read = platform::readFile(directory, fileName, kMaxHistoryFileBytes);
-      if (read.status != platform::ReadStatus::ok) {
-        throw StorageFailure(T9HistoryStorageError::io);
-      }
-      auto journal = BaccaratGuideJournal::decode(read.bytes, kMaxHistoryFileBytes);
+      const std::string bytes = BaccaratHistoryFile::read(directory, fileName);
+      auto journal = BaccaratGuideJournal::decode(bytes, kMaxHistoryFileBytes);
       if (!journal || !journal->valid()) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
+        throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
       }
       guideJournal_ = std::move(*journal);
     });
@@ -580,27 +563,17 @@ bool BaccaratStore::saveGuideHistory() {
   }
   const std::string name = *guideFile_;
   try {
-    withHistoryLock([&](const platform::UniqueFd& directory) {
+    history_.withLock([&](const platform::UniqueFd& directory) {
       BaccaratGuideJournal journal = guideJournal_;
       // Merged on every write, so that two processes writing one file keep each other's hints.
-      if (fileStamp(directory, name)) {
-        auto read = platform::readFile(directory, name, kMaxHistoryFileBytes);
-        if (read.status != platform::ReadStatus::ok) {
-          throw StorageFailure(T9HistoryStorageError::io);
-        }
-        const auto disk = BaccaratGuideJournal::decode(read.bytes, kMaxHistoryFileBytes);
+      if (BaccaratHistoryFile::stamp(directory, name)) {
+        const auto disk = BaccaratGuideJournal::decode(BaccaratHistoryFile::read(directory, name), kMaxHistoryFileBytes);
         if (!disk || !disk->valid()) {
-          throw StorageFailure(T9HistoryStorageError::invalid);
+          throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
         }
         (void)journal.merge(*disk);
       }
-      const std::string bytes = journal.encode();
-      if (bytes.size() > kMaxHistoryFileBytes) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
-      }
-      if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes)) {
-        throw StorageFailure(T9HistoryStorageError::io);
-      }
+      BaccaratHistoryFile::write(directory, name, journal.encode());
       if (journal != guideJournal_) {
         guideJournal_ = std::move(journal);
       }
