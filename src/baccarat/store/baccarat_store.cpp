@@ -7,10 +7,8 @@
 #include <cmath>
 #include <utility>
 
-#include "baccarat/model/baccarat_math.hpp"
 #include "baccarat/model/baccarat_round_key.hpp"
 #include "baccarat/model/baccarat_status_table.hpp"
-#include "baccarat/model/t9_shoe_audit_storage.hpp"
 #include "baccarat/store/jix_t9_feature_gate.hpp"
 #include "platform/url.hpp"
 #include "platform/uuid.hpp"
@@ -80,15 +78,6 @@ bool validTableID(std::int64_t id) {
   return id >= 1 && id <= BaccaratStore::kMostTableID;
 }
 
-template <typename Map>
-std::optional<typename Map::mapped_type> lookup(const Map& map, const typename Map::key_type& key) {
-  const auto found = map.find(key);
-  if (found == map.end()) {
-    return std::nullopt;
-  }
-  return found->second;
-}
-
 // A number the page sent, as the integer the reader meant, only when it has one: NaN, the
 // infinities and anything outside int64 would make the conversion undefined.
 std::optional<std::int64_t> truncatedInt64(const json::Value& value) {
@@ -119,8 +108,7 @@ BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& schedu
       budgetAdvice_{JixBaccaratBudgetAdvice::State::waiting, "連接支援的百家樂後，自動讀取遊戲餘額", 0, std::nullopt,
                     std::nullopt},
       sessionID_(newSessionID()),
-      followedMath_(scheduler),
-      shoeMathQueue_(scheduler) {}
+      analysis_(clock, scheduler, changes_, *this, history_, origins_.row(OriginRole::t9Production).origin) {}
 
 BaccaratStore::~BaccaratStore() = default;
 
@@ -329,11 +317,9 @@ void BaccaratStore::reset() {
   assert(scheduler_.isMainThread());
   auto batch = changes_.batch();
   const bool guideSaveFailedNow = guideDirty_ && !saveGuideHistory();
-  cancelShoeTask();
-  shoeCalculationKey_.reset();
-  shoe_.reset();
-  completedShoe_.reset();
-  clearMultiShoeTracking();
+  analysis_.forgetFollowed();
+  analysis_.forgetCompleted();
+  analysis_.clearTracking();
   clearBudgetConnection();
 
   isPresent_ = false;
@@ -377,10 +363,8 @@ void BaccaratStore::reset() {
 void BaccaratStore::prepareReaderRefresh() {
   assert(scheduler_.isMainThread());
   auto batch = changes_.batch();
-  cancelShoeTask();
-  shoeCalculationKey_.reset();
-  shoe_.reset();
-  clearMultiShoeTracking();
+  analysis_.forgetFollowed();
+  analysis_.clearTracking();
   clearBudgetConnection();
   if (qaSwitch_.approval() && qaSwitch_.busy()) {
     const std::string id = qaSwitch_.approval()->id;
@@ -553,7 +537,7 @@ bool BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event, const std::st
     lastActiveAt_ = event.checkedAt;
   }
   changes_.markChanged();
-  updateShoeAnalysis();
+  analysis_.updateFollowed();
   return true;
 }
 
@@ -851,16 +835,12 @@ bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& orig
       if (event.shoeFinal && event.shoeFinal->valid()) {
         shoeFinal = event.shoeFinal;
       }
-      ingestMultiShoe(I, R, S, *event.road, shoeFinal, T);
+      analysis_.track(I, R, S, *event.road, shoeFinal, T);
     } else {
-      if (multiTasks_.erase(I) > 0) {
-        shoeMathQueue_.cancel(I);
-      }
-      multiKeys_.erase(I);
-      multiShoes_.erase(I);
+      analysis_.stopTracking(I);
     }
   }
-  updateShoeAnalysis();
+  analysis_.updateFollowed();
   refreshBudget();
   refreshGuide();
   return true;
@@ -965,42 +945,23 @@ bool BaccaratStore::receiveShoe(const T9BaccaratEvent& event, const std::string&
   const std::int64_t T = event.checkedAt;
   const T9ShoeProjection& projection = *event.shoe;
 
-  if (!(shoe_ && shoe_->generation == projection.generation && shoe_->tableID == A)) {
-    if (shoe_ && shoe_->tableID == A && shoe_->complete() && connected() && Status::isFinal(shoe_->status) &&
-        !shoe_->rows.empty() && shoe_->rows.back().roundId == shoe_->roundID && S == Status::kShuffling &&
-        projection.shuffleObserved && projection.road.empty() && !projection.record && R == shoe_->roundID) {
-      shoe_->finishedAt = T;
-      shoe_->completionBasis = T9ShoeLedger::kCompletionBasis;
-      saveShoeAudit();
-      if (shoe_->complete()) {
-        completedShoe_ = shoe_;
-      } else {
-        completedShoe_.reset();
-      }
-    }
-    cancelShoeTask();
-    shoeCalculationKey_.reset();
-    shoe_ = T9ShoeLedger::started(A, projection.generation);
-    changes_.markChanged();
-  }
-  if (!shoe_->ingest(projection, R, S, T)) {
+  if (!analysis_.follow(A, projection, R, S, T)) {
     return false;
   }
-  changes_.markChanged();
   if (projection.record) {
     const T9ShoeRow& row = *projection.record;
     const std::string key = BaccaratRoundKey::make(A, row.roundId);
     const T9BaccaratResult* seen = rounds_.seen(key);
     if (rounds_.isConflict(key) || (seen != nullptr && !(*seen == row.result))) {
       // The public record stands; the ledger stops forecasting instead.
-      shoe_->blocked = "record-conflict";
+      analysis_.blockFollowed("record-conflict");
     } else if (seen == nullptr) {
       remember(row.result, A, row.roundId, T);
       historyChanged();
     }
-    saveShoeAudit();
+    analysis_.auditFollowed();
   }
-  updateShoeAnalysis();
+  analysis_.updateFollowed();
   return true;
 }
 
@@ -1143,11 +1104,13 @@ bool BaccaratStore::tableIsFresh(const T9BaccaratTable& table) const {
 }
 
 const T9ShoeLedger* BaccaratStore::modelShoe(std::int64_t tableID) const {
-  if (shoe_ && shoe_->tableID == tableID) {
-    return &*shoe_;
+  const auto& shoe = analysis_.shoe();
+  if (shoe && shoe->tableID == tableID) {
+    return &*shoe;
   }
-  const auto tracker = multiShoes_.find(tableID);
-  return tracker == multiShoes_.end() ? nullptr : &tracker->second.ledger;
+  const auto& trackers = analysis_.trackers();
+  const auto tracker = trackers.find(tableID);
+  return tracker == trackers.end() ? nullptr : &tracker->second.ledger;
 }
 
 std::optional<T9ShoeForecast> BaccaratStore::modelForecast(std::int64_t tableID) const {
@@ -1182,19 +1145,20 @@ std::optional<T9ShoeForecast> BaccaratStore::modelForecast(std::int64_t tableID)
 }
 
 std::optional<T9ShoeForecast> BaccaratStore::currentShoeForecast() const {
-  if (!connected() || !shoe_) {
+  const auto& shoe = analysis_.shoe();
+  if (!connected() || !shoe) {
     return std::nullopt;
   }
   const T9BaccaratTable* selected = selectedTable();
-  if (selected == nullptr || !activeTableID_ || shoe_->tableID != selected->id || shoe_->tableID != *activeTableID_) {
+  if (selected == nullptr || !activeTableID_ || shoe->tableID != selected->id || shoe->tableID != *activeTableID_) {
     return std::nullopt;
   }
-  if (shoe_->status != Status::kBettingOpen || selected->status != Status::kBettingOpen ||
-      selected->roundID != shoe_->roundID || selected->needsReview || !shoe_->complete()) {
+  if (shoe->status != Status::kBettingOpen || selected->status != Status::kBettingOpen ||
+      selected->roundID != shoe->roundID || selected->needsReview || !shoe->complete()) {
     return std::nullopt;
   }
-  for (const auto& forecast : shoe_->forecasts) {
-    if (forecast.roundID == shoe_->roundID && !forecast.result) {
+  for (const auto& forecast : shoe->forecasts) {
+    if (forecast.roundID == shoe->roundID && !forecast.result) {
       return forecast;
     }
   }
@@ -1216,11 +1180,13 @@ const T9ShoeLedger* BaccaratStore::completedAnalysisShoe() const {
   if (selected == nullptr) {
     return nullptr;
   }
-  if (completedShoe_ && completedShoe_->tableID == selected->id) {
-    return &*completedShoe_;
+  const auto& completed = analysis_.completedShoe();
+  if (completed && completed->tableID == selected->id) {
+    return &*completed;
   }
-  const auto tracker = multiShoes_.find(selected->id);
-  if (tracker != multiShoes_.end() && tracker->second.completed) {
+  const auto& trackers = analysis_.trackers();
+  const auto tracker = trackers.find(selected->id);
+  if (tracker != trackers.end() && tracker->second.completed) {
     return &*tracker->second.completed;
   }
   return nullptr;
@@ -1279,219 +1245,8 @@ BaccaratObservationSummary BaccaratStore::observation(std::int64_t tableID) cons
 
 // ---- Odds ------------------------------------------------------------------------------------
 
-std::string BaccaratStore::calculationKey(const T9ShoeLedger& ledger) {
-  return ledger.generation + ":" + ledger.roundID + ":" + ledger.inputHash();
-}
-
-void BaccaratStore::cancelShoeTask() {
-  if (shoeTask_) {
-    followedMath_.cancel(0);
-    shoeTask_.reset();
-  }
-}
-
-void BaccaratStore::updateShoeAnalysis() {
-  if (!connected() || !shoe_) {
-    return;
-  }
-  if (!activeTableID_ || *activeTableID_ != shoe_->tableID || !shoe_->complete() ||
-      shoe_->status != Status::kBettingOpen) {
-    return;
-  }
-  const auto remaining = shoe_->remaining();
-  if (!remaining) {
-    return;
-  }
-  const std::string& round = shoe_->roundID;
-  if (std::any_of(shoe_->forecasts.begin(), shoe_->forecasts.end(),
-                  [&round](const T9ShoeForecast& forecast) { return forecast.roundID == round; })) {
-    return;
-  }
-  const std::string hash = shoe_->inputHash();
-  std::string key = shoe_->generation + ":" + round + ":" + hash;
-  if (key == shoeCalculationKey_) {
-    return;
-  }
-  shoeCalculationKey_ = std::move(key);
-  cancelShoeTask();
-  const std::uint64_t task = ++nextTask_;
-  shoeTask_ = task;
-  followedMath_.calculate(0, *remaining,
-                          [this, task, generation = shoe_->generation, hash, round](std::optional<BaccaratOdds> odds) {
-                            // Back on the main thread: the answer counts only if nothing it was computed for moved.
-                            if (shoeTask_ != task) {
-                              return;
-                            }
-                            shoeTask_.reset();
-                            if (!connected() || !shoe_ || shoe_->generation != generation || !odds) {
-                              return;
-                            }
-                            auto batch = changes_.batch();
-                            if (shoe_->lock(*odds, hash, round, nowMs())) {
-                              changes_.markChanged();
-                              saveShoeAudit();
-                            }
-                          });
-}
-
-std::optional<std::vector<T9ShoeForecast>> BaccaratStore::saveAudit(const T9ShoeLedger& ledger) {
-  const auto& location = history_.location();
-  if (!location) {
-    return std::nullopt;
-  }
-  const auto base = platform::openTrustedDirectory(location->base, platform::CreateMissing::yes);
-  if (!base.ok()) {
-    return std::nullopt;
-  }
-  auto result = T9ShoeAuditStorage::save(ledger, base.directory, location->relative, origin(), origin());
-  if (!result.ok()) {
-    return std::nullopt;
-  }
-  return std::move(result.forecasts);
-}
-
-void BaccaratStore::saveShoeAudit() {
-  if (!shoe_ || !shoe_->anchor || !history_.location()) {
-    return;
-  }
-  auto forecasts = saveAudit(*shoe_);
-  if (forecasts) {
-    shoe_->forecasts = std::move(*forecasts);
-  } else {
-    // No forecast may be locked that the audit file does not hold.
-    shoe_->blocked = "storage";
-  }
-  changes_.markChanged();
-}
-
-void BaccaratStore::saveMultiShoeAudit(std::int64_t tableID) {
-  const auto tracker = multiShoes_.find(tableID);
-  if (tracker == multiShoes_.end() || !tracker->second.ledger.anchor || !history_.location()) {
-    return;
-  }
-  auto forecasts = saveAudit(tracker->second.ledger);
-  if (forecasts) {
-    tracker->second.ledger.forecasts = std::move(*forecasts);
-  } else {
-    tracker->second.ledger.blocked = "storage";
-  }
-  changes_.markChanged();
-}
-
-void BaccaratStore::ingestMultiShoe(std::int64_t table, const std::string& round, std::int64_t status,
-                                    const std::vector<std::string>& road, const std::optional<T9BaccaratResult>& result,
-                                    std::int64_t at) {
-  if (!connected() || activeTableID_ == table) {
-    return;
-  }
-  if (multiShoes_.size() >= kMaxTrackers && !multiShoes_.contains(table)) {
-    return;
-  }
-  auto entry = multiShoes_.find(table);
-  if (entry == multiShoes_.end()) {
-    entry = multiShoes_.emplace(table, T9PassiveShoeTracker(table)).first;
-  }
-  T9PassiveShoeTracker& tracker = entry->second;
-  const std::size_t rowsBefore = tracker.ledger.rows.size();
-  const std::optional<std::int64_t> finishedBefore =
-      tracker.completed ? tracker.completed->finishedAt : std::optional<std::int64_t>();
-  const bool hadCompleted = tracker.completed.has_value();
-  const bool ok = tracker.ingest(road, round, status, result, at);
-  changes_.markChanged();
-  if (!ok) {
-    return;
-  }
-  if (tracker.ledger.rows.size() != rowsBefore) {
-    saveMultiShoeAudit(table);
-  }
-  const auto current = multiShoes_.find(table);
-  if (current != multiShoes_.end() && current->second.completed &&
-      (!hadCompleted || current->second.completed->finishedAt != finishedBefore) && history_.location()) {
-    if (!saveAudit(*current->second.completed)) {
-      current->second.ledger.blocked = "storage";
-    }
-  }
-  updateMultiShoeAnalysis(table);
-}
-
-void BaccaratStore::updateMultiShoeAnalysis(std::int64_t tableID) {
-  if (!connected()) {
-    return;
-  }
-  const auto tracker = multiShoes_.find(tableID);
-  if (tracker == multiShoes_.end()) {
-    return;
-  }
-  const T9ShoeLedger& ledger = tracker->second.ledger;
-  if (!ledger.complete() || ledger.status != Status::kBettingOpen) {
-    return;
-  }
-  const auto remaining = ledger.remaining();
-  if (!remaining) {
-    return;
-  }
-  const std::string round = ledger.roundID;
-  if (std::any_of(ledger.forecasts.begin(), ledger.forecasts.end(),
-                  [&round](const T9ShoeForecast& forecast) { return forecast.roundID == round; })) {
-    return;
-  }
-  const std::string hash = ledger.inputHash();
-  std::string key = ledger.generation + ":" + round + ":" + hash;
-  if (lookup(multiKeys_, tableID) == key) {
-    return;
-  }
-  multiKeys_[tableID] = std::move(key);
-  const std::uint64_t task = ++nextTask_;
-  multiTasks_[tableID] = task;
-  // The queue drops the older request of this table itself.
-  shoeMathQueue_.calculate(
-      tableID, *remaining,
-      [this, tableID, task, generation = ledger.generation, hash, round](std::optional<BaccaratOdds> odds) {
-        const auto running = multiTasks_.find(tableID);
-        if (running == multiTasks_.end() || running->second != task) {
-          return;
-        }
-        multiTasks_.erase(running);
-        if (!connected() || !odds) {
-          return;
-        }
-        const auto current = multiShoes_.find(tableID);
-        if (current == multiShoes_.end() || current->second.ledger.generation != generation) {
-          return;
-        }
-        auto batch = changes_.batch();
-        if (current->second.ledger.lock(*odds, hash, round, nowMs())) {
-          changes_.markChanged();
-          saveMultiShoeAudit(tableID);
-        }
-      });
-}
-
-void BaccaratStore::clearMultiShoeTracking() {
-  for (const auto& [table, task] : multiTasks_) {
-    shoeMathQueue_.cancel(table);
-  }
-  multiTasks_.clear();
-  multiKeys_.clear();
-  multiShoes_.clear();
-}
-
 void BaccaratStore::prepareAnalysis() {
-  if (referenceOdds_ || loadingReference_) {
-    return;
-  }
-  loadingReference_ = true;
-  if (!referenceMath_) {
-    referenceMath_ = std::make_unique<T9ShoeMathQueue>(scheduler_);
-  }
-  std::array<int, 13> fullShoe{};
-  fullShoe.fill(32);
-  referenceMath_->calculate(0, fullShoe, [this](std::optional<BaccaratOdds> odds) {
-    auto batch = changes_.batch();
-    referenceOdds_ = odds;
-    loadingReference_ = false;
-    changes_.markChanged();
-  });
+  analysis_.prepareReference();
 }
 
 // ---- Profile storage -------------------------------------------------------------------------

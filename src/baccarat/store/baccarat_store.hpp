@@ -38,6 +38,7 @@
 #include "baccarat/store/baccarat_history_file.hpp"
 #include "baccarat/store/baccarat_origin_table.hpp"
 #include "baccarat/store/baccarat_round_records.hpp"
+#include "baccarat/store/baccarat_shoe_analysis.hpp"
 #include "baccarat/store/baccarat_table_registry.hpp"
 #include "baccarat/store/jix_baccarat_budget_advice.hpp"
 #include "baccarat/store/jix_baccarat_budget_draft.hpp"
@@ -63,7 +64,7 @@ namespace jix::baccarat {
 // One instance lives on the main thread for the life of the session; pages observe `changed` and
 // act only through its methods. Nothing throws out of it: refusals return false and leave the
 // state as it was, storage failures become flags.
-class BaccaratStore final : public BaccaratRadarSource {
+class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnalysis::Context {
  public:
   // The build's T9 features, injectable so that tests can run both builds.
   struct Features {
@@ -94,7 +95,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   static constexpr std::size_t kMaxFieldNames = 64;
   static constexpr std::size_t kFieldNamesLookedAt = 16;
   static constexpr std::size_t kMaxLabelBytes = 80;
-  static constexpr std::size_t kMaxTrackers = 64;
+  static constexpr std::size_t kMaxTrackers = BaccaratShoeAnalysis::kMaxTrackers;
   static constexpr std::int64_t kMostTableID = 999'999;
   // History, guide and ladder files: bounded before decoding and before writing.
   static constexpr std::size_t kMaxHistoryFileBytes = BaccaratHistoryFile::kMaxFileBytes;
@@ -142,7 +143,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] bool historyHasConflicts() const { return rounds_.hasConflicts(); }
   [[nodiscard]] bool historySaveFailed() const { return history_.saveFailed(); }
   [[nodiscard]] const std::map<std::int64_t, std::string>& tableNames() const { return tables_.names(); }
-  [[nodiscard]] std::optional<std::int64_t> activeTableID() const { return activeTableID_; }
+  [[nodiscard]] std::optional<std::int64_t> activeTableID() const override { return activeTableID_; }
   [[nodiscard]] std::optional<std::int64_t> manualTableID() const { return manualTableID_; }
   [[nodiscard]] bool hooked() const { return hooked_; }
   [[nodiscard]] bool online() const { return online_; }
@@ -151,10 +152,12 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] const JixT9StageSwitch& qaSwitch() const { return qaSwitch_; }
   // The session drives the switch in place; every change republishes it.
   void updateQaSwitch(const std::function<void(JixT9StageSwitch&)>& change);
-  [[nodiscard]] const std::optional<BaccaratOdds>& referenceOdds() const { return referenceOdds_; }
-  [[nodiscard]] const std::optional<T9ShoeLedger>& shoe() const { return shoe_; }
-  [[nodiscard]] const std::optional<T9ShoeLedger>& completedShoe() const { return completedShoe_; }
-  [[nodiscard]] const std::map<std::int64_t, T9PassiveShoeTracker>& multiShoes() const { return multiShoes_; }
+  [[nodiscard]] const std::optional<BaccaratOdds>& referenceOdds() const { return analysis_.referenceOdds(); }
+  [[nodiscard]] const std::optional<T9ShoeLedger>& shoe() const { return analysis_.shoe(); }
+  [[nodiscard]] const std::optional<T9ShoeLedger>& completedShoe() const { return analysis_.completedShoe(); }
+  [[nodiscard]] const std::map<std::int64_t, T9PassiveShoeTracker>& multiShoes() const {
+    return analysis_.trackers();
+  }
   [[nodiscard]] const std::optional<JixBaccaratWalletSnapshot>& wallet() const { return wallet_; }
   [[nodiscard]] const JixBaccaratBudgetDraft& budgetDraft() const { return budgetDraft_; }
   [[nodiscard]] const JixBaccaratBudgetAdvice& budgetAdvice() const { return budgetAdvice_; }
@@ -182,7 +185,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] std::string detectedGame() const;
   [[nodiscard]] std::vector<JixBaccaratPlanStrategy> availableStrategies() const;
   [[nodiscard]] bool recognized() const { return isPresent_ || visibleIdentity_; }
-  [[nodiscard]] bool connected() const;
+  [[nodiscard]] bool connected() const override;
   [[nodiscard]] std::string statusText() const;
   [[nodiscard]] std::string tableTitle(std::int64_t tableID) const;
   [[nodiscard]] std::int64_t radarObservationEpoch(std::int64_t tableID) const override;
@@ -317,18 +320,6 @@ class BaccaratStore final : public BaccaratRadarSource {
   void prepareHistory(const std::string& origin);
   void historyChanged();
 
-  // Shoe odds.
-  void updateShoeAnalysis();
-  void saveShoeAudit();
-  void ingestMultiShoe(std::int64_t table, const std::string& round, std::int64_t status,
-                       const std::vector<std::string>& road, const std::optional<T9BaccaratResult>& result,
-                       std::int64_t at);
-  void updateMultiShoeAnalysis(std::int64_t tableID);
-  void saveMultiShoeAudit(std::int64_t tableID);
-  void clearMultiShoeTracking();
-  void cancelShoeTask();
-  [[nodiscard]] static std::string calculationKey(const T9ShoeLedger& ledger);
-  [[nodiscard]] std::optional<std::vector<T9ShoeForecast>> saveAudit(const T9ShoeLedger& ledger);
 
   // The plan, the guide and the ladder. refreshGuide settles the ladder first, and the ladder
   // re-evaluates the plan when a settlement moved it, so each step reads what the one before it
@@ -369,10 +360,6 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::int64_t lastMessageAt_ = 0;
   std::optional<std::int64_t> confirmedCandidateID_;
   JixT9StageSwitch qaSwitch_;
-  std::optional<BaccaratOdds> referenceOdds_;
-  std::optional<T9ShoeLedger> shoe_;
-  std::optional<T9ShoeLedger> completedShoe_;
-  std::map<std::int64_t, T9PassiveShoeTracker> multiShoes_;
   std::optional<JixBaccaratWalletSnapshot> wallet_;
   JixBaccaratBudgetDraft budgetDraft_;
   JixBaccaratBudgetAdvice budgetAdvice_;
@@ -390,13 +377,6 @@ class BaccaratStore final : public BaccaratRadarSource {
   bool guideLoadBlocked_ = false;
   bool guideDirty_ = false;
 
-  // Odds computations in flight: the key of the last one started and the request generation
-  // that its answer must still carry when it comes back.
-  std::map<std::int64_t, std::uint64_t> multiTasks_;
-  std::map<std::int64_t, std::string> multiKeys_;
-  std::optional<std::string> shoeCalculationKey_;
-  std::optional<std::uint64_t> shoeTask_;
-  std::uint64_t nextTask_ = 0;
 
   std::optional<std::string> sourceOrigin_;
   bool sourceIsH5_ = false;
@@ -404,7 +384,6 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::int64_t lastActiveAt_ = 0;
   std::set<std::string> tableFieldNames_;
   std::set<std::string> resultFieldNames_;
-  bool loadingReference_ = false;
   std::optional<std::string> sourceFrame_;
   // Kept in milliseconds, so that the six-second edge is exact; 0 until a message is taken.
   std::int64_t lastReceivedMs_ = 0;
@@ -415,9 +394,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::optional<std::pair<std::optional<std::string>, std::optional<platform::Url>>> lastFrame_;
 
   // Last: destroyed first, so that no computation outlives the state it would write to.
-  T9ShoeMathQueue followedMath_;
-  T9ShoeMathQueue shoeMathQueue_;
-  std::unique_ptr<T9ShoeMathQueue> referenceMath_;
+  BaccaratShoeAnalysis analysis_;
 };
 
 }  // namespace jix::baccarat
