@@ -37,6 +37,7 @@
 #include "baccarat/store/baccarat_guide_journal.hpp"
 #include "baccarat/store/baccarat_history_file.hpp"
 #include "baccarat/store/baccarat_origin_table.hpp"
+#include "baccarat/store/baccarat_reader_fields.hpp"
 #include "baccarat/store/baccarat_round_records.hpp"
 #include "baccarat/store/baccarat_shoe_analysis.hpp"
 #include "baccarat/store/baccarat_table_registry.hpp"
@@ -84,19 +85,19 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   static constexpr std::size_t kMaxEventBytes = 4'096;
   static constexpr std::int64_t kClockSkewMs = 6'000;  // |checkedAt - now| must stay below
   static constexpr std::int64_t kHeartbeatSlackMs = 1'500;
-  static constexpr double kSourceSilenceSeconds = 6.0;  // after this another reader may take over
+  static constexpr std::int64_t kSourceSilenceMs = 6'000;  // after this another reader may take over
   static constexpr std::int64_t kClientSilenceMs = 15'000;
   static constexpr std::int64_t kFreshForMs = 15'000;
   static constexpr std::int64_t kVisibleForMs = 120'000;
   static constexpr std::size_t kMaxTables = BaccaratTableRegistry::kMaxTables;
   static constexpr std::size_t kMaxRecords = BaccaratRoundRecords::kMaxRecords;
   static constexpr std::size_t kMaxConflicts = BaccaratHistoryFile::kMaxConflicts;
-  static constexpr std::size_t kMaxRoadTokens = 128;
+  static constexpr std::size_t kMaxRoadTokens = BaccaratReaderFields::kMaxRoadTokens;
   static constexpr std::size_t kMaxFieldNames = 64;
   static constexpr std::size_t kFieldNamesLookedAt = 16;
-  static constexpr std::size_t kMaxLabelBytes = 80;
+  static constexpr std::size_t kMaxLabelBytes = BaccaratReaderFields::kMaxLabelBytes;
   static constexpr std::size_t kMaxTrackers = BaccaratShoeAnalysis::kMaxTrackers;
-  static constexpr std::int64_t kMostTableID = 999'999;
+  static constexpr std::int64_t kMostTableID = BaccaratReaderFields::kMostTableID;
   // History, guide and ladder files: bounded before decoding and before writing.
   static constexpr std::size_t kMaxHistoryFileBytes = BaccaratHistoryFile::kMaxFileBytes;
   static constexpr std::string_view kHistoryLockName = BaccaratHistoryFile::kLockName;
@@ -300,20 +301,60 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin) const;
   [[nodiscard]] bool isWalletOrigin(std::string_view origin) const;
   static std::string newSessionID();
+  [[nodiscard]] static std::optional<platform::Url> parseFrame(const std::optional<std::string>& frameURL);
   [[nodiscard]] static bool matchesFrame(const std::optional<platform::Url>& url, const BaccaratOriginTable::Row* row);
   [[nodiscard]] static bool matchesVisibleFrame(const std::optional<platform::Url>& url,
                                                 const BaccaratOriginTable::Row* row);
 
-  // Intake by kind.
+  // Intake: the common checks, then one path per kind.
+  [[nodiscard]] std::optional<T9BaccaratEvent> checkMessage(const platform::json::Value& body,
+                                                            const std::string& origin,
+                                                            const std::optional<std::string>& frameURL,
+                                                            const std::string& expectedNonce);
+  bool receiveLeaving(const T9BaccaratEvent& event, const std::string& origin);
+  bool receivePresence(const T9BaccaratEvent& event, const std::string& origin);
   bool receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin);
   bool receiveBankroll(const T9BaccaratEvent& event, const std::string& origin);
-  bool receiveTable(T9BaccaratEvent& event, const std::string& origin);
   bool receiveShoe(const T9BaccaratEvent& event, const std::string& origin);
-  bool receiveLateFinal(const T9BaccaratEvent& event, std::int64_t tableID, const std::string& roundID,
-                        std::int64_t status, bool isH5);
-  void flagForReview(std::int64_t tableID, const std::string& roundID);
   void remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                 std::int64_t observedAt);
+
+  // Table events: check, merge, accept, record, publish.
+  struct TableReading {
+    std::int64_t tableID = 0;
+    std::string roundID;
+    std::int64_t status = 0;
+    std::int64_t at = 0;  // the event's `checkedAt`
+    bool h5 = false;
+    std::string key;  // the round key
+    [[nodiscard]] bool final() const;
+  };
+  // The event's result as the event alone tells it: accepted or not, and whether the round
+  // needs review.
+  struct ResultVerdict {
+    std::optional<T9BaccaratResult> accepted;
+    bool review = false;
+  };
+  // The result the table shows once the records were consulted.
+  struct RecordOutcome {
+    std::optional<T9BaccaratResult> accepted;
+    bool flagged = false;
+    bool recordChanged = false;
+  };
+  bool receiveTable(const T9BaccaratEvent& event, const std::string& origin);
+  [[nodiscard]] std::optional<TableReading> readTableEvent(const T9BaccaratEvent& event,
+                                                           const std::string& origin) const;
+  [[nodiscard]] static bool hasConsistentRoad(const T9BaccaratEvent& event, const TableReading& reading);
+  BaccaratTableState& mergeTableEvent(const T9BaccaratEvent& event, const std::string& origin,
+                                      const TableReading& reading);
+  [[nodiscard]] ResultVerdict judgeResult(const T9BaccaratEvent& event, const TableReading& reading) const;
+  RecordOutcome recordResult(const TableReading& reading, const ResultVerdict& verdict);
+  void publishTable(BaccaratTableState& state, const T9BaccaratEvent& event, const TableReading& reading,
+                    const RecordOutcome& outcome);
+  void trackOtherShoe(const T9BaccaratEvent& event, const std::string& origin, const TableReading& reading);
+  void markForReview(BaccaratTableState& state, std::int64_t radarEpoch);
+  bool receiveLateFinal(const T9BaccaratEvent& event, const TableReading& reading);
+  void flagForReview(std::int64_t tableID, const std::string& roundID);
   void mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given);
 
   // History files.
