@@ -18,6 +18,15 @@ const T9BaccaratResult* BaccaratRoundRecords::seen(const std::string& key) const
   return found == seen_.end() ? nullptr : &found->second;
 }
 
+std::unordered_map<std::string, const T9BaccaratRound*> BaccaratRoundRecords::byKey() const {
+  std::unordered_map<std::string, const T9BaccaratRound*> index;
+  index.reserve(records_.size());
+  for (const auto& record : records_) {
+    index.emplace(record.id(), &record);
+  }
+  return index;
+}
+
 void BaccaratRoundRecords::remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                                     std::int64_t observedAt) {
   std::string key = BaccaratRoundKey::make(tableID, roundID);

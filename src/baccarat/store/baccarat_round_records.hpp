@@ -37,6 +37,8 @@ class BaccaratRoundRecords {
   // The result recorded for a round key, if any.
   [[nodiscard]] const T9BaccaratResult* seen(const std::string& key) const;
   [[nodiscard]] bool isConflict(const std::string& key) const { return conflicts_.contains(key); }
+  // The records by round key, for settling many journal entries at once.
+  [[nodiscard]] std::unordered_map<std::string, const T9BaccaratRound*> byKey() const;
 
   // Records a verified round in time order; the oldest records and keys go beyond their caps.
   void remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
