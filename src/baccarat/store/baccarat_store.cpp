@@ -28,9 +28,9 @@ BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& schedu
       origins_(origins),
       defaultBase_(std::move(defaultBase)),
       features_(features),
+      sessionID_(newSessionID()),
       budgetAdvice_{JixBaccaratBudgetAdvice::State::waiting, "連接支援的百家樂後，自動讀取遊戲餘額", 0, std::nullopt,
                     std::nullopt},
-      sessionID_(newSessionID()),
       analysis_(clock, scheduler, changes_, *this, history_, origins_.row(OriginRole::t9Production).origin) {}
 
 BaccaratStore::~BaccaratStore() = default;

@@ -1,19 +1,13 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -29,11 +23,9 @@
 #include "baccarat/model/t9_baccarat_result.hpp"
 #include "baccarat/model/t9_baccarat_round.hpp"
 #include "baccarat/model/t9_baccarat_table.hpp"
-#include "baccarat/model/t9_h5_table_state.hpp"
 #include "baccarat/model/t9_passive_shoe_tracker.hpp"
 #include "baccarat/model/t9_shoe_forecast.hpp"
 #include "baccarat/model/t9_shoe_ledger.hpp"
-#include "baccarat/model/t9_shoe_math_queue.hpp"
 #include "baccarat/store/baccarat_guide_journal.hpp"
 #include "baccarat/store/baccarat_history_file.hpp"
 #include "baccarat/store/baccarat_origin_table.hpp"
@@ -51,7 +43,6 @@
 #include "baccarat/store/jix_t9_stage_switch.hpp"
 #include "platform/app_config.hpp"
 #include "platform/clock.hpp"
-#include "platform/files.hpp"
 #include "platform/json.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
@@ -65,6 +56,10 @@ namespace jix::baccarat {
 // One instance lives on the main thread for the life of the session; pages observe `changed` and
 // act only through its methods. Nothing throws out of it: refusals return false and leave the
 // state as it was, storage failures become flags.
+//
+// It is a facade over parts with one job each: the origin table, the table registry (one entry
+// per table), the round records, the history file with its lock, and the shoe analysis. The
+// store itself checks messages, decides what they change and notifies once per batch.
 class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnalysis::Context {
  public:
   // The build's T9 features, injectable so that tests can run both builds.
@@ -389,18 +384,36 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   Features features_;
   platform::ChangeBatch changes_{changed};
 
-  // Published fields.
-  bool isPresent_ = false;
-  bool visibleIdentity_ = false;
+  // The parts with one job each.
   BaccaratTableRegistry tables_;
   BaccaratRoundRecords rounds_;
-  std::optional<std::int64_t> activeTableID_;
-  std::optional<std::int64_t> manualTableID_;
+  BaccaratHistoryFile history_;
+
+  // The reader source and what it last reported.
+  bool isPresent_ = false;
+  bool visibleIdentity_ = false;
+  std::optional<std::string> sourceFrame_;
+  std::optional<std::string> sourceOrigin_;
+  bool sourceIsH5_ = false;
+  bool keepRecordsOnNextSource_ = false;
+  // Kept in milliseconds, so that the six-second edge is exact; 0 until a message is taken.
+  std::int64_t lastReceivedMs_ = 0;
+  std::int64_t lastHeartbeatAt_ = 0;
+  std::int64_t lastActiveAt_ = 0;
   bool hooked_ = false;
   bool online_ = false;
   std::int64_t lastMessageAt_ = 0;
+  std::optional<std::int64_t> activeTableID_;
+  std::optional<std::int64_t> manualTableID_;
   std::optional<std::int64_t> confirmedCandidateID_;
+  std::set<std::string> tableFieldNames_;
+  std::set<std::string> resultFieldNames_;
+  std::int64_t strategyObservationEpoch_ = 0;
+  std::string sessionID_;
+  std::optional<std::pair<std::optional<std::string>, std::optional<platform::Url>>> lastFrame_;
   JixT9StageSwitch qaSwitch_;
+
+  // The wallet, the plan and its ladder journal.
   std::optional<JixBaccaratWalletSnapshot> wallet_;
   JixBaccaratBudgetDraft budgetDraft_;
   JixBaccaratBudgetAdvice budgetAdvice_;
@@ -410,6 +423,8 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   std::string manualBetRecordFailure_;
   std::optional<std::string> ladderFile_;
   std::optional<T9HistoryFileStamp> ladderStamp_;
+
+  // The guide journal.
   BaccaratGuideJournal guideJournal_;
   bool guideWatching_ = false;
   bool guideSaveFailed_ = false;
@@ -417,22 +432,6 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   std::optional<std::string> guideFile_;
   bool guideLoadBlocked_ = false;
   bool guideDirty_ = false;
-
-
-  std::optional<std::string> sourceOrigin_;
-  bool sourceIsH5_ = false;
-  std::int64_t lastHeartbeatAt_ = 0;
-  std::int64_t lastActiveAt_ = 0;
-  std::set<std::string> tableFieldNames_;
-  std::set<std::string> resultFieldNames_;
-  std::optional<std::string> sourceFrame_;
-  // Kept in milliseconds, so that the six-second edge is exact; 0 until a message is taken.
-  std::int64_t lastReceivedMs_ = 0;
-  BaccaratHistoryFile history_;
-  bool keepRecordsOnNextSource_ = false;
-  std::int64_t strategyObservationEpoch_ = 0;
-  std::string sessionID_;
-  std::optional<std::pair<std::optional<std::string>, std::optional<platform::Url>>> lastFrame_;
 
   // Last: destroyed first, so that no computation outlives the state it would write to.
   BaccaratShoeAnalysis analysis_;
