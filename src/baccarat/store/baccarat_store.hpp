@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -362,11 +363,18 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // finished writing.
   void refreshBudget();
   void refreshGuide();
+  using RecordIndex = std::unordered_map<std::string, const T9BaccaratRound*>;
+  // The journal's hints settled against the records; true when one changed.
+  bool settleGuide(BaccaratGuideJournal& journal, const RecordIndex& index) const;
+  // A hint locked for the shown table's open round when the plan's strategy has a side for it.
+  bool lockGuideHint(BaccaratGuideJournal& journal, const RecordIndex& index) const;
   void refreshLadderHistory();
   void clearBudgetConnection();
   bool saveGuideHistory();
   void prepareGuideHistory(const std::string& fileName);
   void prepareLadderHistory(const std::string& fileName);
+  // The draft takes the settings of the last ladder run, so that the user can start it again.
+  void restoreDraft(const JixBaccaratLadderRun& last);
   bool commitLadderHistory(const JixBaccaratLadderJournal& journal);
   void pauseLadder();
   void publishAdvice(JixBaccaratBudgetAdvice advice);

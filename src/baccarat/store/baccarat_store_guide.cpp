@@ -105,10 +105,24 @@ void BaccaratStore::requestGuideFocus() {
 void BaccaratStore::refreshGuide() {
   auto batch = changes_.batch();
   refreshLadderHistory();
-  const std::int64_t now = nowMs();
   BaccaratGuideJournal journal = guideJournal_;
-  bool changed = false;
   const auto index = rounds_.byKey();
+  const bool settled = settleGuide(journal, index);
+  if (budgetAdvice_.terminal() && guideWatching_) {
+    guideWatching_ = false;
+    changes_.markChanged();
+  }
+  const bool locked = lockGuideHint(journal, index);
+  if (settled || locked) {
+    guideJournal_ = std::move(journal);
+    guideDirty_ = true;
+    changes_.markChanged();
+    (void)saveGuideHistory();
+  }
+}
+
+bool BaccaratStore::settleGuide(BaccaratGuideJournal& journal, const RecordIndex& index) const {
+  bool changed = false;
   for (const auto& stored : guideJournal_.entries) {
     const std::string key = stored.id();
     if (rounds_.isConflict(key)) {
@@ -121,51 +135,47 @@ void BaccaratStore::refreshGuide() {
       changed = journal.settle(record.tableID, record.roundID, record.result.winner, record.observedAt) || changed;
     }
   }
-  if (budgetAdvice_.terminal() && guideWatching_) {
-    guideWatching_ = false;
-    changes_.markChanged();
-  }
-  bool locked = false;
+  return changed;
+}
+
+bool BaccaratStore::lockGuideHint(BaccaratGuideJournal& journal, const RecordIndex& index) const {
+  const std::int64_t now = nowMs();
   const T9BaccaratTable* active = activeTable();
-  if (guideWatching_ && !guideSaveFailed_ && connected() && active != nullptr &&
-      active->status == BaccaratStatusTable::kBettingOpen && tableIsCurrent(*active, now)) {
-    const std::string key = BaccaratRoundKey::make(*activeTableID_, active->roundID);
-    const bool resolved = index.contains(key) || rounds_.isConflict(key);
-    const bool planWaits = budgetSession_ && budgetAdvice_.state != State::ready;
-    const JixBaccaratPlanStrategy strategy = guideStrategy();
-    std::optional<std::string> side;
-    std::optional<std::string> inputHash;
-    if (strategy == JixBaccaratPlanStrategy::shoe) {
-      if (const auto forecast = currentShoeForecast()) {
-        side = forecast->side();
-        inputHash = forecast->inputHash;
-      }
-    } else {
-      side = planSide(strategy);
-    }
-    if (!resolved && !planWaits && !qaSwitch_.busy() && side) {
-      BaccaratGuideEntry entry;
-      entry.tableID = *activeTableID_;
-      entry.roundID = active->roundID;
-      entry.strategy = std::string(rawValue(strategy));
-      entry.side = *side;
-      entry.reason = guideConditionReason();
-      entry.lockedAt = now;
-      const BaccaratTableState* state = tables_.state(*activeTableID_);
-      entry.sourceAt = std::max(active->checkedAt, state == nullptr ? 0 : state->lastEventAt);
-      if (budgetAdvice_.state == State::ready && budgetAdvice_.side == side) {
-        entry.stakeCents = budgetAdvice_.stakeCents;
-      }
-      entry.inputHash = std::move(inputHash);
-      locked = journal.lock(entry);
-    }
+  if (!guideWatching_ || guideSaveFailed_ || !connected() || active == nullptr ||
+      active->status != BaccaratStatusTable::kBettingOpen || !tableIsCurrent(*active, now)) {
+    return false;
   }
-  if (changed || locked) {
-    guideJournal_ = std::move(journal);
-    guideDirty_ = true;
-    changes_.markChanged();
-    (void)saveGuideHistory();
+  const std::string key = BaccaratRoundKey::make(*activeTableID_, active->roundID);
+  const bool resolved = index.contains(key) || rounds_.isConflict(key);
+  const bool planWaits = budgetSession_ && budgetAdvice_.state != State::ready;
+  const JixBaccaratPlanStrategy strategy = guideStrategy();
+  std::optional<std::string> side;
+  std::optional<std::string> inputHash;
+  if (strategy == JixBaccaratPlanStrategy::shoe) {
+    if (const auto forecast = currentShoeForecast()) {
+      side = forecast->side();
+      inputHash = forecast->inputHash;
+    }
+  } else {
+    side = planSide(strategy);
   }
+  if (resolved || planWaits || qaSwitch_.busy() || !side) {
+    return false;
+  }
+  BaccaratGuideEntry entry;
+  entry.tableID = *activeTableID_;
+  entry.roundID = active->roundID;
+  entry.strategy = std::string(rawValue(strategy));
+  entry.side = *side;
+  entry.reason = guideConditionReason();
+  entry.lockedAt = now;
+  const BaccaratTableState* state = tables_.state(*activeTableID_);
+  entry.sourceAt = std::max(active->checkedAt, state == nullptr ? 0 : state->lastEventAt);
+  if (budgetAdvice_.state == State::ready && budgetAdvice_.side == side) {
+    entry.stakeCents = budgetAdvice_.stakeCents;
+  }
+  entry.inputHash = std::move(inputHash);
+  return journal.lock(entry);
 }
 
 void BaccaratStore::prepareGuideHistory(const std::string& fileName) {

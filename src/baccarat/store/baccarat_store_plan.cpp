@@ -255,10 +255,12 @@ void BaccaratStore::prepareLadderHistory(const std::string& fileName) {
   }
   // A run never resumes after a load: the plan that owned it is gone.
   pauseLadder();
-  if (ladderJournal_.runs.empty()) {
-    return;
+  if (!ladderJournal_.runs.empty()) {
+    restoreDraft(ladderJournal_.runs.back());
   }
-  const JixBaccaratLadderRun& last = ladderJournal_.runs.back();
+}
+
+void BaccaratStore::restoreDraft(const JixBaccaratLadderRun& last) {
   const JixBaccaratBudgetConfig& config = last.config;
   budgetDraft_.platform = config.platform;
   budgetDraft_.strategy = config.strategy;
