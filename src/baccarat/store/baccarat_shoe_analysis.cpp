@@ -32,6 +32,24 @@ bool endedInObservedShuffle(const T9ShoeLedger& ledger, const T9ShoeProjection& 
          projection.shuffleObserved && projection.road.empty() && !projection.record && roundID == ledger.roundID;
 }
 
+// Which completed shoe a tracker holds, so that a newly completed one is audited once. (Plain
+// fields rather than a copied optional, which GCC 12 takes for uninitialised at -O2.)
+struct CompletedMark {
+  bool present = false;
+  bool finished = false;
+  std::int64_t finishedAt = 0;
+
+  friend bool operator==(const CompletedMark&, const CompletedMark&) = default;
+};
+
+CompletedMark completedMark(const T9PassiveShoeTracker& tracker) {
+  if (!tracker.completed) {
+    return {};
+  }
+  const auto& finishedAt = tracker.completed->finishedAt;
+  return {true, finishedAt.has_value(), finishedAt.value_or(0)};
+}
+
 }  // namespace
 
 BaccaratShoeAnalysis::BaccaratShoeAnalysis(platform::Clock& clock, platform::Scheduler& scheduler,
@@ -183,9 +201,7 @@ void BaccaratShoeAnalysis::track(std::int64_t tableID, const std::string& roundI
   }
   T9PassiveShoeTracker& tracker = entry->second;
   const std::size_t rowsBefore = tracker.ledger.rows.size();
-  const std::optional<std::int64_t> finishedBefore =
-      tracker.completed ? tracker.completed->finishedAt : std::optional<std::int64_t>();
-  const bool hadCompleted = tracker.completed.has_value();
+  const CompletedMark completedBefore = completedMark(tracker);
   const bool ok = tracker.ingest(road, roundID, status, result, at);
   changes_.markChanged();
   if (!ok) {
@@ -196,7 +212,7 @@ void BaccaratShoeAnalysis::track(std::int64_t tableID, const std::string& roundI
   }
   const auto current = trackers_.find(tableID);
   if (current != trackers_.end() && current->second.completed &&
-      (!hadCompleted || current->second.completed->finishedAt != finishedBefore) && files_.location()) {
+      completedMark(current->second) != completedBefore && files_.location()) {
     if (!saveAudit(*current->second.completed)) {
       current->second.ledger.blocked = "storage";
     }
