@@ -68,13 +68,13 @@ json::Value tableEvent(std::int64_t table) {
 }
 
 void connect(BaccaratStore& store) {
-  store.receive(base("presence"), kOrigin, kFrame, kNonce);
+  store.receive(base("presence"), kOrigin, kFrame, kNonce, jix::platform::web::FrameRef{});
   auto beat = base("heartbeat");
   beat["hooked"] = true;
   beat["online"] = true;
   beat["lastMessageAt"] = kNow;
   beat["activeTableId"] = 7;
-  store.receive(beat, kOrigin, kFrame, kNonce);
+  store.receive(beat, kOrigin, kFrame, kNonce, jix::platform::web::FrameRef{});
 }
 
 void TableEventIntake(benchmark::State& state) {
@@ -87,7 +87,7 @@ void TableEventIntake(benchmark::State& state) {
   std::size_t next = 0;
   std::int64_t accepted = 0;
   for (auto _ : state) {
-    accepted += store.receive(events[next], kOrigin, kFrame, kNonce) ? 1 : 0;
+    accepted += store.receive(events[next], kOrigin, kFrame, kNonce, jix::platform::web::FrameRef{}) ? 1 : 0;
     next = (next + 1) % events.size();
   }
   if (accepted != static_cast<std::int64_t>(state.iterations())) state.SkipWithError("an event was refused");

@@ -1,5 +1,5 @@
-#include "gtk/application.hpp"
+#include "app/application.hpp"
 
 int main(int argc, char* argv[]) {
-  return jix::gtk::runApplication(argc, argv);
+  return jix::runApplication(argc, argv);
 }

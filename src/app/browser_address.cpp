@@ -16,7 +16,6 @@ constexpr std::string_view kHttps = "https";
 constexpr std::string_view kMobilePath = "/VideoBaccarat/index_Mobile.html";
 constexpr std::string_view kMobilePathDoubleSlash = "//VideoBaccarat/index_Mobile.html";
 constexpr std::string_view kDesktopPath = "/VideoBaccarat/index.html";
-constexpr int kHttpsPort = 443;
 
 std::string lowerAscii(std::string_view text) {
   std::string lowered(text);
@@ -119,7 +118,7 @@ std::optional<Url> BrowserAddress::parse(std::string_view typed) {
   }
   const std::string candidate = trimmed.find(':') == std::string::npos ? "https://" + trimmed : trimmed;
   auto url = Url::parse(candidate);
-  if (!url || lowerAscii(url->scheme) != kHttps || url->user || url->password || url->host.empty() ||
+  if (!url || !platform::isPlainHttps(*url, platform::HttpsPorts::any) || url->host.empty() ||
       url->host.ends_with('.')) {
     return std::nullopt;
   }
@@ -145,11 +144,17 @@ bool BrowserAddress::isGamePortal(const BrowserAddressHosts& hosts, std::string_
 }
 
 std::optional<Url> BrowserAddress::portalRecoveryURL(const BrowserAddressHosts& hosts, const std::optional<Url>& url) {
-  if (!url || lowerAscii(url->scheme) != kHttps || url->user || url->password) {
+  if (!url) {
+    return std::nullopt;
+  }
+  // An address built in code may spell its scheme in capitals, which the engine reads alike.
+  Url address = *url;
+  address.scheme = lowerAscii(address.scheme);
+  if (!platform::isPlainHttps(address, platform::HttpsPorts::defaultOnly)) {
     return std::nullopt;
   }
   const std::string host = lowerAscii(url->host);
-  if (!isGamePortal(hosts, host) || (url->port && *url->port != kHttpsPort)) {
+  if (!isGamePortal(hosts, host)) {
     return std::nullopt;
   }
   Url recovery;
@@ -171,8 +176,8 @@ std::optional<Url> BrowserAddress::portalRecoveryURL(const BrowserAddressHosts& 
 }
 
 std::optional<Url> BrowserAddress::t9DesktopURL(const BrowserAddressHosts& hosts, const Url& url) {
-  if (url.scheme != kHttps || url.host != hosts.t9LegacyGameHost || url.user || url.password ||
-      (url.port && *url.port != kHttpsPort) || (url.path != kMobilePath && url.path != kMobilePathDoubleSlash)) {
+  if (!platform::isPlainHttpsOn(url, hosts.t9LegacyGameHost) ||
+      (url.path != kMobilePath && url.path != kMobilePathDoubleSlash)) {
     return std::nullopt;
   }
   std::optional<std::string> query = url.query;

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <utility>
 
-#include "app/random_hex.hpp"
+#include "platform/random.hpp"
 #include "strategy/engine/jix_strategy_context_factory.hpp"
 
 namespace jix {
@@ -124,7 +124,7 @@ std::optional<std::string> BrowserSession::nonceOf(WebViewId view) const {
 
 std::string BrowserSession::makeNonce() {
   // 48 hexadecimal digits, the form every reader checks, all of them random.
-  return randomHex(24);
+  return platform::randomHexOrAbort(24);
 }
 
 std::optional<std::string> BrowserSession::urlOf(WebViewId view) const {

@@ -32,6 +32,7 @@
 #include "platform/web/engine_delegate.hpp"
 #include "platform/web/engine_port.hpp"
 #include "radar/client/cloud_radar_store.hpp"
+#include "radar/client/jix_room_switch_approval.hpp"
 #include "radar/client/jix_room_switch_store.hpp"
 #include "slots/stores/game_companion_store.hpp"
 #include "slots/stores/public_assets_store.hpp"
@@ -131,6 +132,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   void open(std::string address);
   void applyStrategyRoomFilter(strategy::JixStrategyGame game);
   void applyTailRoomFilter(strategy::JixStrategyGame game);
+  // Stands in for the start of an approved machine switch until the cloud radar client lands:
+  // nothing starts, so the user stays on the radar.
+  bool startRoomSwitch(const radar::JixRoomSwitchApproval& /*approval*/) { return false; }
 
   // Reader refresh and stop.
   [[nodiscard]] bool canRefreshGameReader() const;
@@ -225,8 +229,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // companion reads a known game.
   [[nodiscard]] std::optional<radar::JixRoomSwitchContext> roomSwitchContext() const;
   void updateStrategyContext(std::int64_t checkedAt);
-  // Stand-ins for the machine-switch event intake and the RSG source verification, whose drivers
-  // are not built yet: the event is refused and no verification starts.
+  // Stands in for the machine-switch event intake and the RSG source verification until their
+  // drivers land: the event is refused and no verification starts.
   bool receiveRoomSwitchEvent(const platform::json::Value& body, const FrameInfo& frame, WebViewId owner,
                               const std::string& nonce);
   void verifyRsgSource(WebViewId view, const std::string& origin);

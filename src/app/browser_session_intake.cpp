@@ -44,19 +44,7 @@ std::optional<std::string> stringMember(const Value& body, const char* key) {
 std::optional<std::int64_t> pageInteger(const Value& body, const char* key) {
   const Value* value = member(body, key);
   if (!value) return std::nullopt;
-  if (value->is_number_unsigned()) {
-    const auto number = value->get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    return static_cast<std::int64_t>(number);
-  }
-  if (value->is_number_integer()) return value->get<std::int64_t>();
-  if (!value->is_number_float()) return std::nullopt;
-  const double number = value->get<double>();
-  // -2^63 is representable and allowed; 2^63 is not an int64.
-  if (!std::isfinite(number) || number < -9223372036854775808.0 || number >= 9223372036854775808.0) {
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(number);
+  return platform::json::asTruncatedInt(*value);
 }
 
 bool isAtgGame(std::string_view game) { return game == "egyptian-mythology" || game == "golden-seth"; }
@@ -73,8 +61,7 @@ void BrowserSession::receiveReader(const platform::web::ScriptMessage& message) 
   if (!nonce) return;
   // The engine's record of the frame's origin, never anything the body claims.
   const auto& securityOrigin = message.frame.securityOrigin;
-  if (securityOrigin.scheme != "https") return;
-  if (securityOrigin.port != 0 && securityOrigin.port != 443) return;
+  if (!platform::isPlainHttps(securityOrigin)) return;
   if (message.body.size() > kMaxReaderMessageBytes) return;
   const auto body = platform::json::parse(message.body, kMaxReaderMessageBytes);
   if (!body) return;
@@ -163,7 +150,7 @@ void BrowserSession::receiveLiveBaccarat(const platform::web::ScriptMessage& mes
   if (const Value* h5 = member(body, "h5"); h5 && h5->is_boolean() && h5->get<bool>() && !message.frame.isMainFrame) {
     return;
   }
-  if (!baccarat_.receive(body, origin, frameURL, nonce)) return;
+  if (!baccarat_.receive(body, origin, frameURL, nonce, message.frame.frame)) return;
   if (stringMember(body, "kind") == "leaving") {
     baccaratFrame_.reset();
     const auto& detected = detectedGame_.get();
@@ -309,12 +296,9 @@ bool BrowserSession::matchesSlotFrame(const FrameInfo& frame, std::string_view g
   if (!atgOrigin || atgOrigin->host.empty()) return false;
   const std::string& host = atgOrigin->host;
   const auto& securityOrigin = frame.securityOrigin;
-  if (securityOrigin.scheme != "https" || securityOrigin.host != host) return false;
-  if (securityOrigin.port != 0 && securityOrigin.port != 443) return false;
+  if (!platform::isPlainHttps(securityOrigin) || securityOrigin.host != host) return false;
   const auto url = platform::Url::parse(frame.url);
-  if (!url) return false;
-  if (url->scheme != "https" || url->host != host || url->user || url->password) return false;
-  if (url->port && *url->port != 443) return false;
+  if (!url || !platform::isPlainHttpsOn(*url, host)) return false;
   if (!url->path.starts_with("/egames/")) return false;
   if (!isAtgGame(game)) return false;
   const auto items = url->queryItems();

@@ -78,10 +78,6 @@ bool isBaccaratGame(const std::optional<std::string>& game) {
   return game == "T9-Baccarat" || game == "DG-Baccarat" || game == "MT-Baccarat";
 }
 
-bool usesDefaultHttpsPort(const platform::web::SecurityOrigin& origin) {
-  return origin.scheme == "https" && (origin.port == 0 || origin.port == 443);
-}
-
 std::optional<std::string> frameUrl(const platform::web::FrameInfo& frame) {
   if (frame.url.empty()) return std::nullopt;
   return frame.url;
@@ -123,7 +119,7 @@ std::optional<BrowserSession::BaccaratTarget> BrowserSession::baccaratReaderTarg
   const auto& active = activeWebView_.get();
   if (!memberWorkspaceReady() || !hasGameWindow_.get() || !active || !isPortalChild(*active)) return std::nullopt;
   const auto trusted = [&](const std::optional<FrameInfo>& frame, bool asObserver) {
-    if (!frame || !usesDefaultHttpsPort(frame->securityOrigin)) return false;
+    if (!frame || !platform::isPlainHttps(frame->securityOrigin)) return false;
     const std::string origin = "https://" + frame->securityOrigin.host;
     const auto url = frameUrl(*frame);
     if (asObserver) {

@@ -1,6 +1,6 @@
 #include "app/defaults_profile_provider.hpp"
 
-#include "app/random_hex.hpp"
+#include "platform/random.hpp"
 
 namespace jix {
 
@@ -11,7 +11,7 @@ DefaultsProfileProvider::DefaultsProfileProvider(platform::Defaults& defaults) {
     return;
   }
   // A damaged value names no directory that could hold anything, so replacing it loses nothing.
-  key_ = randomHex(12);
+  key_ = platform::randomHexOrAbort(12);
   stored_ = defaults.setString(kKey, key_);
 }
 

@@ -7,7 +7,7 @@
 #include <glibmm/value.h>
 #include <gtkmm/settings.h>
 
-#include "workspace/look/jix_symbol_icons.hpp"
+#include "platform/jix_symbol_icons.hpp"
 
 namespace jix::gtk {
 namespace {
@@ -66,6 +66,14 @@ void roundedRectanglePath(const Cairo::RefPtr<Cairo::Context>& cairo, double x, 
 bool animationsEnabled(Gtk::Widget& widget) {
   const auto settings = Gtk::Settings::get_for_display(widget.get_display());
   return !settings || settings->property_gtk_enable_animations().get_value();
+}
+
+bool seenOnScreen(const Gtk::Widget& widget) {
+  if (!widget.get_mapped()) return false;
+  for (const Gtk::Widget* w = &widget; w != nullptr; w = w->get_parent()) {
+    if (w->get_opacity() <= 0) return false;
+  }
+  return true;
 }
 
 }  // namespace jix::gtk

@@ -9,7 +9,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/widget.h>
 
-#include "workspace/look/jix_theme.hpp"
+#include "platform/jix_theme.hpp"
 
 // Small bindings from view-model values to GTK, shared by every view.
 namespace jix::gtk {
@@ -39,5 +39,10 @@ void roundedRectanglePath(const Cairo::RefPtr<Cairo::Context>& cairo, double x, 
 
 // Whether the user wants motion: GTK's animation setting is this platform's reduce-motion switch.
 [[nodiscard]] bool animationsEnabled(Gtk::Widget& widget);
+
+// Whether anyone can see the widget: it is mapped and neither it nor a container around it is
+// fully transparent. A page the workspace keeps alive behind another is mapped but see-through;
+// an animation there would redraw the window every frame for nothing.
+[[nodiscard]] bool seenOnScreen(const Gtk::Widget& widget);
 
 }  // namespace jix::gtk

@@ -4,57 +4,19 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.hpp"
+#include "platform/text.hpp"
 
 namespace jix::platform {
 
 namespace {
 
-// The strict UTF-8 of RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF. The file
-// encoder refuses anything else, so the rule is applied to every implementation alike.
-bool isValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      length = 2;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      length = 3;
-      if (byte == 0xE0) low = 0xA0;
-      if (byte == 0xED) high = 0x9F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      length = 4;
-      if (byte == 0xF0) low = 0x90;
-      if (byte == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) {
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
-        return false;
-      }
-    }
-    i += length;
-  }
-  return true;
-}
-
+// Keys and text values are strict UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF): the file encoder refuses anything else, so every implementation applies the rule.
 bool isValidKey(std::string_view key) {
-  return !key.empty() && key.size() <= Defaults::kMaxKeyBytes && isValidUtf8(key);
+  return !key.empty() && key.size() <= Defaults::kMaxKeyBytes && text::isValidUtf8(key);
 }
 
 // --- base64 (RFC 4648, standard alphabet, padded) ---
@@ -143,38 +105,11 @@ std::optional<DefaultsData> decodeBase64(std::string_view text) {
 
 constexpr const char* kTypeTags[] = {"string", "double", "int64", "bool", "data", "stringList"};
 
-// Our format nests four deep; a hostile or damaged file nested far deeper would otherwise make
-// the recursive parser exhaust the stack before any check of ours runs.
+// Our format nests four deep; a file nested deeper was not written by us.
 constexpr std::size_t kMaxNesting = 16;
 
-bool nestingWithin(std::string_view text, std::size_t limit) {
-  std::size_t depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) {
-        return false;
-      }
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return true;
-}
-
-nlohmann::json encodeValue(const DefaultsValue& value) {
-  nlohmann::json entry = nlohmann::json::object();
+json::Value encodeValue(const DefaultsValue& value) {
+  json::Value entry = json::Value::object();
   entry["type"] = kTypeTags[value.index()];
   std::visit(
       [&entry](const auto& held) {
@@ -189,46 +124,57 @@ nlohmann::json encodeValue(const DefaultsValue& value) {
   return entry;
 }
 
-std::optional<DefaultsValue> decodeValue(const nlohmann::json& entry) {
-  if (!entry.is_object() || entry.size() != 2 || !entry.contains("type") || !entry.contains("value") ||
-      !entry["type"].is_string()) {
+const json::Value* member(const json::Value& object, std::string_view key) {
+  const auto& members = object.get_ref<const json::Value::object_t&>();
+  const auto found = members.find(key);
+  return found == members.end() ? nullptr : &found->second;
+}
+
+// An integer written as one ("3", never "3.0" or "3e0") that fits int64: the file keeps an int64
+// and a double of the same value apart, so its reader must too.
+std::optional<std::int64_t> writtenInteger(const json::Value* value) {
+  return value != nullptr && value->is_number_integer() ? json::asInt(*value) : std::nullopt;
+}
+
+std::optional<DefaultsValue> decodeValue(const json::Value& entry) {
+  if (!entry.is_object() || entry.size() != 2) {
     return std::nullopt;
   }
-  const auto& tag = entry["type"].get_ref<const std::string&>();
-  const nlohmann::json& value = entry["value"];
-  if (tag == "string" && value.is_string()) {
-    return DefaultsValue(value.get<std::string>());
-  }
-  if (tag == "double" && value.is_number()) {
-    const double number = value.get<double>();
-    if (std::isfinite(number)) {
-      return DefaultsValue(number);
-    }
+  const json::Value* typeMember = member(entry, "type");
+  const json::Value* value = member(entry, "value");
+  const auto tag = typeMember != nullptr ? json::asString(*typeMember) : std::nullopt;
+  if (!tag || value == nullptr) {
     return std::nullopt;
   }
-  if (tag == "int64" && value.is_number_integer()) {
-    if (value.is_number_unsigned() &&
-        value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return std::nullopt;
+  if (*tag == "string") {
+    if (auto text = json::asString(*value)) {
+      return DefaultsValue(std::move(*text));
     }
-    return DefaultsValue(value.get<std::int64_t>());
-  }
-  if (tag == "bool" && value.is_boolean()) {
-    return DefaultsValue(value.get<bool>());
-  }
-  if (tag == "data" && value.is_string()) {
-    if (auto data = decodeBase64(value.get_ref<const std::string&>())) {
+  } else if (*tag == "double") {
+    if (const auto number = json::asDouble(*value)) {
+      return DefaultsValue(*number);
+    }
+  } else if (*tag == "int64") {
+    if (const auto number = writtenInteger(value)) {
+      return DefaultsValue(*number);
+    }
+  } else if (*tag == "bool") {
+    if (const auto flag = json::asBool(*value)) {
+      return DefaultsValue(*flag);
+    }
+  } else if (*tag == "data") {
+    const auto text = json::asString(*value);
+    if (auto data = text ? decodeBase64(*text) : std::nullopt) {
       return DefaultsValue(std::move(*data));
     }
-    return std::nullopt;
-  }
-  if (tag == "stringList" && value.is_array()) {
+  } else if (*tag == "stringList" && value->is_array()) {
     DefaultsStringList list;
-    for (const auto& item : value) {
-      if (!item.is_string()) {
+    for (const json::Value& item : *value) {
+      auto text = json::asString(item);
+      if (!text) {
         return std::nullopt;
       }
-      list.push_back(item.get<std::string>());
+      list.push_back(std::move(*text));
     }
     return DefaultsValue(std::move(list));
   }
@@ -238,18 +184,21 @@ std::optional<DefaultsValue> decodeValue(const nlohmann::json& entry) {
 enum class Decoded { ok, corrupt, newerFormat };
 
 Decoded decodeFile(std::string_view text, std::map<std::string, DefaultsValue, std::less<>>& out) {
-  if (!nestingWithin(text, kMaxNesting)) {
+  // The bounded parser refuses invalid UTF-8, duplicate keys and nesting beyond our format's before
+  // any of it is looked at.
+  const auto root = json::parse(text, FileDefaults::kMaxFileBytes, kMaxNesting, nullptr);
+  if (!root || !root->is_object()) {
     return Decoded::corrupt;
   }
-  const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-  if (root.is_discarded() || !root.is_object() || !root.contains("format") ||
-      !root["format"].is_number_integer() || !root.contains("values") || !root["values"].is_object()) {
+  const auto format = writtenInteger(member(*root, "format"));
+  const json::Value* values = member(*root, "values");
+  if (!format || values == nullptr || !values->is_object()) {
     return Decoded::corrupt;
   }
-  if (root["format"].get<std::int64_t>() != FileDefaults::kFormat) {
-    return root["format"].get<std::int64_t>() > FileDefaults::kFormat ? Decoded::newerFormat : Decoded::corrupt;
+  if (*format != FileDefaults::kFormat) {
+    return *format > FileDefaults::kFormat ? Decoded::newerFormat : Decoded::corrupt;
   }
-  for (const auto& [key, entry] : root["values"].items()) {
+  for (const auto& [key, entry] : values->get_ref<const json::Value::object_t&>()) {
     auto value = decodeValue(entry);
     if (!isValidKey(key) || !value) {
       // One bad entry means the file was damaged; what else it holds cannot be trusted either.
@@ -365,7 +314,7 @@ bool Defaults::set(std::string_view key, DefaultsValue value) {
 }
 
 bool Defaults::setString(std::string_view key, std::string value) {
-  return isValidUtf8(value) && set(key, std::move(value));
+  return text::isValidUtf8(value) && set(key, std::move(value));
 }
 
 bool Defaults::setDouble(std::string_view key, double value) {
@@ -380,7 +329,7 @@ bool Defaults::setData(std::string_view key, DefaultsData value) { return set(ke
 
 bool Defaults::setStringList(std::string_view key, DefaultsStringList value) {
   for (const std::string& item : value) {
-    if (!isValidUtf8(item)) {
+    if (!text::isValidUtf8(item)) {
       return false;
     }
   }
@@ -484,13 +433,13 @@ bool FileDefaults::commit(Map next) {
   }
   std::string text;
   try {
-    nlohmann::json entries = nlohmann::json::object();
+    json::Value entries = json::Value::object();
     for (const auto& [key, value] : next) {
       entries[key] = encodeValue(value);
     }
-    const nlohmann::json root = {{"format", kFormat}, {"values", std::move(entries)}};
+    const json::Value root = {{"format", kFormat}, {"values", std::move(entries)}};
     text = root.dump();
-  } catch (const nlohmann::json::exception&) {
+  } catch (const json::Value::exception&) {
     writeProblem_ = "settings cannot be encoded";
     return false;
   }

@@ -4,13 +4,15 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <system_error>
 #include <utility>
+
+#include "platform/random.hpp"
 
 namespace jix::platform {
 
@@ -36,6 +38,9 @@ int SystemCalls::mkdirat(int directoryFd, const char* name, mode_t mode) {
   return ::mkdirat(directoryFd, name, mode);
 }
 int SystemCalls::flock(int fd, int operation) { return ::flock(fd, operation); }
+ssize_t SystemCalls::getrandom(void* buffer, std::size_t size, unsigned flags) {
+  return ::getrandom(buffer, size, flags);
+}
 
 SystemCalls& SystemCalls::real() {
   static SystemCalls calls;
@@ -89,6 +94,32 @@ FileError openError(std::string_view what) {
 }
 
 FileError invalidName() { return FileError{EINVAL, "invalid file name"}; }
+
+// Temporary siblings are "." + the target's name + this marker + random hex digits.
+constexpr std::string_view kTemporaryMarker = ".tmp-";
+
+// The wall time at which this process started, near enough: static initialisation runs before
+// main, and so before any store could write.
+const struct timespec kProcessStart = [] {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}();
+
+bool isTemporaryName(std::string_view name) {
+  const std::size_t marker = name.rfind(kTemporaryMarker);
+  if (name.size() < 2 || name.front() != '.' || marker == std::string_view::npos || marker < 2) {
+    return false;
+  }
+  const std::string_view digits = name.substr(marker + kTemporaryMarker.size());
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+  });
+}
+
+bool before(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
 
 // Opens one directory entry as a directory, creating it when asked. The mode is set with fchmod
 // because mkdirat's mode is filtered through the umask.
@@ -158,27 +189,11 @@ DirectoryResult walk(UniqueFd start, const std::vector<std::string>& components,
 }
 
 // Random bytes from the kernel; the temporary and aside names must not be guessable or collide.
-std::string randomHex(std::size_t bytes) {
-  std::array<unsigned char, 16> buffer{};
-  bytes = std::min(bytes, buffer.size());
-  std::size_t filled = 0;
-  while (filled < bytes) {
-    const ssize_t got = ::getrandom(buffer.data() + filled, bytes - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      break;
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < bytes; ++i) {
-    text.push_back(kDigits[buffer[i] >> 4]);
-    text.push_back(kDigits[buffer[i] & 0xf]);
-  }
-  return text;
+// Nothing when the kernel supplies none: a name of zero bytes would be both.
+std::optional<std::string> randomSuffix(SystemCalls& calls) {
+  return randomHex(8, [&calls](void* buffer, std::size_t size, unsigned flags) {
+    return calls.getrandom(buffer, size, flags);
+  });
 }
 
 FileStatus writeAll(int fd, std::string_view bytes, SystemCalls& calls) {
@@ -430,7 +445,11 @@ FileStatus replaceFile(const UniqueFd& directory, std::string_view name, std::st
   std::string temporary;
   UniqueFd file;
   for (int attempt = 0; attempt < 8 && !file.valid(); ++attempt) {
-    temporary = "." + target + ".tmp-" + randomHex(8);
+    const std::optional<std::string> suffix = randomSuffix(calls);
+    if (!suffix) {
+      return systemError("cannot make a random name");
+    }
+    temporary = "." + target + std::string(kTemporaryMarker) + *suffix;
     const int fd = calls.openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 kFileMode);
     if (fd >= 0) {
@@ -496,7 +515,11 @@ FileStatus moveAside(const UniqueFd& directory, std::string_view name, std::stri
   const std::string from(name);
   const int dir = directory.get();
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::string to = from + "." + std::string(tag) + "-" + randomHex(8);
+    const std::optional<std::string> suffix = randomSuffix(calls);
+    if (!suffix) {
+      return systemError("cannot make a random name");
+    }
+    const std::string to = from + "." + std::string(tag) + "-" + *suffix;
     // Never replace an earlier aside file: it may be the only copy of something.
     struct stat existing {};
     if (calls.fstatat(dir, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -517,6 +540,37 @@ FileStatus moveAside(const UniqueFd& directory, std::string_view name, std::stri
     return {};
   }
   return FileError{EEXIST, "no free aside name"};
+}
+
+FileStatus sweepStaleTemporaries(const UniqueFd& directory, const struct timespec& olderThan, SystemCalls& calls) {
+  const ListResult listed = listNames(directory);
+  if (!listed.ok()) {
+    return *listed.error;
+  }
+  FileStatus outcome;
+  for (const std::string& name : listed.names) {
+    if (!isTemporaryName(name)) {
+      continue;
+    }
+    struct stat status {};
+    if (calls.fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT && outcome.ok()) {
+        outcome = systemError("cannot inspect temporary file");
+      }
+      continue;
+    }
+    if (!S_ISREG(status.st_mode) || !before(status.st_mtim, olderThan)) {
+      continue;
+    }
+    if (calls.unlinkat(directory.get(), name.c_str(), 0) != 0 && errno != ENOENT && outcome.ok()) {
+      outcome = systemError("cannot remove temporary file");
+    }
+  }
+  return outcome;
+}
+
+FileStatus sweepStaleTemporaries(const UniqueFd& directory, SystemCalls& calls) {
+  return sweepStaleTemporaries(directory, kProcessStart, calls);
 }
 
 ListResult listNames(const UniqueFd& directory) {

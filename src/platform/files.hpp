@@ -36,6 +36,7 @@ class SystemCalls {
   virtual int unlinkat(int directoryFd, const char* name, int flags);
   virtual int mkdirat(int directoryFd, const char* name, mode_t mode);
   virtual int flock(int fd, int operation);
+  virtual ssize_t getrandom(void* buffer, std::size_t size, unsigned flags);
 
   // The calls of the running system; shared, stateless.
   static SystemCalls& real();
@@ -200,6 +201,17 @@ FileStatus removeFile(const UniqueFd& directory, std::string_view name,
 // `newName` when given.
 FileStatus moveAside(const UniqueFd& directory, std::string_view name, std::string_view tag,
                      std::string* newName = nullptr, SystemCalls& calls = SystemCalls::real());
+
+// Removes what replaceFile leaves behind when the process is killed while writing: regular files
+// of `directory` named "." + a file name + ".tmp-" + random hex digits, last modified before
+// `olderThan`. Anything else, also a link or a directory of that name, is left alone. A store
+// calls it when it opens its folder; the first failure is reported after the other files were
+// tried.
+FileStatus sweepStaleTemporaries(const UniqueFd& directory, const struct timespec& olderThan,
+                                 SystemCalls& calls = SystemCalls::real());
+// The same, for the temporaries older than this process: no write of ours can still be using
+// them, since every write of this process made its own.
+FileStatus sweepStaleTemporaries(const UniqueFd& directory, SystemCalls& calls = SystemCalls::real());
 
 struct ListResult {
   std::vector<std::string> names;  // sorted; without "." and ".."

@@ -1,5 +1,6 @@
 #include "platform/json.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -24,7 +25,7 @@ class BoundedBuilder {
   using number_float_t = Value::number_float_t;
   using binary_t = Value::binary_t;
 
-  explicit BoundedBuilder(Value& root) : root_(root) {}
+  BoundedBuilder(Value& root, std::size_t maxDepth) : root_(root), maxDepth_(std::min(maxDepth, kMaxDepth)) {}
 
   bool null() { return place(Value(nullptr)); }
   bool boolean(bool value) { return place(Value(value)); }
@@ -98,8 +99,8 @@ class BoundedBuilder {
   }
 
   bool open(Value::value_t type) {
-    if (stack_.size() >= kMaxDepth) {
-      return fail(ParseError::Kind::tooDeep, "nesting deeper than " + std::to_string(kMaxDepth));
+    if (stack_.size() >= maxDepth_) {
+      return fail(ParseError::Kind::tooDeep, "nesting deeper than " + std::to_string(maxDepth_));
     }
     stack_.push_back(insert(Value(type)));
     return true;
@@ -111,6 +112,7 @@ class BoundedBuilder {
   }
 
   Value& root_;
+  std::size_t maxDepth_;
   std::vector<Value*> stack_;
   Value* pendingMember_ = nullptr;  // the slot key() made in the innermost object
   ParseError error_;
@@ -279,6 +281,10 @@ void appendCanonical(std::string& out, const Value& value) {
 }  // namespace
 
 std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseError* error) {
+  return parse(text, maxBytes, kMaxDepth, error);
+}
+
+std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::size_t maxDepth, ParseError* error) {
   if (text.size() > maxBytes) {
     setError(error, {"input of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
                          std::to_string(maxBytes),
@@ -299,7 +305,7 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseErr
   }
   try {
     Value root;
-    BoundedBuilder builder(root);
+    BoundedBuilder builder(root, maxDepth);
     const bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
                                      /*strict=*/true, /*ignore_comments=*/false);
     if (!ok) {
@@ -341,6 +347,18 @@ std::optional<std::int64_t> asInt(const Value& value) {
     default:
       return std::nullopt;
   }
+}
+
+std::optional<std::int64_t> asTruncatedInt(const Value& value) {
+  if (!value.is_number_float()) {
+    return asInt(value);
+  }
+  const double number = value.get_ref<const Value::number_float_t&>();
+  // Written so that NaN fails too; -2^63 is an int64, 2^63 is not.
+  if (!(number >= -kTwoTo63 && number < kTwoTo63)) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(number);
 }
 
 std::optional<double> asDouble(const Value& value) {

@@ -42,6 +42,9 @@ struct ParseError {
 // two readers of the same text disagree). Returns nullopt and fills `error` otherwise. Nothing
 // may follow the value but white space; a byte order mark or a NUL byte is refused. Never throws.
 std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseError* error = nullptr);
+// The same with a tighter nesting limit, for a format whose own depth is known: at most `maxDepth`
+// arrays and objects (never more than kMaxDepth) may sit inside one another.
+std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::size_t maxDepth, ParseError* error);
 
 // The canonical compact encoding: keys sorted, no white space, UTF-8 written as is, integral
 // numbers without a fraction. Every byte-size limit on re-encoded data counts this form.
@@ -55,6 +58,11 @@ std::string canonical(const Value& value);
 // Strict conversions of one value. Each returns nullopt when the type is not exactly right.
 // An integer is an integral, finite number that fits int64: 3 and 3.0 pass, 5.5 and 1e300 fail.
 std::optional<std::int64_t> asInt(const Value& value);
+// A number a page's script sent, as the integer it stands for: an integer exactly, a fraction
+// truncated toward zero (12.9 gives 12, -12.9 gives -12). Script numbers are doubles, so NaN, the
+// infinities and anything outside int64 (1e300, 2^63) give nullopt rather than an undefined
+// conversion.
+std::optional<std::int64_t> asTruncatedInt(const Value& value);
 // A finite number (integer or float).
 std::optional<double> asDouble(const Value& value);
 // Only true and false; 0, 1 and "true" are not booleans.

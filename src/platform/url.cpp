@@ -6,6 +6,8 @@
 
 #include <glib.h>
 
+#include "platform/web/web_types.hpp"
+
 namespace jix::platform {
 namespace {
 
@@ -17,8 +19,10 @@ struct CharDeleter {
   void operator()(char* text) const { g_free(text); }
 };
 
+constexpr int kHttpsPort = 443;
+
 std::optional<int> defaultPort(std::string_view scheme) {
-  if (scheme == "https" || scheme == "wss") return 443;
+  if (scheme == "https" || scheme == "wss") return kHttpsPort;
   if (scheme == "http" || scheme == "ws") return 80;
   return std::nullopt;
 }
@@ -205,6 +209,20 @@ std::string Url::originText() const {
   }
   if (port && port != defaultPort(scheme)) origin += ':' + std::to_string(*port);
   return origin;
+}
+
+bool isPlainHttps(const Url& url, HttpsPorts ports) {
+  if (url.scheme != "https" || url.user || url.password) return false;
+  return ports == HttpsPorts::any || !url.port || *url.port == kHttpsPort;
+}
+
+bool isPlainHttpsOn(const Url& url, std::string_view host) {
+  return isPlainHttps(url, HttpsPorts::defaultOnly) && url.host == host;
+}
+
+bool isPlainHttps(const web::SecurityOrigin& origin) {
+  // Port 0 is the engine's way of saying that the address named no port.
+  return origin.scheme == "https" && (origin.port == 0 || origin.port == kHttpsPort);
 }
 
 }  // namespace jix::platform

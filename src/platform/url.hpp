@@ -60,4 +60,25 @@ struct Url {
   friend bool operator==(const Url&, const Url&) = default;
 };
 
+namespace web {
+struct SecurityOrigin;
+}
+
+// Which ports isPlainHttps lets an address name.
+enum class HttpsPorts {
+  defaultOnly,  // none, or 443 written out
+  any,          // any port: an address the user types may name one; what the engine then shows is
+                // judged again by the rules of the page
+};
+
+// The rule for an address the program treats as a trusted game or portal page: scheme https, no
+// user name or password (the engine would send them along, and a page could read them), and with
+// HttpsPorts::defaultOnly no port but 443. Scheme and host are compared as parse() gives them.
+[[nodiscard]] bool isPlainHttps(const Url& url, HttpsPorts ports);
+// The same with the default port, on exactly `host` (lower case, compared byte for byte).
+[[nodiscard]] bool isPlainHttpsOn(const Url& url, std::string_view host);
+// The same rule for the origin the engine reports for a frame, which carries no credentials:
+// scheme https, and no port or 443.
+[[nodiscard]] bool isPlainHttps(const web::SecurityOrigin& origin);
+
 }  // namespace jix::platform

@@ -1,27 +1,11 @@
 #include "platform/uuid.hpp"
 
-#include <cerrno>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 
-#include <sys/random.h>
+#include "platform/random.hpp"
 
 namespace jix::platform {
 namespace {
-
-void fillRandom(std::uint8_t* data, std::size_t size) {
-  std::size_t filled = 0;
-  while (filled < size) {
-    const ssize_t got = getrandom(data + filled, size - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      std::perror("jix: getrandom");
-      std::abort();
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-}
 
 constexpr bool isHyphenPosition(std::size_t index) {
   return index == 8 || index == 13 || index == 18 || index == 23;
@@ -49,7 +33,7 @@ std::string format(const std::array<std::uint8_t, 16>& bytes, const char* digits
 
 Uuid Uuid::random() {
   std::array<std::uint8_t, 16> bytes{};
-  fillRandom(bytes.data(), bytes.size());
+  fillRandomOrAbort(bytes);
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
   return Uuid(bytes);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/json.hpp"
-#include "platform/stand_in_record.hpp"
+#include "platform/stand_in.hpp"
 #include "symbols/jix_symbol_profile.hpp"
 
 namespace jix::symbols {

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "workspace/look/jix_theme.hpp"
+#include "platform/jix_theme.hpp"
 
 namespace jix {
 

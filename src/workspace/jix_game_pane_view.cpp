@@ -184,8 +184,12 @@ JixGamePane::JixGamePane(JixGamePaneModel& model, WebViewLookup lookup)
   messageStrip_.add_css_class("jix-message-strip");
   message_.set_xalign(0);
   message_.set_wrap(true);
+  // The line takes the strip's free width and wraps only there. Left to its natural width, a
+  // wrapping label in a row as tall as the reconnect button answers the narrowest width that fits
+  // two lines, and a short sentence breaks after a few characters beside an empty row.
+  message_.set_hexpand(true);
   messageStrip_.append(message_);
-  messageSpacer_.set_hexpand(true);
+  // The free width belongs to the message line; this only keeps the buttons apart from it.
   messageSpacer_.set_size_request(4, -1);
   messageStrip_.append(messageSpacer_);
   reconnect_.set_label(JixGamePaneState::kReconnectTitle);

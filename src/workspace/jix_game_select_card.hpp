@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workspace/look/jix_theme.hpp"
+#include "platform/jix_theme.hpp"
 
 namespace jix {
 

@@ -45,7 +45,7 @@ PreparingView::PreparingView(std::function<void()> retry) : Gtk::Box(Gtk::Orient
 
 void PreparingView::render(const PreparingState& state) {
   progress_.set_visible(state.showsProgress);
-  spinner_.set_spinning(state.showsProgress);
+  spinner_.set_spinning(state.animatesProgress);
   failure_.set_visible(!state.showsProgress);
   message_.set_text(gtk::toUstring(state.message.value_or("")));
 }

@@ -46,6 +46,7 @@ RootViewState RootViewModel::state() const {
   state.showsWorkspace = browser_.hasGameWindow() || browser_.memberWorkspaceReady();
   state.preparing.message = browser_.message();
   state.preparing.showsProgress = !state.preparing.message.has_value();
+  state.preparing.animatesProgress = state.preparing.showsProgress && !state.showsWorkspace;
 
   const bool compact = page_ == kGame;
   state.sidebar.compact = compact;

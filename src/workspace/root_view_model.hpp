@@ -10,7 +10,6 @@
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
 #include "strategy/engine/jix_strategy_game.hpp"
-#include "workspace/browser_session_calls.hpp"
 #include "workspace/jix_radar_routing.hpp"
 
 namespace jix {
@@ -56,6 +55,9 @@ struct PreparingState {
   static constexpr const char* kRetryTitle = "重新確認";
 
   bool showsProgress = true;        // no message yet
+  // The progress indicator turns only while the screen is in front. Behind the workspace it
+  // would still be animated, and GTK would lay out and draw the whole window on every frame.
+  bool animatesProgress = true;
   std::optional<std::string> message;  // the failure; headline, message and retry replace the progress
   friend bool operator==(const PreparingState&, const PreparingState&) = default;
 };
@@ -198,10 +200,9 @@ class RootViewModel {
   void openRsgHistory() { change([&] { page_ = kHistory; }); }
   void openSethRadar() { change([&] { browseSethRadar_ = true; }); }
   void openGameWebsite();
-  template <typename Approval>
-  void switchRoom(const Approval& approval) {
+  void switchRoom(const radar::JixRoomSwitchApproval& approval) {
     change([&] {
-      if (workspace_calls::startRoomSwitch(browser_, approval)) page_ = kGame;
+      if (browser_.startRoomSwitch(approval)) page_ = kGame;
     });
   }
   void backToGameRadar() { change([&] { browseSethRadar_ = false; }); }

@@ -27,7 +27,8 @@ struct StandInPageState {
   friend bool operator==(const StandInPageState&, const StandInPageState&) = default;
 };
 
-// The stand-ins of the radar, history and strategy pages and of the companion dock.
+// Stands in for the radar, history and strategy pages and for the companion dock until their
+// subsystems land.
 struct WorkspaceStandInPages {
   WorkspaceStandInPages() = delete;
 

@@ -82,9 +82,10 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   auto& store = session().baccarat();
   const auto events = baccaratEvents(game);
   const std::string nonce = nonceOf(game);
-  ASSERT_TRUE(store.receive(events.message("presence"), kT9Origin, kT9Table, nonce));
-  ASSERT_TRUE(store.receive(events.heartbeat(), kT9Origin, kT9Table, nonce));
-  ASSERT_TRUE(store.receive(events.tableEvent(7, "1001", 107, bankerWin()), kT9Origin, kT9Table, nonce));
+  ASSERT_TRUE(store.receive(events.message("presence"), kT9Origin, kT9Table, nonce, platform::web::FrameRef{}));
+  ASSERT_TRUE(store.receive(events.heartbeat(), kT9Origin, kT9Table, nonce, platform::web::FrameRef{}));
+  ASSERT_TRUE(store.receive(events.tableEvent(7, "1001", 107, bankerWin()), kT9Origin, kT9Table, nonce,
+                            platform::web::FrameRef{}));
   ASSERT_TRUE(store.receiveVisibleIdentity(events.visibleGame(true), kT9Origin, kT9Root, nonce));
   ASSERT_EQ(store.records().size(), 1U);
   const auto baccaratSession = store.sessionID();
@@ -159,7 +160,8 @@ TEST_F(ReaderRefreshTest, StopWithoutAnActiveWebViewStillForgetsEveryFrameAndRes
   auto& store = session().baccarat();
   const std::string nonce(48, 'a');
   const BaccaratEvents events{clock_, nonce};
-  ASSERT_TRUE(store.receive(events.message("presence", "DG"), kDgOrigin, kDgFrame, nonce));
+  ASSERT_TRUE(
+      store.receive(events.message("presence", "DG"), kDgOrigin, kDgFrame, nonce, platform::web::FrameRef{}));
   ASSERT_TRUE(store.receiveVisibleIdentity(events.visibleGame(true), kT9Origin, kT9Root, nonce));
   session().stopRoomReader();
   EXPECT_TRUE(evaluations().empty());

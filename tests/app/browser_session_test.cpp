@@ -55,7 +55,8 @@ TEST_F(BrowserSessionTest, DetectedTitleNamesTheBaccaratPlatformOrTheSlotGame) {
   };
   // A DG reader is the baccarat store's source.
   ASSERT_TRUE(session().baccarat().receive(BaccaratEvents{clock_, std::string(48, 'a')}.message("presence", "DG"),
-                                           kDgOrigin, kDgFrame, std::string(48, 'a')));
+                                           kDgOrigin, kDgFrame, std::string(48, 'a'),
+                                           platform::web::FrameRef{}));
   const Row rows[] = {
       {"none", std::nullopt, "等待遊戲"},
       {"dg table", "DG-Baccarat", "DG 百家樂"},
@@ -192,9 +193,10 @@ TEST_F(BrowserSessionTest, ARefusedBaccaratSwitchKeepsTheWorkspaceNotReadyAndSay
   auto& store = session().baccarat();
   const std::string nonce(48, 'a');
   const BaccaratEvents events{clock_, nonce};
-  ASSERT_TRUE(store.receive(events.message("presence"), kT9Origin, kT9Table, nonce));
-  ASSERT_TRUE(store.receive(events.heartbeat(), kT9Origin, kT9Table, nonce));
-  ASSERT_TRUE(store.receive(events.tableEvent(7, "1001", 107, bankerWin()), kT9Origin, kT9Table, nonce));
+  ASSERT_TRUE(store.receive(events.message("presence"), kT9Origin, kT9Table, nonce, platform::web::FrameRef{}));
+  ASSERT_TRUE(store.receive(events.heartbeat(), kT9Origin, kT9Table, nonce, platform::web::FrameRef{}));
+  ASSERT_TRUE(store.receive(events.tableEvent(7, "1001", 107, bankerWin()), kT9Origin, kT9Table, nonce,
+                            platform::web::FrameRef{}));
   ASSERT_TRUE(store.historySaveFailed());
   session().companion().standIn.calls.clear();
   session().cloudRadar().standIn.calls.clear();

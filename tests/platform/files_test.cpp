@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,7 +90,8 @@ TEST_P(ReplaceFailure, ReportsFailureRemovesTemporaryFileAndKeepsTargetWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachStep, ReplaceFailure,
-    ::testing::Values(ReplaceFailureCase{"CreateTemporary", FaultyCalls::Fault::createTemporary, false},
+    ::testing::Values(ReplaceFailureCase{"RandomName", FaultyCalls::Fault::random, false},
+                      ReplaceFailureCase{"CreateTemporary", FaultyCalls::Fault::createTemporary, false},
                       ReplaceFailureCase{"SetMode", FaultyCalls::Fault::setMode, false},
                       ReplaceFailureCase{"Write", FaultyCalls::Fault::write, false},
                       ReplaceFailureCase{"WriteWithoutProgress", FaultyCalls::Fault::writeNoProgress, false},
@@ -349,11 +351,80 @@ TEST_F(FilesTest, MovesAFileAsideUnderAFreshName) {
   EXPECT_FALSE(fs::exists(at("data.json")));
 }
 
+TEST_F(FilesTest, MovesNothingAsideWithoutRandomBytesForTheName) {
+  spit(at("data.json"), "broken");
+  FaultyCalls calls;
+  calls.fault = FaultyCalls::Fault::random;
+  std::string aside;
+
+  const FileStatus status = moveAside(dir_, "data.json", "corrupt", &aside, calls);
+
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().code, EIO);
+  EXPECT_TRUE(aside.empty());
+  EXPECT_EQ(names(), std::vector<std::string>{"data.json"});
+}
+
 TEST_F(FilesTest, ListsNamesSorted) {
   spit(at("b"), "");
   spit(at("a"), "");
   fs::create_directory(at("c"));
   EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// --- stale temporaries ---
+
+// A write killed before it could clean up: the rename fails and so does the removal that follows,
+// so the temporary file of the real write path stays behind.
+class KilledWriteCalls : public FaultyCalls {
+ public:
+  KilledWriteCalls() { fault = Fault::rename; }
+  int unlinkat(int, const char*, int) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+struct timespec secondsFromNow(time_t seconds) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  now.tv_sec += seconds;
+  return now;
+}
+
+TEST_F(FilesTest, SweepRemovesOnlyTemporariesOlderThanTheCutOff) {
+  KilledWriteCalls killed;
+  spit(at("history.json"), "kept");
+  ASSERT_FALSE(replaceFile(dir_, "history.json", "lost", std::nullopt, killed).ok());
+  ASSERT_EQ(names().size(), 2u) << "the killed write left its temporary file";
+  const std::string leftover = names().front();
+  ASSERT_EQ(leftover.rfind(".history.json.tmp-", 0), 0u) << leftover;
+
+  // Names that only look alike, and what is not a plain file, are never touched.
+  spit(at(".history.json.tmp-zz"), "");
+  spit(at("history.json.tmp-ab"), "");
+  spit(at(".tmp-ab"), "");
+  fs::create_directory(at(".folder.tmp-ab"));
+  fs::create_symlink(at("history.json"), at(".link.tmp-ab"));
+
+  EXPECT_TRUE(sweepStaleTemporaries(dir_).ok());
+  EXPECT_TRUE(fs::exists(at(leftover))) << "written by this process: it may still be in use";
+  EXPECT_TRUE(sweepStaleTemporaries(dir_, secondsFromNow(-3'600)).ok());
+  EXPECT_TRUE(fs::exists(at(leftover))) << "younger than the cut-off";
+
+  EXPECT_TRUE(sweepStaleTemporaries(dir_, secondsFromNow(60)).ok());
+  EXPECT_EQ(names(), (std::vector<std::string>{".folder.tmp-ab", ".history.json.tmp-zz", ".link.tmp-ab", ".tmp-ab",
+                                               "history.json", "history.json.tmp-ab"}));
+  EXPECT_EQ(slurp(at("history.json")), "kept");
+}
+
+TEST_F(FilesTest, SweepRemovesTemporariesFromBeforeTheProcessStarted) {
+  spit(at(".rounds.json.tmp-0123456789abcdef"), "half");
+  const struct timespec hourAgo = secondsFromNow(-3'600);
+  const struct timespec times[2] = {hourAgo, hourAgo};
+  ASSERT_EQ(::utimensat(AT_FDCWD, at(".rounds.json.tmp-0123456789abcdef").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  EXPECT_TRUE(sweepStaleTemporaries(dir_).ok());
+  EXPECT_TRUE(names().empty());
 }
 
 TEST(UniqueFd, ClosesOnDestructionAndMovesOwnership) {

@@ -129,6 +129,17 @@ TEST(JsonParse, SizeLimitAllowsExactlyMaxBytes) {
   EXPECT_EQ(error.kind, ParseError::Kind::tooLarge);
 }
 
+TEST(JsonParse, ATighterDepthLimitAllowsExactlyThatDepthAndNeverMoreThanTheGlobalOne) {
+  EXPECT_TRUE(parse(nested(4, "[", "", "]"), kLimit, 4, nullptr).has_value());
+
+  ParseError error;
+  EXPECT_FALSE(parse(nested(5, "[", "", "]"), kLimit, 4, &error).has_value());
+  EXPECT_EQ(error.kind, ParseError::Kind::tooDeep);
+
+  EXPECT_FALSE(parse(nested(kMaxDepth + 1, "[", "", "]"), kLimit, kMaxDepth * 2, &error).has_value());
+  EXPECT_EQ(error.kind, ParseError::Kind::tooDeep);
+}
+
 TEST(JsonParse, SizeIsCheckedBeforeSyntax) {
   ParseError error;
   EXPECT_FALSE(parse("not json at all", 3, &error).has_value());
@@ -217,6 +228,35 @@ TEST(JsonConversions, AsIntRefusesNonFiniteValuesBuiltInCode) {
   EXPECT_EQ(asInt(Value(std::numeric_limits<double>::quiet_NaN())), std::nullopt);
   EXPECT_EQ(asInt(Value(std::numeric_limits<double>::infinity())), std::nullopt);
   EXPECT_EQ(asInt(Value(-std::numeric_limits<double>::infinity())), std::nullopt);
+}
+
+TEST(JsonConversions, AsTruncatedIntCutsFractionsAndRefusesWhatNoInt64Holds) {
+  struct Row {
+    const char* name;
+    Value value;
+    std::optional<std::int64_t> expected;
+  };
+  const Row rows[] = {
+      {"integer", parseOrDie("1700000000123"), 1'700'000'000'123},
+      {"fraction", parseOrDie("12.9"), 12},
+      {"negative fraction", parseOrDie("-12.9"), -12},
+      {"just below zero", parseOrDie("-0.5"), 0},
+      {"largest int64 as integer", parseOrDie("9223372036854775807"), kMax},
+      {"smallest int64 as integer", parseOrDie("-9223372036854775808"), kMin},
+      {"above int64 as unsigned", parseOrDie("18446744073709551615"), std::nullopt},
+      {"-2^63 as float", parseOrDie("-9223372036854775808.0"), kMin},
+      {"2^63 as float", parseOrDie("9223372036854775808.0"), std::nullopt},
+      {"1e300", parseOrDie("1e300"), std::nullopt},
+      {"-1e300", parseOrDie("-1e300"), std::nullopt},
+      {"NaN built in code", Value(std::numeric_limits<double>::quiet_NaN()), std::nullopt},
+      {"infinity built in code", Value(std::numeric_limits<double>::infinity()), std::nullopt},
+      {"text", parseOrDie("\"5\""), std::nullopt},
+      {"boolean", parseOrDie("true"), std::nullopt},
+      {"null", parseOrDie("null"), std::nullopt},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(asTruncatedInt(row.value), row.expected) << row.name;
+  }
 }
 
 TEST(JsonConversions, AsDoubleAcceptsFiniteNumbersOnly) {

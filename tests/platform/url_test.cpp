@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/web/web_types.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -142,6 +144,47 @@ TEST(Url, QueryValueFindsTheFirstItemOfAName) {
   EXPECT_EQ(url->queryValue("name"), "\xE7\x99\xBE x");
   EXPECT_EQ(url->queryValue("missing"), std::nullopt);
   EXPECT_EQ(url->queryItems().size(), 3u);
+}
+
+TEST(PlainHttps, IsHttpsWithoutCredentialsOnTheDefaultPortUnlessAnyPortIsAllowed) {
+  struct Row {
+    const char* text;
+    bool defaultPort;  // isPlainHttps with HttpsPorts::defaultOnly
+    bool anyPort;      // isPlainHttps with HttpsPorts::any
+    bool onHost;       // isPlainHttpsOn "a.example"
+  };
+  const Row rows[] = {
+      {"https://a.example/", true, true, true},
+      {"HTTPS://A.EXAMPLE/", true, true, true},
+      {"https://a.example:443/", true, true, true},
+      {"https://a.example:8443/", false, true, false},
+      {"https://b.example/", true, true, false},
+      {"https://a.example.b.example/", true, true, false},
+      {"http://a.example/", false, false, false},
+      {"http://a.example:443/", false, false, false},
+      {"wss://a.example/", false, false, false},
+      {"https://user@a.example/", false, false, false},
+      {"https://user:secret@a.example/", false, false, false},
+      {"https://:secret@a.example/", false, false, false},
+      {"https://@a.example/", false, false, false},
+  };
+  for (const Row& row : rows) {
+    const auto url = Url::parse(row.text);
+    ASSERT_TRUE(url) << row.text;
+    EXPECT_EQ(isPlainHttps(*url, HttpsPorts::defaultOnly), row.defaultPort) << row.text;
+    EXPECT_EQ(isPlainHttps(*url, HttpsPorts::any), row.anyPort) << row.text;
+    EXPECT_EQ(isPlainHttpsOn(*url, "a.example"), row.onHost) << row.text;
+  }
+}
+
+TEST(PlainHttps, AnEngineOriginIsHttpsWithNoPortOr443) {
+  using web::SecurityOrigin;
+  EXPECT_TRUE(isPlainHttps(SecurityOrigin{"https", "a.example", 0}));
+  EXPECT_TRUE(isPlainHttps(SecurityOrigin{"https", "a.example", 443}));
+  EXPECT_FALSE(isPlainHttps(SecurityOrigin{"https", "a.example", 8443}));
+  EXPECT_FALSE(isPlainHttps(SecurityOrigin{"http", "a.example", 0}));
+  EXPECT_FALSE(isPlainHttps(SecurityOrigin{"http", "a.example", 443}));
+  EXPECT_FALSE(isPlainHttps(SecurityOrigin{"", "", 0}));
 }
 
 }  // namespace

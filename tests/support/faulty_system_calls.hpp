@@ -24,6 +24,7 @@ class FaultyCalls : public platform::SystemCalls {
     openForRead,
     readShrinks,
     statUnderreports,
+    random,
   };
 
   Fault fault = Fault::none;
@@ -78,6 +79,9 @@ class FaultyCalls : public platform::SystemCalls {
       return failWith();
     }
     return SystemCalls::fsync(fd);
+  }
+  ssize_t getrandom(void* buffer, std::size_t size, unsigned flags) override {
+    return fault == Fault::random ? failWith() : SystemCalls::getrandom(buffer, size, flags);
   }
   int renameat(int fromDirectoryFd, const char* fromName, int toDirectoryFd, const char* toName) override {
     return fault == Fault::rename ? failWith()

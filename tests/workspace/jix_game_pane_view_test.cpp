@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include <gdkmm/display.h>
+#include <glibmm/main.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include "app/browser_session_fixture.hpp"
+#include "gtk/jix_style.hpp"
 #include "support/gtk/widget_lookup.hpp"
 
 namespace jix {
@@ -38,6 +42,12 @@ class JixGamePaneViewTest : public test::BrowserSessionTest {
     return false;
   }
   void click(const std::string& name) { g_signal_emit_by_name(widget(name).gobj(), "clicked"); }
+  // Runs the main loop until the window is laid out and drawn.
+  static void settle() {
+    auto context = Glib::MainContext::get_default();
+    const gint64 end = g_get_monotonic_time() + 300'000;
+    while (g_get_monotonic_time() < end) context->iteration(false);
+  }
 
   JixGamePaneModel model_{session()};
   std::unique_ptr<JixGamePane> pane_;
@@ -87,6 +97,53 @@ TEST_F(JixGamePaneViewTest, TheMessageStripOffersCloseOrReconnect) {
   click("browser-message-close");
   render();
   EXPECT_FALSE(shown("browser-message"));
+}
+
+// The game page at the smallest window the application allows (1040 wide, less the compact
+// sidebar's 76). A message line beside a button taller than one line of text once took only the
+// width of its longest character run that fit in two lines, and broke a short sentence in half.
+TEST_F(JixGamePaneViewTest, AMessageLineTakesTheStripsWidthAtTheMinimumWindowWidth) {
+  ASSERT_TRUE(JixStyle::install(Gdk::Display::get_default()).loaded);
+  window_.set_default_size(964, 656);
+  struct Row {
+    const char* name;
+    bool portalUnreachable;  // the reconnect button instead of the close button
+    const char* button;
+  };
+  const Row rows[] = {
+      {"load failure with the close button", false, "browser-message-close"},
+      {"unreachable portal with the reconnect button", true, "browser-reconnect"},
+  };
+  for (const Row& row : rows) {
+    if (row.portalUnreachable) {
+      session().open(test::kPortalUrl);
+      const auto portal = *session().activeWebView();
+      engine_.setViewState(portal, {test::kPortalUrl, "", 1.0, false}, platform::web::ViewStateField::url);
+      for (const auto event : {platform::web::LoadEvent::started, platform::web::LoadEvent::committed,
+                               platform::web::LoadEvent::finished}) {
+        engine_.reportLoad(portal, event);
+      }
+      engine_.reportLoadFailure(portal, {platform::web::LoadFailure::Kind::other, true, "failed"});
+      ASSERT_TRUE(session().canReconnectPortal()) << row.name;
+    } else {
+      session().setMessage("網頁載入失敗，請確認網路或重試。");
+    }
+    render();
+    window_.present();
+    settle();
+    ASSERT_TRUE(shown(row.button)) << row.name;
+    // The strip's first item is the message line.
+    auto& message = dynamic_cast<Gtk::Label&>(*widget("browser-message").get_first_child());
+    EXPECT_EQ(message.get_layout()->get_line_count(), 1) << row.name;
+    // The line reaches the button, but for the two gaps of 10 and the 4-point space between them
+    // (and the button's own margin).
+    Gtk::Widget& strip = widget("browser-message");
+    graphene_rect_t line;
+    graphene_rect_t button;
+    ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(message.gobj()), GTK_WIDGET(strip.gobj()), &line));
+    ASSERT_TRUE(gtk_widget_compute_bounds(widget(row.button).gobj(), GTK_WIDGET(strip.gobj()), &button));
+    EXPECT_GE(line.origin.x + line.size.width, button.origin.x - 30) << row.name;
+  }
 }
 
 TEST_F(JixGamePaneViewTest, AGameWindowShowsTheLobbyButtonWhichATableSwitchDisables) {

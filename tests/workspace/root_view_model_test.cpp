@@ -70,6 +70,31 @@ TEST_F(RootViewModelTest, AnOpenGameWindowKeepsTheWorkspaceWhileThePreparationIs
   EXPECT_TRUE(model().state().showsWorkspace);
 }
 
+// The preparing screen stays built behind the workspace; its progress must not keep turning there.
+TEST_F(RootViewModelTest, TheProgressTurnsOnlyWhileThePreparingScreenIsInFront) {
+  EXPECT_TRUE(model().state().preparing.animatesProgress);
+
+  profiles_.key = test::kProfileKey;
+  model().retryPreparation();
+  RootViewState state = model().state();
+  ASSERT_TRUE(state.showsWorkspace);
+  EXPECT_TRUE(state.preparing.showsProgress);
+  EXPECT_FALSE(state.preparing.animatesProgress);
+
+  // A game window keeps the workspace in front while the preparation fails.
+  makeSession();
+  model_.emplace(session(), scheduler_, "1.2.3", "45");
+  access().setGameWindow(true);
+  EXPECT_FALSE(model().state().preparing.animatesProgress);
+  // The failure replaces the progress altogether.
+  access().setGameWindow(false);
+  profiles_.key = "not-a-profile-key";
+  model().retryPreparation();
+  state = model().state();
+  EXPECT_FALSE(state.showsWorkspace);
+  EXPECT_FALSE(state.preparing.animatesProgress);
+}
+
 TEST_F(RootViewModelTest, SidebarListsThePagesInNavigationOrderWithDigitsOneToFive) {
   const SidebarState sidebar = model().state().sidebar;
   std::vector<std::string> ids, titles, keys;
@@ -263,8 +288,7 @@ TEST_F(RootViewModelTest, CallbacksMoveBetweenPagesAsTheirTableSays) {
 }
 
 TEST_F(RootViewModelTest, ARefusedRoomSwitchLeavesTheUserOnTheRadar) {
-  struct Approval {};
-  model().switchRoom(Approval{});
+  model().switchRoom(radar::JixRoomSwitchApproval{});
   EXPECT_EQ(model().page(), RootViewModel::kRadar);
 }
 

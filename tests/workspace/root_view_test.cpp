@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <gdkmm/display.h>
+#include <gtkmm/spinner.h>
+
 #include <string>
 #include <vector>
 
+#include "gtk/jix_style.hpp"
+#include "support/gtk/frames_drawn.hpp"
 #include "workspace/workspace_view_fixture.hpp"
 
 namespace jix {
@@ -204,6 +209,31 @@ TEST_F(RootViewTest, APageDialogIsAnsweredOnlyAfterTheSessionForgotIt) {
   session().setDialog(nullptr);
   turn();
   EXPECT_EQ(root_->dialogSheet(), nullptr);
+}
+
+// Once the workspace has replaced the preparing screen, an idle window draws nothing: the
+// preparing screen's spinner, hidden behind the workspace, once kept the whole window redrawing.
+TEST_F(RootViewTest, TheIdleWorkspaceDrawsNoFramesOnAnyPage) {
+  ASSERT_TRUE(JixStyle::install(Gdk::Display::get_default()).loaded);
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  ASSERT_GT(test::framesDrawnIn(*window_, 300), 0) << "the preparing screen's spinner turns";
+  turn();
+  ASSERT_NE(find("jix-workspace"), nullptr);
+  auto* spinner = dynamic_cast<Gtk::Spinner*>(find("workspace-preparing-progress")->get_first_child());
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_FALSE(spinner->get_spinning());
+
+  for (const int page : {RootViewModel::kRadar, RootViewModel::kStrategy, RootViewModel::kGame,
+                         RootViewModel::kHistory, RootViewModel::kSettings}) {
+    root_->model().select(page);
+    turn();
+    // The page change may animate for a moment; then nothing moves.
+    test::framesDrawnIn(*window_, 500);
+    EXPECT_EQ(test::framesDrawnIn(*window_, 500), 0) << "page " << page;
+  }
 }
 
 TEST_F(RootViewTest, AnOpenGameWindowDisablesClearingAndKeepsTheWorkspace) {

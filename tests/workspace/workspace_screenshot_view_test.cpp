@@ -2,6 +2,7 @@
 // change to the workspace's layout or style can be looked at. It checks that the window renders,
 // not how it looks.
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gdkmm/display.h>
@@ -79,6 +80,64 @@ TEST_F(WorkspaceScreenshotTest, RendersThePreparingScreenAndTheWorkspacePages) {
   shoot("game");
   root_->gamePaneModel().setCompanionExpanded(true);
   shoot("game-dock-side");
+}
+
+// The smallest window the application allows, with every message line and banner it can show, so
+// that wrapping and truncation can be looked at where room is tightest.
+TEST_F(WorkspaceScreenshotTest, RendersEveryMessageAtTheMinimumWindowSize) {
+  makeRoot();
+  window_->set_size_request(1040, 720);
+  window_->set_default_size(1040, 720);
+  session().setMessage("百家樂紀錄尚未保存，請檢查儲存空間後重試。");
+  window_->present();
+  turn();
+  shoot("minimum-preparing-failed");
+
+  profiles_.key = test::kProfileKey;
+  session().prepareMemberWorkspace();
+  shoot("minimum-radar");
+  root_->model().select(RootViewModel::kStrategy);
+  shoot("minimum-strategy");
+  root_->model().select(RootViewModel::kHistory);
+  shoot("minimum-history");
+  root_->model().select(RootViewModel::kSettings);
+  shoot("minimum-settings");
+  root_->model().requestClearWebsiteData();
+  turn();
+  ASSERT_NE(root_->clearConfirmation(), nullptr);
+  iterateFor(300);
+  const std::string confirmation = (folder_ / "workspace-minimum-clear-confirmation.png").string();
+  ASSERT_TRUE(test::saveWindowPng(*root_->clearConfirmation(), confirmation));
+  root_->model().cancelClearWebsiteData();
+
+  root_->model().select(RootViewModel::kGame);
+  session().open(test::kPortalUrl);
+  const auto portal = *session().activeWebView();
+  engine_.setViewState(portal, {test::kPortalUrl, "", 1.0, false}, platform::web::ViewStateField::url);
+  engine_.reportLoad(portal, platform::web::LoadEvent::started);
+  engine_.reportLoad(portal, platform::web::LoadEvent::committed);
+  engine_.reportLoad(portal, platform::web::LoadEvent::finished);
+  engine_.reportLoadFailure(portal, {platform::web::LoadFailure::Kind::other, true, "failed"});
+  ASSERT_TRUE(session().canReconnectPortal());
+  shoot("minimum-game-portal-unreachable");
+
+  openGameWindow(test::kRsgGameUrl);
+  access().setDetectedGame("PowerOfThor");
+  session().setMessage("網頁載入失敗，請確認網路或重試。");
+  root_->gamePaneModel().toggleAddress();
+  shoot("minimum-game-message");
+  root_->gamePaneModel().setCompanionExpanded(true);
+  shoot("minimum-game-dock-side");
+
+  session().setDialog(std::make_shared<WebDialog>(
+      "games.example", "本局尚未結算，現在離開會保留目前的下注紀錄，回到大廳後可再從紀錄頁核對。要離開嗎？",
+      WebDialog::Kind::confirm, "", [](bool, const std::string&) {}));
+  turn();
+  ASSERT_NE(root_->dialogSheet(), nullptr);
+  iterateFor(300);
+  const std::string dialog = (folder_ / "workspace-minimum-page-dialog.png").string();
+  ASSERT_TRUE(test::saveWindowPng(*root_->dialogSheet(), dialog));
+  session().setDialog(nullptr);
 }
 
 }  // namespace

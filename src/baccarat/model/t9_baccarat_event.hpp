@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "baccarat/model/baccarat_client_diagnostics.hpp"
+#include "baccarat/model/jix_baccarat_wallet_snapshot.hpp"
 #include "baccarat/model/t9_baccarat_result.hpp"
 #include "baccarat/model/t9_public_field_names.hpp"
 #include "baccarat/model/t9_shoe_projection.hpp"
-#include "baccarat/store/jix_baccarat_wallet_snapshot.hpp"
 #include "platform/json.hpp"
 
 namespace jix::baccarat {

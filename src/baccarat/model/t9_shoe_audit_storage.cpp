@@ -101,34 +101,37 @@ std::optional<std::string> T9ShoeAuditStorage::filename(const T9ShoeLedger& ledg
 
 T9ShoeAuditStorage::Result T9ShoeAuditStorage::save(const T9ShoeLedger& ledger, const platform::UniqueFd& base,
                                                     std::string_view directory, std::string_view origin,
-                                                    std::string_view productionOrigin) {
+                                                    std::string_view productionOrigin,
+                                                    platform::SystemCalls& calls) {
   const auto name = filename(ledger);
   // The anchor comes from a page; only a round identifier may become part of a file name.
   if (productionOrigin.empty() || origin != productionOrigin || !name || ledger.tableID < 1 ||
       !T9Identifiers::isRoundID(*ledger.anchor)) {
     return failure(Error::invalidFileName, "not a shoe of the production origin with an anchor");
   }
-  auto opened = platform::openDirectory(base, directory, platform::CreateMissing::yes);
+  auto opened = platform::openDirectory(base, directory, platform::CreateMissing::yes, calls);
   if (!opened.ok()) {
     return failure(Error::directory, opened.error.describe());
   }
   const auto& folder = opened.directory;
 
-  auto lock = platform::FileLock::tryAcquire(folder, kLockFileName);
+  auto lock = platform::FileLock::tryAcquire(folder, kLockFileName, calls);
+  if (lock.result() == platform::LockResult::busy) {
+    // Another writer for a moment, not a broken disk: the caller tries again with its next write.
+    return failure(Error::busy, "lock is busy");
+  }
   if (!lock.held()) {
-    return failure(Error::writeUnknown, lock.result() == platform::LockResult::busy ? "lock is busy"
-                                                                                    : lock.error().describe());
+    return failure(Error::writeUnknown, lock.error().describe());
   }
   // A second name for the lock file would let another writer lock a different path to it.
   struct stat lockStatus {};
-  if (platform::SystemCalls::real().fstatat(folder.get(), std::string(kLockFileName).c_str(), &lockStatus,
-                                            AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (calls.fstatat(folder.get(), std::string(kLockFileName).c_str(), &lockStatus, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISREG(lockStatus.st_mode) || lockStatus.st_nlink != 1) {
     return failure(Error::writeUnknown, "lock file is not a plain single-link file");
   }
 
   T9ShoeLedger merged = ledger;
-  const auto existing = platform::readFile(folder, *name, kMaxFileBytes);
+  const auto existing = platform::readFile(folder, *name, kMaxFileBytes, calls);
   switch (existing.status) {
     case platform::ReadStatus::missing:
       break;
@@ -160,6 +163,12 @@ T9ShoeAuditStorage::Result T9ShoeAuditStorage::save(const T9ShoeLedger& ledger, 
     }
   }
   if (!merged.auditValid()) {
+    // A ledger that is not auditable on its own, such as a shoe joined after its first round with
+    // the anchor known and row 0 still missing, is not a storage fault: it becomes auditable when
+    // its rows arrive, and is written then.
+    if (!ledger.auditValid()) {
+      return failure(Error::notAuditable, "ledger is not auditable yet");
+    }
     return failure(Error::writeUnknown, "merged ledger is inconsistent");
   }
 
@@ -172,7 +181,7 @@ T9ShoeAuditStorage::Result T9ShoeAuditStorage::save(const T9ShoeLedger& ledger, 
   if (bytes.size() > kMaxFileBytes) {
     return failure(Error::writeUnknown, "document is too large");
   }
-  if (const auto written = platform::replaceFile(folder, *name, bytes, kMaxFileBytes); !written.ok()) {
+  if (const auto written = platform::replaceFile(folder, *name, bytes, kMaxFileBytes, calls); !written.ok()) {
     return failure(Error::writeUnknown, written.error().describe());
   }
   return {std::move(merged.forecasts), std::nullopt, {}};

@@ -30,8 +30,11 @@ struct T9ShoeAuditStorage {
 
   enum class Error {
     invalidFileName,  // another origin, no anchor or no table: nothing was touched
+    notAuditable,     // the ledger breaks a rule of the file (a shoe joined before its first row
+                      // arrived): nothing to keep yet, nothing was written
+    busy,             // another writer holds the lock file at this moment; try again later
     directory,        // the directory could not be created or opened
-    writeUnknown,     // busy or unusable lock, merge disagreement, invalid merge, size, write
+    writeUnknown,     // unusable lock file, merge disagreement, invalid merge, size, write
     readUnknown,      // the existing file could not be opened
     readCorrupt,      // the existing file is not a plain file below the cap, or another shoe's
     decode,           // the existing file is not a document
@@ -61,10 +64,12 @@ struct T9ShoeAuditStorage {
   // Merges `ledger` with its file in `directory` (relative to `base`, created 0700 when missing)
   // and writes the result atomically under the directory's lock file. `origin` must be the T9
   // production origin, `productionOrigin`. A busy lock fails at once. Never throws; on failure the
-  // file is left as it was and no temporary file remains.
+  // file is left as it was and no temporary file remains. Every file operation goes through
+  // `calls`.
   [[nodiscard]] static Result save(const T9ShoeLedger& ledger, const platform::UniqueFd& base,
                                    std::string_view directory, std::string_view origin,
-                                   std::string_view productionOrigin);
+                                   std::string_view productionOrigin,
+                                   platform::SystemCalls& calls = platform::SystemCalls::real());
 };
 
 }  // namespace jix::baccarat

@@ -63,8 +63,9 @@ bool BaccaratGuideJournal::settle(std::int64_t table, std::string_view round, st
     return false;
   }
   BaccaratGuideEntry* entry = find(table, round);
-  // A result observed before the hint was fixed never settles it.
-  if (entry == nullptr || at < entry->lockedAt) {
+  // A result observed before the hint was fixed never settles it. An entry in conflict is left as
+  // it is: the public data for its round disagreed, so no winner of it can be trusted.
+  if (entry == nullptr || at < entry->lockedAt || entry->conflict) {
     return false;
   }
   if (!entry->winner) {
@@ -72,7 +73,7 @@ bool BaccaratGuideJournal::settle(std::int64_t table, std::string_view round, st
     entry->settledAt = at;
     return true;
   }
-  if (*entry->winner == winner || entry->conflict) {
+  if (*entry->winner == winner) {
     return false;
   }
   // The first winner and its time stay; the disagreement is recorded, never resolved here.

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "baccarat/store/baccarat_reader_fields.hpp"
 #include "platform/json.hpp"
 
 namespace jix::baccarat {
@@ -16,15 +16,7 @@ namespace jix::baccarat {
 namespace {
 
 namespace json = platform::json;
-
-bool isDigits(std::string_view text, std::size_t most) {
-  return !text.empty() && text.size() <= most &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool validTableID(std::int64_t id) {
-  return id >= 1 && id <= 999'999;
-}
+using Fields = BaccaratReaderFields;
 
 }  // namespace
 
@@ -34,21 +26,32 @@ platform::UniqueFd BaccaratHistoryFile::openDirectory() const {
   if (!location_) {
     throw Failure(T9HistoryStorageError::io);
   }
-  auto base = platform::openTrustedDirectory(location_->base, platform::CreateMissing::yes);
+  auto base = platform::openTrustedDirectory(location_->base, platform::CreateMissing::yes, calls_);
   if (!base.ok()) {
     throw Failure(T9HistoryStorageError::io);
   }
-  auto directory = platform::openDirectory(base.directory, location_->relative, platform::CreateMissing::yes);
+  auto directory =
+      platform::openDirectory(base.directory, location_->relative, platform::CreateMissing::yes, calls_);
   if (!directory.ok()) {
     throw Failure(T9HistoryStorageError::io);
   }
   return std::move(directory.directory);
 }
 
+void BaccaratHistoryFile::sweep() const {
+  // A process killed while writing leaves its temporary file behind; every file of this folder
+  // is written through the file layer, so what it left is ours to remove. A folder that cannot be
+  // opened now is reported by the first read or write that needs it.
+  try {
+    (void)platform::sweepStaleTemporaries(openDirectory(), calls_);
+  } catch (const Failure&) {
+  }
+}
+
 std::optional<T9HistoryFileStamp> BaccaratHistoryFile::stamp(const platform::UniqueFd& directory,
-                                                             const std::string& name) {
+                                                             const std::string& name) const {
   struct stat status {};
-  if (platform::SystemCalls::real().fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (calls_.fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) {
       return std::nullopt;
     }
@@ -62,8 +65,8 @@ std::optional<T9HistoryFileStamp> BaccaratHistoryFile::stamp(const platform::Uni
                             static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
 }
 
-std::string BaccaratHistoryFile::read(const platform::UniqueFd& directory, const std::string& name) {
-  auto read = platform::readFile(directory, name, kMaxFileBytes);
+std::string BaccaratHistoryFile::read(const platform::UniqueFd& directory, const std::string& name) const {
+  auto read = platform::readFile(directory, name, kMaxFileBytes, calls_);
   if (read.status == platform::ReadStatus::missing || read.status == platform::ReadStatus::tooLarge) {
     throw Failure(T9HistoryStorageError::invalid);
   }
@@ -74,13 +77,13 @@ std::string BaccaratHistoryFile::read(const platform::UniqueFd& directory, const
 }
 
 void BaccaratHistoryFile::write(const platform::UniqueFd& directory, const std::string& name,
-                                const std::string& bytes) {
+                                const std::string& bytes) const {
   if (bytes.size() > kMaxFileBytes) {
     throw Failure(T9HistoryStorageError::invalid);
   }
   // Written whole with fsync of file and directory: an empty or torn file would be refused at
   // the next start and would lock this origin's history or journal out.
-  if (!platform::replaceFile(directory, name, bytes, kMaxFileBytes)) {
+  if (!platform::replaceFile(directory, name, bytes, kMaxFileBytes, calls_)) {
     throw Failure(T9HistoryStorageError::io);
   }
 }
@@ -122,7 +125,8 @@ std::optional<T9BaccaratHistory> BaccaratHistoryFile::load(std::int64_t now) {
   }
 }
 
-std::optional<T9BaccaratHistory> BaccaratHistoryFile::save(const BaccaratRoundRecords& records, std::int64_t now) {
+std::optional<BaccaratHistoryFile::Merged> BaccaratHistoryFile::save(const BaccaratRoundRecords& records,
+                                                                    std::int64_t now) {
   if (!name_ || !origin_) {
     return std::nullopt;
   }
@@ -134,16 +138,13 @@ std::optional<T9BaccaratHistory> BaccaratHistoryFile::save(const BaccaratRoundRe
       if (loadBlocked_ || current != stamp_) {
         disk = readHistory(directory, now).first;
       }
-      auto document = merge(records, disk, *origin_);
-      if (!document) {
-        throw Failure(T9HistoryStorageError::invalid);
-      }
-      write(directory, *name_, document->toJson().dump());
+      Merged merged = merge(records, disk, *origin_);
+      write(directory, *name_, merged.document.toJson().dump());
       stamp_ = stamp(directory, *name_);
       dirty_ = false;
       loadBlocked_ = false;
       saveFailed_ = false;
-      return document;
+      return std::optional<Merged>(std::move(merged));
     });
   } catch (const std::exception&) {
     saveFailed_ = true;
@@ -151,18 +152,29 @@ std::optional<T9BaccaratHistory> BaccaratHistoryFile::save(const BaccaratRoundRe
   }
 }
 
-std::optional<T9BaccaratHistory> BaccaratHistoryFile::merge(const BaccaratRoundRecords& records,
-                                                            const std::optional<T9BaccaratHistory>& disk,
-                                                            const std::string& origin) {
+BaccaratHistoryFile::Merged BaccaratHistoryFile::merge(const BaccaratRoundRecords& records,
+                                                       const std::optional<T9BaccaratHistory>& disk,
+                                                       const std::string& origin) {
   std::unordered_map<std::string, T9BaccaratRound> merged;
   merged.reserve(records.records().size() + 16);
   for (const auto& record : records.records()) {
     merged.emplace(record.id(), record);
   }
-  std::set<std::string> conflicts(records.conflicts().begin(), records.conflicts().end());
+  // Past its cap the conflict list drops its oldest entries, so that cancelled rounds piling up
+  // over months never stop the writes.
+  BaccaratRoundConflicts conflicts = records.conflicts();
+  // Every round found disputed in this write, also one whose entry the cap then drops: such a
+  // round must not come back as a record.
+  std::unordered_set<std::string> disputed(conflicts.ordered().begin(), conflicts.ordered().end());
+  const auto dispute = [&](const std::string& key) {
+    conflicts.insert(key);
+    disputed.insert(key);
+  };
   bool review = records.hasConflicts();
   if (disk) {
-    conflicts.insert(disk->conflicts.begin(), disk->conflicts.end());
+    for (const auto& key : disk->conflicts) {
+      dispute(key);
+    }
     review = review || disk->needsReview;
     for (const auto& record : disk->records) {
       std::string key = record.id();
@@ -174,18 +186,15 @@ std::optional<T9BaccaratHistory> BaccaratHistoryFile::merge(const BaccaratRoundR
           found->second = record;
         }
       } else {
-        conflicts.insert(std::move(key));
+        dispute(key);
         review = true;
       }
     }
   }
-  if (conflicts.size() > kMaxConflicts) {
-    return std::nullopt;
-  }
   std::vector<T9BaccaratRound> output;
   output.reserve(merged.size());
   for (auto& [key, record] : merged) {
-    if (!conflicts.contains(key)) {
+    if (!disputed.contains(key)) {
       output.push_back(std::move(record));
     }
   }
@@ -194,8 +203,9 @@ std::optional<T9BaccaratHistory> BaccaratHistoryFile::merge(const BaccaratRoundR
     output.erase(output.begin(),
                  output.begin() + static_cast<std::ptrdiff_t>(output.size() - BaccaratRoundRecords::kMaxRecords));
   }
-  return T9BaccaratHistory{1, origin, std::move(output), std::vector<std::string>(conflicts.begin(), conflicts.end()),
-                           review};
+  std::vector<std::string> conflictList = conflicts.list();
+  return Merged{T9BaccaratHistory{1, origin, std::move(output), std::move(conflictList), review},
+                std::move(conflicts)};
 }
 
 void BaccaratHistoryFile::sortRecords(std::vector<T9BaccaratRound>& records) {
@@ -227,7 +237,7 @@ bool BaccaratHistoryFile::validRoundKey(std::string_view key, JixBaccaratPlatfor
   }
   const std::string_view table = key.substr(0, colon);
   // Canonical decimal only: the text must read back identically.
-  if (!isDigits(table, 6) || table.front() == '0') {
+  if (!Fields::isDigits(table, 6) || table.front() == '0') {
     return false;
   }
   return acceptsRound(platform, key.substr(colon + 1));
@@ -264,7 +274,7 @@ bool BaccaratHistoryFile::validHistory(const T9BaccaratHistory& history, std::in
   std::unordered_set<std::string> keys;
   for (const auto& record : history.records) {
     std::string key = record.id();
-    if (!validTableID(record.tableID) || !validRoundKey(key, platform_) || !record.result.valid() ||
+    if (!Fields::isTableID(record.tableID) || !validRoundKey(key, platform_) || !record.result.valid() ||
         record.observedAt < 1 || record.observedAt > latest || !keys.insert(std::move(key)).second) {
       return false;
     }

@@ -23,7 +23,7 @@ class BaccaratHistoryFile {
  public:
   // History, guide and ladder files: bounded before decoding and before writing.
   static constexpr std::size_t kMaxFileBytes = 2'000'000;
-  static constexpr std::size_t kMaxConflicts = 8'192;
+  static constexpr std::size_t kMaxConflicts = BaccaratRoundRecords::kMaxConflicts;
   static constexpr std::string_view kLockName = ".t9-public-history.lock";
   // The history's own limit on clock skew: no record may have been observed later than this
   // after the reading.
@@ -42,6 +42,16 @@ class BaccaratHistoryFile {
     std::string relative;
   };
 
+  // What a write puts in the file, and the conflict list, in its recorded order, that memory
+  // takes after it.
+  struct Merged {
+    T9BaccaratHistory document;
+    BaccaratRoundConflicts conflicts;
+  };
+
+  // Every file operation goes through `calls`.
+  explicit BaccaratHistoryFile(platform::SystemCalls& calls) : calls_(calls) {}
+
   // ---- The profile directory ------------------------------------------------------------------
 
   [[nodiscard]] const std::optional<Location>& location() const { return location_; }
@@ -50,13 +60,15 @@ class BaccaratHistoryFile {
 
   // The profile directory, created when missing. Throws Failure(io).
   [[nodiscard]] platform::UniqueFd openDirectory() const;
+  // Removes the temporary files that writes killed in an earlier process left in the directory.
+  void sweep() const;
 
   // Runs `body` with the profile directory open and its lock held. Throws Failure (busy when the
   // lock is held elsewhere, io otherwise) or whatever `body` throws.
   template <typename Body>
   auto withLock(Body&& body) const -> decltype(body(std::declval<const platform::UniqueFd&>())) {
     const platform::UniqueFd directory = openDirectory();
-    platform::FileLock lock = platform::FileLock::tryAcquire(directory, kLockName);
+    platform::FileLock lock = platform::FileLock::tryAcquire(directory, kLockName, calls_);
     if (lock.result() == platform::LockResult::busy) {
       throw Failure(T9HistoryStorageError::busy);
     }
@@ -68,14 +80,14 @@ class BaccaratHistoryFile {
 
   // The stamp of `name` in the directory; nothing when it does not exist. Throws Failure (io, or
   // invalid for a link, something other than a regular file, an empty file or one over the cap).
-  [[nodiscard]] static std::optional<T9HistoryFileStamp> stamp(const platform::UniqueFd& directory,
-                                                               const std::string& name);
+  [[nodiscard]] std::optional<T9HistoryFileStamp> stamp(const platform::UniqueFd& directory,
+                                                        const std::string& name) const;
   // The whole of `name`, bounded by the cap. Throws Failure (invalid when it vanished or grew
   // over the cap, io otherwise).
-  [[nodiscard]] static std::string read(const platform::UniqueFd& directory, const std::string& name);
+  [[nodiscard]] std::string read(const platform::UniqueFd& directory, const std::string& name) const;
   // Writes `bytes` whole in place of `name`, with fsync of the file and the directory. Throws
   // Failure (invalid over the cap, io when the write fails).
-  static void write(const platform::UniqueFd& directory, const std::string& name, const std::string& bytes);
+  void write(const platform::UniqueFd& directory, const std::string& name, const std::string& bytes) const;
 
   // ---- The history file of the current origin -------------------------------------------------
 
@@ -97,17 +109,17 @@ class BaccaratHistoryFile {
   // in record order.
   std::optional<T9BaccaratHistory> load(std::int64_t now);
   // Writes `records` under the lock, merged with the file when it changed since the last read or
-  // write (or could not be read), and returns the document written; nothing on any failure,
-  // which leaves the file untouched and sets the failure flag.
-  std::optional<T9BaccaratHistory> save(const BaccaratRoundRecords& records, std::int64_t now);
+  // write (or could not be read), and returns what was written; nothing on any failure, which
+  // leaves the file untouched and sets the failure flag.
+  std::optional<Merged> save(const BaccaratRoundRecords& records, std::int64_t now);
 
   // What a write puts in the file: the records in memory united with those of `disk` by round
   // key (equal results keep the earlier observation; different ones turn the key into a
-  // conflict), without the disputed keys, in record order, the newest kMaxRecords. Nothing when
-  // the conflicts would exceed their cap. Pure.
-  [[nodiscard]] static std::optional<T9BaccaratHistory> merge(const BaccaratRoundRecords& records,
-                                                              const std::optional<T9BaccaratHistory>& disk,
-                                                              const std::string& origin);
+  // conflict), without any disputed key, in record order, the newest kMaxRecords. The conflict
+  // list keeps the order its keys were recorded in: memory's first, then those only the file
+  // holds, then those the merge finds; past its cap the oldest go. Pure.
+  [[nodiscard]] static Merged merge(const BaccaratRoundRecords& records, const std::optional<T9BaccaratHistory>& disk,
+                                    const std::string& origin);
   // Ascending observation time, equal times by round key.
   static void sortRecords(std::vector<T9BaccaratRound>& records);
   // Whether `key` is a round key that a history file of a `platform` origin may hold.
@@ -119,6 +131,7 @@ class BaccaratHistoryFile {
       const platform::UniqueFd& directory, std::int64_t now) const;
   [[nodiscard]] bool validHistory(const T9BaccaratHistory& history, std::int64_t now) const;
 
+  platform::SystemCalls& calls_;
   std::optional<Location> location_;
   std::optional<std::string> name_;
   std::optional<std::string> origin_;

@@ -47,10 +47,6 @@ const std::array<RowSpec, 8> kRows{{
     {Role::mtSecond, &Origins::mtSecond, "mt-public-production-gsb-v1.json", kMT, true, false, false, kMTPages},
 }};
 
-bool onOriginHost(const platform::Url& url, std::string_view host) {
-  return url.scheme == "https" && url.host == host && (!url.port || *url.port == 443) && !url.user && !url.password;
-}
-
 }  // namespace
 
 BaccaratOriginTable::BaccaratOriginTable(const platform::BaccaratOrigins& origins) {
@@ -74,12 +70,12 @@ std::string_view BaccaratOriginTable::historyFileName(BaccaratOriginRole role) {
 }
 
 bool BaccaratOriginTable::isTablePage(const platform::Url& url, const Row& row) {
-  return onOriginHost(url, row.host) &&
+  return platform::isPlainHttpsOn(url, row.host) &&
          std::find(row.tablePaths.begin(), row.tablePaths.end(), url.path) != row.tablePaths.end();
 }
 
 bool BaccaratOriginTable::isVisibleGamePage(const platform::Url& url, const Row& row) {
-  return row.visibleGame && onOriginHost(url, row.host) && url.path == "/";
+  return row.visibleGame && platform::isPlainHttpsOn(url, row.host) && url.path == "/";
 }
 
 }  // namespace jix::baccarat

@@ -27,17 +27,27 @@ std::unordered_map<std::string, const T9BaccaratRound*> BaccaratRoundRecords::by
   return index;
 }
 
+std::int64_t BaccaratRoundRecords::acceptedAt(const std::string& key, std::int64_t now) const {
+  const auto found = acceptedAt_.find(key);
+  return found == acceptedAt_.end() ? now : found->second;
+}
+
 void BaccaratRoundRecords::remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
-                                    std::int64_t observedAt) {
+                                    std::int64_t observedAt, std::int64_t now) {
   std::string key = BaccaratRoundKey::make(tableID, roundID);
   seen_[key] = result;
+  acceptedAt_[key] = now;
   seenOrder_.push_back(std::move(key));
   const auto position =
       std::upper_bound(records_.begin(), records_.end(), observedAt,
                        [](std::int64_t at, const T9BaccaratRound& record) { return at < record.observedAt; });
   records_.insert(position, T9BaccaratRound{tableID, roundID, result, observedAt});
   if (records_.size() > kMaxRecords) {
-    records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords));
+    const auto dropped = records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords);
+    for (auto record = records_.begin(); record != dropped; ++record) {
+      acceptedAt_.erase(record->id());
+    }
+    records_.erase(records_.begin(), dropped);
   }
   while (seenOrder_.size() > kMaxSeenKeys) {
     seen_.erase(seenOrder_.front());
@@ -49,7 +59,9 @@ void BaccaratRoundRecords::remember(const T9BaccaratResult& result, std::int64_t
 void BaccaratRoundRecords::withdraw(std::int64_t tableID, const std::string& roundID) {
   std::erase_if(records_,
                 [&](const T9BaccaratRound& record) { return record.tableID == tableID && record.roundID == roundID; });
-  conflicts_.insert(BaccaratRoundKey::make(tableID, roundID));
+  std::string key = BaccaratRoundKey::make(tableID, roundID);
+  acceptedAt_.erase(key);
+  conflicts_.insert(key);
 }
 
 void BaccaratRoundRecords::noteCancelled(const std::string& key, std::int64_t at) {
@@ -68,17 +80,34 @@ void BaccaratRoundRecords::noteCancelled(const std::string& key, std::int64_t at
 }
 
 void BaccaratRoundRecords::adopt(std::vector<T9BaccaratRound> records, const std::vector<std::string>& conflicts,
-                                 bool review) {
+                                 bool review, std::int64_t now) {
+  adoptRecords(std::move(records), now);
+  conflicts_.assign(conflicts);
+  hasConflicts_ = review;
+}
+
+void BaccaratRoundRecords::adopt(std::vector<T9BaccaratRound> records, BaccaratRoundConflicts conflicts, bool review,
+                                 std::int64_t now) {
+  adoptRecords(std::move(records), now);
+  conflicts_ = std::move(conflicts);
+  hasConflicts_ = review;
+}
+
+void BaccaratRoundRecords::adoptRecords(std::vector<T9BaccaratRound> records, std::int64_t now) {
   records_ = std::move(records);
   seen_.clear();
   seenOrder_.clear();
+  // A record this store already held keeps the time it was taken; one that only the file held is
+  // taken now.
+  std::unordered_map<std::string, std::int64_t> acceptedAt;
   for (const auto& record : records_) {
     std::string key = record.id();
     seen_[key] = record.result;
+    const auto held = acceptedAt_.find(key);
+    acceptedAt[key] = held == acceptedAt_.end() ? now : held->second;
     seenOrder_.push_back(std::move(key));
   }
-  conflicts_ = std::unordered_set<std::string>(conflicts.begin(), conflicts.end());
-  hasConflicts_ = review;
+  acceptedAt_ = std::move(acceptedAt);
 }
 
 void BaccaratRoundRecords::clear() {
@@ -86,6 +115,7 @@ void BaccaratRoundRecords::clear() {
   hasConflicts_ = false;
   seen_.clear();
   seenOrder_.clear();
+  acceptedAt_.clear();
   conflicts_.clear();
   cancelled_.clear();
 }

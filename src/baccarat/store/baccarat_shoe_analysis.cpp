@@ -32,35 +32,19 @@ bool endedInObservedShuffle(const T9ShoeLedger& ledger, const T9ShoeProjection& 
          projection.shuffleObserved && projection.road.empty() && !projection.record && roundID == ledger.roundID;
 }
 
-// Which completed shoe a tracker holds, so that a newly completed one is audited once. (Plain
-// fields rather than a copied optional, which GCC 12 takes for uninitialised at -O2.)
-struct CompletedMark {
-  bool present = false;
-  bool finished = false;
-  std::int64_t finishedAt = 0;
-
-  friend bool operator==(const CompletedMark&, const CompletedMark&) = default;
-};
-
-CompletedMark completedMark(const T9PassiveShoeTracker& tracker) {
-  if (!tracker.completed) {
-    return {};
-  }
-  const auto& finishedAt = tracker.completed->finishedAt;
-  return {true, finishedAt.has_value(), finishedAt.value_or(0)};
-}
-
 }  // namespace
 
 BaccaratShoeAnalysis::BaccaratShoeAnalysis(platform::Clock& clock, platform::Scheduler& scheduler,
                                            platform::ChangeBatch& changes, const Context& context,
-                                           const BaccaratHistoryFile& files, std::string origin)
+                                           const BaccaratHistoryFile& files, std::string origin,
+                                           platform::SystemCalls& calls)
     : clock_(clock),
       scheduler_(scheduler),
       changes_(changes),
       context_(context),
       files_(files),
       origin_(std::move(origin)),
+      calls_(calls),
       followedMath_(scheduler),
       trackerMath_(scheduler) {}
 
@@ -68,27 +52,36 @@ BaccaratShoeAnalysis::BaccaratShoeAnalysis(platform::Clock& clock, platform::Sch
 
 bool BaccaratShoeAnalysis::follow(std::int64_t tableID, const T9ShoeProjection& projection,
                                   const std::string& roundID, std::int64_t status, std::int64_t at) {
+  retryCompletedAudit();
   if (!(shoe_ && shoe_->generation == projection.generation && shoe_->tableID == tableID)) {
     if (shoe_ && shoe_->tableID == tableID && context_.connected() &&
         endedInObservedShuffle(*shoe_, projection, roundID, status)) {
-      shoe_->finishedAt = at;
+      // The page's clock may step back at a shuffle; a shoe never closes before its last update,
+      // which the audit file would refuse.
+      shoe_->finishedAt = std::max(at, shoe_->updatedAt);
       shoe_->completionBasis = T9ShoeLedger::kCompletionBasis;
       auditFollowed();
       if (shoe_->complete()) {
         completedShoe_ = shoe_;
+        completedAuditPending_ = followedAuditPending_;
       } else {
         completedShoe_.reset();
+        completedAuditPending_ = false;
       }
     }
     cancelFollowedTask();
     followedKey_.reset();
     shoe_ = T9ShoeLedger::started(tableID, projection.generation);
+    followedAuditPending_ = false;
     changes_.markChanged();
   }
   if (!shoe_->ingest(projection, roundID, status, at)) {
     return false;
   }
   changes_.markChanged();
+  if (followedAuditPending_ && !projection.record) {
+    auditFollowed();
+  }
   return true;
 }
 
@@ -102,14 +95,34 @@ void BaccaratShoeAnalysis::auditFollowed() {
   if (!shoe_ || !shoe_->anchor || !files_.location()) {
     return;
   }
-  auto forecasts = saveAudit(*shoe_);
-  if (forecasts) {
-    shoe_->forecasts = std::move(*forecasts);
-  } else {
+  const AuditWrite written = writeAudit(*shoe_, MergedForecasts::adopt);
+  followedAuditPending_ = written == AuditWrite::later;
+  if (written == AuditWrite::failed) {
     // No forecast may be locked that the audit file does not hold.
     shoe_->blocked = "storage";
   }
   changes_.markChanged();
+}
+
+void BaccaratShoeAnalysis::retryCompletedAudit() {
+  if (!completedAuditPending_ || !completedShoe_) {
+    completedAuditPending_ = false;
+    return;
+  }
+  const AuditWrite written = writeAudit(*completedShoe_, MergedForecasts::ignore);
+  completedAuditPending_ = written == AuditWrite::later;
+  if (written == AuditWrite::failed) {
+    // As when the first write fails: a closed shoe the file cannot hold is not kept.
+    completedShoe_.reset();
+  }
+  changes_.markChanged();
+}
+
+bool BaccaratShoeAnalysis::auditPending(std::int64_t tableID) const {
+  if (shoe_ && shoe_->tableID == tableID) {
+    return followedAuditPending_;
+  }
+  return trackerAuditPending_.contains(tableID);
 }
 
 void BaccaratShoeAnalysis::updateFollowed() {
@@ -159,6 +172,12 @@ void BaccaratShoeAnalysis::forgetFollowed() {
   cancelFollowedTask();
   followedKey_.reset();
   shoe_.reset();
+  followedAuditPending_ = false;
+}
+
+void BaccaratShoeAnalysis::forgetCompleted() {
+  completedShoe_.reset();
+  completedAuditPending_ = false;
 }
 
 void BaccaratShoeAnalysis::cancelFollowedTask() {
@@ -168,20 +187,31 @@ void BaccaratShoeAnalysis::cancelFollowedTask() {
   }
 }
 
-std::optional<std::vector<T9ShoeForecast>> BaccaratShoeAnalysis::saveAudit(const T9ShoeLedger& ledger) {
+BaccaratShoeAnalysis::AuditWrite BaccaratShoeAnalysis::writeAudit(T9ShoeLedger& ledger, MergedForecasts merged) {
   const auto& location = files_.location();
-  if (!location) {
-    return std::nullopt;
+  if (!location || !ledger.anchor) {
+    return AuditWrite::done;
   }
-  const auto base = platform::openTrustedDirectory(location->base, platform::CreateMissing::yes);
+  const auto base = platform::openTrustedDirectory(location->base, platform::CreateMissing::yes, calls_);
   if (!base.ok()) {
-    return std::nullopt;
+    return AuditWrite::failed;
   }
-  auto result = T9ShoeAuditStorage::save(ledger, base.directory, location->relative, origin_, origin_);
-  if (!result.ok()) {
-    return std::nullopt;
+  auto result = T9ShoeAuditStorage::save(ledger, base.directory, location->relative, origin_, origin_, calls_);
+  if (result.ok()) {
+    if (merged == MergedForecasts::adopt) {
+      ledger.forecasts = std::move(result.forecasts);
+    }
+    return AuditWrite::done;
   }
-  return std::move(result.forecasts);
+  switch (*result.error) {
+    case T9ShoeAuditStorage::Error::notAuditable:
+      // Not a storage fault: the ledger is written once its rows make it auditable.
+      return AuditWrite::done;
+    case T9ShoeAuditStorage::Error::busy:
+      return AuditWrite::later;
+    default:
+      return AuditWrite::failed;
+  }
 }
 
 // ---- The other tables' shoes -----------------------------------------------------------------
@@ -201,34 +231,58 @@ void BaccaratShoeAnalysis::track(std::int64_t tableID, const std::string& roundI
   }
   T9PassiveShoeTracker& tracker = entry->second;
   const std::size_t rowsBefore = tracker.ledger.rows.size();
-  const CompletedMark completedBefore = completedMark(tracker);
+  // A closed shoe always carries its closing time; -1 stands for none.
+  const std::int64_t finishedBefore = tracker.completed ? tracker.completed->finishedAt.value_or(-1) : -1;
+  const bool hadCompleted = tracker.completed.has_value();
+  const std::string generationBefore = tracker.ledger.generation;
   const bool ok = tracker.ingest(road, roundID, status, result, at);
   changes_.markChanged();
   if (!ok) {
     return;
   }
-  if (tracker.ledger.rows.size() != rowsBefore) {
+  if (tracker.ledger.generation != generationBefore) {
+    // A write still owed is the old generation's; the new ledger has nothing on disk yet.
+    trackerAuditPending_.erase(tableID);
+  }
+  if (tracker.ledger.rows.size() != rowsBefore || trackerAuditPending_.contains(tableID)) {
     auditTracked(tableID);
   }
-  const auto current = trackers_.find(tableID);
-  if (current != trackers_.end() && current->second.completed &&
-      completedMark(current->second) != completedBefore && files_.location()) {
-    if (!saveAudit(*current->second.completed)) {
-      current->second.ledger.blocked = "storage";
-    }
-  }
+  const bool newlyCompleted =
+      tracker.completed && (!hadCompleted || tracker.completed->finishedAt.value_or(-1) != finishedBefore);
+  auditTrackedCompletion(tableID, newlyCompleted);
   updateTracked(tableID);
+}
+
+void BaccaratShoeAnalysis::auditTrackedCompletion(std::int64_t tableID, bool newlyCompleted) {
+  const auto tracker = trackers_.find(tableID);
+  if (tracker == trackers_.end() || (!newlyCompleted && !trackerCompletedAuditPending_.contains(tableID))) {
+    return;
+  }
+  trackerCompletedAuditPending_.erase(tableID);
+  if (!tracker->second.completed || !files_.location()) {
+    return;
+  }
+  const AuditWrite written = writeAudit(*tracker->second.completed, MergedForecasts::ignore);
+  if (written == AuditWrite::later) {
+    trackerCompletedAuditPending_.insert(tableID);
+  } else if (written == AuditWrite::failed) {
+    tracker->second.ledger.blocked = "storage";
+  }
 }
 
 void BaccaratShoeAnalysis::auditTracked(std::int64_t tableID) {
   const auto tracker = trackers_.find(tableID);
   if (tracker == trackers_.end() || !tracker->second.ledger.anchor || !files_.location()) {
+    trackerAuditPending_.erase(tableID);
     return;
   }
-  auto forecasts = saveAudit(tracker->second.ledger);
-  if (forecasts) {
-    tracker->second.ledger.forecasts = std::move(*forecasts);
+  const AuditWrite written = writeAudit(tracker->second.ledger, MergedForecasts::adopt);
+  if (written == AuditWrite::later) {
+    trackerAuditPending_.insert(tableID);
   } else {
+    trackerAuditPending_.erase(tableID);
+  }
+  if (written == AuditWrite::failed) {
     tracker->second.ledger.blocked = "storage";
   }
   changes_.markChanged();
@@ -292,6 +346,8 @@ void BaccaratShoeAnalysis::stopTracking(std::int64_t tableID) {
   }
   trackerKeys_.erase(tableID);
   trackers_.erase(tableID);
+  trackerAuditPending_.erase(tableID);
+  trackerCompletedAuditPending_.erase(tableID);
 }
 
 void BaccaratShoeAnalysis::clearTracking() {
@@ -301,6 +357,8 @@ void BaccaratShoeAnalysis::clearTracking() {
   trackerTasks_.clear();
   trackerKeys_.clear();
   trackers_.clear();
+  trackerAuditPending_.clear();
+  trackerCompletedAuditPending_.clear();
 }
 
 // ---- Reference odds --------------------------------------------------------------------------

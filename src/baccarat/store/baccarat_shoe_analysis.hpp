@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,11 @@ class BaccaratShoeAnalysis {
 
   static constexpr std::size_t kMaxTrackers = 64;
 
-  // Audit files go to the profile directory of `files`, for the T9 production `origin`.
+  // Audit files go to the profile directory of `files`, for the T9 production `origin`, through
+  // `calls`.
   BaccaratShoeAnalysis(platform::Clock& clock, platform::Scheduler& scheduler, platform::ChangeBatch& changes,
-                       const Context& context, const BaccaratHistoryFile& files, std::string origin);
+                       const Context& context, const BaccaratHistoryFile& files, std::string origin,
+                       platform::SystemCalls& calls);
   BaccaratShoeAnalysis(const BaccaratShoeAnalysis&) = delete;
   BaccaratShoeAnalysis& operator=(const BaccaratShoeAnalysis&) = delete;
 
@@ -48,6 +51,9 @@ class BaccaratShoeAnalysis {
   [[nodiscard]] const std::optional<T9ShoeLedger>& shoe() const { return shoe_; }
   [[nodiscard]] const std::optional<T9ShoeLedger>& completedShoe() const { return completedShoe_; }
   [[nodiscard]] const std::map<std::int64_t, T9PassiveShoeTracker>& trackers() const { return trackers_; }
+  // A forecast is shown only once the audit file holds it: the ledger of `tableID` still owes a
+  // write that met a busy lock.
+  [[nodiscard]] bool auditPending(std::int64_t tableID) const;
 
   // ---- The followed table's shoe --------------------------------------------------------------
 
@@ -66,7 +72,7 @@ class BaccaratShoeAnalysis {
   void updateFollowed();
   // Drops the followed ledger and its computation; the completed shoe stays.
   void forgetFollowed();
-  void forgetCompleted() { completedShoe_.reset(); }
+  void forgetCompleted();
 
   // ---- The other tables' shoes ----------------------------------------------------------------
 
@@ -83,8 +89,21 @@ class BaccaratShoeAnalysis {
   void prepareReference();
 
  private:
-  [[nodiscard]] std::optional<std::vector<T9ShoeForecast>> saveAudit(const T9ShoeLedger& ledger);
+  // What became of one write of a shoe audit file.
+  enum class AuditWrite : std::uint8_t {
+    done,   // written, or nothing to keep yet (no profile, no anchor, not auditable before row 0)
+    later,  // another writer held the lock for a moment: write again with the next message
+    failed  // a real storage failure
+  };
+  // What a written ledger does with the merged forecasts: a live ledger takes them, so that those
+  // only the file held return to memory; a closed shoe keeps its own.
+  enum class MergedForecasts : std::uint8_t { adopt, ignore };
+  AuditWrite writeAudit(T9ShoeLedger& ledger, MergedForecasts merged);
+  // Writes the followed shoe's closed ledger again after a busy lock.
+  void retryCompletedAudit();
   void auditTracked(std::int64_t tableID);
+  // Writes the tracker's closed shoe when it closed with this message or still owes a write.
+  void auditTrackedCompletion(std::int64_t tableID, bool newlyCompleted);
   void updateTracked(std::int64_t tableID);
   void cancelFollowedTask();
 
@@ -94,12 +113,18 @@ class BaccaratShoeAnalysis {
   const Context& context_;
   const BaccaratHistoryFile& files_;
   std::string origin_;
+  platform::SystemCalls& calls_;
 
   std::optional<BaccaratOdds> referenceOdds_;
   bool loadingReference_ = false;
   std::optional<T9ShoeLedger> shoe_;
   std::optional<T9ShoeLedger> completedShoe_;
   std::map<std::int64_t, T9PassiveShoeTracker> trackers_;
+  // Audit writes that met a busy lock and are tried again with the next accepted message.
+  bool followedAuditPending_ = false;
+  bool completedAuditPending_ = false;
+  std::set<std::int64_t> trackerAuditPending_;
+  std::set<std::int64_t> trackerCompletedAuditPending_;
 
   // Odds computations in flight: the key of the last one started and the request generation
   // that its answer must still carry when it comes back.

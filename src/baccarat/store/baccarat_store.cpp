@@ -22,16 +22,17 @@ BaccaratStore::Features BaccaratStore::Features::build() {
 }
 
 BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& scheduler, platform::BaccaratOrigins origins,
-                             std::string defaultBase, Features features)
+                             std::string defaultBase, Features features, platform::SystemCalls& calls)
     : clock_(clock),
       scheduler_(scheduler),
       origins_(origins),
       defaultBase_(std::move(defaultBase)),
       features_(features),
+      history_(calls),
       sessionID_(newSessionID()),
       budgetAdvice_{JixBaccaratBudgetAdvice::State::waiting, "連接支援的百家樂後，自動讀取遊戲餘額", 0, std::nullopt,
                     std::nullopt},
-      analysis_(clock, scheduler, changes_, *this, history_, origins_.row(OriginRole::t9Production).origin) {}
+      analysis_(clock, scheduler, changes_, *this, history_, origins_.row(OriginRole::t9Production).origin, calls) {}
 
 BaccaratStore::~BaccaratStore() = default;
 
@@ -196,9 +197,10 @@ bool BaccaratStore::qaStageSwitchAvailable() const {
 
 // ---- Reader source life ----------------------------------------------------------------------
 
-bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt) {
+bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt,
+                                 const platform::web::FrameRef& frame) {
   auto batch = changes_.batch();
-  const bool samePinned = sourceFrame_ == frameID && sourceOrigin_ == origin;
+  const bool samePinned = sourceFrame_ == frameID && sourceOrigin_ == origin && sourceFrameRef_ == frame;
   if (guideDirty_ && !samePinned && !saveGuideHistory()) {
     return false;
   }
@@ -221,6 +223,7 @@ bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& 
     }
     visibleIdentity_ = visible;
     sourceFrame_ = frameID;
+    sourceFrameRef_ = frame;
     keepRecordsOnNextSource_ = false;
     changes_.markChanged();
   }
@@ -253,6 +256,7 @@ void BaccaratStore::reset() {
   lastMessageAt_ = 0;
 
   sourceFrame_.reset();
+  sourceFrameRef_.reset();
   sourceOrigin_.reset();
   sourceIsH5_ = false;
   lastHeartbeatAt_ = 0;
@@ -297,6 +301,7 @@ void BaccaratStore::prepareReaderRefresh() {
   manualTableID_.reset();
   confirmedCandidateID_.reset();
   sourceFrame_.reset();
+  sourceFrameRef_.reset();
   lastReceivedMs_ = 0;
   lastMessageAt_ = 0;
   hooked_ = false;
@@ -343,7 +348,7 @@ void BaccaratStore::prepareHistory(const std::string& origin) {
   prepareGuideHistory("guide-" + name);
   prepareLadderHistory("manual-ladder-" + name);
   if (auto history = history_.load(nowMs())) {
-    rounds_.adopt(std::move(history->records), history->conflicts, history->needsReview);
+    rounds_.adopt(std::move(history->records), history->conflicts, history->needsReview, nowMs());
     strategyObservationEpoch_ = std::max(strategyObservationEpoch_, nowMs());
   }
 }
@@ -356,7 +361,8 @@ bool BaccaratStore::saveHistory() {
   auto batch = changes_.batch();
   auto written = history_.save(rounds_, nowMs());
   if (written) {
-    rounds_.adopt(std::move(written->records), written->conflicts, written->needsReview);
+    T9BaccaratHistory& document = written->document;
+    rounds_.adopt(std::move(document.records), std::move(written->conflicts), document.needsReview, nowMs());
   }
   changes_.markChanged();
   return written.has_value();
@@ -406,6 +412,7 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
     return false;
   }
   history_.setLocation(BaccaratHistoryFile::Location{base.value_or(defaultBase_), "members/" + *profileKey});
+  history_.sweep();
   prepareHistory(origin());
   return true;
 }

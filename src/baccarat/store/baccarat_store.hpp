@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "baccarat/model/baccarat_candidate_availability.hpp"
@@ -19,6 +20,7 @@
 #include "baccarat/model/baccarat_radar_candidate.hpp"
 #include "baccarat/model/baccarat_radar_reading.hpp"
 #include "baccarat/model/baccarat_road_filter.hpp"
+#include "baccarat/model/jix_baccarat_wallet_snapshot.hpp"
 #include "baccarat/model/t9_baccarat_event.hpp"
 #include "baccarat/model/t9_baccarat_history.hpp"
 #include "baccarat/model/t9_baccarat_result.hpp"
@@ -29,6 +31,7 @@
 #include "baccarat/model/t9_shoe_ledger.hpp"
 #include "baccarat/store/baccarat_guide_journal.hpp"
 #include "baccarat/store/baccarat_history_file.hpp"
+#include "baccarat/store/baccarat_intake.hpp"
 #include "baccarat/store/baccarat_origin_table.hpp"
 #include "baccarat/store/baccarat_reader_fields.hpp"
 #include "baccarat/store/baccarat_round_records.hpp"
@@ -40,7 +43,6 @@
 #include "baccarat/store/jix_baccarat_ladder_journal.hpp"
 #include "baccarat/store/jix_baccarat_plan_strategy.hpp"
 #include "baccarat/store/jix_baccarat_platform.hpp"
-#include "baccarat/store/jix_baccarat_wallet_snapshot.hpp"
 #include "baccarat/store/jix_t9_stage_switch.hpp"
 #include "platform/app_config.hpp"
 #include "platform/clock.hpp"
@@ -100,9 +102,11 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   static constexpr std::string_view kApplicationFolder = "VovazerizOvrinJIX-AppleBeta";
 
   // `defaultBase` is the absolute path of the application's data folder (the one that holds
-  // "members/"), used when a profile switch names no base of its own.
+  // "members/"), used when a profile switch names no base of its own. Every file operation of the
+  // store, its journals and its shoe audit files goes through `calls`.
   BaccaratStore(platform::Clock& clock, platform::Scheduler& scheduler, platform::BaccaratOrigins origins,
-                std::string defaultBase, Features features = Features::build());
+                std::string defaultBase, Features features = Features::build(),
+                platform::SystemCalls& calls = platform::SystemCalls::real());
   ~BaccaratStore() override;
   BaccaratStore(const BaccaratStore&) = delete;
   BaccaratStore& operator=(const BaccaratStore&) = delete;
@@ -196,7 +200,8 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
 
   void reset();
   // Pins or switches the reader source before a presence, heartbeat or table message is merged.
-  bool acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt);
+  bool acceptSource(const std::string& frameID, const std::string& origin, std::int64_t checkedAt,
+                    const platform::web::FrameRef& frame);
   // Drops everything bound to the running reader; the records stay for its successor.
   void prepareReaderRefresh();
   void stopReaderKeepingHistory();
@@ -205,11 +210,18 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
 
   // ---- Reader messages ------------------------------------------------------------------------
 
-  // "jix:mobile-baccarat". `body` is the posted value, `origin` "https://" + the frame's host as
-  // the engine reports it, `frameURL` the frame's address, `expectedNonce` the web view's nonce.
-  bool receive(const platform::json::Value& body, const std::string& origin, const std::optional<std::string>& frameURL,
-               const std::string& expectedNonce);
+  // "jix:mobile-baccarat". `body` is the posted value, `from` the frame it came from and
+  // `expectedNonce` the nonce of its web view. The answer says what was taken or why not.
+  BaccaratIntakeResult take(const platform::json::Value& body, const BaccaratMessageFrame& from,
+                            const std::string& expectedNonce);
   // "jix:t9-visible-game".
+  BaccaratIntakeResult takeVisibleIdentity(const platform::json::Value& body, const BaccaratMessageFrame& from,
+                                           const std::string& expectedNonce);
+  // The same as a bare answer, for callers that hold the frame's address as text: `origin`
+  // "https://" + the frame's host as the engine reports it, `frameURL` its address, `frame` the
+  // engine's frame, to which the pinned source is bound. The frame counts as a main frame.
+  bool receive(const platform::json::Value& body, const std::string& origin, const std::optional<std::string>& frameURL,
+               const std::string& expectedNonce, const platform::web::FrameRef& frame);
   bool receiveVisibleIdentity(const platform::json::Value& body, const std::string& origin,
                               const std::optional<std::string>& frameURL, const std::string& expectedNonce);
 
@@ -294,7 +306,7 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
 
  private:
   [[nodiscard]] std::int64_t nowMs() const { return clock_.nowMs(); }
-  [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin) const;
+  [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) const;
   [[nodiscard]] bool isWalletOrigin(std::string_view origin) const;
   static std::string newSessionID();
   [[nodiscard]] static std::optional<platform::Url> parseFrame(const std::optional<std::string>& frameURL);
@@ -302,18 +314,25 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] static bool matchesVisibleFrame(const std::optional<platform::Url>& url,
                                                 const BaccaratOriginTable::Row* row);
 
-  // Intake: the common checks, then one path per kind.
-  [[nodiscard]] std::optional<T9BaccaratEvent> checkMessage(const platform::json::Value& body,
-                                                            const std::string& origin,
-                                                            const std::optional<std::string>& frameURL,
-                                                            const std::string& expectedNonce);
-  bool receiveLeaving(const T9BaccaratEvent& event, const std::string& origin);
-  bool receivePresence(const T9BaccaratEvent& event, const std::string& origin);
-  bool receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin);
-  bool receiveBankroll(const T9BaccaratEvent& event, const std::string& origin);
-  bool receiveShoe(const T9BaccaratEvent& event, const std::string& origin);
+  // Intake: the common checks, then one path per kind. A path answers nothing when it took the
+  // message, else why it did not.
+  using Refused = std::optional<BaccaratRefusal>;
+  [[nodiscard]] std::variant<T9BaccaratEvent, BaccaratRefusal> checkMessage(const platform::json::Value& body,
+                                                                            const BaccaratMessageFrame& from,
+                                                                            const std::string& expectedNonce) const;
+  Refused dispatch(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
+  Refused receiveLeaving(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
+  Refused receivePresence(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
+  Refused receiveHeartbeat(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
+  Refused receiveBankroll(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
+  Refused receiveShoe(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
   void remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                 std::int64_t observedAt);
+  // The local time this store took a record; see BaccaratRoundRecords::acceptedAt.
+  [[nodiscard]] std::int64_t acceptedAt(const T9BaccaratRound& record) const;
+  // The table has gone on to another round and that round's result is recorded, after `since`:
+  // a result of an earlier round of that table can no longer be expected.
+  [[nodiscard]] bool laterRoundRecorded(std::int64_t tableID, const std::string& roundID, std::int64_t since) const;
 
   // Table events: check, merge, accept, record, publish.
   struct TableReading {
@@ -337,10 +356,10 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
     bool flagged = false;
     bool recordChanged = false;
   };
-  bool receiveTable(const T9BaccaratEvent& event, const std::string& origin);
+  Refused receiveTable(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
   [[nodiscard]] std::optional<TableReading> readTableEvent(const T9BaccaratEvent& event,
                                                            const std::string& origin) const;
-  [[nodiscard]] static bool hasConsistentRoad(const T9BaccaratEvent& event, const TableReading& reading);
+  [[nodiscard]] static Refused checkRoad(const T9BaccaratEvent& event, const TableReading& reading);
   BaccaratTableState& mergeTableEvent(const T9BaccaratEvent& event, const std::string& origin,
                                       const TableReading& reading);
   [[nodiscard]] ResultVerdict judgeResult(const T9BaccaratEvent& event, const TableReading& reading) const;
@@ -349,7 +368,7 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
                     const RecordOutcome& outcome);
   void trackOtherShoe(const T9BaccaratEvent& event, const std::string& origin, const TableReading& reading);
   void markForReview(BaccaratTableState& state, std::int64_t radarEpoch);
-  bool receiveLateFinal(const T9BaccaratEvent& event, const TableReading& reading);
+  Refused receiveLateFinal(const T9BaccaratEvent& event, const TableReading& reading);
   void flagForReview(std::int64_t tableID, const std::string& roundID);
   void mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given);
 
@@ -401,6 +420,8 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   bool isPresent_ = false;
   bool visibleIdentity_ = false;
   std::optional<std::string> sourceFrame_;
+  // The engine's frame of the pinned source, pinned together with its frame id.
+  std::optional<platform::web::FrameRef> sourceFrameRef_;
   std::optional<std::string> sourceOrigin_;
   bool sourceIsH5_ = false;
   bool keepRecordsOnNextSource_ = false;
@@ -418,7 +439,6 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   std::set<std::string> resultFieldNames_;
   std::int64_t strategyObservationEpoch_ = 0;
   std::string sessionID_;
-  std::optional<std::pair<std::optional<std::string>, std::optional<platform::Url>>> lastFrame_;
   JixT9StageSwitch qaSwitch_;
 
   // The wallet, the plan and its ladder journal.

@@ -129,10 +129,11 @@ bool BaccaratStore::settleGuide(BaccaratGuideJournal& journal, const RecordIndex
       changed = journal.markConflict(key) || changed;
       continue;
     }
+    // The hint was locked in local time, so the result counts from the local time it was taken.
     const auto found = index.find(key);
-    if (found != index.end() && found->second->result.valid() && found->second->observedAt >= stored.lockedAt) {
+    if (found != index.end() && found->second->result.valid() && acceptedAt(*found->second) >= stored.lockedAt) {
       const T9BaccaratRound& record = *found->second;
-      changed = journal.settle(record.tableID, record.roundID, record.result.winner, record.observedAt) || changed;
+      changed = journal.settle(record.tableID, record.roundID, record.result.winner, acceptedAt(record)) || changed;
     }
   }
   return changed;
@@ -189,10 +190,10 @@ void BaccaratStore::prepareGuideHistory(const std::string& fileName) {
   changes_.markChanged();
   try {
     history_.withLock([&](const platform::UniqueFd& directory) {
-      if (!BaccaratHistoryFile::stamp(directory, fileName)) {
+      if (!history_.stamp(directory, fileName)) {
         return;
       }
-      const std::string bytes = BaccaratHistoryFile::read(directory, fileName);
+      const std::string bytes = history_.read(directory, fileName);
       auto journal = BaccaratGuideJournal::decode(bytes, kMaxHistoryFileBytes);
       if (!journal || !journal->valid()) {
         throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
@@ -223,14 +224,14 @@ bool BaccaratStore::saveGuideHistory() {
     history_.withLock([&](const platform::UniqueFd& directory) {
       BaccaratGuideJournal journal = guideJournal_;
       // Merged on every write, so that two processes writing one file keep each other's hints.
-      if (BaccaratHistoryFile::stamp(directory, name)) {
-        const auto disk = BaccaratGuideJournal::decode(BaccaratHistoryFile::read(directory, name), kMaxHistoryFileBytes);
+      if (history_.stamp(directory, name)) {
+        const auto disk = BaccaratGuideJournal::decode(history_.read(directory, name), kMaxHistoryFileBytes);
         if (!disk || !disk->valid()) {
           throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
         }
         (void)journal.merge(*disk);
       }
-      BaccaratHistoryFile::write(directory, name, journal.encode());
+      history_.write(directory, name, journal.encode());
       if (journal != guideJournal_) {
         guideJournal_ = std::move(journal);
       }

@@ -8,173 +8,181 @@
 #include "baccarat/model/baccarat_round_key.hpp"
 #include "baccarat/store/baccarat_reader_fields.hpp"
 #include "baccarat/store/baccarat_store.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::baccarat {
 
 namespace {
 
 namespace json = platform::json;
+namespace reader = platform::web::reader;
 using Fields = BaccaratReaderFields;
 
 constexpr std::array<std::string_view, 7> kKinds{"presence", "leaving", "heartbeat", "table",
                                                  "client",   "shoe",    "bankroll"};
 
-// ^[a-z0-9-]{1,80}$
-bool isFrameID(std::string_view text) {
-  return !text.empty() && text.size() <= 80 && std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-  });
-}
-
-// A number the page sent, as the integer the reader meant, only when it has one: NaN, the
-// infinities and anything outside int64 would make the conversion undefined.
-std::optional<std::int64_t> truncatedInt64(const json::Value& value) {
-  const auto number = json::asDouble(value);
-  if (!number) {
-    return std::nullopt;
-  }
-  constexpr double kTwoTo63 = 9'223'372'036'854'775'808.0;
-  if (!(*number >= -kTwoTo63 && *number < kTwoTo63)) {
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(*number);
-}
-
 }  // namespace
 
-bool BaccaratStore::fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin) const {
-  return sourceFrame_ && *sourceFrame_ == event.frameID && sourceOrigin_ && *sourceOrigin_ == origin;
+bool BaccaratStore::fromPinnedSource(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) const {
+  // The reader's frame id is the page's own word; the engine's frame is not. Any same-origin frame
+  // that learned the id could post under it, so the pinned source is both.
+  return sourceFrame_ && *sourceFrame_ == event.frameID && sourceOrigin_ && *sourceOrigin_ == from.origin &&
+         sourceFrameRef_ == from.frame;
 }
 
 bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
-                            const std::optional<std::string>& frameURL, const std::string& expectedNonce) {
-  assert(scheduler_.isMainThread());
-  auto event = checkMessage(body, origin, frameURL, expectedNonce);
-  if (!event) {
-    return false;
-  }
-  auto batch = changes_.batch();
-  if (event->kind == "client") {
-    return false;
-  }
-  if (event->kind == "bankroll") {
-    return receiveBankroll(*event, origin);
-  }
-  if (event->kind == "shoe") {
-    return receiveShoe(*event, origin);
-  }
-  if (event->kind == "leaving") {
-    return receiveLeaving(*event, origin);
-  }
-  if (event->kind == "presence") {
-    return receivePresence(*event, origin);
-  }
-  if (event->kind == "heartbeat") {
-    return receiveHeartbeat(*event, origin);
-  }
-  return receiveTable(*event, origin);
+                            const std::optional<std::string>& frameURL, const std::string& expectedNonce,
+                            const platform::web::FrameRef& frame) {
+  return take(body, BaccaratMessageFrame{origin, parseFrame(frameURL), frame, true}, expectedNonce).accepted();
 }
 
-std::optional<T9BaccaratEvent> BaccaratStore::checkMessage(const json::Value& body, const std::string& origin,
-                                                           const std::optional<std::string>& frameURL,
-                                                           const std::string& expectedNonce) {
-  // Cheapest checks first: where the message came from, then its size, before it is decoded.
-  const auto* row = origins_.find(origin);
-  // A reader posts from the same frame address many times a second; its parse is kept.
-  if (!lastFrame_ || lastFrame_->first != frameURL) {
-    lastFrame_.emplace(frameURL, parseFrame(frameURL));
+BaccaratIntakeResult BaccaratStore::take(const json::Value& body, const BaccaratMessageFrame& from,
+                                         const std::string& expectedNonce) {
+  assert(scheduler_.isMainThread());
+  auto checked = checkMessage(body, from, expectedNonce);
+  if (std::holds_alternative<BaccaratRefusal>(checked)) {
+    return std::get<BaccaratRefusal>(checked);
   }
-  const std::optional<platform::Url>& url = lastFrame_->second;
-  const bool tablePage = matchesFrame(url, row);
-  const bool visiblePage = matchesVisibleFrame(url, row);
+  const T9BaccaratEvent& event = std::get<T9BaccaratEvent>(checked);
+  auto batch = changes_.batch();
+  if (const Refused refused = dispatch(event, from)) {
+    return *refused;
+  }
+  return BaccaratAcceptedMessage{event.kind, event.frameID, event.activeTableId, event.tableId, event.checkedAt};
+}
+
+BaccaratStore::Refused BaccaratStore::dispatch(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) {
+  if (event.kind == "client") {
+    return BaccaratRefusal::clientReport;
+  }
+  if (event.kind == "bankroll") {
+    return receiveBankroll(event, from);
+  }
+  if (event.kind == "shoe") {
+    return receiveShoe(event, from);
+  }
+  if (event.kind == "leaving") {
+    return receiveLeaving(event, from);
+  }
+  if (event.kind == "presence") {
+    return receivePresence(event, from);
+  }
+  if (event.kind == "heartbeat") {
+    return receiveHeartbeat(event, from);
+  }
+  return receiveTable(event, from);
+}
+
+std::variant<T9BaccaratEvent, BaccaratRefusal> BaccaratStore::checkMessage(const json::Value& body,
+                                                                           const BaccaratMessageFrame& from,
+                                                                           const std::string& expectedNonce) const {
+  // Cheapest checks first: where the message came from, then its size, before it is decoded.
+  const auto* row = origins_.find(from.origin);
+  const bool tablePage = matchesFrame(from.url, row);
+  const bool visiblePage = matchesVisibleFrame(from.url, row);
   if (!tablePage && !visiblePage) {
-    return std::nullopt;
+    return BaccaratRefusal::notReaderPage;
   }
   if (!Fields::isLowerHex(expectedNonce, 48)) {
-    return std::nullopt;
+    return BaccaratRefusal::badExpectedNonce;
   }
   if (!body.is_object() && !body.is_array()) {
-    return std::nullopt;
+    return BaccaratRefusal::notObject;
   }
   std::size_t size = 0;
   try {
     size = json::canonical(body).size();
   } catch (const std::exception&) {
-    return std::nullopt;
+    return BaccaratRefusal::notEncodable;
   }
   if (size > kMaxMessageBytes) {
-    return std::nullopt;
+    return BaccaratRefusal::tooLarge;
   }
   auto event = T9BaccaratEvent::decode(body);
   if (!event) {
-    return std::nullopt;
+    return BaccaratRefusal::notAnEvent;
   }
-  if (event->channel != kChannel || event->protocolVersion != 1 || event->nonce != expectedNonce) {
-    return std::nullopt;
+  if (event->channel != kChannel) {
+    return BaccaratRefusal::wrongChannel;
   }
-  if (row == nullptr || event->provider != code(row->platform) || event->game != "Baccarat") {
-    return std::nullopt;
+  if (event->protocolVersion != 1) {
+    return BaccaratRefusal::wrongVersion;
+  }
+  if (event->nonce != expectedNonce) {
+    return BaccaratRefusal::wrongNonce;
+  }
+  if (row == nullptr || event->provider != code(row->platform)) {
+    return BaccaratRefusal::wrongProvider;
+  }
+  if (event->game != "Baccarat") {
+    return BaccaratRefusal::wrongGame;
   }
   if (std::find(kKinds.begin(), kKinds.end(), event->kind) == kKinds.end()) {
-    return std::nullopt;
+    return BaccaratRefusal::unknownKind;
   }
   if (event->kind != "client" && size > kMaxEventBytes) {
-    return std::nullopt;
+    return BaccaratRefusal::eventTooLarge;
   }
-  if (!isFrameID(event->frameID)) {
-    return std::nullopt;
+  if (!reader::isHyphenatedFrameID(event->frameID)) {
+    return BaccaratRefusal::badFrameID;
   }
   const std::int64_t now = nowMs();
   if (!(event->checkedAt > now - kClockSkewMs && event->checkedAt < now + kClockSkewMs)) {
-    return std::nullopt;
+    return BaccaratRefusal::clockSkew;
   }
   if (event->activeTableId && !Fields::isTableID(*event->activeTableId)) {
-    return std::nullopt;
+    return BaccaratRefusal::badActiveTable;
   }
-  if (event->h5.value_or(false) ? !visiblePage : !tablePage) {
-    return std::nullopt;
+  const bool h5 = event->h5.value_or(false);
+  if (h5 ? !visiblePage : !tablePage) {
+    return BaccaratRefusal::wrongClientPage;
+  }
+  // The H5 client's reader only ever runs in the main frame; the claim from a sub-frame is false.
+  if (h5 && !from.isMainFrame) {
+    return BaccaratRefusal::h5FromSubFrame;
   }
   // Another reader is live: one source at a time, until it has been silent for six seconds.
-  if (sourceFrame_ && !fromPinnedSource(*event, origin) && now - lastReceivedMs_ < kSourceSilenceMs) {
-    return std::nullopt;
+  if (sourceFrame_ && !fromPinnedSource(*event, from) && now - lastReceivedMs_ < kSourceSilenceMs) {
+    return BaccaratRefusal::otherSourceLive;
   }
-  return event;
+  return std::move(*event);
 }
 
-bool BaccaratStore::receiveLeaving(const T9BaccaratEvent& event, const std::string& origin) {
-  if (!fromPinnedSource(event, origin)) {
-    return false;
+BaccaratStore::Refused BaccaratStore::receiveLeaving(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) {
+  if (!fromPinnedSource(event, from)) {
+    return BaccaratRefusal::notPinnedSource;
   }
   prepareReaderRefresh();
-  return true;
+  return std::nullopt;
 }
 
-bool BaccaratStore::receivePresence(const T9BaccaratEvent& event, const std::string& origin) {
-  if (!acceptSource(event.frameID, origin, event.checkedAt)) {
-    return false;
+BaccaratStore::Refused BaccaratStore::receivePresence(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) {
+  if (!acceptSource(event.frameID, from.origin, event.checkedAt, from.frame)) {
+    return BaccaratRefusal::sourceNotSwitched;
   }
-  sourceOrigin_ = origin;
+  sourceOrigin_ = from.origin;
   sourceIsH5_ = event.h5.value_or(false);
   isPresent_ = true;
   lastReceivedMs_ = nowMs();
   changes_.markChanged();
-  return true;
+  return std::nullopt;
 }
 
-bool BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin) {
+BaccaratStore::Refused BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event,
+                                                       const BaccaratMessageFrame& from) {
   if (!event.hooked || !event.online || !event.lastMessageAt || *event.lastMessageAt < 0) {
-    return false;
+    return BaccaratRefusal::badHeartbeat;
   }
   if (*event.lastMessageAt - event.checkedAt > kHeartbeatSlackMs) {
-    return false;
+    return BaccaratRefusal::badHeartbeat;
   }
-  if (fromPinnedSource(event, origin) && event.checkedAt < lastHeartbeatAt_) {
-    return false;
+  if (fromPinnedSource(event, from) && event.checkedAt < lastHeartbeatAt_) {
+    return BaccaratRefusal::olderHeartbeat;
   }
-  if (!acceptSource(event.frameID, origin, event.checkedAt)) {
-    return false;
+  if (!acceptSource(event.frameID, from.origin, event.checkedAt, from.frame)) {
+    return BaccaratRefusal::sourceNotSwitched;
   }
-  sourceOrigin_ = origin;
+  sourceOrigin_ = from.origin;
   sourceIsH5_ = event.h5.value_or(false);
   if (!(*event.hooked && *event.online)) {
     strategyObservationEpoch_ = event.checkedAt;
@@ -191,36 +199,51 @@ bool BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event, const std::st
   }
   changes_.markChanged();
   analysis_.updateFollowed();
-  return true;
+  return std::nullopt;
 }
 
-bool BaccaratStore::receiveBankroll(const T9BaccaratEvent& event, const std::string& origin) {
-  if (event.h5.value_or(false) || !isWalletOrigin(origin) || !fromPinnedSource(event, origin)) {
-    return false;
+BaccaratStore::Refused BaccaratStore::receiveBankroll(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) {
+  if (event.h5.value_or(false) || !isWalletOrigin(from.origin)) {
+    return BaccaratRefusal::badBankroll;
+  }
+  if (!fromPinnedSource(event, from)) {
+    return BaccaratRefusal::notPinnedSource;
   }
   if (!event.bankroll || !event.bankroll->valid()) {
-    return false;
+    return BaccaratRefusal::badBankroll;
   }
   const JixBaccaratWalletSnapshot& snapshot = *event.bankroll;
   if (snapshot.providerCode() != event.provider || !snapshot.fresh(event.checkedAt)) {
-    return false;
+    return BaccaratRefusal::badBankroll;
   }
   if (event.tableId != snapshot.tableID || event.activeTableId != snapshot.tableID) {
-    return false;
+    return BaccaratRefusal::badBankroll;
   }
   wallet_ = snapshot;
   changes_.markChanged();
   refreshBudget();
   refreshGuide();
-  return true;
+  return std::nullopt;
 }
 
 bool BaccaratStore::receiveVisibleIdentity(const json::Value& body, const std::string& origin,
                                            const std::optional<std::string>& frameURL,
                                            const std::string& expectedNonce) {
+  return takeVisibleIdentity(body, BaccaratMessageFrame{origin, parseFrame(frameURL), {}, true}, expectedNonce)
+      .accepted();
+}
+
+BaccaratIntakeResult BaccaratStore::takeVisibleIdentity(const json::Value& body, const BaccaratMessageFrame& from,
+                                                        const std::string& expectedNonce) {
   assert(scheduler_.isMainThread());
-  if (!matchesVisibleFrame(frameURL, origin) || !Fields::isLowerHex(expectedNonce, 48) || !body.is_object()) {
-    return false;
+  if (!matchesVisibleFrame(from.url, origins_.find(from.origin))) {
+    return BaccaratRefusal::notReaderPage;
+  }
+  if (!Fields::isLowerHex(expectedNonce, 48)) {
+    return BaccaratRefusal::badExpectedNonce;
+  }
+  if (!body.is_object()) {
+    return BaccaratRefusal::notObject;
   }
   const auto field = [&body](std::string_view key) -> const json::Value* {
     const auto found = body.find(key);
@@ -231,57 +254,68 @@ bool BaccaratStore::receiveVisibleIdentity(const json::Value& body, const std::s
     return value != nullptr && value->is_string() && value->get_ref<const std::string&>() == expected;
   };
   if (!stringIs("channel", kVisibleChannel)) {
-    return false;
+    return BaccaratRefusal::wrongChannel;
   }
   const json::Value* version = field("protocolVersion");
   if (version == nullptr || json::asInt(*version) != 1) {
-    return false;
+    return BaccaratRefusal::wrongVersion;
   }
-  if (!stringIs("nonce", expectedNonce) || !stringIs("provider", "T9") || !stringIs("game", "Baccarat")) {
-    return false;
+  if (!stringIs("nonce", expectedNonce)) {
+    return BaccaratRefusal::wrongNonce;
+  }
+  if (!stringIs("provider", "T9")) {
+    return BaccaratRefusal::wrongProvider;
+  }
+  if (!stringIs("game", "Baccarat")) {
+    return BaccaratRefusal::wrongGame;
   }
   const json::Value* frameID = field("frameID");
-  if (frameID == nullptr || !frameID->is_string() || !isFrameID(frameID->get_ref<const std::string&>())) {
-    return false;
+  if (frameID == nullptr || !frameID->is_string() ||
+      !reader::isHyphenatedFrameID(frameID->get_ref<const std::string&>())) {
+    return BaccaratRefusal::badFrameID;
   }
   const json::Value* checkedAtValue = field("checkedAt");
-  const auto checkedAt = checkedAtValue != nullptr ? truncatedInt64(*checkedAtValue) : std::nullopt;
+  const auto checkedAt = checkedAtValue != nullptr ? json::asTruncatedInt(*checkedAtValue) : std::nullopt;
   const std::int64_t now = nowMs();
   if (!checkedAt || !(*checkedAt > now - kClockSkewMs && *checkedAt < now + kClockSkewMs)) {
-    return false;
+    return BaccaratRefusal::clockSkew;
   }
   const json::Value* presentValue = field("present");
   const auto present = presentValue != nullptr ? json::asBool(*presentValue) : std::nullopt;
   if (!present) {
-    return false;
+    return BaccaratRefusal::badPresence;
   }
   if (visibleIdentity_ != *present) {
     auto batch = changes_.batch();
     visibleIdentity_ = *present;
     changes_.markChanged();
   }
-  return true;
+  return BaccaratAcceptedMessage{"visible-game", frameID->get_ref<const std::string&>(), std::nullopt, std::nullopt,
+                                 *checkedAt};
 }
 
 // ---- Followed shoe ---------------------------------------------------------------------------
 
-bool BaccaratStore::receiveShoe(const T9BaccaratEvent& event, const std::string& origin) {
-  if (event.h5.value_or(false) || origin != this->origin() || !fromPinnedSource(event, origin)) {
-    return false;
+BaccaratStore::Refused BaccaratStore::receiveShoe(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) {
+  if (event.h5.value_or(false) || from.origin != this->origin()) {
+    return BaccaratRefusal::badShoeEvent;
+  }
+  if (!fromPinnedSource(event, from)) {
+    return BaccaratRefusal::notPinnedSource;
   }
   if (!event.tableId || event.tableId != event.activeTableId || !Fields::isTableID(*event.tableId)) {
-    return false;
+    return BaccaratRefusal::badShoeEvent;
   }
   if (!event.roundId || !event.gameStatus || !Fields::isKnownStage(*event.gameStatus)) {
-    return false;
+    return BaccaratRefusal::badShoeEvent;
   }
   if (!event.shoe || !event.shoe->valid()) {
-    return false;
+    return BaccaratRefusal::badShoeEvent;
   }
   const std::int64_t tableID = *event.tableId;
   const T9ShoeProjection& projection = *event.shoe;
   if (!analysis_.follow(tableID, projection, *event.roundId, *event.gameStatus, event.checkedAt)) {
-    return false;
+    return BaccaratRefusal::shoeRefused;
   }
   if (projection.record) {
     const T9ShoeRow& row = *projection.record;
@@ -297,7 +331,7 @@ bool BaccaratStore::receiveShoe(const T9BaccaratEvent& event, const std::string&
     analysis_.auditFollowed();
   }
   analysis_.updateFollowed();
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace jix::baccarat

@@ -236,12 +236,12 @@ void BaccaratStore::prepareLadderHistory(const std::string& fileName) {
   }
   try {
     history_.withLock([&](const platform::UniqueFd& directory) {
-      const auto stamp = BaccaratHistoryFile::stamp(directory, fileName);
+      const auto stamp = history_.stamp(directory, fileName);
       ladderStamp_ = stamp;
       if (!stamp) {
         return;
       }
-      const std::string bytes = BaccaratHistoryFile::read(directory, fileName);
+      const std::string bytes = history_.read(directory, fileName);
       auto journal = JixBaccaratLadderJournal::decode(bytes, kMaxHistoryFileBytes);
       if (!journal || !journal->valid()) {
         throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
@@ -291,11 +291,11 @@ bool BaccaratStore::commitLadderHistory(const JixBaccaratLadderJournal& journal)
     try {
       history_.withLock([&](const platform::UniqueFd& directory) {
         // Another process wrote the file since: its content wins and this store stops writing.
-        if (BaccaratHistoryFile::stamp(directory, name) != ladderStamp_) {
+        if (history_.stamp(directory, name) != ladderStamp_) {
           throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
         }
-        BaccaratHistoryFile::write(directory, name, journal.encode());
-        ladderStamp_ = BaccaratHistoryFile::stamp(directory, name);
+        history_.write(directory, name, journal.encode());
+        ladderStamp_ = history_.stamp(directory, name);
       });
     } catch (const std::exception&) {
       ladderSaveFailed_ = true;
@@ -333,6 +333,11 @@ void BaccaratStore::refreshLadderHistory() {
   }
   for (const auto& stored : bets) {
     const std::string key = stored.id();
+    if (stored.unverifiedAt) {
+      continue;
+    }
+    // Every time compared with a bet's confirmation is local: the time this store took the
+    // cancellation or the record, never the page's clock, which may run seconds apart from ours.
     const auto& cancelledRounds = rounds_.cancelledRounds();
     if (const auto cancelled = cancelledRounds.find(key); cancelled != cancelledRounds.end()) {
       (void)journal.settle(stored.tableID, stored.roundID, "cancelled", cancelled->second);
@@ -345,10 +350,25 @@ void BaccaratStore::refreshLadderHistory() {
       (void)journal.settle(stored.tableID, stored.roundID, "", now, JixBaccaratLadderJournal::Result::conflicting);
       continue;
     }
+    if (stored.conflict) {
+      // A conflict recorded before conflicts closed their bets; it can never settle now.
+      (void)journal.closeUnverified(stored.tableID, stored.roundID, now);
+      continue;
+    }
+    if (stored.winner) {
+      continue;
+    }
     const auto found = index.find(key);
     if (found != index.end() && found->second->result.valid()) {
       const T9BaccaratRound& record = *found->second;
-      (void)journal.settle(record.tableID, record.roundID, record.result.winner, record.observedAt);
+      if (journal.settle(record.tableID, record.roundID, record.result.winner, acceptedAt(record))) {
+        continue;
+      }
+    }
+    // The round's result will not come, or came before the bet and cannot settle it: the bet
+    // closes as unverified rather than hold the ladder for good.
+    if (found != index.end() || laterRoundRecorded(stored.tableID, stored.roundID, stored.confirmedAt)) {
+      (void)journal.closeUnverified(stored.tableID, stored.roundID, now);
     }
   }
   if (journal != ladderJournal_) {

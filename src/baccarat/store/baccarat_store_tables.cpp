@@ -46,8 +46,23 @@ bool BaccaratStore::TableReading::final() const {
 
 void BaccaratStore::remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                              std::int64_t observedAt) {
-  rounds_.remember(result, tableID, roundID, observedAt);
+  rounds_.remember(result, tableID, roundID, observedAt, nowMs());
   changes_.markChanged();
+}
+
+std::int64_t BaccaratStore::acceptedAt(const T9BaccaratRound& record) const {
+  return rounds_.acceptedAt(record.id(), nowMs());
+}
+
+bool BaccaratStore::laterRoundRecorded(std::int64_t tableID, const std::string& roundID, std::int64_t since) const {
+  // The table's round as its live events last reported it; late finals and shoe rows, which may
+  // name earlier rounds, never change it.
+  const T9BaccaratTable* current = table(tableID);
+  if (current == nullptr || current->roundID == roundID) {
+    return false;
+  }
+  const std::string key = BaccaratRoundKey::make(tableID, current->roundID);
+  return rounds_.contains(tableID, current->roundID) && rounds_.acceptedAt(key, 0) >= since;
 }
 
 void BaccaratStore::mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given) {
@@ -62,31 +77,35 @@ void BaccaratStore::mergeFieldNames(std::set<std::string>& names, const std::vec
   }
 }
 
-bool BaccaratStore::receiveTable(const T9BaccaratEvent& event, const std::string& origin) {
+BaccaratStore::Refused BaccaratStore::receiveTable(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) {
+  const std::string& origin = from.origin;
   // Check: nothing changes before the source is accepted.
   const auto reading = readTableEvent(event, origin);
   if (!reading) {
-    return false;
+    return BaccaratRefusal::badTableEvent;
   }
   if (event.historyOnly.value_or(false)) {
     // T9 finals never come from the page history. (Only T9 pages send H5 events, so a history
     // final is never one.)
-    if (!fromPinnedSource(event, origin) || platform() == JixBaccaratPlatform::t9) {
-      return false;
+    if (!fromPinnedSource(event, from)) {
+      return BaccaratRefusal::notPinnedSource;
+    }
+    if (platform() == JixBaccaratPlatform::t9) {
+      return BaccaratRefusal::historyFinalRefused;
     }
     return receiveLateFinal(event, *reading);
   }
-  if (!hasConsistentRoad(event, *reading)) {
-    return false;
+  if (const Refused refused = checkRoad(event, *reading)) {
+    return refused;
   }
-  if (fromPinnedSource(event, origin)) {
+  if (fromPinnedSource(event, from)) {
     const BaccaratTableState* known = tables_.state(reading->tableID);
     if (known != nullptr && reading->at < known->lastEventAt) {
       return receiveLateFinal(event, *reading);
     }
   }
-  if (!acceptSource(event.frameID, origin, reading->at)) {
-    return false;
+  if (!acceptSource(event.frameID, origin, reading->at, from.frame)) {
+    return BaccaratRefusal::sourceNotSwitched;
   }
 
   // Merge: nothing below refuses the event.
@@ -112,7 +131,7 @@ bool BaccaratStore::receiveTable(const T9BaccaratEvent& event, const std::string
   analysis_.updateFollowed();
   refreshBudget();
   refreshGuide();
-  return true;
+  return std::nullopt;
 }
 
 std::optional<BaccaratStore::TableReading> BaccaratStore::readTableEvent(const T9BaccaratEvent& event,
@@ -120,46 +139,42 @@ std::optional<BaccaratStore::TableReading> BaccaratStore::readTableEvent(const T
   if (!event.tableId || !Fields::isTableID(*event.tableId) || !event.roundId) {
     return std::nullopt;
   }
-  const auto originPlatform = platformFor(origin);
-  if (!originPlatform) {
-    return std::nullopt;
-  }
   const std::string& roundID = *event.roundId;
-  // Zero is a T9 round form here; it is refused later, when a result would be recorded.
-  if (*originPlatform == JixBaccaratPlatform::t9 ? !Fields::isDigits(roundID, 18)
-                                                 : !acceptsRound(*originPlatform, roundID)) {
+  std::string key = BaccaratRoundKey::make(*event.tableId, roundID);
+  // The round key of this event may become a record or a conflict entry of the history file, so
+  // it must pass the very rule that file is read back with: a key the reader refuses (a T9 round
+  // made of zeros, say) would make the file unreadable at the next start and stop every later
+  // write of this origin.
+  if (!validRoundKey(key, origin)) {
     return std::nullopt;
   }
   if (!event.gameStatus || !Fields::isKnownStage(*event.gameStatus)) {
     return std::nullopt;
   }
-  return TableReading{*event.tableId,
-                      roundID,
-                      *event.gameStatus,
-                      event.checkedAt,
-                      event.h5.value_or(false),
-                      BaccaratRoundKey::make(*event.tableId, roundID)};
+  return TableReading{*event.tableId, roundID, *event.gameStatus, event.checkedAt, event.h5.value_or(false),
+                      std::move(key)};
 }
 
-bool BaccaratStore::hasConsistentRoad(const T9BaccaratEvent& event, const TableReading& reading) {
+BaccaratStore::Refused BaccaratStore::checkRoad(const T9BaccaratEvent& event, const TableReading& reading) {
   if (reading.h5) {
     if (!event.road || !Fields::isRoad(*event.road)) {
-      return false;
+      return BaccaratRefusal::badRoad;
     }
     // Results are taken only from the table the game shows.
-    return !((event.result || event.resultNeedsReview.value_or(false)) && event.activeTableId != reading.tableID);
+    if ((event.result || event.resultNeedsReview.value_or(false)) && event.activeTableId != reading.tableID) {
+      return BaccaratRefusal::hiddenTableResult;
+    }
+    return std::nullopt;
   }
   if (!event.roadStatus) {
-    return true;
+    return std::nullopt;
   }
   const std::string& roadStatus = *event.roadStatus;
-  if (roadStatus == "valid") {
-    return event.road && Fields::isRoad(*event.road);
+  if (roadStatus == "valid" ? event.road && Fields::isRoad(*event.road)
+                            : (roadStatus == "missing" || roadStatus == "invalid") && !event.road) {
+    return std::nullopt;
   }
-  if (roadStatus == "missing" || roadStatus == "invalid") {
-    return !event.road;
-  }
-  return false;
+  return BaccaratRefusal::badRoad;
 }
 
 BaccaratTableState& BaccaratStore::mergeTableEvent(const T9BaccaratEvent& event, const std::string& origin,
@@ -247,7 +262,8 @@ BaccaratStore::RecordOutcome BaccaratStore::recordResult(const TableReading& rea
       rounds_.flagConflicts();
       outcome.recordChanged = true;
     } else {
-      rounds_.noteCancelled(key, reading.at);
+      // Local time, as the confirmation of a manual bet on this round is.
+      rounds_.noteCancelled(key, nowMs());
       if (!rounds_.isConflict(key)) {
         outcome.recordChanged = true;
       }
@@ -338,35 +354,35 @@ void BaccaratStore::flagForReview(std::int64_t tableID, const std::string& round
   historyChanged();
 }
 
-bool BaccaratStore::receiveLateFinal(const T9BaccaratEvent& event, const TableReading& reading) {
+BaccaratStore::Refused BaccaratStore::receiveLateFinal(const T9BaccaratEvent& event, const TableReading& reading) {
   if (!connected() || !reading.final()) {
-    return false;
+    return BaccaratRefusal::lateFinalRefused;
   }
   const JixBaccaratPlatform sourcePlatform =
       sourceOrigin_ ? platformFor(*sourceOrigin_).value_or(JixBaccaratPlatform::t9) : JixBaccaratPlatform::t9;
   const std::int64_t tableID = reading.tableID;
   const std::string& roundID = reading.roundID;
   if (!acceptsRound(sourcePlatform, roundID) || rounds_.isConflict(reading.key)) {
-    return false;
+    return BaccaratRefusal::lateFinalRefused;
   }
   if (event.resultNeedsReview.value_or(false)) {
     flagForReview(tableID, roundID);
-    return true;
+    return std::nullopt;
   }
   if (!event.result) {
-    return false;
+    return BaccaratRefusal::lateFinalRefused;
   }
   const T9BaccaratResult& result = *event.result;
   if (!result.valid() ||
       (reading.h5 && (!event.road || event.road->empty() || event.road->back() != result.winner))) {
     flagForReview(tableID, roundID);
-    return true;
+    return std::nullopt;
   }
   if (const T9BaccaratResult* seen = rounds_.seen(reading.key)) {
     if (!(*seen == result)) {
       flagForReview(tableID, roundID);
     }
-    return true;
+    return std::nullopt;
   }
   const auto shuffleAt = tables_.epochs(tableID).shuffleAt;
   const bool beforeShuffle = shuffleAt && reading.at < *shuffleAt;
@@ -375,11 +391,11 @@ bool BaccaratStore::receiveLateFinal(const T9BaccaratEvent& event, const TableRe
     rounds_.flagConflicts();
     changes_.markChanged();
     historyChanged();
-    return true;
+    return std::nullopt;
   }
   remember(result, tableID, roundID, reading.at);
   historyChanged();
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace jix::baccarat

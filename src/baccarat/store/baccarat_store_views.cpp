@@ -171,7 +171,8 @@ std::optional<T9ShoeForecast> BaccaratStore::modelForecast(std::int64_t tableID)
   if (ledger == nullptr || state == nullptr || !tableIsFresh(*state)) {
     return std::nullopt;
   }
-  if (!ledger->complete() || ledger->roundID != state->roundID) {
+  // A forecast is shown only once the audit file holds it.
+  if (!ledger->complete() || ledger->roundID != state->roundID || analysis_.auditPending(tableID)) {
     return std::nullopt;
   }
   switch (state->status) {
@@ -203,7 +204,8 @@ std::optional<T9ShoeForecast> BaccaratStore::currentShoeForecast() const {
     return std::nullopt;
   }
   if (shoe->status != Status::kBettingOpen || selected->status != Status::kBettingOpen ||
-      selected->roundID != shoe->roundID || selected->needsReview || !shoe->complete()) {
+      selected->roundID != shoe->roundID || selected->needsReview || !shoe->complete() ||
+      analysis_.auditPending(shoe->tableID)) {
     return std::nullopt;
   }
   for (const auto& forecast : shoe->forecasts) {

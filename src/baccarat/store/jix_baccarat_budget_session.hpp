@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "baccarat/model/jix_baccarat_wallet_snapshot.hpp"
 #include "baccarat/store/jix_baccarat_budget_advice.hpp"
 #include "baccarat/store/jix_baccarat_budget_config.hpp"
-#include "baccarat/store/jix_baccarat_wallet_snapshot.hpp"
 
 namespace jix::baccarat {
 

@@ -115,21 +115,9 @@ bool JixBaccaratLadderJournal::settle(std::int64_t table, std::string_view round
   if (result == Result::observed && !known) {
     return false;
   }
-  JixBaccaratLadderRun* owner = nullptr;
-  JixBaccaratManualBet* bet = nullptr;
-  for (JixBaccaratLadderRun& entry : runs) {
-    for (JixBaccaratManualBet& candidate : entry.bets) {
-      if (candidate.tableID == table && candidate.roundID == round) {
-        owner = &entry;
-        bet = &candidate;
-        break;
-      }
-    }
-    if (bet != nullptr) {
-      break;
-    }
-  }
-  if (bet == nullptr || bet->confirmedAt > at) {
+  const auto [owner, bet] = find(table, round);
+  // A bet closed as unverified is final: a result arriving after that changes nothing.
+  if (bet == nullptr || bet->confirmedAt > at || bet->unverifiedAt) {
     return false;
   }
 
@@ -156,14 +144,37 @@ bool JixBaccaratLadderJournal::settle(std::int64_t table, std::string_view round
     }
     conflicting = true;
   }
-  // Conflict is final: the recorded result stays and the bet stays pending for good, which keeps
-  // the ladder from moving on data that disagrees.
+  // Conflict is final: the recorded result stays, the run stops moving on data that disagrees, and
+  // the bet closes as unverified, since no later result can settle it any more.
   if (bet->conflict) {
     return false;
   }
   bet->conflict = true;
+  bet->unverifiedAt = at;
   owner->paused = true;
   return true;
+}
+
+bool JixBaccaratLadderJournal::closeUnverified(std::int64_t table, std::string_view round, std::int64_t at) {
+  const auto [owner, bet] = find(table, round);
+  if (bet == nullptr || bet->confirmedAt > at || bet->unverifiedAt || (bet->winner && !bet->conflict)) {
+    return false;
+  }
+  bet->unverifiedAt = at;
+  owner->paused = true;
+  return true;
+}
+
+std::pair<JixBaccaratLadderRun*, JixBaccaratManualBet*> JixBaccaratLadderJournal::find(std::int64_t table,
+                                                                                       std::string_view round) {
+  for (JixBaccaratLadderRun& entry : runs) {
+    for (JixBaccaratManualBet& candidate : entry.bets) {
+      if (candidate.tableID == table && candidate.roundID == round) {
+        return {&entry, &candidate};
+      }
+    }
+  }
+  return {nullptr, nullptr};
 }
 
 json::Value JixBaccaratLadderJournal::toJson() const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "baccarat/store/jix_baccarat_budget_session.hpp"
@@ -14,9 +15,9 @@
 namespace jix::baccarat {
 
 // The ladder runs of one game origin, oldest first; every run but the one started last is paused.
-// While a recorded bet waits for its result or stands in conflict, no bet is recorded and no plan
-// starts. Every mutating operation returns whether it changed the journal; on false nothing
-// changed.
+// While a recorded bet waits for its result, no bet is recorded and no plan starts. A bet whose
+// round can no longer settle is closed as unverified instead of holding the ladder for ever.
+// Every mutating operation returns whether it changed the journal; on false nothing changed.
 struct JixBaccaratLadderJournal {
   static constexpr std::int64_t kVersion = 1;
   // There is no eviction: a full journal refuses the next plan rather than forget a run.
@@ -39,9 +40,15 @@ struct JixBaccaratLadderJournal {
                std::int64_t stake, std::int64_t at);
   // How the result handed to `settle` is to be taken.
   enum class Result : std::uint8_t { observed, conflicting };
-  // Applies a round's result to the bet of that table and round and moves its run's stage.
+  // Applies a round's result to the bet of that table and round and moves its run's stage. A
+  // conflicting result closes the bet as unverified.
   bool settle(std::int64_t table, std::string_view round, std::string_view winner, std::int64_t at,
               Result result = Result::observed);
+  // Closes the bet of that table and round as unverified at `at`, because its round can no longer
+  // settle: it keeps its stage, counts in no net and pauses its run, since what the user's bet
+  // did to the ladder is not known. Refused for a bet settled without conflict, one already
+  // closed, and a time before its confirmation.
+  bool closeUnverified(std::int64_t table, std::string_view round, std::int64_t at);
 
   [[nodiscard]] platform::json::Value toJson() const;
   // Throws platform::json::DecodeError on a missing key, a wrong type or an unknown raw value.
@@ -56,6 +63,8 @@ struct JixBaccaratLadderJournal {
 
  private:
   [[nodiscard]] bool hasBet(std::string_view key) const;
+  // The bet of that table and round with its run, or both null.
+  std::pair<JixBaccaratLadderRun*, JixBaccaratManualBet*> find(std::int64_t table, std::string_view round);
 };
 
 }  // namespace jix::baccarat

@@ -11,9 +11,8 @@ namespace jix::baccarat {
 namespace json = platform::json;
 
 std::optional<JixBaccaratManualBet> JixBaccaratLadderRun::pending() const {
-  const auto found = std::find_if(bets.begin(), bets.end(), [](const JixBaccaratManualBet& bet) {
-    return !bet.winner || bet.conflict;
-  });
+  const auto found =
+      std::find_if(bets.begin(), bets.end(), [](const JixBaccaratManualBet& bet) { return bet.pending(); });
   if (found == bets.end()) {
     return std::nullopt;
   }

@@ -28,7 +28,8 @@ struct JixBaccaratLadderRun {
   bool paused = false;
   std::vector<JixBaccaratManualBet> bets;
 
-  // The first bet still waiting for its result or standing in conflict, or none.
+  // The first bet still waiting for its result or standing in a conflict that was not closed as
+  // unverified, or none.
   [[nodiscard]] std::optional<JixBaccaratManualBet> pending() const;
   [[nodiscard]] bool valid() const;
 

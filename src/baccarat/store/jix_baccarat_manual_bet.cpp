@@ -18,6 +18,10 @@ bool JixBaccaratManualBet::valid() const {
   if (stakeCents < 1 || stakeCents > kMaxStakeCents || confirmedAt < 1 || level < 0 || level > kMaxLevel) {
     return false;
   }
+  // Only a bet that never settled cleanly can be closed as unverified, and not before it existed.
+  if (unverifiedAt && (*unverifiedAt < confirmedAt || (winner && !conflict))) {
+    return false;
+  }
   if (!winner) {
     return !settledAt;
   }
@@ -26,6 +30,25 @@ bool JixBaccaratManualBet::valid() const {
     return false;
   }
   return settledAt && *settledAt >= confirmedAt;
+}
+
+std::string_view JixBaccaratManualBet::statusText() const {
+  if (unverifiedAt) {
+    return "未能核對・不計輸贏";
+  }
+  if (conflict) {
+    return "資料衝突・待核對";
+  }
+  if (!winner) {
+    return "等待結果";
+  }
+  if (*winner == "cancelled") {
+    return "本局取消・階數保持";
+  }
+  if (*winner == "tie") {
+    return "和局・階數保持";
+  }
+  return *winner == side ? "方向符合" : "方向未符";
 }
 
 json::Value JixBaccaratManualBet::toJson() const {
@@ -43,6 +66,9 @@ json::Value JixBaccaratManualBet::toJson() const {
     object["settledAt"] = *settledAt;
   }
   object["conflict"] = conflict;
+  if (unverifiedAt) {
+    object["unverifiedAt"] = *unverifiedAt;
+  }
   return object;
 }
 
@@ -58,6 +84,7 @@ JixBaccaratManualBet JixBaccaratManualBet::fromJson(const json::Value& value) {
   bet.winner = reader.optionalString("winner");
   bet.settledAt = reader.optionalInt("settledAt");
   bet.conflict = reader.requireBool("conflict");
+  bet.unverifiedAt = reader.optionalInt("unverifiedAt");
   return bet;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/json.hpp"
 
@@ -29,10 +30,19 @@ struct JixBaccaratManualBet {
   std::optional<std::int64_t> settledAt;
   // A different result arrived for a settled bet, or the caller reported a conflict.
   bool conflict = false;
+  // When the bet was closed without a usable result: its round can no longer settle (the table
+  // went on to a later round first, or the round's result conflicts). Such a bet counts in no
+  // net and no longer holds the ladder. Written only when set, so journals without it keep their
+  // earlier form.
+  std::optional<std::int64_t> unverifiedAt;
 
   // The decimal table id, ":" and the round id; unique within a journal.
   [[nodiscard]] std::string id() const;
   [[nodiscard]] bool valid() const;
+  // Still waiting for its result, or standing in a conflict that was not closed.
+  [[nodiscard]] bool pending() const { return (!winner || conflict) && !unverifiedAt; }
+  // The settlement as the list of recorded bets shows it.
+  [[nodiscard]] std::string_view statusText() const;
 
   [[nodiscard]] platform::json::Value toJson() const;
   // Throws platform::json::DecodeError on a missing required key or a wrong type.

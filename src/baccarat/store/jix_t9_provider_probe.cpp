@@ -12,8 +12,7 @@ bool JixT9ProviderProbe::accepts(std::optional<int> status, std::optional<std::s
   // Read the way the rest of the program reads URLs: scheme and host in lower case, and
   // anything another parser could read differently refused.
   auto parsed = platform::Url::parse(*url);
-  return parsed && parsed->scheme == "https" && parsed->host == legacyHost && !parsed->user && !parsed->password &&
-         (!parsed->port || *parsed->port == 443);
+  return parsed && platform::isPlainHttpsOn(*parsed, legacyHost);
 }
 
 std::string JixT9ProviderProbe::endpoint(std::string_view legacyHost) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/json.hpp"
-#include "platform/stand_in_record.hpp"
+#include "platform/stand_in.hpp"
 
 namespace jix::slots {
 

@@ -18,10 +18,10 @@ std::optional<RsgSourcePolicy::Profile> RsgSourcePolicy::profile(const std::opti
                                                                  std::string_view origin) const {
   if (!isGameOrigin(origin) || !frameURL) return std::nullopt;
   const auto url = platform::Url::parse(*frameURL);
-  if (!url || url->scheme != "https" || url->host.empty()) return std::nullopt;
+  if (!url || url->host.empty() || !platform::isPlainHttps(*url, platform::HttpsPorts::defaultOnly)) {
+    return std::nullopt;
+  }
   if ("https://" + url->host != origin) return std::nullopt;
-  if (url->port && *url->port != 443) return std::nullopt;
-  if (url->user || url->password) return std::nullopt;
   if (url->path != "/Web/SlotGame5") return std::nullopt;
   std::optional<std::string> dir;
   int count = 0;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "workspace/look/jix_theme.hpp"
+#include "platform/jix_theme.hpp"
 
 namespace jix {
 

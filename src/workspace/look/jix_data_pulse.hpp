@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/jix_theme.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
-#include "workspace/look/jix_theme.hpp"
 
 namespace jix {
 

@@ -45,7 +45,7 @@ void JixDataPulseWidget::render(const JixDataPulse& pulse) {
 
 void JixDataPulseWidget::startRingAnimation() {
   const auto target = pulse_.ring(flash_.flash(), !gtk::animationsEnabled(*this));
-  if (!gtk::animationsEnabled(*this) || !get_mapped()) {
+  if (!gtk::animationsEnabled(*this) || !gtk::seenOnScreen(*this)) {
     ringShown_ = target;
     queue_draw();
     return;

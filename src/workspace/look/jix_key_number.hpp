@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "workspace/look/jix_theme.hpp"
+#include "platform/jix_theme.hpp"
 
 namespace jix {
 

@@ -32,6 +32,9 @@ void JixKeyNumberWidget::render(const JixKeyNumber& number) {
   if (value_[shown_].get_text().raw() != number.value) {
     shown_ = 1 - shown_;
     value_[shown_].set_text(number.value);
+    // Nobody would see the slide on a page kept behind another; it would only redraw the window.
+    values_.set_transition_type(gtk::seenOnScreen(*this) ? Gtk::StackTransitionType::SLIDE_UP
+                                                         : Gtk::StackTransitionType::NONE);
     values_.set_visible_child(value_[shown_]);
   }
   // The caller picks the figure's size, so it is set on the text rather than in the style sheet.

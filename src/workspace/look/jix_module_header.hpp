@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "workspace/look/jix_theme.hpp"
+#include "platform/jix_theme.hpp"
 
 namespace jix {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shoe_fixtures.hpp"
+#include "support/faulty_system_calls.hpp"
 #include "support/temp_dir.hpp"
 
 namespace jix::baccarat {
@@ -107,10 +108,58 @@ TEST_F(T9ShoeAuditStorageTest, ABusyLockFailsAtOnce) {
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
   auto grown = ledger_;
   grown.blocked = "storage";
-  EXPECT_EQ(save(grown).error, Error::writeUnknown);
+  EXPECT_EQ(save(grown).error, Error::busy) << "another writer for a moment, not a broken disk";
   ::close(other);
   EXPECT_EQ(contents(file()), before);
 }
+
+TEST_F(T9ShoeAuditStorageTest, ALedgerJoinedBeforeItsFirstRowIsNotAuditableYetAndNothingIsWritten) {
+  // The reader joined the shoe at its second round: the anchor is known, row 0 is not.
+  auto joined = ledger_;
+  joined.rows.erase(joined.rows.begin());
+  joined.forecasts.clear();
+  EXPECT_EQ(save(joined).error, Error::notAuditable);
+  EXPECT_FALSE(fs::exists(file()));
+
+  // A file of the same shoe from before brings row 0 back, and the merged ledger is written.
+  ASSERT_TRUE(save(ledger_).ok());
+  const auto merged = save(joined);
+  ASSERT_TRUE(merged.ok()) << merged.detail;
+  EXPECT_EQ(merged.forecasts, ledger_.forecasts);
+}
+
+struct StepFailureCase {
+  const char* name;
+  test::FaultyCalls::Fault fault;
+  Error error;
+};
+
+class T9ShoeAuditStorageStepFailure : public T9ShoeAuditStorageTest,
+                                      public ::testing::WithParamInterface<StepFailureCase> {};
+
+TEST_P(T9ShoeAuditStorageStepFailure, LeavesTheFileAsItWasAndNoTemporaryFile) {
+  ASSERT_TRUE(save(ledger_).ok());
+  const std::string before = contents(file());
+  auto grown = ledger_;
+  grown.shuffleObserved = true;
+  test::FaultyCalls calls;
+  calls.fault = GetParam().fault;
+  const auto result = T9ShoeAuditStorage::save(grown, base_, kFolder, kOrigin, kOrigin, calls);
+  EXPECT_EQ(result.error, GetParam().error) << result.detail;
+  EXPECT_EQ(contents(file()), before);
+  expectNoStrayFiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, T9ShoeAuditStorageStepFailure,
+    ::testing::Values(StepFailureCase{"readExisting", test::FaultyCalls::Fault::openForRead, Error::readUnknown},
+                      StepFailureCase{"createTemporary", test::FaultyCalls::Fault::createTemporary,
+                                      Error::writeUnknown},
+                      StepFailureCase{"setMode", test::FaultyCalls::Fault::setMode, Error::writeUnknown},
+                      StepFailureCase{"write", test::FaultyCalls::Fault::write, Error::writeUnknown},
+                      StepFailureCase{"fileFsync", test::FaultyCalls::Fault::fileFsync, Error::writeUnknown},
+                      StepFailureCase{"rename", test::FaultyCalls::Fault::rename, Error::writeUnknown}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(T9ShoeAuditStorageTest, LinksInPlaceOfTheLockOrTheFileAreRefused) {
   struct Case {

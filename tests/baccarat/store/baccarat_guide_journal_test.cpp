@@ -113,9 +113,12 @@ TEST(GuideJournalMarkConflict, MarksOnceByKey) {
   EXPECT_FALSE(journal.markConflict("12:10"));
   EXPECT_TRUE(journal.markConflict("12:9"));
   EXPECT_FALSE(journal.markConflict("12:9"));
-  // A conflict does not stop the first public result from being recorded.
-  EXPECT_TRUE(journal.settle(12, "9", "banker", kLockedAt));
-  EXPECT_TRUE(journal.entries.front().conflict);
+  // An entry in conflict takes no winner afterwards: the public data of its round disagreed.
+  const BaccaratGuideJournal marked = journal;
+  EXPECT_FALSE(journal.settle(12, "9", "banker", kLockedAt));
+  EXPECT_EQ(journal, marked);
+  EXPECT_FALSE(journal.entries.front().winner.has_value());
+  EXPECT_EQ(journal.entries.front().comparison(), "資料衝突・待核對");
 }
 
 // ---- Merging ----

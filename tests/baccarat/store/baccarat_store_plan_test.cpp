@@ -62,7 +62,7 @@ class BaccaratStorePlanTest : public testing::Test {
   [[nodiscard]] test::BaccaratEvents events() const { return {clock, kNonce}; }
 
   bool send(const json::Value& body, const std::string& origin = kT9, const std::string& frame = kT9Frame) {
-    return store->receive(body, origin, frame, kNonce);
+    return store->receive(body, origin, frame, kNonce, platform::web::FrameRef{platform::web::WebViewId{1}, 1});
   }
 
   void connect(const std::string& origin = kT9, const std::string& frame = kT9Frame,
@@ -232,13 +232,98 @@ TEST_F(BaccaratStorePlanTest, AConflictingResultHoldsTheLadderAndMarksTheHint) {
 
   table("1001", 110, test::playerWin());
   EXPECT_TRUE(onlyBet().conflict);
+  EXPECT_EQ(onlyBet().unverifiedAt, clock.nowMs()) << "a conflicting round can never settle the bet";
+  EXPECT_EQ(onlyBet().statusText(), "未能核對・不計輸贏");
   EXPECT_TRUE(store->activeLadderRun()->paused);
-  EXPECT_TRUE(store->ladderJournal().hasPending());
+  EXPECT_FALSE(store->ladderJournal().hasPending()) << "the ladder is not held for ever";
   EXPECT_EQ(store->budgetAdvice().detail, "階梯已暫停，請核對後開始新計畫");
   EXPECT_FALSE(store->guideWatching());
   ASSERT_EQ(store->guideJournal().entries.size(), 1u);
   EXPECT_TRUE(store->guideJournal().entries[0].conflict);
+  balance(100'000);
+  EXPECT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
 }
+
+TEST_F(BaccaratStorePlanTest, ABetWhoseRoundCanNoLongerSettleClosesUnverifiedAndSurvivesARestart) {
+  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+  // The reader never sees the final of round 1001: the table simply goes on.
+  table("1002", 101);
+  clock.advanceMs(10);
+  ASSERT_TRUE(send(events().tableEvent(8, "5001", 107, test::bankerWin())));
+  EXPECT_TRUE(store->ladderJournal().hasPending()) << "neither a new round nor another table's result is proof";
+
+  table("1002", 107, test::playerWin());
+  const auto bet = onlyBet();
+  EXPECT_EQ(bet.unverifiedAt, clock.nowMs()) << "a later round of the table is recorded";
+  EXPECT_FALSE(bet.winner);
+  EXPECT_FALSE(store->ladderJournal().hasPending());
+  EXPECT_EQ(store->activeLadderRun()->level, 0);
+  EXPECT_TRUE(store->activeLadderRun()->paused);
+  EXPECT_EQ(store->budgetAdvice().detail, "階梯已暫停，請核對後開始新計畫");
+
+  makeStore();
+  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  EXPECT_FALSE(store->ladderSaveFailed());
+  EXPECT_EQ(onlyBet(), bet);
+  connect();
+  table("1003", 101);
+  balance(100'000);
+  EXPECT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+}
+
+// The page's clock runs 3 s behind ours; every message is stamped with it.
+struct PageClockCase {
+  const char* name;
+  int status;
+  std::optional<T9BaccaratResult> result;
+  const char* winner;
+
+  friend void PrintTo(const PageClockCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class BaccaratStorePlanPageClock : public BaccaratStorePlanTest, public testing::WithParamInterface<PageClockCase> {};
+
+TEST_P(BaccaratStorePlanPageClock, SettlesByTheLocalTimeTheStoreTookTheResult) {
+  platform::FakeClock page{clock.nowMs() - 3'000};
+  const test::BaccaratEvents late{page, kNonce};
+  const auto advance = [&](std::int64_t ms) {
+    clock.advanceMs(ms);
+    page.advanceMs(ms);
+  };
+  ASSERT_TRUE(send(late.message("presence")));
+  ASSERT_TRUE(send(late.heartbeat(7)));
+  advance(10);
+  ASSERT_TRUE(send(late.tableEvent(7, "1001", 101)));
+  advance(10);
+  auto bankroll = late.message("bankroll");
+  bankroll["bankroll"] = JixBaccaratWalletSnapshot{7, 100'000, 100, 50'000, 100, true, page.nowMs() - 5, "T9"}.toJson();
+  bankroll["tableId"] = 7;
+  bankroll["activeTableId"] = 7;
+  ASSERT_TRUE(send(bankroll));
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+
+  // Two seconds later by our clock, one second before the confirmation by the page's.
+  advance(2'000);
+  ASSERT_TRUE(send(late.tableEvent(7, "1001", GetParam().status, GetParam().result)));
+  const auto bet = onlyBet();
+  EXPECT_EQ(bet.winner, GetParam().winner);
+  EXPECT_EQ(bet.settledAt, clock.nowMs());
+  EXPECT_FALSE(store->ladderJournal().hasPending());
+  if (GetParam().result) {
+    ASSERT_EQ(store->guideJournal().entries.size(), 1u);
+    EXPECT_EQ(store->guideJournal().entries[0].winner, GetParam().winner) << "the hint settles likewise";
+    EXPECT_EQ(store->guideJournal().entries[0].settledAt, clock.nowMs());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, BaccaratStorePlanPageClock,
+                         testing::Values(PageClockCase{"final", 107, test::bankerWin(), "banker"},
+                                         PageClockCase{"cancelled", 102, std::nullopt, "cancelled"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BaccaratStorePlanTest, ABetOnACancelledRoundKeepsItsStageAndFreesTheLadder) {
   openTable();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "../../support/baccarat_events.hpp"
+#include "../../support/faulty_system_calls.hpp"
 #include "../../support/pump_until.hpp"
 #include "../../support/temp_dir.hpp"
 #include "../model/shoe_fixtures.hpp"
@@ -38,6 +40,8 @@ const std::string kT9TestFrame = kT9Test + "/VideoBaccarat/index.html";
 const std::string kDGFrame = kDG + "/ddnewpc/index.html";
 const std::string kProfile = "0123456789abcdef01234567";
 const std::string kHistoryName = "t9-public-production-v1.json";
+// The engine's frame the reader posts from.
+const platform::web::FrameRef kReaderFrame{platform::web::WebViewId{1}, 4'294'967'297};
 
 platform::BaccaratOrigins origins() {
   return {kT9, kT9Test, kH5, kDG, "https://dg-m.example", "https://dg-cdn.example", kMT, "https://mt2.example"};
@@ -56,9 +60,10 @@ class BaccaratStoreTest : public testing::Test {
  protected:
   BaccaratStoreTest() { makeStore({}); }
 
-  void makeStore(BaccaratStore::Features features) {
+  void makeStore(BaccaratStore::Features features, platform::SystemCalls& calls = platform::SystemCalls::real()) {
     store.reset();
-    store = std::make_unique<BaccaratStore>(clock, scheduler, origins(), (temp.path() / "data").string(), features);
+    store =
+        std::make_unique<BaccaratStore>(clock, scheduler, origins(), (temp.path() / "data").string(), features, calls);
     connection = store->changed.connect([this] { ++notifications; });
   }
 
@@ -78,8 +83,9 @@ class BaccaratStoreTest : public testing::Test {
     return events().tableEvent(table, round, status, result, std::move(road));
   }
 
-  bool send(const json::Value& body, const std::string& origin = kT9, const std::string& frame = kT9Frame) {
-    return store->receive(body, origin, frame, kNonce);
+  bool send(const json::Value& body, const std::string& origin = kT9, const std::string& frame = kT9Frame,
+            const platform::web::FrameRef& engineFrame = kReaderFrame) {
+    return store->receive(body, origin, frame, kNonce, engineFrame);
   }
 
   // A present, hooked and online T9 reader showing table 7.
@@ -110,6 +116,8 @@ class BaccaratStoreTest : public testing::Test {
   platform::FakeClock clock{kStart};
   platform::ManualScheduler scheduler{clock};
   test::TempDir temp;
+  // Declared before the store, which keeps a reference to it.
+  test::FaultyCalls calls;
   std::unique_ptr<BaccaratStore> store;
   int notifications = 0;
   platform::Connection connection;
@@ -219,7 +227,7 @@ TEST_P(BaccaratStoreIntake, ChecksEveryMessageInOrder) {
   std::string frame = kT9Frame;
   std::string nonce = kNonce;
   GetParam().change(body, origin, frame, nonce);
-  const bool accepted = store->receive(body, origin, frame, nonce);
+  const bool accepted = store->receive(body, origin, frame, nonce, kReaderFrame);
   EXPECT_EQ(accepted, GetParam().accepted);
   if (!GetParam().accepted) {
     EXPECT_EQ(notifications, 0) << "a refusal changes nothing";
@@ -307,6 +315,9 @@ INSTANTIATE_TEST_SUITE_P(
         IntakeCase{"no round", [](auto& b, auto&, auto&, auto&) { b.erase("roundId"); }, false},
         IntakeCase{"round not in T9 form", [](auto& b, auto&, auto&, auto&) { b["roundId"] = "202401010001R1"; },
                    false},
+        IntakeCase{"T9 round 0", [](auto& b, auto&, auto&, auto&) { b["roundId"] = "0"; }, false},
+        IntakeCase{"T9 round of zeros", [](auto& b, auto&, auto&, auto&) { b["roundId"] = "000"; }, false},
+        IntakeCase{"T9 round with a leading zero", [](auto& b, auto&, auto&, auto&) { b["roundId"] = "01"; }, true},
         IntakeCase{"unknown stage 111", [](auto& b, auto&, auto&, auto&) { b["gameStatus"] = 111; }, false},
         IntakeCase{"unknown road status", [](auto& b, auto&, auto&, auto&) { b["roadStatus"] = "stale"; }, false},
         IntakeCase{"road with another token",
@@ -331,6 +342,26 @@ TEST_F(BaccaratStoreTest, ASecondReaderTakesOverOnlyAfterSixSecondsOfSilence) {
   ASSERT_TRUE(send(other, kDG, kDGFrame));
   EXPECT_TRUE(store->records().empty()) << "another origin starts from nothing";
   EXPECT_EQ(store->platform(), JixBaccaratPlatform::dg);
+}
+
+TEST_F(BaccaratStoreTest, ThePinnedReaderIsBoundToItsEngineFrameAsWellAsItsFrameID) {
+  connect();
+  // Another frame of the same origin that learned the reader's frame id posts under it.
+  const platform::web::FrameRef impostor{kReaderFrame.view, kReaderFrame.frame + 1};
+  const platform::web::FrameRef otherView{platform::web::WebViewId{2}, kReaderFrame.frame};
+  for (const auto& frame : {impostor, otherView}) {
+    EXPECT_FALSE(send(tableEvent(7, "1001", 107, bankerWin()), kT9, kT9Frame, frame));
+    EXPECT_FALSE(send(message("leaving"), kT9, kT9Frame, frame));
+  }
+  EXPECT_TRUE(store->records().empty());
+  EXPECT_TRUE(store->connected()) << "the pinned reader is untouched";
+  ASSERT_TRUE(send(tableEvent(7, "1001", 107, bankerWin())));
+  EXPECT_EQ(store->records().size(), 1u);
+
+  // After six seconds of silence another frame may take over, as any new reader may.
+  clock.advanceMs(6'000);
+  ASSERT_TRUE(send(message("presence"), kT9, kT9Frame, impostor));
+  EXPECT_FALSE(send(heartbeat(), kT9, kT9Frame, kReaderFrame)) << "the old frame is no longer the source";
 }
 
 TEST_F(BaccaratStoreTest, HeartbeatsKeepTheirSlackAndOrder) {
@@ -440,6 +471,27 @@ TEST_F(BaccaratStoreTest, ACancelledRoundWithdrawsItsRecord) {
   ASSERT_TRUE(send(tableEvent(8, "1001", 110, bankerWin())));
   EXPECT_TRUE(store->records().empty());
   EXPECT_TRUE(store->tables().at(8).needsReview);
+}
+
+TEST_F(BaccaratStoreTest, ACancelledRoundZeroNeverReachesTheHistoryFile) {
+  switchToProfile();
+  connect();
+  for (const std::string zero : {"0", "00"}) {
+    EXPECT_FALSE(send(tableEvent(8, zero, 102))) << zero;
+  }
+  ASSERT_TRUE(send(tableEvent(8, "1001", 102)));
+  ASSERT_TRUE(send(tableEvent(9, "1001", 107, bankerWin())));
+  ASSERT_FALSE(store->historySaveFailed());
+
+  // The file must read back: a key the reader refuses would lock this origin's history for good.
+  makeStore({});
+  switchToProfile();
+  EXPECT_FALSE(store->historySaveFailed());
+  ASSERT_EQ(store->records().size(), 1u);
+  connect();
+  ASSERT_TRUE(send(tableEvent(9, "1002", 107, playerWin())));
+  EXPECT_FALSE(store->historySaveFailed());
+  EXPECT_EQ(store->records().size(), 2u);
 }
 
 TEST_F(BaccaratStoreTest, ALegacyFinalAgainstItsRoadIsNotRecorded) {
@@ -663,6 +715,27 @@ TEST_F(BaccaratStoreTest, AWriteMergesAnotherWritersFileAndKeepsTheNewest4096) {
   EXPECT_TRUE(disk.needsReview);
 }
 
+TEST_F(BaccaratStoreTest, AFullConflictListDropsItsOldestEntriesSoWritingNeverStops) {
+  // 8,192 cancelled rounds, kept in the order they were recorded (which is not their text order).
+  std::vector<std::string> recorded;
+  for (int round = 1; round <= 8'192; ++round) {
+    recorded.push_back("3:" + std::to_string(round));
+  }
+  writeFile(profileDirectory() / kHistoryName, historyText(kT9, {}, recorded, true));
+  switchToProfile();
+  ASSERT_FALSE(store->historySaveFailed());
+  connect();
+
+  ASSERT_TRUE(send(tableEvent(8, "9001", 102)));
+  ASSERT_TRUE(send(tableEvent(8, "9002", 107, bankerWin())));
+  EXPECT_FALSE(store->historySaveFailed());
+  const auto disk = T9BaccaratHistory::fromJson(json::Value::parse(readText(profileDirectory() / kHistoryName)));
+  std::vector<std::string> expected(recorded.begin() + 1, recorded.end());
+  expected.push_back("8:9001");
+  EXPECT_EQ(disk.conflicts, expected) << "the oldest entry goes, the newest comes last";
+  EXPECT_EQ(disk.records.size(), 1u);
+}
+
 TEST_F(BaccaratStoreTest, EqualRoundsFromTwoWritersKeepTheEarlierObservation) {
   switchToProfile();
   connect();
@@ -701,6 +774,111 @@ TEST_F(BaccaratStoreTest, ASecondHolderOfTheLockFailsEveryWriteAtOnce) {
   EXPECT_TRUE(store->retryHistorySave());
   EXPECT_FALSE(store->historySaveFailed());
   EXPECT_TRUE(std::filesystem::exists(profileDirectory() / kHistoryName));
+}
+
+TEST_F(BaccaratStoreTest, OpeningAProfileSweepsTemporaryFilesThatKilledWritesLeftBehind) {
+  std::filesystem::create_directories(profileDirectory());
+  const auto stale = profileDirectory() / ("." + kHistoryName + ".tmp-00112233aabbccdd");
+  const auto staleAudit = profileDirectory() / ".t9-shoe-v1-7-1001.json.tmp-0a1b2c3d4e5f6071";
+  const auto fresh = profileDirectory() / ".guide-t9-public-production-v1.json.tmp-ffeeddccbbaa9988";
+  const auto unrelated = profileDirectory() / "notes.tmp-00112233aabbccdd";
+  for (const auto& path : {stale, staleAudit, fresh, unrelated}) {
+    writeFile(path, "half a file");
+  }
+  // Two were left by a process that ended an hour ago; the other is this process's own.
+  const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(stale, hourAgo);
+  std::filesystem::last_write_time(staleAudit, hourAgo);
+  std::filesystem::last_write_time(unrelated, hourAgo);
+
+  switchToProfile();
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_FALSE(std::filesystem::exists(staleAudit));
+  EXPECT_TRUE(std::filesystem::exists(fresh)) << "a write of this process may still own it";
+  EXPECT_TRUE(std::filesystem::exists(unrelated)) << "not a temporary file of ours";
+  EXPECT_FALSE(store->historySaveFailed());
+}
+
+// The storage-failure paths, with the failure injected at one step of the write.
+struct WriteFaultCase {
+  const char* name;
+  test::FaultyCalls::Fault fault;
+
+  friend void PrintTo(const WriteFaultCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class BaccaratStoreWriteFault : public BaccaratStoreTest, public testing::WithParamInterface<WriteFaultCase> {
+ protected:
+  // Only the files of the profile folder itself are touched, and nothing half-written stays.
+  void expectNoTemporaryFiles() const {
+    for (const auto& entry : std::filesystem::directory_iterator(profileDirectory())) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
+  }
+};
+
+TEST_P(BaccaratStoreWriteFault, AFailedHistoryWriteKeepsTheFileAndTheRecordsAndIsRetried) {
+  makeStore({}, calls);
+  switchToProfile();
+  connect();
+  ASSERT_TRUE(send(tableEvent(8, "1001", 107, bankerWin())));
+  ASSERT_FALSE(store->historySaveFailed());
+  const std::string before = readText(profileDirectory() / kHistoryName);
+
+  calls.fault = GetParam().fault;
+  ASSERT_TRUE(send(tableEvent(8, "1002", 107, playerWin())));
+  EXPECT_TRUE(store->historySaveFailed());
+  EXPECT_EQ(store->records().size(), 2u) << "the record stays in memory";
+  EXPECT_EQ(readText(profileDirectory() / kHistoryName), before);
+  expectNoTemporaryFiles();
+
+  calls.fault = test::FaultyCalls::Fault::none;
+  EXPECT_TRUE(store->retryHistorySave());
+  EXPECT_EQ(T9BaccaratHistory::fromJson(json::Value::parse(readText(profileDirectory() / kHistoryName))).records,
+            store->records());
+}
+
+TEST_P(BaccaratStoreWriteFault, AFailedShoeAuditWriteIsAStorageFailure) {
+  makeStore({}, calls);
+  switchToProfile();
+  connect();
+  auto body = message("shoe");
+  body["tableId"] = 7;
+  body["activeTableId"] = 7;
+  body["roundId"] = "1001";
+  body["gameStatus"] = 107;
+  const auto row = fixtures::dealtRows(1).front();
+  const T9ShoeProjection projection{"gen-00001", std::string("1001"), "reading", std::nullopt, false,
+                                    {row.result.winner}, row, std::nullopt};
+  body["shoe"] = toValue(projection.toJson());
+  calls.fault = GetParam().fault;
+  ASSERT_TRUE(send(body));
+  EXPECT_EQ(store->shoe()->blocked, "storage");
+  EXPECT_EQ(store->shoe()->coverageText(), "核對紀錄儲存失敗，暫停推薦");
+  expectNoTemporaryFiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BaccaratStoreWriteFault,
+                         testing::Values(WriteFaultCase{"createTemporary", test::FaultyCalls::Fault::createTemporary},
+                                         WriteFaultCase{"write", test::FaultyCalls::Fault::write},
+                                         WriteFaultCase{"fileFsync", test::FaultyCalls::Fault::fileFsync},
+                                         WriteFaultCase{"rename", test::FaultyCalls::Fault::rename}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BaccaratStoreTest, AnUnreadableHistoryBlocksTheLoadAndIsNeverOverwritten) {
+  switchToProfile();
+  connect();
+  ASSERT_TRUE(send(tableEvent(8, "1001", 107, bankerWin())));
+  const std::string before = readText(profileDirectory() / kHistoryName);
+
+  calls.fault = test::FaultyCalls::Fault::openForRead;
+  makeStore({}, calls);
+  switchToProfile();
+  EXPECT_TRUE(store->historySaveFailed());
+  EXPECT_TRUE(store->records().empty());
+  calls.fault = test::FaultyCalls::Fault::readShrinks;
+  EXPECT_FALSE(store->retryHistorySave()) << "a file that cannot be read is never written over";
+  EXPECT_EQ(readText(profileDirectory() / kHistoryName), before);
 }
 
 TEST_F(BaccaratStoreTest, AnOriginChangeRefusesTheMessageWhenTheDirtyHistoryCannotBeSaved) {
@@ -808,6 +986,85 @@ TEST_F(BaccaratStoreShoe, ARowAgainstThePublicRecordBlocksTheLedger) {
   EXPECT_EQ(store->shoe()->blocked, "record-conflict");
   ASSERT_EQ(store->records().size(), 1u);
   EXPECT_EQ(store->records()[0].result, other.result);
+}
+
+TEST_F(BaccaratStoreShoe, AShoeJoinedMidWayIsAuditedOnceItsFirstRowArrivesAndIsNeverAStorageFailure) {
+  switchToProfile();
+  connect();
+  const auto file = profileDirectory() / "t9-shoe-v1-7-1001.json";
+  // Joined at the third round: the anchor is known, rows 0 and 1 are not.
+  ASSERT_TRUE(send(shoeEvent("gen-00001", 3, "1003", 107, rows[2])));
+  EXPECT_FALSE(store->shoe()->blocked) << "nothing is wrong with the disk";
+  EXPECT_EQ(store->shoe()->coverageText(), "正在補齊本靴 1 / 3 局");
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  clock.advanceMs(10);
+  ASSERT_TRUE(send(heartbeat()));
+  ASSERT_TRUE(send(shoeEvent("gen-00001", 3, "1003", 107, rows[0])));
+  ASSERT_TRUE(send(shoeEvent("gen-00001", 3, "1003", 107, rows[1])));
+  EXPECT_FALSE(store->shoe()->blocked);
+  EXPECT_TRUE(store->shoe()->complete());
+  ASSERT_TRUE(std::filesystem::exists(file)) << "written once the ledger is auditable";
+}
+
+TEST_F(BaccaratStoreShoe, AShuffleStampedBeforeTheLastUpdateStillClosesTheShoe) {
+  switchToProfile();
+  connect();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    clock.advanceMs(10);
+    ASSERT_TRUE(send(heartbeat()));
+    ASSERT_TRUE(send(shoeEvent("gen-00001", i + 1, std::to_string(1001 + i), 110, rows[i])));
+  }
+  const std::int64_t lastUpdate = store->shoe()->updatedAt;
+  // The page's clock steps back two seconds at the shuffle.
+  auto shuffle = message("shoe");
+  shuffle["checkedAt"] = clock.nowMs() - 2'000;
+  shuffle["tableId"] = 7;
+  shuffle["activeTableId"] = 7;
+  shuffle["roundId"] = "1004";
+  shuffle["gameStatus"] = 104;
+  const T9ShoeProjection next{"gen-00002", std::nullopt, "reading", std::nullopt, true, {}, std::nullopt,
+                              std::nullopt};
+  shuffle["shoe"] = toValue(next.toJson());
+  ASSERT_TRUE(send(shuffle));
+
+  ASSERT_TRUE(store->completedShoe()) << "a clock step is no storage failure";
+  EXPECT_EQ(store->completedShoe()->finishedAt, lastUpdate);
+  EXPECT_FALSE(store->completedShoe()->blocked);
+  const auto stored = T9ShoeAuditStorage::Document::fromJson(
+      json::Value::parse(readText(profileDirectory() / "t9-shoe-v1-7-1001.json")));
+  EXPECT_EQ(stored.ledger.finishedAt, lastUpdate);
+  EXPECT_EQ(store->shoe()->generation, "gen-00002");
+}
+
+TEST_F(BaccaratStoreShoe, ABusyAuditLockIsRetriedWithTheNextMessageAndHidesTheForecastMeanwhile) {
+  switchToProfile();
+  connect();
+  const auto directory = platform::openRootDirectory(profileDirectory().string(), platform::CreateMissing::no);
+  ASSERT_TRUE(directory.ok());
+  auto lock = platform::FileLock::tryAcquire(directory.directory, T9ShoeAuditStorage::kLockFileName);
+  ASSERT_TRUE(lock.held());
+
+  followCompleteShoe("gen-00001");
+  ASSERT_TRUE(test::pumpUntil(scheduler, [&] { return !store->shoe()->forecasts.empty(); }));
+  ASSERT_TRUE(send(tableEvent(7, "1005", 101)));
+  EXPECT_FALSE(store->shoe()->blocked) << "another writer for a moment blocks nothing";
+  EXPECT_TRUE(store->shoe()->complete());
+  EXPECT_FALSE(store->modelForecast(7)) << "not shown before the audit file holds it";
+  EXPECT_FALSE(store->currentShoeForecast());
+  const auto file = profileDirectory() / "t9-shoe-v1-7-1001.json";
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  lock.release();
+  clock.advanceMs(10);
+  ASSERT_TRUE(send(heartbeat()));
+  ASSERT_TRUE(send(shoeEvent("gen-00001", rows.size(), "1005", 101)));
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const auto stored = T9ShoeAuditStorage::Document::fromJson(json::Value::parse(readText(file)));
+  EXPECT_EQ(stored.ledger.forecasts, store->shoe()->forecasts);
+  ASSERT_TRUE(send(tableEvent(7, "1005", 101)));
+  EXPECT_TRUE(store->modelForecast(7));
+  EXPECT_TRUE(store->currentShoeForecast());
 }
 
 TEST_F(BaccaratStoreShoe, ShoeEventsComeOnlyFromTheProductionTablePageForTheShownTable) {

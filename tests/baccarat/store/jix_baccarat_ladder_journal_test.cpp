@@ -106,7 +106,8 @@ TEST_F(LadderJournalTest, ConfirmRecordsTheBetAtTheCurrentStage) {
   journal_.runs.back().level = 2;
   ASSERT_TRUE(confirm("900", "player"));
   const JixBaccaratManualBet& bet = active().bets.back();
-  EXPECT_EQ(bet, (JixBaccaratManualBet{7, "900", "player", 1'000, kNow + 10, 2, std::nullopt, std::nullopt, false}));
+  EXPECT_EQ(bet, (JixBaccaratManualBet{7, "900", "player", 1'000, kNow + 10, 2, std::nullopt, std::nullopt, false,
+                                       std::nullopt}));
   EXPECT_TRUE(journal_.hasPending());
   EXPECT_EQ(active().pending(), bet);
 }
@@ -223,7 +224,7 @@ TEST_F(LadderJournalTest, SettleMovesFromTheStageTheBetWasPlacedAt) {
   EXPECT_EQ(active().level, 1);
 }
 
-TEST_F(LadderJournalTest, ADifferentResultMarksAConflictThatBlocksForGood) {
+TEST_F(LadderJournalTest, ADifferentResultMarksAConflictAndClosesTheBetUnverified) {
   ASSERT_TRUE(confirm("500"));
   ASSERT_TRUE(journal_.settle(7, "500", "banker", kNow + 20));
   const JixBaccaratLadderJournal settled = journal_;
@@ -235,10 +236,13 @@ TEST_F(LadderJournalTest, ADifferentResultMarksAConflictThatBlocksForGood) {
   EXPECT_TRUE(bet.conflict);
   EXPECT_EQ(bet.winner, "banker");
   EXPECT_EQ(bet.settledAt, kNow + 20);
+  EXPECT_EQ(bet.unverifiedAt, kNow + 30);
   EXPECT_TRUE(active().paused);
-  EXPECT_TRUE(journal_.hasPending());
+  EXPECT_TRUE(journal_.valid());
   EXPECT_FALSE(journal_.settle(7, "500", "tie", kNow + 40));
-  EXPECT_FALSE(journal_.start(startSession(ladderPlan())));
+  // The ladder is free again: the conflict is closed, not waiting for ever.
+  EXPECT_FALSE(journal_.hasPending());
+  EXPECT_TRUE(journal_.start(startSession(ladderPlan())));
 }
 
 TEST_F(LadderJournalTest, AnUnknownResultIsRefusedUnlessReportedAsConflict) {
@@ -250,10 +254,45 @@ TEST_F(LadderJournalTest, AnUnknownResultIsRefusedUnlessReportedAsConflict) {
   ASSERT_TRUE(journal_.settle(7, "500", "draw", kNow + 20, kConflicting));
   EXPECT_TRUE(active().bets.back().conflict);
   EXPECT_FALSE(active().bets.back().winner.has_value());
+  EXPECT_EQ(active().bets.back().unverifiedAt, kNow + 20);
   EXPECT_TRUE(active().paused);
   // A bet in conflict never takes a result afterwards.
+  const JixBaccaratLadderJournal closed = journal_;
   EXPECT_FALSE(journal_.settle(7, "500", "banker", kNow + 30, kObserved));
   EXPECT_FALSE(journal_.settle(7, "500", "banker", kNow + 30, kConflicting));
+  EXPECT_EQ(journal_, closed);
+}
+
+TEST_F(LadderJournalTest, CloseUnverifiedFreesTheLadderAtTheBetsStageAndIsFinal) {
+  journal_.runs.back().level = 1;
+  ASSERT_TRUE(confirm("500"));
+  const JixBaccaratLadderJournal open = journal_;
+  EXPECT_FALSE(journal_.closeUnverified(7, "500", kNow + 9)) << "before the bet was confirmed";
+  EXPECT_FALSE(journal_.closeUnverified(7, "501", kNow + 20));
+  EXPECT_EQ(journal_, open);
+
+  ASSERT_TRUE(journal_.closeUnverified(7, "500", kNow + 20));
+  const JixBaccaratManualBet& bet = active().bets.back();
+  EXPECT_EQ(bet.unverifiedAt, kNow + 20);
+  EXPECT_FALSE(bet.winner.has_value()) << "no result is invented for it";
+  EXPECT_EQ(active().level, 1) << "the stage stays where the bet was placed";
+  EXPECT_TRUE(active().paused) << "what the bet did to the ladder is unknown";
+  EXPECT_FALSE(journal_.hasPending());
+  EXPECT_TRUE(journal_.valid());
+
+  const JixBaccaratLadderJournal closed = journal_;
+  EXPECT_FALSE(journal_.closeUnverified(7, "500", kNow + 30));
+  EXPECT_FALSE(journal_.settle(7, "500", "banker", kNow + 30)) << "a late result changes nothing";
+  EXPECT_EQ(journal_, closed);
+  EXPECT_TRUE(journal_.start(startSession(ladderPlan(), kNow + 40)));
+}
+
+TEST_F(LadderJournalTest, CloseUnverifiedLeavesACleanlySettledBet) {
+  ASSERT_TRUE(confirm("500"));
+  ASSERT_TRUE(journal_.settle(7, "500", "banker", kNow + 20));
+  const JixBaccaratLadderJournal settled = journal_;
+  EXPECT_FALSE(journal_.closeUnverified(7, "500", kNow + 30));
+  EXPECT_EQ(journal_, settled);
 }
 
 TEST_F(LadderJournalTest, SettleRefusesAnUnknownRoundAndAResultBeforeTheConfirmation) {
@@ -294,6 +333,10 @@ TEST_F(LadderJournalTest, RoundTripsThroughItsFileForm) {
   ASSERT_TRUE(confirm("500"));
   ASSERT_TRUE(journal_.settle(7, "500", "tie", kNow + 20));
   ASSERT_TRUE(confirm("501", "player", kNow + 30));
+  ASSERT_TRUE(journal_.closeUnverified(7, "501", kNow + 35));
+  const JixBaccaratBudgetSession newer = startSession(ladderPlan(), kNow + 40);
+  ASSERT_TRUE(journal_.start(newer));
+  ASSERT_TRUE(journal_.confirm(newer.id(), 7, "502", "banker", 1'000, kNow + 50));
 
   const std::string text = journal_.encode();
   const auto decoded = JixBaccaratLadderJournal::decode(text, 2'000'000);

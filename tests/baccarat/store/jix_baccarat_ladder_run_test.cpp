@@ -24,8 +24,8 @@ JixBaccaratLadderRun validRun() {
   run.startedAt = 1'000;
   run.level = 1;
   run.bets = {
-      JixBaccaratManualBet{7, "100", "banker", 100, 1'000, 0, std::string("banker"), 1'500, false},
-      JixBaccaratManualBet{7, "101", "player", 200, 2'000, 1, std::nullopt, std::nullopt, false},
+      JixBaccaratManualBet{7, "100", "banker", 100, 1'000, 0, std::string("banker"), 1'500, false, std::nullopt},
+      JixBaccaratManualBet{7, "101", "player", 200, 2'000, 1, std::nullopt, std::nullopt, false, std::nullopt},
   };
   return run;
 }
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                        r.bets.clear();
                        for (int round = 1; round <= 1'001; ++round) {
                          r.bets.push_back(JixBaccaratManualBet{7, std::to_string(round), "banker", 100, 2'000, 0,
-                                                               std::string("banker"), 2'000, false});
+                                                               std::string("banker"), 2'000, false, std::nullopt});
                        }
                      },
                      false}),

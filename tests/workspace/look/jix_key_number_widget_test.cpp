@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <gtkmm/box.h>
+#include <gtkmm/window.h>
+
+#include "support/gtk/frames_drawn.hpp"
 #include "support/gtk/widget_lookup.hpp"
 
 namespace jix {
@@ -22,6 +26,31 @@ TEST(JixKeyNumberWidget, ShowsTheNewFigureAfterAChange) {
   EXPECT_EQ(test::shownTexts(number), (std::vector<std::string>{"莊", "46.10%"}));
   std::string problem;
   EXPECT_TRUE(test::hasAccessibleLabel(number, "莊 46.10%", &problem)) << problem;
+}
+
+// A figure on a page that is kept but made see-through is mapped, yet nobody sees it: the new
+// value takes its place at once instead of sliding in over a quarter of a second of frames.
+TEST(JixKeyNumberWidget, SlidesInANewValueOnlyWhereItCanBeSeen) {
+  for (const double opacity : {1.0, 0.0}) {
+    Gtk::Window window;
+    Gtk::Box page;
+    page.set_opacity(opacity);
+    JixKeyNumberWidget number;
+    page.append(number);
+    window.set_child(page);
+    window.present();
+    number.render({.title = "莊", .value = "45.86%"});
+    test::framesDrawnIn(window, 200);
+
+    number.render({.title = "莊", .value = "46.10%"});
+    const int frames = test::framesDrawnIn(window, 300);
+    if (opacity > 0) {
+      EXPECT_GE(frames, 5) << "the value slides in over frames";
+    } else {
+      EXPECT_LE(frames, 3) << "a few frames at most, for the new value";
+    }
+    window.unset_child();
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "baccarat/store/jix_baccarat_wallet_snapshot.hpp"
+#include "baccarat/model/jix_baccarat_wallet_snapshot.hpp"
 
 #include <gtest/gtest.h>
 

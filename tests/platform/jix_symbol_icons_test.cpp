@@ -1,4 +1,4 @@
-#include "workspace/look/jix_symbol_icons.hpp"
+#include "platform/jix_symbol_icons.hpp"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "workspace/look/jix_theme.hpp"
+#include "platform/jix_theme.hpp"
 
 #include <string>
 

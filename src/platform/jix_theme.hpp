@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+// The product's palette and the colour keys every view model names. It sits in the platform layer
+// because the view models and the GTK widget base below the views both use it.
 namespace jix {
 
 // An sRGB colour with straight (not premultiplied) opacity, components in 0…1.

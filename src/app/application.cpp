@@ -1,4 +1,4 @@
-#include "gtk/application.hpp"
+#include "app/application.hpp"
 
 #include <gtkmm/application.h>
 #include <gtkmm/applicationwindow.h>
@@ -22,7 +22,7 @@
 #include "workspace/look/jix_brand.hpp"
 #include "workspace/root_view.hpp"
 
-namespace jix::gtk {
+namespace jix {
 namespace {
 
 constexpr int kDefaultWidth = 1440;
@@ -98,7 +98,7 @@ class Process {
   platform::SystemClock clock_;
   std::unique_ptr<platform::Defaults> defaults_;
   DefaultsProfileProvider profiles_;
-  GtkEnginePort engine_;
+  gtk::GtkEnginePort engine_;
   BrowserSession session_;
   std::unique_ptr<RootView> root_;
   std::unique_ptr<Gtk::ApplicationWindow> window_;
@@ -144,4 +144,4 @@ int runApplication(int argc, char* argv[]) {
   return status;
 }
 
-}  // namespace jix::gtk
+}  // namespace jix
