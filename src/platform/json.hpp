@@ -54,6 +54,9 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::siz
 // UTF-8 in strings and keys is written as U+FFFD. Parsing the output and writing it again gives
 // the same bytes.
 std::string canonical(const Value& value);
+// The length in bytes of canonical(value), counted without building the text: the byte limits
+// of messages that arrive many times a second are checked with it.
+std::size_t canonicalSize(const Value& value);
 
 // Strict conversions of one value. Each returns nullopt when the type is not exactly right.
 // An integer is an integral, finite number that fits int64: 3 and 3.0 pass, 5.5 and 1e300 fail.

@@ -300,8 +300,11 @@ class CanonicalTable : public testing::TestWithParam<CanonicalRow> {};
 
 TEST_P(CanonicalTable, WritesTheCanonicalFormAndReadsItBack) {
   const CanonicalRow& row = GetParam();
-  const std::string written = canonical(parseOrDie(row.input));
+  const Value value = parseOrDie(row.input);
+  const std::string written = canonical(value);
   EXPECT_EQ(written, row.expected);
+  // The size a byte limit counts is that of the same text, without writing it.
+  EXPECT_EQ(canonicalSize(value), written.size());
   // The canonical form is a fixed point: parsing it and writing it again changes nothing.
   EXPECT_EQ(canonical(parseOrDie(written)), written);
 }
@@ -340,12 +343,14 @@ TEST(JsonCanonical, ReplacesInvalidUtf8InValuesBuiltInCode) {
   Value value = Value::object();
   value["a\xFF"] = std::string("x\xE4\xB8y");
   EXPECT_EQ(canonical(value), "{\"a\xEF\xBF\xBD\":\"x\xEF\xBF\xBDy\"}");
+  EXPECT_EQ(canonicalSize(value), canonical(value).size());
   EXPECT_TRUE(parse(canonical(value), kLimit).has_value());
 }
 
 TEST(JsonCanonical, WritesNonFiniteFloatsBuiltInCodeAsNull) {
   const Value value = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
   EXPECT_EQ(canonical(value), "[null,null]");
+  EXPECT_EQ(canonicalSize(value), 11u);
 }
 
 TEST(JsonCanonical, SameDataInAnyOrderAndSpellingGivesSameBytes) {

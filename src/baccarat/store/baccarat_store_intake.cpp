@@ -91,7 +91,7 @@ std::variant<T9BaccaratEvent, BaccaratRefusal> BaccaratStore::checkMessage(const
   }
   std::size_t size = 0;
   try {
-    size = json::canonical(body).size();
+    size = json::canonicalSize(body);
   } catch (const std::exception&) {
     return BaccaratRefusal::notEncodable;
   }
