@@ -286,6 +286,7 @@ void BrowserSession::clearWebsiteData() {
   readerNonces_.clear();
   companion_.disconnect();
   stopRoomReader();
+  abandonT9SwitchOfClosedView();
   portalCreatedChildren_.clear();
   verifiedRsgOrigins_.clear();
   verifyingRsgOrigins_.clear();

@@ -16,6 +16,7 @@
 #include "app/t9_table_queries.hpp"
 #include "app/web_dialog.hpp"
 #include "baccarat/store/baccarat_store.hpp"
+#include "baccarat/store/jix_t9_moment.hpp"
 #include "baccarat/store/jix_t9_qa_recovery_policy.hpp"
 #include "baccarat/store/jix_t9_qa_video_recovery_policy.hpp"
 #include "baccarat/store/jix_t9_stage_approval.hpp"
@@ -31,6 +32,7 @@
 #include "platform/scheduler.hpp"
 #include "platform/web/engine_delegate.hpp"
 #include "platform/web/engine_port.hpp"
+#include "platform/web/frame_message_budget.hpp"
 #include "radar/client/cloud_radar_store.hpp"
 #include "radar/client/jix_room_switch_approval.hpp"
 #include "radar/client/jix_room_switch_store.hpp"
@@ -250,18 +252,24 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // The page the approval was given for is still the one shown in `frame` of `view`.
   [[nodiscard]] bool t9QAStillCurrent(const baccarat::JixT9StageApproval& approval, WebViewId view,
                                       const FrameInfo& frame) const;
-  void scheduleT9SwitchTick(std::string approvalID, WebViewId view, FrameInfo frame, int count);
+  void scheduleT9SwitchTick(std::string approvalID, WebViewId view, FrameInfo frame);
   // Takes its values by copy: it re-arms the timer whose callback holds the originals.
-  void tickT9StageSwitch(std::string approvalID, WebViewId view, FrameInfo frame, int count);
+  void tickT9StageSwitch(std::string approvalID, WebViewId view, FrameInfo frame);
   void dispatchT9StageSwitch(const T9StageDispatch& dispatch);
   void finishT9StageDispatch(const T9StageDispatch& dispatch, const platform::web::ScriptResult& result);
   [[nodiscard]] bool t9SwitchSafe() const;
+  // Ends the latest move as not confirmed once the web view its command went to is gone: no
+  // read-back and no confirmation of the player can reach it any more.
+  void abandonT9SwitchOfClosedView();
+  // The current moment for the T9 drivers: wall time for what meets page times, uptime for the
+  // intervals they measure themselves.
+  [[nodiscard]] baccarat::JixT9Moment t9Now() const { return baccarat::JixT9Moment::now(clock_); }
   void runT9Recovery(const T9RecoveryRun& run);
   void continueT9Recovery(const T9RecoveryRun& run, bool reachable);
   void finishT9Recovery(const T9RecoveryRun& run, const platform::web::ScriptResult& result);
   void tryT9VideoRecoveryQA(WebViewId view, const FrameInfo& frame, const std::string& nonce,
                             const baccarat::JixT9QAVideoRecoveryPolicy::Attempt& attempt, std::int64_t current,
-                            std::int64_t now);
+                            baccarat::JixT9Moment now);
   void finishT9VideoRecovery(const baccarat::JixT9QAVideoRecoveryPolicy::Attempt& attempt,
                              const platform::web::ScriptResult& result);
   void qaT9ProviderReachable(std::function<void(bool)> done);
@@ -337,6 +345,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   std::optional<WebViewId> slotNavigationOwner_;
   platform::TimerHandle roomSwitchTimer_;
   std::map<WebViewId, std::string> readerNonces_;
+  // How much each frame may still post before its messages are dropped unread.
+  platform::web::FrameMessageBudget readerBudget_;
   std::optional<FrameInfo> roomFrame_;
   std::optional<std::string> roomNonce_;
   std::optional<FrameInfo> publicAssetFrame_;
@@ -348,6 +358,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   std::map<WebViewId, std::string> failedRsgOrigins_;
   bool rsgRefreshInFlight_ = false;
   platform::TimerHandle qaT9SwitchTimer_;
+  // The web view the latest move's command went to.
+  std::optional<WebViewId> qaT9SwitchView_;
   baccarat::JixT9QARecoveryPolicy qaT9RecoveryPolicy_;
   baccarat::JixT9QAVideoRecoveryPolicy qaT9VideoRecoveryPolicy_;
   bool qaT9RecoveryActive_ = false;
@@ -372,6 +384,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // Loads the T9 desktop table page in place of the mobile one, with the page's own user agent
   // made a desktop one, unless the game window is gone by the time the user agent is known.
   void loadT9Desktop(WebViewId view, const std::string& desktopURL);
+  // Starts that when `mainFrameURL`, the address of the main frame of `view`, is the T9 mobile
+  // table page in a game window the portal opened; false when it is not.
+  bool rewritesToT9Desktop(WebViewId view, const std::string& mainFrameURL);
 
   platform::Published<std::shared_ptr<WebDialog>> dialog_;
 };

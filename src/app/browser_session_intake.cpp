@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "app/browser_session.hpp"
 #include "baccarat/store/jix_t9_stage_readback.hpp"
+#include "platform/log.hpp"
 #include "symbols/jix_atg_symbol_frame_policy.hpp"
 #include "symbols/jix_symbol_game_detection.hpp"
 
@@ -23,9 +25,14 @@ constexpr std::string_view kPublicAssetsChannel = "jix:public-assets";
 constexpr std::string_view kRoomsChannel = "jix:mobile-rooms";
 constexpr std::string_view kThorChannel = "jix:mobile-thor";
 
-// The engine bridge already refuses larger bodies; checked again here because the body is parsed
-// here, and no parse starts on unbounded text.
+// The web process refuses larger bodies before they cross; checked again here, before anything
+// is parsed, because the web process renders untrusted pages. No channel takes a larger body.
 constexpr std::size_t kMaxReaderMessageBytes = platform::web::ScriptMessage::kMaxBodyBytes;
+
+const platform::Logger& intakeLog() {
+  static const platform::Logger log("com.qorvat.jix.browser", "reader-intake");
+  return log;
+}
 
 const Value* member(const Value& body, const char* key) {
   if (!body.is_object()) return nullptr;
@@ -63,6 +70,15 @@ void BrowserSession::receiveReader(const platform::web::ScriptMessage& message) 
   const auto& securityOrigin = message.frame.securityOrigin;
   if (!platform::isPlainHttps(securityOrigin)) return;
   if (message.body.size() > kMaxReaderMessageBytes) return;
+  // One frame posting in a loop must not keep the main thread parsing: past its budget a message
+  // is dropped unread. The drops are counted, never their bodies.
+  const auto admission = readerBudget_.admit(message.frame.frame, message.body.size(), clock_.uptimeNs());
+  if (admission.droppedToReport > 0) {
+    intakeLog().debug("dropped " + std::to_string(admission.droppedToReport) + " messages of frame " +
+                      std::to_string(message.frame.frame.frame) + " of web view " +
+                      std::to_string(message.webView.value) + " over its budget");
+  }
+  if (!admission.admitted) return;
   const auto body = platform::json::parse(message.body, kMaxReaderMessageBytes);
   if (!body) return;
   auto batch = changes_.batch();
@@ -192,7 +208,7 @@ void BrowserSession::feedT9StageReadback(const platform::web::ScriptMessage& mes
     return;
   }
   baccarat_.updateQaSwitch([&](baccarat::JixT9StageSwitch& change) {
-    change.observe(*context, *activeTable, *checkedAt, clock_.nowMs());
+    change.observe(*context, *activeTable, *checkedAt, t9Now());
   });
 }
 

@@ -39,14 +39,6 @@ bool isAllowedPage(std::string_view url) {
   return true;
 }
 
-// WebKitGTK does not say whether an in-view navigation is aimed at the main frame or a sub-frame
-// (NavigationTarget::someFrame). For the desktop rewrite it counts as the main frame: the game
-// window's own first load arrives this way, and the rewrite only ever loads the T9 host's desktop
-// table page in the portal's game window.
-bool mayBeMainFrame(NavigationTarget target) {
-  return target == NavigationTarget::mainFrame || target == NavigationTarget::someFrame;
-}
-
 // Whether a refused navigation is announced. A sub-frame is refused silently, since a page loads
 // frames by itself and must not overwrite the status line; a navigation that may be either is
 // announced only when the user started it, because then the user is waiting for a page.
@@ -111,6 +103,7 @@ void BrowserSession::returnToPortal() {
   if (game && *game != *portal_) {
     readerNonces_.erase(*game);
     engine_.destroyWebView(*game);
+    abandonT9SwitchOfClosedView();
   }
 }
 
@@ -119,18 +112,26 @@ void BrowserSession::returnToPortal() {
 NavigationPolicy BrowserSession::decideNavigationPolicy(WebViewId view, const NavigationAction& action) {
   assertMainThread();
   if (action.url.empty()) return NavigationPolicy::cancel;
-  // The T9 table client in the portal's game window is shown as its desktop page.
-  if (mayBeMainFrame(action.target) && isPortalChild(view)) {
-    if (const auto url = platform::Url::parse(action.url)) {
-      if (const auto desktop = BrowserAddress::t9DesktopURL(hosts_, *url)) {
-        loadT9Desktop(view, BrowserAddress::text(*desktop));
-        return NavigationPolicy::cancel;
-      }
-    }
+  // The T9 table client in the portal's game window is shown as its desktop page. Only a
+  // navigation known to be the main frame's is rewritten here: a sub-frame showing the table page
+  // must never turn into a load of the whole window. An engine that cannot tell (WebKitGTK reports
+  // every in-view navigation as `someFrame`) has its main-frame loads rewritten when they commit.
+  if (action.target == NavigationTarget::mainFrame && rewritesToT9Desktop(view, action.url)) {
+    return NavigationPolicy::cancel;
   }
   if (isAllowedPage(action.url)) return NavigationPolicy::allow;
   if (announcesRefusal(action)) setMessage(std::string(kHttpsOnly));
   return NavigationPolicy::cancel;
+}
+
+bool BrowserSession::rewritesToT9Desktop(WebViewId view, const std::string& mainFrameURL) {
+  if (!isPortalChild(view)) return false;
+  const auto url = platform::Url::parse(mainFrameURL);
+  if (!url) return false;
+  const auto desktop = BrowserAddress::t9DesktopURL(hosts_, *url);
+  if (!desktop) return false;
+  loadT9Desktop(view, BrowserAddress::text(*desktop));
+  return true;
 }
 
 void BrowserSession::loadT9Desktop(WebViewId view, const std::string& desktopURL) {
@@ -164,6 +165,9 @@ void BrowserSession::loadChanged(WebViewId view, LoadEvent event) {
       didStartProvisionalNavigation(view);
       break;
     case LoadEvent::committed:
+      // The web view's address is its main frame's: a mobile table page committed there is
+      // replaced by the desktop one, whatever the engine said of the navigation's target.
+      if (const auto url = urlOf(view); url && rewritesToT9Desktop(view, *url)) engine_.stopLoading(view);
       break;
     case LoadEvent::finished:
       didFinishNavigation(view);

@@ -36,8 +36,6 @@ constexpr std::string_view kLogSubsystem = "com.qorvat.jix.t9qa";
 // The send follows the start by this long, so the panel's own state settles first.
 constexpr std::int64_t kDispatchDelayMs = 250;
 constexpr std::int64_t kSwitchTickMs = 1'000;
-// Thirteen ticks cover the switch's 12,000 ms timeout with one to spare.
-constexpr int kMaxSwitchTicks = 13;
 // How long after approval the page may still act on a switch command.
 constexpr std::int64_t kSwitchCommandLifetimeMs = 8'000;
 // How long after an attempt starts the page may still act on a recovery.
@@ -59,10 +57,12 @@ const platform::Logger& videoLog() {
 
 // The answer's `state` and `reason` as the drivers may use them. Any state outside `states`, and
 // any answer that is not an object or did not come back at all, is "uncertain": an outcome that
-// is not known is never taken for a refusal, which could be retried.
+// is not known is never taken for a refusal, which could be retried. `touched` is the video
+// script's word that it had already asked the player to play.
 struct PageAnswer {
   std::string state;
   std::string reason;
+  bool touched = false;
 };
 
 std::optional<Value> answerObject(const ScriptResult& result) {
@@ -84,13 +84,17 @@ PageAnswer readAnswer(const ScriptResult& result, const std::array<std::string_v
   // Reasons are logged, so only short fixed-alphabet words pass; anything else is "none".
   static const platform::text::Pattern kReason("[a-z-]{1,24}");
   const auto answer = answerObject(result);
-  PageAnswer read{"uncertain", "none"};
+  PageAnswer read{.state = "uncertain", .reason = "none"};
   if (const auto state = stringField(answer, "state")) {
     for (const auto allowed : states) {
       if (*state == allowed) read.state = *state;
     }
   }
   if (const auto reason = stringField(answer, "reason"); reason && kReason.matches(*reason)) read.reason = *reason;
+  if (answer) {
+    const auto touched = answer->find("touched");
+    read.touched = touched != answer->end() && touched->is_boolean() && touched->get<bool>();
+  }
   return read;
 }
 
@@ -133,6 +137,8 @@ bool BrowserSession::t9QAStillCurrent(const JixT9StageApproval& approval, WebVie
 
 bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate& candidate) {
   assertMainThread();
+  // A move left unsettled by a web view that is gone must not refuse this new one.
+  abandonT9SwitchOfClosedView();
   if (!t9Queries_->qaStageSwitchAvailable()) return false;
   if (!t9Queries_->confirmRadarCandidate(candidate)) return false;
   const auto& view = activeWebView_.get();
@@ -151,15 +157,16 @@ bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate
   if (source.empty()) return false;
   source += legacy ? baccarat::JixT9LegacyQAScript::kCallLine : baccarat::JixT9StageScript::kCallLine;
 
-  const std::int64_t now = clock_.nowMs();
+  const auto now = t9Now();
   JixT9StageApproval approval{platform::Uuid::random().lowercase(), *active, candidate.tableID, candidate.roundID,
-                              now, *context};
+                              now.wallMs, *context};
   bool begun = false;
   baccarat_.updateQaSwitch([&](JixT9StageSwitch& tableSwitch) { begun = tableSwitch.begin(approval, now); });
   if (!begun) return false;
 
+  qaT9SwitchView_ = *view;
   qaT9SwitchTimer_.cancel();
-  scheduleT9SwitchTick(approval.id, *view, *baccaratFrame_, 0);
+  scheduleT9SwitchTick(approval.id, *view, *baccaratFrame_);
   std::erase_if(qaT9DispatchTimers_, [](const platform::TimerHandle& timer) { return !timer.pending(); });
   T9StageDispatch dispatch{approval, *view, *baccaratFrame_, candidate, *nonce, *context, std::move(source)};
   qaT9DispatchTimers_.push_back(scheduler_.after(
@@ -170,27 +177,33 @@ bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate
   return true;
 }
 
-void BrowserSession::scheduleT9SwitchTick(std::string approvalID, WebViewId view, FrameInfo frame, int count) {
+void BrowserSession::scheduleT9SwitchTick(std::string approvalID, WebViewId view, FrameInfo frame) {
   qaT9SwitchTimer_ = scheduler_.after(kSwitchTickMs, [this, alive = std::weak_ptr<int>(alive_),
                                                       approvalID = std::move(approvalID), view,
-                                                      frame = std::move(frame), count] {
+                                                      frame = std::move(frame)] {
     if (alive.expired()) return;
-    tickT9StageSwitch(approvalID, view, frame, count);
+    tickT9StageSwitch(approvalID, view, frame);
   });
 }
 
-void BrowserSession::tickT9StageSwitch(std::string approvalID, WebViewId view, FrameInfo frame, int count) {
+void BrowserSession::tickT9StageSwitch(std::string approvalID, WebViewId view, FrameInfo frame) {
   const auto& tableSwitch = baccarat_.qaSwitch();
   if (!tableSwitch.approval() || tableSwitch.approval()->id != approvalID) return;
-  if (!engine_.hasWebView(view) || !t9QAStillCurrent(*tableSwitch.approval(), view, frame)) {
+  if (!engine_.hasWebView(view)) {
+    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.abandon(approvalID); });
+    return;
+  }
+  if (!t9QAStillCurrent(*tableSwitch.approval(), view, frame)) {
     baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.invalidate(approvalID); });
     return;
   }
-  baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.timeout(clock_.nowMs()); });
+  baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.timeout(t9Now()); });
+  // The timer ticks for as long as the move is busy. The timeout counts on the monotonic clock the
+  // timer itself runs on, so the twelfth tick at the latest ends a move that nothing else settled,
+  // whatever the wall clock does meanwhile.
   if (!baccarat_.qaSwitch().busy()) return;
-  if (count + 1 >= kMaxSwitchTicks) return;
   // Re-arming replaces the handle of the timer that is running now, which has already fired.
-  scheduleT9SwitchTick(std::move(approvalID), view, std::move(frame), count + 1);
+  scheduleT9SwitchTick(std::move(approvalID), view, std::move(frame));
 }
 
 void BrowserSession::dispatchT9StageSwitch(const T9StageDispatch& dispatch) {
@@ -199,7 +212,7 @@ void BrowserSession::dispatchT9StageSwitch(const T9StageDispatch& dispatch) {
   if (!tableSwitch.approval() || tableSwitch.approval()->id != id) return;
   if (tableSwitch.phase() != JixT9StageSwitch::Phase::preparing) return;
   if (!engine_.hasWebView(dispatch.view)) {
-    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.invalidate(id); });
+    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.abandon(id); });
     return;
   }
   // The page must still be the approved one, on the approved table, with the candidate still
@@ -229,7 +242,7 @@ void BrowserSession::finishT9StageDispatch(const T9StageDispatch& dispatch, cons
   const auto& id = dispatch.approval.id;
   if (!tableSwitch.approval() || tableSwitch.approval()->id != id) return;
   if (!engine_.hasWebView(dispatch.view)) {
-    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.invalidate(id); });
+    baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.abandon(id); });
     return;
   }
   const std::string state = readAnswer(result, kSwitchStates).state;
@@ -238,7 +251,7 @@ void BrowserSession::finishT9StageDispatch(const T9StageDispatch& dispatch, cons
     baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.invalidate(id); });
     return;
   }
-  const std::int64_t now = clock_.nowMs();
+  const auto now = t9Now();
   baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) {
     // A "sent" under a replaced reader session or frame of the same page leaves the move uncertain
     // but confirmed as dispatched, so a later read-back can still complete it.
@@ -265,7 +278,7 @@ bool BrowserSession::acknowledgeT9StageObserved() {
   const auto needsReview = t9Queries_->tableNeedsReview(*active);
   const auto eventAt = t9Queries_->qaTableEventAt(*active);
   if (!needsReview || !eventAt) return false;
-  const std::int64_t now = clock_.nowMs();
+  const auto now = t9Now();
   const bool connected = baccarat_.connected();
   bool acknowledged = false;
   baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) {
@@ -274,19 +287,32 @@ bool BrowserSession::acknowledgeT9StageObserved() {
   return acknowledged;
 }
 
+void BrowserSession::abandonT9SwitchOfClosedView() {
+  // Only the move whose command went to that web view, whose identity the approval carries as its
+  // owner text.
+  const auto& approval = baccarat_.qaSwitch().approval();
+  if (!approval || !qaT9SwitchView_ || approval->context.owner != std::to_string(qaT9SwitchView_->value) ||
+      engine_.hasWebView(*qaT9SwitchView_)) {
+    return;
+  }
+  const std::string id = approval->id;
+  baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.abandon(id); });
+}
+
 // Recovery ----------------------------------------------------------------------------------------
 
 bool BrowserSession::t9SwitchSafe() const {
-  const auto phase = baccarat_.qaSwitch().phase();
-  return phase == JixT9StageSwitch::Phase::idle || phase == JixT9StageSwitch::Phase::completed ||
-         phase == JixT9StageSwitch::Phase::failed;
+  // Only a move that can no longer act on the page lets recovery record and operate it.
+  return baccarat_.qaSwitch().canStart();
 }
 
 bool BrowserSession::recoverT9QA(bool active) {
   assertMainThread();
   qaT9RecoveryActive_ = active;
-  const std::int64_t now = clock_.nowMs();
-  qaT9VideoRecoveryPolicy_.maintain(now, memberWorkspaceReady(), hasGameWindow_.get(), detectedGame_.get());
+  const auto now = t9Now();
+  abandonT9SwitchOfClosedView();
+  qaT9VideoRecoveryPolicy_.maintain(now.uptimeMs, memberWorkspaceReady(), hasGameWindow_.get(),
+                                    detectedGame_.get());
   if (!active) return false;
 
   const auto& view = activeWebView_.get();
@@ -302,6 +328,7 @@ bool BrowserSession::recoverT9QA(bool active) {
     qaT9RecoveryPolicy_.reset();
     return false;
   }
+  qaT9RecoveryPolicy_.readerReported({t9Queries_->lastMessageAt(), t9Queries_->qaTableEventAt(*table)});
 
   const bool switchSafe = t9SwitchSafe();
   const bool connected = baccarat_.connected();
@@ -317,7 +344,7 @@ bool BrowserSession::recoverT9QA(bool active) {
 
   if (features_.t9Video) {
     if (const auto attempt =
-            qaT9VideoRecoveryPolicy_.begin(now, qaT9RecoveryActive_, connected, switchSafe, context, table)) {
+            qaT9VideoRecoveryPolicy_.begin(now.uptimeMs, qaT9RecoveryActive_, connected, switchSafe, context, table)) {
       tryT9VideoRecoveryQA(*view, *baccaratFrame_, *nonce, *attempt, *table, now);
     }
   }
@@ -333,7 +360,7 @@ void BrowserSession::runT9Recovery(const T9RecoveryRun& run) {
 }
 
 void BrowserSession::continueT9Recovery(const T9RecoveryRun& run, bool reachable) {
-  const std::int64_t now = clock_.nowMs();
+  const auto now = t9Now();
   // The probe was a wait: everything it could have outlived is checked again.
   bool permitted = false;
   if (reachable && engine_.hasWebView(run.view) && isActive(run.view) &&
@@ -344,19 +371,20 @@ void BrowserSession::continueT9Recovery(const T9RecoveryRun& run, bool reachable
   }
   if (!permitted) {
     recoveryLog().notice(std::string("blocked ") + (reachable ? "context" : "network"));
-    qaT9RecoveryPolicy_.finish(run.attempt, now, false);
+    qaT9RecoveryPolicy_.finish(run.attempt, now, JixT9QARecoveryPolicy::Outcome::blocked);
     return;
   }
   const Value arguments{{"nonce", run.nonce},
                         {"current", run.table},
                         {"allowReload", run.attempt.allowReload},
+                        // The page holds the expiry against its own clock, so it is a wall time.
                         {"expiresAt", run.attempt.startedAt + kRecoveryLifetimeMs},
                         {"observedAt", run.attempt.snapshot.lastMessageAt},
                         {"desktopFix", true}};
   const std::string source = baccarat::JixT9LegacyQARecoveryScript::source(config_.sites().t9LegacyGameHost);
   if (source.empty()) {
     recoveryLog().notice("blocked context");
-    qaT9RecoveryPolicy_.finish(run.attempt, now, false);
+    qaT9RecoveryPolicy_.finish(run.attempt, now, JixT9QARecoveryPolicy::Outcome::blocked);
     return;
   }
   engine_.callAsyncFunction(targetOf(run.frame), ContentWorld::page(),
@@ -371,12 +399,12 @@ void BrowserSession::continueT9Recovery(const T9RecoveryRun& run, bool reachable
 void BrowserSession::finishT9Recovery(const T9RecoveryRun& run, const ScriptResult& result) {
   const auto answer = readAnswer(result, kRecoveryStates);
   recoveryLog().notice("result " + answer.state + " " + answer.reason);
-  const std::int64_t now = clock_.nowMs();
+  const auto now = t9Now();
   const auto& attempt = run.attempt;
   const auto& inFlight = qaT9RecoveryPolicy_.inFlight();
-  const bool timely = inFlight && *inFlight == attempt && now >= attempt.startedAt &&
-                      now - attempt.startedAt < kRecoveryLifetimeMs;
-  qaT9RecoveryPolicy_.finish(attempt, now, answer.state != "blocked");
+  const bool timely = inFlight && *inFlight == attempt && now.uptimeMs >= attempt.startedUptimeMs &&
+                      now.uptimeMs - attempt.startedUptimeMs < kRecoveryLifetimeMs;
+  qaT9RecoveryPolicy_.finish(attempt, now, JixT9QARecoveryPolicy::outcomeOf(attempt, answer.state, answer.reason));
 
   const auto& snapshot = attempt.snapshot;
   const bool samePage = engine_.hasWebView(run.view) && isActive(run.view);
@@ -390,19 +418,22 @@ void BrowserSession::finishT9Recovery(const T9RecoveryRun& run, const ScriptResu
   if (answer.state == "started" && timely && features_.t9Video && qaT9RecoveryActive_ && memberWorkspaceReady() &&
       snapshot.context.member == currentProfileKey() && samePage &&
       snapshot.context.owner == std::to_string(run.view.value) && nonceOf(run.view) == run.nonce) {
-    qaT9VideoRecoveryPolicy_.schedule(snapshot.context, snapshot.current, now);
+    qaT9VideoRecoveryPolicy_.schedule(snapshot.context, snapshot.current, now.uptimeMs,
+                                      answer.reason == "reload" ? JixT9QAVideoRecoveryPolicy::Cause::reload
+                                                                : JixT9QAVideoRecoveryPolicy::Cause::reconnect);
   }
 }
 
 void BrowserSession::tryT9VideoRecoveryQA(WebViewId, const FrameInfo& frame, const std::string& nonce,
                                           const JixT9QAVideoRecoveryPolicy::Attempt& attempt, std::int64_t current,
-                                          std::int64_t now) {
+                                          baccarat::JixT9Moment now) {
   const std::string source = baccarat::JixT9LegacyQAVideoScript::source(config_.sites().t9LegacyGameHost);
   if (source.empty()) {
     qaT9VideoRecoveryPolicy_.finish(attempt, "blocked");
     return;
   }
-  const Value arguments{{"nonce", nonce}, {"current", current}, {"expiresAt", now + kVideoLifetimeMs}};
+  // The page holds the expiry against its own clock, so it is a wall time.
+  const Value arguments{{"nonce", nonce}, {"current", current}, {"expiresAt", now.wallMs + kVideoLifetimeMs}};
   engine_.callAsyncFunction(targetOf(frame), ContentWorld::page(),
                             source + std::string(baccarat::JixT9LegacyQAVideoScript::kCallLine),
                             platform::json::canonical(arguments),
@@ -416,7 +447,10 @@ void BrowserSession::finishT9VideoRecovery(const JixT9QAVideoRecoveryPolicy::Att
                                            const ScriptResult& result) {
   const auto answer = readAnswer(result, kVideoStates);
   videoLog().notice("result " + answer.state + " " + answer.reason);
-  qaT9VideoRecoveryPolicy_.finish(attempt, answer.state);
+  // A refusal that came after the player was asked to play is an attempt made: another within the
+  // request's lifetime would only ask it again, up to a dozen times.
+  const bool attempted = answer.state == "blocked" && answer.touched;
+  qaT9VideoRecoveryPolicy_.finish(attempt, attempted ? "attempted" : answer.state);
 }
 
 void BrowserSession::qaT9ProviderReachable(std::function<void(bool)> done) {

@@ -11,16 +11,9 @@
 namespace jix {
 namespace {
 
-// The origins in which the main script's modules may run, as the literal list of its guard: the
-// ATG slot game, the third slot game, the Power-of-Thor site, then the eight live-baccarat sites.
-std::optional<std::string> allowedOriginList(const platform::SiteConfig& sites) {
-  const auto& baccarat = sites.baccaratOrigins;
-  const std::array<const std::string*, 11> origins = {
-      &sites.atgGameOrigin,   &sites.thirdSlotGameOrigin, &sites.thorSiteOrigin,
-      &baccarat.t9Production, &baccarat.t9LegacyTest,     &baccarat.t9H5Test,
-      &baccarat.dgMain,       &baccarat.dgMobile,         &baccarat.dgCdn,
-      &baccarat.mtFirst,      &baccarat.mtSecond,
-  };
+// Origins as the literal list of a script's guard: single-quoted strings separated by commas.
+template <std::size_t N>
+std::optional<std::string> originList(const std::array<const std::string*, N>& origins) {
   std::string list;
   for (const auto* origin : origins) {
     auto literal = JsLiteral::singleQuoted(*origin);
@@ -33,6 +26,28 @@ std::optional<std::string> allowedOriginList(const platform::SiteConfig& sites) 
     list += *literal;
   }
   return list;
+}
+
+// The origins in which the main script's modules may run: the ATG slot game, the third slot game,
+// the Power-of-Thor site, then the eight live-baccarat sites.
+std::optional<std::string> allowedOriginList(const platform::SiteConfig& sites) {
+  const auto& baccarat = sites.baccaratOrigins;
+  return originList(std::array<const std::string*, 11>{
+      &sites.atgGameOrigin,   &sites.thirdSlotGameOrigin, &sites.thorSiteOrigin,
+      &baccarat.t9Production, &baccarat.t9LegacyTest,     &baccarat.t9H5Test,
+      &baccarat.dgMain,       &baccarat.dgMobile,         &baccarat.dgCdn,
+      &baccarat.mtFirst,      &baccarat.mtSecond,
+  });
+}
+
+// The origins in which the early script's external-baccarat reader may run: the eight
+// live-baccarat sites, whose pages are the only ones it reads.
+std::optional<std::string> baccaratOriginList(const platform::SiteConfig& sites) {
+  const auto& baccarat = sites.baccaratOrigins;
+  return originList(std::array<const std::string*, 8>{
+      &baccarat.t9Production, &baccarat.t9LegacyTest, &baccarat.t9H5Test, &baccarat.dgMain,
+      &baccarat.dgMobile,     &baccarat.dgCdn,        &baccarat.mtFirst,  &baccarat.mtSecond,
+  });
 }
 
 }  // namespace
@@ -127,9 +142,16 @@ std::optional<std::string> ReaderBootstrap::earlySource(const ReaderBootstrapCon
   if (!module) {
     return std::nullopt;
   }
+  const auto origins = baccaratOriginList(config.sites);
+  if (!origins) {
+    return std::nullopt;
+  }
   std::string script;
-  script.reserve(module->size() + 128);
-  script += "(()=>{const module=undefined;\n";
+  script.reserve(module->size() + origins->size() + 192);
+  // The same guard as the main script's, for the live-baccarat sites only: every frame of every
+  // origin gets this script, and without the guard each would get the nonce in its own reader.
+  script += "(()=>{if(![" + *origins + "].includes(location.origin))return;";
+  script += "const module=undefined;\n";
   script += *module;
   script += "\ninstallJixExternalBaccarat('";
   script += nonce;

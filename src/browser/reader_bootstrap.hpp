@@ -33,6 +33,13 @@ struct ReaderBootstrapConfig {
 
 // Builds the JavaScript the session injects into game pages. Every builder returns nothing rather
 // than a partial script when an input is malformed or a file is missing or unreadable.
+//
+// The reader modules run in the page's own world, after the page's scripts, so every object and
+// prototype there may have been prepared by the page. A module builds each body it posts from
+// object and array literals holding only values it made itself (strings, numbers, booleans, and
+// further literals), and passes it straight to window.webkit.messageHandlers.jixReader.postMessage:
+// it never assigns into an object or array the page could reach or has prepared (an assignment
+// can run a setter the page put on a prototype), and never puts a page object into a body.
 struct ReaderBootstrap {
   ReaderBootstrap() = delete;
 
@@ -71,7 +78,8 @@ struct ReaderBootstrap {
   // frame whose origin is not one of the supported game sites.
   [[nodiscard]] static std::optional<std::string> source(const ReaderBootstrapConfig& config,
                                                          std::string_view nonce);
-  // The document-start script: the external-baccarat reader alone, in every frame.
+  // The document-start script: the external-baccarat reader alone, injected in every frame. It
+  // returns at once in a frame whose origin is not one of the live-baccarat sites.
   [[nodiscard]] static std::optional<std::string> earlySource(const ReaderBootstrapConfig& config,
                                                               std::string_view nonce);
   // The slot-symbol reinstall script for the ATG game frame owned by the slot reader `owner`.

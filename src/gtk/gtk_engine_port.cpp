@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/web/bridge_protocol.hpp"
 #include "platform/web/extension_directory.hpp"
@@ -44,7 +46,16 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
   struct View {
     web::WebViewId id;
     WebKitWebView* webView = nullptr;
+    // The user-content manager the view's pages run, one reference of ours. WebKit builds the
+    // page of a window that a page opens from the opener's own configuration: it runs the
+    // opener's manager, whatever manager the new view was given. So a view made for a new window
+    // keeps its scripts in the manager of the view it was opened from (`scriptHost`), and while
+    // a manager serves more than one view, each script there runs only in the pages of its own
+    // view (see installUserScripts).
     WebKitUserContentManager* contentManager = nullptr;
+    web::WebViewId scriptHost;  // the view whose manager this one uses; itself when not opened by a page
+    std::vector<web::UserScript> scripts;      // the view's user scripts, in the order they were added
+    std::vector<WebKitUserScript*> installed;  // the same, as added to contentManager; one reference each
     // Cancelled when the web view is destroyed, so its pending calls answer "view-gone".
     GCancellable* cancellable = nullptr;
     web::ViewState state;
@@ -56,6 +67,9 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
     bool delegateDetached = false;
     guint loadTimer = 0;
     bool timedOut = false;
+    // A load asked for by the UI has not committed yet. Only such a load moves a page that shares
+    // its manager to another web process (see onPageIdChanged).
+    bool clientLoadPending = false;
   };
 
   // A script call waiting for its answer from the extension.
@@ -112,6 +126,69 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
 namespace {
 
 using State = GtkEnginePort::State;
+
+// --- User scripts ---------------------------------------------------------------------------------
+
+// Whether more than one view runs the user-content manager of `host`.
+bool hostIsShared(const State& state, web::WebViewId host) {
+  int users = 0;
+  for (const auto& [id, view] : state.views) {
+    if (view.scriptHost == host && ++users > 1) return true;
+  }
+  return false;
+}
+
+// The script, made to run only in pages of `webView`. The extension gives every window a read-only
+// `webkit.messageHandlers.jixReader.pageID` before any page script runs, and `window` itself cannot
+// be redefined, so a page can neither make another view's script run in it nor hide its own.
+// The script is wrapped in a block: the scripts given to the port are self-contained, as the
+// reader scripts are, each one function called at once.
+std::string forPagesOf(WebKitWebView* webView, const std::string& source) {
+  const std::string handler = std::string("window.webkit.messageHandlers.") + bridge::kReaderHandlerName;
+  const std::string page = std::to_string(webkit_web_view_get_page_id(webView));
+  return "if(window.webkit&&window.webkit.messageHandlers&&" + handler + "&&" + handler + "." +
+         bridge::kPageIdentityProperty + "==='" + page + "'){\n" + source + "\n}";
+}
+
+void installUserScript(const State& state, State::View& view, const web::UserScript& script) {
+  const auto frames = script.frames == web::InjectedFrames::allFrames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES
+                                                                      : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  const auto time = script.injectionTime == web::InjectionTime::documentStart
+                        ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
+                        : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END;
+  const std::string source =
+      hostIsShared(state, view.scriptHost) ? forPagesOf(view.webView, script.source) : script.source;
+  WebKitUserScript* userScript =
+      script.world.kind == web::ContentWorld::Kind::page
+          ? webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr)
+          : webkit_user_script_new_for_world(source.c_str(), frames, time, script.world.name.c_str(), nullptr,
+                                             nullptr);
+  webkit_user_content_manager_add_script(view.contentManager, userScript);
+  view.installed.push_back(userScript);
+}
+
+// Takes the view's scripts out of its manager, leaving those of other views there.
+void uninstallUserScripts(State::View& view) {
+  for (WebKitUserScript* script : view.installed) {
+    webkit_user_content_manager_remove_script(view.contentManager, script);
+    webkit_user_script_unref(script);
+  }
+  view.installed.clear();
+}
+
+void installUserScripts(const State& state, State::View& view) {
+  uninstallUserScripts(view);
+  for (const auto& script : view.scripts) installUserScript(state, view, script);
+}
+
+// Installs anew the scripts of every view that runs the manager of `host`: after the manager
+// gained or lost a view, or a view's page changed its id. Each view's scripts keep their order;
+// they apply from the next document of each page.
+void installHostScripts(State& state, web::WebViewId host) {
+  for (auto& [id, view] : state.views) {
+    if (view.scriptHost == host) installUserScripts(state, view);
+  }
+}
 
 // What an asynchronous engine call needs when it completes. The weak state means a port that
 // was destroyed in between is never touched, and its callbacks are dropped.
@@ -369,6 +446,7 @@ void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data)
       break;
     case WEBKIT_LOAD_COMMITTED:
       stopLoadTimer(*view);
+      view->clientLoadPending = false;
       reported = web::LoadEvent::committed;
       break;
     case WEBKIT_LOAD_FINISHED:
@@ -437,6 +515,40 @@ void onProcessTerminated(WebKitWebView* webView, WebKitWebProcessTerminationReas
   const auto keep = state->shared_from_this();
   stopLoadTimer(*view);
   if (auto* delegate = state->delegateFor(*view)) delegate->webContentProcessTerminated(view->id);
+}
+
+// A page's id is what guarded user scripts test, and the engine gives a page a new one when it
+// moves it to another web process. It does that for a load the UI asks for that goes to another
+// site; a page's own navigations stay in their process while the page has an opener or has opened
+// a window, as every page sharing a manager has. The id is known here only once the new document
+// has committed, and by then that document has started without the view's scripts, which still
+// named the old id. So the scripts are renewed and the view loads the document again, now under
+// its new id; the reload stays on the same site and so in the same process. A page moved without
+// a load of ours (not seen) keeps its document as it is and gets its scripts from the next one.
+void onPageIdChanged(GObject* object, GParamSpec*, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  State::View* view = state->find(WEBKIT_WEB_VIEW(object));
+  if (view == nullptr || !hostIsShared(*state, view->scriptHost)) return;
+  installUserScripts(*state, *view);
+  if (!view->clientLoadPending) return;
+  // From a later turn: the engine is still committing the moved page while it reports the id.
+  struct Reload {
+    std::weak_ptr<State> state;
+    web::WebViewId view;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        const auto* reload = static_cast<Reload*>(data);
+        const auto owner = reload->state.lock();
+        if (State::View* view = owner ? owner->find(reload->view) : nullptr) {
+          // Once: should the reload move the page again, its scripts come with the next document.
+          view->clientLoadPending = false;
+          webkit_web_view_reload(view->webView);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new Reload{state->weak_from_this(), view->id}, [](gpointer data) { delete static_cast<Reload*>(data); });
 }
 
 // Gives the page its answer and lets the dialog go; the page then runs on.
@@ -669,6 +781,7 @@ enum class Release { now, afterThisTurn };
 
 void releaseView(State& state, State::View& view, Release when) {
   g_signal_handlers_disconnect_by_data(view.webView, &state);
+  uninstallUserScripts(view);
   stopLoadTimer(view);
   g_cancellable_cancel(view.cancellable);
   webkit_web_view_stop_loading(view.webView);
@@ -710,6 +823,7 @@ void connectView(State& state, WebKitWebView* webView, bool local) {
   g_signal_connect(webView, "create", G_CALLBACK(onCreate), data);
   g_signal_connect(webView, "close", G_CALLBACK(onClose), data);
   g_signal_connect(webView, "web-process-terminated", G_CALLBACK(onProcessTerminated), data);
+  g_signal_connect(webView, "notify::page-id", G_CALLBACK(onPageIdChanged), data);
 }
 
 }  // namespace
@@ -758,6 +872,7 @@ web::WebViewId registerView(State& state, WebKitWebView* webView, WebKitUserCont
   view.id = id;
   view.webView = webView;
   view.contentManager = contentManager;
+  view.scriptHost = id;
   view.cancellable = g_cancellable_new();
   view.opener = opener;
   view.localFolder = std::move(localFolder);
@@ -794,14 +909,20 @@ web::WebViewId GtkEnginePort::createRelatedWebView(web::WebViewId opener, const 
   const State::View* related = state_->find(opener);
   if (related == nullptr || !related->localFolder.empty()) return {};
   WebKitSettings* settings = settingsFor(options);
-  WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
-  // The related view brings its web context, web process and network session.
-  auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                      //
-                                               "related-view", related->webView,          //
-                                               "user-content-manager", contentManager,  //
+  // The related view brings its web context, web process and network session, and, for a view
+  // made while its opener asks for a new window, the opener's user-content manager: a manager
+  // given here would be ignored.
+  auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,              //
+                                               "related-view", related->webView,  //
                                                "settings", settings, nullptr));
   g_object_unref(settings);
-  return registerView(*state_, webView, contentManager, opener, {}, nullptr);
+  const web::WebViewId host = related->scriptHost;
+  auto* manager = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(related->contentManager));
+  const web::WebViewId id = registerView(*state_, webView, manager, opener, {}, nullptr);
+  state_->find(id)->scriptHost = host;
+  // The manager now serves one view more: the scripts already there learn whose pages they are for.
+  installHostScripts(*state_, host);
+  return id;
 }
 
 web::WebViewId GtkEnginePort::createLocalWebView(const std::string& folder) {
@@ -826,6 +947,8 @@ void GtkEnginePort::destroyWebView(web::WebViewId id) {
   state_->views.erase(it);
   state_->idsByWidget.erase(view.webView);
   releaseView(*state_, view, Release::afterThisTurn);
+  // A manager left to one view needs no guards any more.
+  installHostScripts(*state_, view.scriptHost);
   // Answered here rather than when the engine gives up on them, which may take long for a call
   // whose promise never settles.
   for (auto pending = state_->pendingScripts.begin(); pending != state_->pendingScripts.end();) {
@@ -850,6 +973,7 @@ void GtkEnginePort::loadUrl(web::WebViewId id, const std::string& url) {
   auto* view = state_->find(id);
   if (view == nullptr) return;
   view->timedOut = false;
+  view->clientLoadPending = true;
   webkit_web_view_load_uri(view->webView, url.c_str());
   // From the request on, not only from the engine's start: a host that never answers the first
   // connection keeps the load from ever starting.
@@ -865,7 +989,10 @@ void GtkEnginePort::stopLoading(web::WebViewId id) {
 }
 
 void GtkEnginePort::reload(web::WebViewId id) {
-  if (auto* view = state_->find(id)) webkit_web_view_reload(view->webView);
+  if (auto* view = state_->find(id)) {
+    view->clientLoadPending = true;
+    webkit_web_view_reload(view->webView);
+  }
 }
 
 std::optional<web::ViewState> GtkEnginePort::viewState(web::WebViewId id) const {
@@ -917,22 +1044,15 @@ void GtkEnginePort::callAsyncFunction(const web::FrameTarget& target, const web:
 void GtkEnginePort::addUserScript(web::WebViewId id, const web::UserScript& script) {
   State::View* view = state_->find(id);
   if (view == nullptr || !isUsableWorld(script.world)) return;
-  const auto frames = script.frames == web::InjectedFrames::allFrames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES
-                                                                      : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
-  const auto time = script.injectionTime == web::InjectionTime::documentStart
-                        ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
-                        : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END;
-  WebKitUserScript* userScript =
-      script.world.kind == web::ContentWorld::Kind::page
-          ? webkit_user_script_new(script.source.c_str(), frames, time, nullptr, nullptr)
-          : webkit_user_script_new_for_world(script.source.c_str(), frames, time, script.world.name.c_str(), nullptr,
-                                             nullptr);
-  webkit_user_content_manager_add_script(view->contentManager, userScript);
-  webkit_user_script_unref(userScript);
+  view->scripts.push_back(script);
+  installUserScript(*state_, *view, script);
 }
 
 void GtkEnginePort::removeAllUserScripts(web::WebViewId id) {
-  if (auto* view = state_->find(id)) webkit_user_content_manager_remove_all_scripts(view->contentManager);
+  if (auto* view = state_->find(id)) {
+    uninstallUserScripts(*view);
+    view->scripts.clear();
+  }
 }
 
 void GtkEnginePort::setScriptMessageHandler(ScriptMessageHandler handler) {

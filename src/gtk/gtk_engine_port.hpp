@@ -21,8 +21,12 @@ namespace jix::gtk {
 //   sub frame: in-view navigations are reported as NavigationTarget::someFrame;
 // - a script dialog does not name the frame that opened it: its origin is that of the main frame;
 // - a request has no timeout of its own: the port fails a main-frame load that receives nothing
-//   before it commits for kLoadTimeout (restarted by each redirect and progress step) as timedOut. Each web view gets its own
-// user-content manager and settings; ordinary web views share the default network session, and
+//   before it commits for kLoadTimeout (restarted by each redirect and progress step) as timedOut;
+// - a web view made for a page's new window runs its opener's user-content manager, whatever
+//   manager it is given: the port keeps each view's user scripts in the manager its pages run and,
+//   while a manager serves several views, makes each script run only in its own view's pages
+//   (a load asked for of another site then costs one reload: see onPageIdChanged).
+// Each web view gets its own settings; ordinary web views share the default network session, and
 // ephemeral ones share one in-memory session. Web views are known to the core only by id: the
 // table from widget to id never leaves this class.
 class GtkEnginePort final : public platform::web::EnginePort {

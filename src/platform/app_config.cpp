@@ -118,6 +118,12 @@ SiteConfig decodeSites(const json::Value& value) {
   }
 
   config.baccaratOrigins = decodeBaccaratOrigins(reader.requireObject("baccaratOrigins"));
+  // Both keys name the one host of the T9 table client: the table-switch and recovery drivers
+  // take frames of the first, the table store takes readers of the second. Two different hosts
+  // would switch every T9 control off without a word, so the file is refused instead.
+  if (config.baccaratOrigins.t9Production != "https://" + config.t9LegacyGameHost) {
+    throw ConfigError("t9LegacyGameHost and baccaratOrigins.t9Production name different hosts");
+  }
   return config;
 }
 

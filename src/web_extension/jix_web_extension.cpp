@@ -156,6 +156,97 @@ bool valueToJson(JSCContext* context, JSCValue* value, std::string& json, std::s
 
 // ---------------------------------------------------------------------------------------------
 // Page → UI: the reader handler.
+//
+// postMessage is a function of the frame's own window, made when the window object is created and
+// before any page script runs there. It turns the body into JSON text itself, with the engine's
+// intrinsics as they were at that moment, and hands the text to a native function that only it
+// can reach. JSON.stringify would not do: it calls toJSON and getters, and follows the prototype
+// chain, all of which the page can replace, and so it would hand the reader's body (its nonce and
+// frame id) to page code. The walk below reads own enumerable data properties only:
+// - a getter is never called; an accessor property is left out (written as null in an array);
+// - toJSON is never looked up, so a Date or any other object is written as its own data;
+// - a hole in an array is written as null, where JSON.stringify would read the prototype chain;
+// - strings are written by JSON.stringify, which runs no page code for a primitive, and numbers
+//   as JSON writes them (NaN and the infinities as null);
+// - undefined, functions and symbols are left out of objects and written as null in arrays;
+//   a BigInt is refused, as JSON.stringify refuses it.
+// Objects are read with the engine's own operations, which run page code only for a Proxy: a
+// reader puts into its bodies only values it made itself, from plain literals.
+// Output is cut off at the body limit (counted in UTF-16 units here, an early and never larger
+// measure; UTF-8 bytes are counted again natively) and at the depth the UI accepts, which also
+// ends a cyclic value.
+constexpr const char* kPostMessageFactory = R"JS((function (send, maxUnits, maxDepth) {
+  'use strict';
+  const keys = Object.keys;
+  const describe = Object.getOwnPropertyDescriptor;
+  const hasOwn = Object.hasOwn;
+  const isArray = Array.isArray;
+  const stringify = JSON.stringify;
+  const Refusal = TypeError;
+  const tooLarge = 'postMessage: the message is too large';
+  // The JSON text of a primitive, or undefined for what JSON leaves out (undefined, a function,
+  // a symbol); null for an object, which the caller writes itself.
+  const primitive = (value) => {
+    switch (typeof value) {
+      case 'string':
+        return stringify(value);
+      case 'number':
+        return value === value && value !== Infinity && value !== -Infinity ? '' + value : 'null';
+      case 'boolean':
+        return value ? 'true' : 'false';
+      case 'bigint':
+        throw new Refusal('postMessage: a BigInt cannot be sent');
+      case 'object':
+        return value === null ? 'null' : null;
+      default:
+        return undefined;
+    }
+  };
+  return function postMessage(body) {
+    let used = 0;
+    const add = (text) => {
+      used += text.length;
+      if (used > maxUnits) throw new Refusal(tooLarge);
+      return text;
+    };
+    // The value of an own data property, or `absent` for a missing or accessor property.
+    const absent = {};
+    const own = (object, key) => {
+      const property = describe(object, key);
+      return property !== undefined && hasOwn(property, 'value') ? property.value : absent;
+    };
+    const write = (value, depth) => {
+      const text = primitive(value);
+      if (text !== null) return text === undefined ? undefined : add(text);
+      if (depth >= maxDepth) throw new Refusal('postMessage: the message is nested too deeply');
+      if (isArray(value)) {
+        let out = add('[');
+        const length = value.length;
+        for (let index = 0; index < length; index++) {
+          const item = own(value, index);
+          const written = item === absent ? undefined : write(item, depth + 1);
+          out += (index > 0 ? add(',') : '') + (written === undefined ? add('null') : written);
+        }
+        return out + add(']');
+      }
+      const names = keys(value);
+      let out = add('{');
+      let first = true;
+      for (let index = 0; index < names.length; index++) {
+        const name = names[index];
+        const item = own(value, name);
+        if (item === absent) continue;
+        const written = write(item, depth + 1);
+        if (written === undefined) continue;
+        out += add((first ? '' : ',') + stringify(name) + ':') + written;
+        first = false;
+      }
+      return out + add('}');
+    };
+    const text = write(body, 0);
+    send(text === undefined ? 'null' : text);
+  };
+}))JS";
 
 struct PostTarget {
   GWeakRef frame;
@@ -168,10 +259,23 @@ void destroyPostTarget(gpointer data) {
   delete target;
 }
 
-// Everything about the sender comes from the engine's own frame object, which the function was
-// bound to when the frame's window was made; nothing of it is read from the page.
-void onPostMessage(JSCValue* body, gpointer data) {
+// Whether `context` is the frame's current window in the page world. A window object stays
+// reachable after its frame moved on to another document (a parent page may keep a child's
+// handler); the frame's address and origin then describe a document that never made the call.
+bool isCurrentWindow(WebKitFrame* frame, JSCContext* context) {
+  JSCContext* current = webkit_frame_get_js_context_for_script_world(frame, webkit_script_world_get_default());
+  // The engine keeps one context object per live window, so the same window gives the same object.
+  const bool same = current == context;
+  if (current != nullptr) g_object_unref(current);
+  return same;
+}
+
+// The native end of postMessage, reached only through the function above. Everything about the
+// sender comes from the engine's own frame object, which the function was bound to when the
+// frame's window was made; nothing of it is read from the page.
+void onSend(JSCValue* json, gpointer data) {
   auto* target = static_cast<PostTarget*>(data);
+  // The context of the window this function was made in: a native function runs in its own.
   JSCContext* context = jsc_context_get_current();
   auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&target->frame));
   WebKitWebPage* page = webkit_web_process_extension_get_page(gExtension, target->pageId);
@@ -180,18 +284,20 @@ void onPostMessage(JSCValue* body, gpointer data) {
     jsc_context_throw(context, "postMessage: the frame is gone");
     return;
   }
-
-  jsc_context_clear_exception(context);
-  gchar* json = jsc_value_to_json(body, 0);
-  if (jsc_context_get_exception(context) != nullptr) {
-    // Leave the exception set: it reaches the caller as postMessage throwing.
-    g_free(json);
+  if (!isCurrentWindow(frame, context)) {
     g_object_unref(frame);
+    jsc_context_throw(context, "postMessage: this window is no longer shown in its frame");
     return;
   }
-  std::string text = json != nullptr ? json : "null";
-  g_free(json);
-  if (text.size() > bridge::kMaxPayloadBytes || !g_utf8_validate(text.c_str(), -1, nullptr)) {
+  if (!jsc_value_is_string(json)) {
+    g_object_unref(frame);
+    jsc_context_throw(context, "postMessage: bad message");
+    return;
+  }
+  gchar* jsonText = jsc_value_to_string(json);
+  std::string text = jsonText != nullptr ? jsonText : "null";
+  g_free(jsonText);
+  if (text.size() > bridge::kMaxMessageBodyBytes || !g_utf8_validate(text.c_str(), -1, nullptr)) {
     g_object_unref(frame);
     jsc_context_throw(context, "postMessage: the message is too large");
     return;
@@ -235,35 +341,70 @@ void defineFixed(JSCContext* context, JSCValue* object, const char* name, JSCVal
   }
 }
 
-void installReaderHandler(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame) {
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  if (context == nullptr) return;
-
+// The page's postMessage for `frame`, made in its window now, or nullptr when the engine would
+// not run the factory there.
+JSCValue* makePostMessage(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame) {
+  static const std::string factorySource = [] {
+    std::string source = kPostMessageFactory;
+    return source + "(send," + std::to_string(bridge::kMaxMessageBodyBytes) + "," +
+           std::to_string(bridge::kMaxMessageBodyDepth) + ")";
+  }();
   auto* target = new PostTarget;
   // Weak, so the function, which lives as long as the page keeps it, does not keep the frame.
   g_weak_ref_init(&target->frame, frame);
   target->pageId = webkit_web_page_get_id(page);
-  JSCValue* post = jsc_value_new_function(context, "postMessage", G_CALLBACK(onPostMessage), target,
-                                          destroyPostTarget, G_TYPE_NONE, 1, JSC_TYPE_VALUE);
+  JSCValue* send = jsc_value_new_function(context, nullptr, G_CALLBACK(onSend), target, destroyPostTarget,
+                                          G_TYPE_NONE, 1, JSC_TYPE_VALUE);
+  // The factory sees `send` as a parameter only: it is bound nowhere the page can look.
+  const std::string source = "(function(send){return " + factorySource + ";})";
+  jsc_context_clear_exception(context);
+  JSCValue* outer = jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size()));
+  JSCValue* post = nullptr;
+  if (outer != nullptr && jsc_context_get_exception(context) == nullptr && jsc_value_is_function(outer)) {
+    post = jsc_value_function_call(outer, JSC_TYPE_VALUE, send, G_TYPE_NONE);
+  }
+  if (jsc_context_get_exception(context) != nullptr || (post != nullptr && !jsc_value_is_function(post))) {
+    jsc_context_clear_exception(context);
+    if (post != nullptr) g_object_unref(post);
+    post = nullptr;
+  }
+  if (outer != nullptr) g_object_unref(outer);
+  g_object_unref(send);
+  return post;
+}
+
+// Gives the window of `frame` in `world` the handler object: in the page world with postMessage,
+// in our own isolated worlds with the page identity only, for the guards of shared user scripts.
+void installReaderHandler(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame) {
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  if (context == nullptr) return;
+  JSCValue* global = jsc_context_get_global_object(context);
   JSCValue* handler = jsc_value_new_object(context, nullptr, nullptr);
+  if (world == webkit_script_world_get_default()) {
+    if (JSCValue* post = makePostMessage(context, page, frame)) {
+      defineFixed(context, handler, "postMessage", post);
+      g_object_unref(post);
+    }
+  }
+  const std::string pageId = std::to_string(webkit_web_page_get_id(page));
+  JSCValue* identity = jsc_value_new_string(context, pageId.c_str());
+  defineFixed(context, handler, bridge::kPageIdentityProperty, identity);
   JSCValue* handlers = jsc_value_new_object(context, nullptr, nullptr);
   JSCValue* namespaceObject = jsc_value_new_object(context, nullptr, nullptr);
-  defineFixed(context, handler, "postMessage", post);
   defineFixed(context, handlers, bridge::kReaderHandlerName, handler);
   defineFixed(context, namespaceObject, "messageHandlers", handlers);
-  JSCValue* global = jsc_context_get_global_object(context);
   defineFixed(context, global, "webkit", namespaceObject);
 
-  g_object_unref(global);
+  g_object_unref(identity);
   g_object_unref(namespaceObject);
   g_object_unref(handlers);
   g_object_unref(handler);
-  g_object_unref(post);
+  g_object_unref(global);
   g_object_unref(context);
 }
 
 void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-  registerFrame(page, frame);
+  if (world == webkit_script_world_get_default()) registerFrame(page, frame);
   installReaderHandler(world, page, frame);
 }
 
@@ -528,13 +669,15 @@ extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_use
     g_variant_get(data, bridge::kInitializationType, &names);
     while (g_variant_iter_loop(names, "&s", &name)) {
       if (isPlainWorldName(name) && isolatedWorlds().count(name) == 0) {
-        isolatedWorlds()[name] = webkit_script_world_new_with_name(name);
+        WebKitScriptWorld* world = webkit_script_world_new_with_name(name);
+        isolatedWorlds()[name] = world;
+        g_signal_connect(world, "window-object-cleared", G_CALLBACK(onWindowObjectCleared), nullptr);
       }
     }
     g_variant_iter_free(names);
   }
   g_signal_connect(extension, "page-created", G_CALLBACK(onPageCreated), nullptr);
-  // Only the page world gets the handler: readers run in the page's own world.
+  // Only the page world gets postMessage: readers run in the page's own world.
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(onWindowObjectCleared),
                    nullptr);
 }

@@ -138,8 +138,9 @@ class BrowserSessionTest : public ::testing::Test {
     approval.context = {kProfileKey, std::to_string(view.value), nonceOf(view), session().baccarat().sessionID(),
                         frameID};
     bool begun = false;
+    const auto now = baccarat::JixT9Moment::now(clock_);
     session().baccarat().updateQaSwitch(
-        [&](baccarat::JixT9StageSwitch& tableSwitch) { begun = tableSwitch.begin(approval, clock_.nowMs()); });
+        [&](baccarat::JixT9StageSwitch& tableSwitch) { begun = tableSwitch.begin(approval, now); });
     ASSERT_TRUE(begun);
   }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "app/browser_session_fixture.hpp"
+#include "platform/log.hpp"
 
 namespace jix::test {
 namespace {
@@ -556,6 +558,64 @@ TEST_F(BrowserSessionTest, SlotFrameMatchesOnlyTheAtgGamePageOfThatGame) {
   for (const auto& row : rows) {
     EXPECT_EQ(session().matchesSlotFrame(frame(WebViewId{1}, 2, false, row.url), row.game), row.expected) << row.name;
   }
+}
+
+// A page posting in a loop ------------------------------------------------------------------------
+
+class ReaderFloodTest : public ReaderIntakeTest {
+ protected:
+  void SetUp() override {
+    makeReady();
+    acceptEverything(session());
+    game_ = openGameWindow(kAtgFrame);
+  }
+
+  std::size_t companionReceipts() const {
+    return static_cast<std::size_t>(std::count_if(session_->companion().standIn.calls.begin(),
+                                                  session_->companion().standIn.calls.end(),
+                                                  [](const std::string& call) { return call.starts_with("receive"); }));
+  }
+
+  // A companion message of exactly `bytes` bytes of JSON, which the stand-in store takes.
+  static ScriptMessage sized(const platform::web::FrameInfo& from, std::size_t bytes) {
+    auto m = message(from, {{"channel", "jix:mobile-readonly"}, {"pad", ""}});
+    m.body.insert(m.body.size() - 2, bytes - m.body.size(), 'p');
+    return m;
+  }
+
+  WebViewId game_;
+};
+
+TEST_F(ReaderFloodTest, BodyOverTheLargestChannelCapIsRefusedUnparsedOneAtTheCapIsHandedOn) {
+  const auto from = frame(game_, 4, true, kAtgFrame);
+  deliver(sized(from, ScriptMessage::kMaxBodyBytes + 1));
+  EXPECT_EQ(companionReceipts(), 0U);
+  deliver(sized(from, ScriptMessage::kMaxBodyBytes));
+  EXPECT_EQ(companionReceipts(), 1U);
+}
+
+TEST_F(ReaderFloodTest, FrameOverItsBudgetIsDroppedAndTheDropsAreCountedWithoutTheirBodies) {
+  platform::CapturingLogSink sink;
+  platform::ScopedLogSink scoped(sink);
+  const auto flooding = frame(game_, 4, true, kAtgFrame);
+  auto secret = message(flooding, {{"channel", "jix:mobile-readonly"}, {"secret", "s3cr3t-body"}});
+  for (int index = 0; index < 80; ++index) deliver(secret);
+  const auto budget = platform::web::FrameMessageBudget::kReaderLimits.messagesPerSecond;
+  EXPECT_EQ(companionReceipts(), budget);
+  // Another frame of the same page keeps its own budget.
+  deliver(message(frame(game_, 5, false, kAtgFrame), {{"channel", "jix:mobile-readonly"}}));
+  EXPECT_EQ(companionReceipts(), budget + 1);
+
+  // A second later the frame is heard again, and the drops are counted in one debug line.
+  clock_.advanceMs(1'000);
+  deliver(secret);
+  EXPECT_EQ(companionReceipts(), budget + 2);
+  const auto records = sink.records();
+  ASSERT_EQ(records.size(), 1U);
+  EXPECT_EQ(records.front().level, platform::LogLevel::debug);
+  EXPECT_NE(records.front().message.find("dropped 30 messages of frame 4"), std::string::npos)
+      << records.front().message;
+  EXPECT_EQ(records.front().message.find("s3cr3t"), std::string::npos);
 }
 
 }  // namespace

@@ -141,13 +141,19 @@ TEST_F(BrowserSessionNavigationTest, PolicyAllowsOnlyHttpsAndTheBlankPageAndSays
 
 TEST_F(BrowserSessionNavigationTest, T9MobileTablePageIsRewrittenOnlyInAGameWindowThePortalOpened) {
   const WebViewId portal = openPortal();
-  // In the portal itself it is an ordinary page.
+  // In the portal itself it is an ordinary page, also once it shows there.
   EXPECT_EQ(engine_.requestNavigationPolicy(portal, navigation(kT9Mobile, NavigationTarget::someFrame)),
             NavigationPolicy::allow);
+  engine_.clearCalls();
+  engine_.setViewState(portal, {kT9Mobile, "", 0.5, true}, ViewStateField::url);
+  engine_.reportLoad(portal, LoadEvent::committed);
+  EXPECT_TRUE(evaluatedScripts().empty());
+  engine_.setViewState(portal, {kPortalUrl, "", 1.0, false}, ViewStateField::url);
 
+  // In the game window, a navigation known to be the main frame's is cancelled and rewritten.
   const WebViewId game = openGame(portal);
   engine_.clearCalls();
-  EXPECT_EQ(engine_.requestNavigationPolicy(game, navigation(kT9Mobile, NavigationTarget::someFrame)),
+  EXPECT_EQ(engine_.requestNavigationPolicy(game, navigation(kT9Mobile, NavigationTarget::mainFrame)),
             NavigationPolicy::cancel);
   EXPECT_EQ(evaluatedScripts(), std::vector<std::string>{"navigator.userAgent"});
   EXPECT_TRUE(loadedUrls(game).empty()) << "nothing loads before the user agent is known";
@@ -157,9 +163,41 @@ TEST_F(BrowserSessionNavigationTest, T9MobileTablePageIsRewrittenOnlyInAGameWind
   // The desktop page passes the policy as an ordinary page.
   EXPECT_EQ(engine_.requestNavigationPolicy(game, navigation(kT9Desktop, NavigationTarget::someFrame)),
             NavigationPolicy::allow);
-  // A sub-frame showing the table page is left alone.
-  EXPECT_EQ(engine_.requestNavigationPolicy(game, navigation(kT9Mobile, NavigationTarget::subFrame)),
+}
+
+// WebKitGTK cannot tell a main-frame navigation from a sub-frame one. The table page in a frame of
+// the game window is left to that frame, with whatever query it carries; the window itself is
+// rewritten only once its own address, which is always its main frame's, commits to the table page.
+TEST_F(BrowserSessionNavigationTest, T9TablePageInASubFrameNeverBecomesALoadOfTheGameWindow) {
+  const WebViewId portal = openPortal();
+  const WebViewId game = openGame(portal);
+  finishLoad(game, kGameUrl);
+  engine_.clearCalls();
+  const std::string framed = "https://t9-legacy.example/VideoBaccarat/index_Mobile.html?platform=Mobile&injected=1";
+  for (const auto target : {NavigationTarget::someFrame, NavigationTarget::subFrame}) {
+    EXPECT_EQ(engine_.requestNavigationPolicy(game, navigation(framed, target)), NavigationPolicy::allow);
+  }
+  engine_.reportLoad(game, LoadEvent::committed);
+  engine_.reportLoad(game, LoadEvent::finished);
+  EXPECT_TRUE(evaluatedScripts().empty());
+  EXPECT_TRUE(loadedUrls(game).empty());
+  EXPECT_TRUE(engine_.callsOf(EngineCall::Kind::stopLoading).empty());
+
+  // The window's own move to the table page: allowed, then replaced when it commits.
+  EXPECT_EQ(engine_.requestNavigationPolicy(game, navigation(kT9Mobile, NavigationTarget::someFrame)),
             NavigationPolicy::allow);
+  engine_.setViewState(game, {kT9Mobile, "", 0.2, true}, ViewStateField::url);
+  engine_.reportLoad(game, LoadEvent::started);
+  engine_.reportLoad(game, LoadEvent::committed);
+  ASSERT_EQ(engine_.callsOf(EngineCall::Kind::stopLoading).size(), 1U);
+  EXPECT_EQ(engine_.callsOf(EngineCall::Kind::stopLoading).front().view, game);
+  EXPECT_EQ(evaluatedScripts(), std::vector<std::string>{"navigator.userAgent"});
+  ASSERT_TRUE(engine_.answer(*lastScriptRequest(), ScriptResult::value("\"" + kMacAgent + "\"")));
+  EXPECT_EQ(loadedUrls(game), std::vector<std::string>{kT9Desktop});
+  // The desktop page commits as itself.
+  engine_.setViewState(game, {kT9Desktop, "", 0.2, true}, ViewStateField::url);
+  engine_.reportLoad(game, LoadEvent::committed);
+  EXPECT_EQ(loadedUrls(game), std::vector<std::string>{kT9Desktop});
 }
 
 TEST_F(BrowserSessionNavigationTest, WindowOfAnotherSiteIsNotRewritten) {

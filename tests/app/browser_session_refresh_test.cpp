@@ -140,7 +140,11 @@ TEST_F(ReaderRefreshTest, StopSendsTheSymbolStopToTheMainFrameAndTheT9StopToTheV
   beginTableSwitch(game);
   // Over: not busy any more, and left alone.
   session().baccarat().updateQaSwitch(
-      [&](baccarat::JixT9StageSwitch& tableSwitch) { tableSwitch.timeout(clock_.nowMs() + 12'000); });
+      [&](baccarat::JixT9StageSwitch& tableSwitch) {
+        auto later = baccarat::JixT9Moment::now(clock_);
+        later.uptimeMs += 12'000;
+        tableSwitch.timeout(later);
+      });
   const auto& tableSwitch = session().baccarat().qaSwitch();
   const auto phase = tableSwitch.phase();
   engine_.clearCalls();

@@ -2,7 +2,10 @@
 // what every wait checks again when it ends, and that nothing whose outcome is unknown is resent.
 
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/browser_session.hpp"
@@ -11,6 +14,7 @@
 #include "baccarat/store/jix_t9_legacy_qa_video_script.hpp"
 #include "browser_session_fixture.hpp"
 #include "platform/log.hpp"
+#include "workspace/jix_game_pane_model.hpp"
 
 namespace jix::test {
 namespace {
@@ -117,6 +121,9 @@ class T9DriverTest : public BrowserSessionTest {
   }
 
   const JixT9StageSwitch& tableSwitch() { return session().baccarat().qaSwitch(); }
+  // The clock's monotonic time, on which the drivers time their own intervals.
+  std::int64_t uptimeMs() const { return clock_.uptimeNs() / 1'000'000; }
+  baccarat::JixT9Moment now() const { return baccarat::JixT9Moment::now(clock_); }
   void changeSwitch(const std::function<void(JixT9StageSwitch&)>& change) {
     session().baccarat().updateQaSwitch(change);
   }
@@ -261,7 +268,7 @@ TEST_F(T9DriverTest, APageThatChangedBeforeTheSendGetsNoScriptAndTheMoveFails) {
       {"another web view shown", [](T9DriverTest& t) { t.session().activate(t.portal_); }, Phase::uncertain},
       {"candidate no longer holds", [](T9DriverTest& t) { t.queries_.candidateHolds = false; }, Phase::failed},
       {"active table changed", [](T9DriverTest& t) { t.heartbeat(7); }, Phase::failed},
-      {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }, Phase::uncertain},
+      {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }, Phase::unconfirmed},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -282,7 +289,7 @@ TEST_F(T9DriverTest, ATargetReadBackBeforeTheSendEndsTheRefusedMoveObserved) {
   open();
   ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
   scheduler_.advanceMs(100);
-  changeSwitch([&](JixT9StageSwitch& s) { s.observe(s.approval()->context, 9, clock_.nowMs(), clock_.nowMs()); });
+  changeSwitch([&](JixT9StageSwitch& s) { s.observe(s.approval()->context, 9, clock_.nowMs(), now()); });
   heartbeat(9);
   scheduler_.advanceMs(150);
   EXPECT_TRUE(scriptCalls().empty());
@@ -358,12 +365,12 @@ TEST_F(T9DriverTest, AnAnswerFromAPageThatChangedInvalidatesTheMove) {
   }
 }
 
-TEST_F(T9DriverTest, AnAnswerAfterTheWebViewClosedInvalidatesTheMove) {
+TEST_F(T9DriverTest, AnAnswerAfterTheWebViewClosedLeavesTheMoveUnconfirmed) {
   open();
   startAndSend();
   engine_.destroyWebView(game_);
   engine_.runPostedAnswers();
-  EXPECT_EQ(tableSwitch().phase(), Phase::uncertain);
+  EXPECT_EQ(tableSwitch().phase(), Phase::unconfirmed);
   EXPECT_FALSE(tableSwitch().dispatchConfirmed());
 }
 
@@ -391,17 +398,21 @@ TEST_F(T9DriverTest, TheTimerGivesUpAMoveWithoutReadBackAtTwelveSeconds) {
   EXPECT_FALSE(access().switchTimerPending());
 }
 
-TEST_F(T9DriverTest, TheTimerTicksAtMostThirteenTimes) {
-  open();
-  startAndSend();
-  answer(ScriptResult::value(R"({"state":"sent"})"));
-  // The wall clock is set back, so the switch's own timeout never comes; only the count ends it.
-  clock_.setWallMs(clock_.nowMs() - 100'000);
-  scheduler_.advanceMs(12'999 - 250);
-  EXPECT_TRUE(access().switchTimerPending());
-  scheduler_.advanceMs(1);
-  EXPECT_FALSE(access().switchTimerPending());
-  EXPECT_EQ(tableSwitch().phase(), Phase::sent);
+TEST_F(T9DriverTest, AWallClockCorrectedDuringAMoveNeitherKeepsItBusyNorEndsItEarly) {
+  for (const std::int64_t step : {-2'000, -3'600'000, 3'600'000}) {
+    SCOPED_TRACE(step);
+    open();
+    startAndSend();
+    answer(ScriptResult::value(R"({"state":"sent"})"));
+    clock_.setWallMs(clock_.nowMs() + step);
+    scheduler_.advanceMs(11'999 - 250);
+    EXPECT_EQ(tableSwitch().phase(), Phase::sent);
+    scheduler_.advanceMs(1);
+    EXPECT_EQ(tableSwitch().phase(), Phase::uncertain);
+    EXPECT_EQ(tableSwitch().detail(), "尚未讀回桌號，不會自動重送。");
+    EXPECT_FALSE(access().switchTimerPending());
+    EXPECT_FALSE(tableSwitch().busy()) << "the game view takes input again";
+  }
 }
 
 TEST_F(T9DriverTest, TheTimerEndsWhenTheMoveSettles) {
@@ -416,9 +427,10 @@ TEST_F(T9DriverTest, TheTimerInvalidatesTheMoveWhenThePageChanges) {
   struct Case {
     const char* name;
     std::function<void(T9DriverTest&)> change;
+    Phase expected = Phase::uncertain;
   };
   const std::vector<Case> cases{
-      {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }},
+      {"web view closed", [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }, Phase::unconfirmed},
       {"nonce replaced", [](T9DriverTest& t) { t.access().readerNonces()[t.game_] = std::string(48, 'a'); }},
       {"reader session replaced", [](T9DriverTest& t) { t.replaceReaderSession(); }},
       {"game window gone", [](T9DriverTest& t) { t.access().setGameWindow(false); }},
@@ -430,8 +442,62 @@ TEST_F(T9DriverTest, TheTimerInvalidatesTheMoveWhenThePageChanges) {
     answer(ScriptResult::value(R"({"state":"sent"})"));
     row.change(*this);
     scheduler_.advanceMs(1'000 - 250);
-    EXPECT_EQ(tableSwitch().phase(), Phase::uncertain);
+    EXPECT_EQ(tableSwitch().phase(), row.expected);
     EXPECT_FALSE(access().switchTimerPending());
+  }
+}
+
+TEST_F(T9DriverTest, AMoveWhoseWebViewIsGoneEndsUnconfirmedAndANewApprovedMoveMayBegin) {
+  enum class Noticed { atOnce, byTheDockTick, byTheNextStart };
+  struct Case {
+    const char* name;
+    bool timedOutFirst;  // the move already rests uncertain when the page goes
+    std::function<void(T9DriverTest&)> close;
+    Noticed noticed;
+  };
+  const std::vector<Case> cases{
+      {"back to the lobby during the move", false, [](T9DriverTest& t) { t.session().returnToPortal(); },
+       Noticed::atOnce},
+      {"back to the lobby after it", true, [](T9DriverTest& t) { t.session().returnToPortal(); }, Noticed::atOnce},
+      {"website data cleared during the move", false, [](T9DriverTest& t) { t.session().clearWebsiteData(); },
+       Noticed::atOnce},
+      {"website data cleared after it", true, [](T9DriverTest& t) { t.session().clearWebsiteData(); },
+       Noticed::atOnce},
+      {"web view torn down, then the dock ticks", true,
+       [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }, Noticed::byTheDockTick},
+      {"web view torn down, then a new move", true, [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); },
+       Noticed::byTheNextStart},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    open();
+    startAndSend();
+    answer(ScriptResult::value(R"({"state":"sent"})"));
+    if (row.timedOutFirst) {
+      scheduler_.advanceMs(12'000);
+      ASSERT_EQ(tableSwitch().phase(), Phase::uncertain);
+    }
+    const auto first = tableSwitch().approval()->id;
+    row.close(*this);
+    if (row.noticed == Noticed::byTheDockTick) session().recoverT9QA(false);
+    if (row.noticed != Noticed::byTheNextStart) {
+      EXPECT_EQ(tableSwitch().phase(), Phase::unconfirmed);
+      EXPECT_EQ(tableSwitch().detail(), "遊戲頁已關閉，切桌結果未確認，請先查看遊戲桌號。");
+      EXPECT_TRUE(tableSwitch().statusVisible(false, std::nullopt)) << "the player is told to check the table";
+      EXPECT_FALSE(tableSwitch().busy());
+    }
+
+    // The player opens the game again and approves another move.
+    engine_.clearCalls();
+    game_ = openGameWindow(kT9Table);
+    table_ = frame(game_, kTableFrame, false, kT9Table);
+    heartbeat(5);
+    ASSERT_TRUE(access().startT9StageQASwitch(candidate()));
+    EXPECT_NE(tableSwitch().approval()->id, first);
+    EXPECT_TRUE(tableSwitch().consumed().contains(first));
+    scheduler_.advanceMs(250);
+    ASSERT_EQ(scriptCalls().size(), 1U);
+    EXPECT_EQ(scriptCalls()[0].view, game_);
   }
 }
 
@@ -486,6 +552,79 @@ TEST_F(T9DriverTest, AnAnswerArrivingAfterTheSessionWentIsDropped) {
   EXPECT_TRUE(engine_.answer(request, ScriptResult::value(R"({"state":"sent"})")));
 }
 
+// Whatever the wall clock and the page do during moves and recoveries, once every timer has run
+// out the game view takes input again: no move is left busy. A fixed seed keeps any failure
+// reproducible; the steps of a failing run are printed.
+TEST_F(T9DriverTest, NoRunOfClockStepsAndPageAnswersLeavesTheGameViewWithoutInput) {
+  std::mt19937 random(0x79c0ffee);
+  const auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+  const std::int64_t wallSteps[] = {-3'600'000, -100'000, -12'000, -2'000, -500, 500, 2'000, 100'000, 3'600'000};
+  const std::vector<std::pair<const char*, ScriptResult>> answers{
+      {"sent", ScriptResult::value(R"({"state":"sent"})")},
+      {"blocked", ScriptResult::value(R"({"state":"blocked","reason":"chips"})")},
+      {"started", ScriptResult::value(R"({"state":"started","reason":"reload"})")},
+      {"touched", ScriptResult::value(R"({"state":"blocked","reason":"context","touched":true})")},
+      {"uncertain", ScriptResult::value(R"({"state":"uncertain"})")},
+      {"bare string", ScriptResult::value(R"("sent")")},
+      {"threw", ScriptResult::failure("Error: lost")},
+  };
+  for (int run = 0; run < 200; ++run) {
+    open();
+    probes_.clear();
+    std::string steps;
+    bool pageGone = false;
+    for (int step = 0; step < 16; ++step) {
+      const std::size_t action = pick(20);
+      if (action < 3) {
+        if (pageGone) continue;
+        const bool began = access().startT9StageQASwitch(candidate(pick(2) == 0 ? 9 : 11));
+        steps += began ? " start" : " start-refused";
+      } else if (action < 6) {
+        const std::int64_t by = wallSteps[pick(std::size(wallSteps))];
+        clock_.setWallMs(clock_.nowMs() + by);
+        steps += " wall" + std::to_string(by);
+      } else if (action < 9) {
+        const auto by = static_cast<std::int64_t>(pick(4'000));
+        scheduler_.advanceMs(by);
+        steps += " wait" + std::to_string(by);
+      } else if (action < 12) {
+        const auto pending = engine_.pendingScriptRequests();
+        if (pending.empty()) continue;
+        const auto& [name, result] = answers[pick(answers.size())];
+        engine_.answer(pending.front(), result);
+        steps += std::string(" answer-") + name;
+      } else if (action < 15) {
+        if (pageGone) continue;
+        const std::int64_t table = pick(3) == 0 ? 5 : pick(2) == 0 ? 9 : 11;
+        deliver(message(table_, baccaratEvents(game_).heartbeat(table)));
+        steps += " table" + std::to_string(table);
+      } else if (action < 18) {
+        session().recoverT9QA(pick(4) != 0);
+        steps += " tick";
+        if (!probes_.empty() && pick(2) == 0) {
+          auto probe = std::move(probes_.front());
+          probes_.erase(probes_.begin());
+          probe(pick(3) != 0);
+          steps += " probed";
+        }
+      } else if (!pageGone) {
+        const std::size_t how = pick(4);
+        if (how == 0) session().returnToPortal();
+        if (how == 1) session().clearWebsiteData();
+        if (how == 2) engine_.destroyWebView(game_);
+        if (how == 3) session().baccarat().prepareReaderRefresh();
+        pageGone = how != 3;
+        steps += " close" + std::to_string(how);
+      }
+      engine_.runPostedAnswers();
+    }
+    scheduler_.advanceMs(120'000);
+    EXPECT_TRUE(JixGamePaneModel(session()).state(true).webInteractive) << "run " << run << ":" << steps;
+    EXPECT_FALSE(tableSwitch().busy()) << "run " << run << ":" << steps;
+    EXPECT_FALSE(access().switchTimerPending()) << "run " << run << ":" << steps;
+  }
+}
+
 // Recovery ----------------------------------------------------------------------------------------
 
 class T9RecoveryTest : public T9DriverTest {
@@ -497,9 +636,11 @@ class T9RecoveryTest : public T9DriverTest {
     // Six seconds of silence from here on disconnect the reader; every tick comes later.
   }
 
-  // Runs ticks until `silenceMs` after the recorded message.
+  // Lets time run on to `silenceMs` after the recorded message, then ticks.
   bool tickAtSilence(std::int64_t silenceMs) {
-    clock_.setWallMs(queries_.lastMessage + silenceMs);
+    const std::int64_t ahead = queries_.lastMessage + silenceMs - clock_.nowMs();
+    EXPECT_GE(ahead, 0);
+    clock_.advanceMs(ahead);
     return session().recoverT9QA(true);
   }
 
@@ -522,7 +663,8 @@ TEST_F(T9RecoveryTest, AnInactiveTickOnlyMaintainsTheVideoRequestAndKeepsTheSnap
   EXPECT_FALSE(session().recoverT9QA(true));
   const auto snapshot = access().recoveryPolicy().snapshot();
   ASSERT_TRUE(snapshot);
-  access().videoRecoveryPolicy().schedule(snapshot->context, 5, clock_.nowMs());
+  access().videoRecoveryPolicy().schedule(snapshot->context, 5, uptimeMs(),
+                                          baccarat::JixT9QAVideoRecoveryPolicy::Cause::reconnect);
   access().setDetectedGame("DG-Baccarat");
   clock_.advanceMs(20'000);
   ASSERT_FALSE(session().baccarat().connected());
@@ -596,6 +738,29 @@ TEST_F(T9RecoveryTest, SilenceOfTwelveSecondsBeginsAReconnectAndTheProbedPageGet
   EXPECT_EQ(Value::parse(calls[0].arguments), expected);
 }
 
+TEST_F(T9RecoveryTest, AWallClockCorrectedDuringTheOutageDoesNotMoveTheAttempt) {
+  for (const std::int64_t step : {-2'000, 2'000}) {
+    SCOPED_TRACE(step);
+    open();
+    probes_.clear();
+    recordHealthyThenDisconnect();
+    clock_.setWallMs(clock_.nowMs() + step);
+    clock_.advanceMs(11'999);
+    ASSERT_FALSE(session().baccarat().connected());
+    EXPECT_TRUE(session().recoverT9QA(true));
+    EXPECT_TRUE(probes_.empty());
+    clock_.advanceMs(1);
+    EXPECT_TRUE(session().recoverT9QA(true));
+    ASSERT_EQ(probes_.size(), 1U);
+    probes_.front()(true);
+    ASSERT_EQ(scriptCalls().size(), 1U);
+    // What the page is told stays in its own clock's terms.
+    const auto arguments = Value::parse(scriptCalls()[0].arguments);
+    EXPECT_EQ(arguments["expiresAt"], clock_.nowMs() + 10'000);
+    EXPECT_EQ(arguments["observedAt"], queries_.lastMessage);
+  }
+}
+
 TEST_F(T9RecoveryTest, SilenceOfThirtySecondsAllowsAReload) {
   open();
   recordHealthyThenDisconnect();
@@ -637,7 +802,7 @@ TEST_F(T9RecoveryTest, APageThatChangedDuringTheProbeGetsNoScript) {
          baccarat::JixT9StageApproval approval{"0f0e0d0c-0b0a-4908-8706-050403020100", 5, 9, "1", t.clock_.nowMs(),
                                                t.access().recoveryPolicy().inFlight()->snapshot.context};
          bool begun = false;
-         t.changeSwitch([&](JixT9StageSwitch& s) { begun = s.begin(approval, t.clock_.nowMs()); });
+         t.changeSwitch([&](JixT9StageSwitch& s) { begun = s.begin(approval, t.now()); });
          ASSERT_TRUE(begun);
        }},
   };
@@ -654,6 +819,88 @@ TEST_F(T9RecoveryTest, APageThatChangedDuringTheProbeGetsNoScript) {
     EXPECT_FALSE(access().recoveryPolicy().inFlight());
     probes_.clear();
   }
+}
+
+TEST_F(T9RecoveryTest, ARefusalForAStateThatLastsBacksOffUntilTheReaderReportsAChange) {
+  open();
+  recordHealthyThenDisconnect();
+  // A tick every second for a minute from the first attempt; the page refuses every attempt
+  // because chips lie on the table.
+  std::vector<std::int64_t> attemptsAt;
+  for (std::int64_t silence = 12'000; silence < 72'000; silence += 1'000) {
+    EXPECT_TRUE(tickAtSilence(silence));
+    if (probes_.size() > attemptsAt.size()) {
+      attemptsAt.push_back(silence);
+      probes_.back()(true);
+      answer(ScriptResult::value(R"({"state":"blocked","reason":"chips"})"));
+    }
+  }
+  EXPECT_EQ(attemptsAt, (std::vector<std::int64_t>{12'000, 22'000, 42'000}));
+  EXPECT_EQ(scriptCalls().size(), 3U);
+
+  // The reader reports a new event of the table shown: the chips may be gone, so the next tick
+  // tries again.
+  queries_.keptTable = 5;
+  queries_.eventAt = clock_.nowMs();
+  EXPECT_TRUE(tickAtSilence(73'000));
+  EXPECT_EQ(probes_.size(), 4U);
+}
+
+TEST_F(T9RecoveryTest, AReloadTheDriverStartedKeepsItsPauseAndItsVideoRestart) {
+  struct Case {
+    const char* name;
+    bool readerLeftFirst;  // the reload took the table frame away for a tick
+  };
+  for (const auto& row : {Case{"reader replaced in place", false}, Case{"reader left first", true}}) {
+    SCOPED_TRACE(row.name);
+    open();
+    beginAttempt(30'000);
+    answer(ScriptResult::value(R"({"state":"started","reason":"reload"})"));
+    const std::int64_t answeredAt = clock_.nowMs();
+    ASSERT_TRUE(access().videoRecoveryPolicy().pending());
+    engine_.clearCalls();
+
+    // The reloaded page's reader reports from a new frame a second later.
+    clock_.advanceMs(1'000);
+    if (row.readerLeftFirst) {
+      const auto frame = access().baccaratFrame();
+      access().baccaratFrame().reset();
+      EXPECT_FALSE(session().recoverT9QA(true));
+      access().baccaratFrame() = frame;
+    }
+    heartbeat(5, "reader2");
+    queries_.lastMessage = session().baccarat().lastMessageAt();
+    EXPECT_FALSE(session().recoverT9QA(true));
+    EXPECT_EQ(access().recoveryPolicy().snapshot()->context.frame, "reader2");
+    // The video restart follows the page to its new reader.
+    const auto calls = scriptCalls();
+    ASSERT_EQ(calls.size(), 1U);
+    EXPECT_EQ(calls[0].text, baccarat::JixT9LegacyQAVideoScript::source(kLegacyHost) +
+                                 std::string(baccarat::JixT9LegacyQAVideoScript::kCallLine));
+    answer(ScriptResult::value(R"({"state":"started","reason":"video-advancing"})"));
+
+    // The reloaded page falls silent at once: the next attempt still waits thirty seconds from the
+    // answer that started the reload.
+    const std::int64_t resumeSilence = answeredAt + 30'000 - queries_.lastMessage;
+    EXPECT_TRUE(tickAtSilence(12'000));
+    EXPECT_TRUE(tickAtSilence(resumeSilence - 1));
+    EXPECT_EQ(probes_.size(), 1U);
+    EXPECT_TRUE(tickAtSilence(resumeSilence));
+    EXPECT_EQ(probes_.size(), 2U);
+    probes_.clear();
+  }
+}
+
+TEST_F(T9RecoveryTest, AVideoRestartAfterAReconnectStaysWithItsOwnReader) {
+  open();
+  beginAttempt();
+  answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
+  engine_.clearCalls();
+  clock_.advanceMs(1'000);
+  heartbeat(5, "reader2");
+  queries_.lastMessage = session().baccarat().lastMessageAt();
+  EXPECT_FALSE(session().recoverT9QA(true));
+  EXPECT_TRUE(scriptCalls().empty());
 }
 
 TEST_F(T9RecoveryTest, NoSnapshotNoAttemptAndNoVideoWhileATableSwitchIsUnsettled) {
@@ -679,7 +926,7 @@ TEST_F(T9RecoveryTest, TheAnswerIsLoggedAndAStartedOneAsksForOneVideoRestart) {
   EXPECT_EQ(pending->current, 5);
   EXPECT_EQ(pending->context.nonce, nonceOf(game_));
   // The attempt counts as started: the next one waits more than 29,999 ms.
-  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), clock_.nowMs() + 25'000);
+  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), uptimeMs() + 25'000);
 }
 
 TEST_F(T9RecoveryTest, UnusableAnswersCountAsUncertainAndReasonsOutsideTheAlphabetAsNone) {
@@ -773,10 +1020,11 @@ TEST_F(T9RecoveryTest, AnAttemptWhoseAnswerNeverComesExpiresAfterTenSeconds) {
   EXPECT_TRUE(access().recoveryPolicy().inFlight());
   EXPECT_TRUE(tickAtSilence(12'000 + 10'000));
   EXPECT_FALSE(access().recoveryPolicy().inFlight());
-  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), queries_.lastMessage + 22'000 + 25'000);
+  const std::int64_t pausedUntil = uptimeMs() + 25'000;
+  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), pausedUntil);
   // Its late answer is still logged but changes the spacing no more.
   answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
-  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), queries_.lastMessage + 22'000 + 25'000);
+  EXPECT_EQ(access().recoveryPolicy().lastAttemptAt(), pausedUntil);
   EXPECT_FALSE(access().videoRecoveryPolicy().pending());
   EXPECT_EQ(logLines().back(), "recovery: result started reconnect");
 }
@@ -799,7 +1047,7 @@ TEST_F(T9RecoveryTest, TheVideoRestartRunsOnceTheReaderIsBackAndEndsOnAnAnswerOt
   EXPECT_EQ(Value::parse(calls[0].arguments),
             (Value{{"nonce", nonceOf(game_)}, {"current", 5}, {"expiresAt", callAt + 5'000}}));
 
-  answer(ScriptResult::value(R"({"state":"blocked","reason":"video-unverified"})"));
+  answer(ScriptResult::value(R"({"state":"blocked","reason":"video-unavailable"})"));
   EXPECT_TRUE(access().videoRecoveryPolicy().pending());
   clock_.advanceMs(4'999);
   session().recoverT9QA(true);
@@ -809,11 +1057,47 @@ TEST_F(T9RecoveryTest, TheVideoRestartRunsOnceTheReaderIsBackAndEndsOnAnAnswerOt
   ASSERT_EQ(scriptCalls().size(), 2U);
   answer(ScriptResult::value(R"({"state":"already","reason":"already-open"})"));
   EXPECT_FALSE(access().videoRecoveryPolicy().pending());
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"video: result blocked video-unverified",
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"video: result blocked video-unavailable",
                                                   "video: result already already-open"}));
   clock_.advanceMs(10'000);
   session().recoverT9QA(true);
   EXPECT_EQ(scriptCalls().size(), 2U);
+}
+
+TEST_F(T9RecoveryTest, AVideoRefusalGivenAfterThePlayerWasTouchedEndsTheRequest) {
+  struct Case {
+    const char* answer;
+    const char* line;
+    std::size_t calls;  // in the request's minute, with a tick every second
+  };
+  const Case cases[] = {
+      {R"({"state":"blocked","reason":"video-unverified","touched":true})", "video: result blocked video-unverified",
+       1},
+      {R"({"state":"blocked","reason":"context","touched":true})", "video: result blocked context", 1},
+      // Refused before the touch: asked again after the spacing, as long as the request lives.
+      {R"({"state":"blocked","reason":"context"})", "video: result blocked context", 12},
+      {R"({"state":"blocked","reason":"context","touched":"yes"})", "video: result blocked context", 12},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.answer);
+    open();
+    beginAttempt();
+    answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
+    engine_.clearCalls();
+    log_.clear();
+    for (int second = 0; second < 60; ++second) {
+      heartbeat(5);
+      queries_.lastMessage = session().baccarat().lastMessageAt();
+      session().recoverT9QA(true);
+      if (const auto calls = scriptCalls(); !calls.empty()) {
+        engine_.answer(calls.back().request, ScriptResult::value(row.answer));
+      }
+      clock_.advanceMs(1'000);
+    }
+    EXPECT_EQ(scriptCalls().size(), row.calls);
+    EXPECT_EQ(logLines().front(), row.line);
+    probes_.clear();
+  }
 }
 
 TEST_F(T9RecoveryTest, AnUnusableVideoAnswerIsUncertainAndEndsTheRequest) {
@@ -838,7 +1122,7 @@ TEST_F(T9RecoveryTest, NoVideoRestartRunsWhileATableSwitchIsUnsettled) {
   baccarat::JixT9StageApproval approval{"0f0e0d0c-0b0a-4908-8706-050403020100", 5, 9, "1", clock_.nowMs(),
                                         access().videoRecoveryPolicy().pending()->context};
   bool begun = false;
-  changeSwitch([&](JixT9StageSwitch& s) { begun = s.begin(approval, clock_.nowMs()); });
+  changeSwitch([&](JixT9StageSwitch& s) { begun = s.begin(approval, now()); });
   ASSERT_TRUE(begun);
   EXPECT_FALSE(session().recoverT9QA(true));
   EXPECT_TRUE(scriptCalls().empty());
@@ -848,7 +1132,8 @@ TEST_F(T9RecoveryTest, ScriptAnswersArrivingAfterTheSessionWentAreDropped) {
   open();
   beginAttempt();
   const auto recoveryRequest = scriptCalls().back().request;
-  access().videoRecoveryPolicy().schedule(access().recoveryPolicy().snapshot()->context, 5, clock_.nowMs());
+  access().videoRecoveryPolicy().schedule(access().recoveryPolicy().snapshot()->context, 5, uptimeMs(),
+                                          baccarat::JixT9QAVideoRecoveryPolicy::Cause::reconnect);
   heartbeat(5);
   session().recoverT9QA(true);  // the video restart goes out too
   const auto videoRequest = scriptCalls().back().request;

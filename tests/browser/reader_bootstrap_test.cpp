@@ -140,10 +140,12 @@ TEST_F(ReaderBootstrapTest, MainScriptTakesBothT9ConstantsFromTheVideoGate) {
   EXPECT_TRUE(off->starts_with(expectedPrefix("false")));
 }
 
-TEST_F(ReaderBootstrapTest, EarlyScriptInstallsTheExternalBaccaratReaderWithoutGuard) {
+TEST_F(ReaderBootstrapTest, EarlyScriptInstallsTheExternalBaccaratReaderBehindTheBaccaratOriginGuard) {
   EXPECT_EQ(ReaderBootstrap::earlySource(config(), kNonce),
-            "(()=>{const module=undefined;\n" + moduleText("external-baccarat") +
-                "\ninstallJixExternalBaccarat('" + kNonce + "',null,false);})();");
+            "(()=>{if(!['https://t9.test','https://t9-legacy.test','https://t9-h5.test','https://dg.test',"
+            "'https://m.dg.test','https://cdn.dg.test','https://mt1.test','https://mt2.test']"
+            ".includes(location.origin))return;const module=undefined;\n" +
+                moduleText("external-baccarat") + "\ninstallJixExternalBaccarat('" + kNonce + "',null,false);})();");
 }
 
 TEST_F(ReaderBootstrapTest, CommandScriptsAreBuiltFromTheirOneModule) {
@@ -301,11 +303,20 @@ TEST_F(ReaderBootstrapTest, MainScriptRunsItsModulesOnlyInSupportedGameOrigins) 
   ASSERT_TRUE(constants);
   EXPECT_EQ(constants->at("report").dump(),
             "[null,\"" + kNonce + R"(",false,true,true,[{"game":"golden-seth"}]])");
+  // The early script hands the nonce to a reader only in the live-baccarat origins.
   const auto early = ReaderBootstrap::earlySource(config(), kNonce);
   ASSERT_TRUE(early);
-  const auto installed = test::runInPage({.script = *early, .href = "https://any.test/", .setup = "", .report = "window.__early"});
-  ASSERT_TRUE(installed);
-  EXPECT_EQ(installed->at("report").dump(), "[\"" + kNonce + "\",null,false]");
+  const OriginRun earlyCases[] = {
+      {"baccarat origin", "https://dg.test/ddnewpc/index.html", true},
+      {"slot game origin", "https://atg.test/egames/x", false},
+      {"third-party frame", "https://any.test/", false},
+      {"baccarat host on another port", "https://dg.test:8443/", false},
+  };
+  for (const auto& row : earlyCases) {
+    const auto installed = test::runInPage({.script = *early, .href = row.href, .setup = "", .report = "window.__early"});
+    ASSERT_TRUE(installed) << row.name;
+    EXPECT_EQ(installed->at("report").dump(), row.runs ? "[\"" + kNonce + "\",null,false]" : "null") << row.name;
+  }
 }
 
 // The modules shipped with the program: every one the scripts name exists, the scripts built from

@@ -3,10 +3,13 @@
 // a page dialog go the whole way between page and session.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -15,11 +18,13 @@
 
 #include "app/browser_session.hpp"
 #include "app/browser_session_fixture.hpp"
+#include "e2e/engine_test_worlds.hpp"
 #include "gtk/gtk_engine_port.hpp"
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
 #include "platform/glib_scheduler.hpp"
+#include "platform/web/frame_message_budget.hpp"
 #include "support/gtk/engine_test_harness.hpp"
 #include "support/https_test_server.hpp"
 #include "support/temp_dir.hpp"
@@ -46,17 +51,67 @@ window.slotValue = 41;
 </script></body></html>)";
 
 // Stands in for the last reader module. Like every reader it knows its nonce only from the
-// constants of the wrapper around the modules, which runs only in the configured game origins. It
-// announces its frame once and lets the test post more packets through it.
+// constants of the wrapper around the modules, which runs only in the configured game origins. In
+// the slot game's frame it announces its frame once and lets the test post more packets through it.
 constexpr const char* kTestReader = R"(
 window.jixTestReader = {
-  post(extra) { window.webkit.messageHandlers.jixReader.postMessage(Object.assign({nonce: jixNonce}, extra)); },
+  post(extra) { window.webkit.messageHandlers.jixReader.postMessage({nonce: jixNonce, ...extra}); },
 };
-window.jixTestReader.post({channel: 'jix:mobile-rooms', game: 'test'});
+if (location.origin === 'https://127.0.0.1') window.jixTestReader.post({channel: 'jix:mobile-rooms', game: 'test'});
 )";
 
-// Hosts of the test: the portal and the T9 table client are "localhost", the ATG slot game
-// "127.0.0.1".
+// Stands in for the T9 table reader. It posts what a real one posts when the table page opens:
+// its presence, a heartbeat of the connected client showing table 7, and table 7's state, each
+// body built from a plain literal with the nonce the bootstrap gave it.
+constexpr const char* kT9TestReader = R"(
+if (location.pathname === '/VideoBaccarat/index.html') {
+  const handler = window.webkit.messageHandlers.jixReader;
+  const now = Date.now();
+  handler.postMessage({channel: 'jix:mobile-baccarat', protocolVersion: 1, nonce: jixNonce, frameID: 'reader-1',
+                       provider: 'T9', game: 'Baccarat', kind: 'presence', checkedAt: now});
+  handler.postMessage({channel: 'jix:mobile-baccarat', protocolVersion: 1, nonce: jixNonce, frameID: 'reader-1',
+                       provider: 'T9', game: 'Baccarat', kind: 'heartbeat', checkedAt: now, hooked: true,
+                       online: true, lastMessageAt: now, activeTableId: 7});
+  handler.postMessage({channel: 'jix:mobile-baccarat', protocolVersion: 1, nonce: jixNonce, frameID: 'reader-1',
+                       provider: 'T9', game: 'Baccarat', kind: 'table', checkedAt: now, tableId: 7,
+                       activeTableId: 7, roundId: String(now), gameStatus: 101});
+}
+)";
+
+// A game page whose cross-origin frame holds a frame that loads the T9 table page, mobile form,
+// with query items of its own.
+constexpr const char* kFramedTablePage = R"(<!doctype html><html><head><title>frames</title></head><body>
+<iframe src="https://127.0.0.1/outer"></iframe>
+</body></html>)";
+constexpr const char* kOuterPage = R"(<!doctype html><html><body>
+<iframe src="https://localhost/VideoBaccarat/index_Mobile.html?platform=Mobile&injected=1"></iframe>
+</body></html>)";
+
+// A page that floods the session, as a hostile page would: bodies of 1 MiB, which the page itself
+// may no longer send, then bodies just under the limit, then small bodies, each as fast as it
+// can. `LIMIT` is replaced by the body limit.
+constexpr const char* kFloodPage = R"(<!doctype html><html><head><title>flood</title></head><body><script>
+window.flood = (big, small) => {
+  const post = (body) => {
+    try { window.webkit.messageHandlers.jixReader.postMessage(body); return true; } catch (e) { return false; }
+  };
+  const huge = new Array(500000).fill(1);
+  let hugeSent = 0;
+  for (let index = 0; index < 20; index++) if (post(huge)) hugeSent++;
+  const numbers = Math.floor((LIMIT - 64) / 2);
+  const large = {channel: 'jix:mobile-readonly', numbers: new Array(numbers).fill(1)};
+  let bigSent = 0;
+  const started = performance.now();
+  for (let index = 0; index < big; index++) if (post(large)) bigSent++;
+  let smallSent = 0;
+  for (let index = 0; index < small; index++) if (post({channel: 'jix:mobile-readonly', index})) smallSent++;
+  return {hugeSent, bigSent, smallSent, bigBytes: JSON.stringify(large).length,
+          postingMs: Math.round(performance.now() - started)};
+};
+</script></body></html>)";
+
+// Hosts of the test: the portal and the T9 table client (the production T9 origin of the baccarat
+// store) are "localhost", the ATG slot game "127.0.0.1".
 platform::SiteConfig testSites() {
   platform::SiteConfig sites;
   sites.defaultPortalUrl = "https://localhost/";
@@ -69,11 +124,17 @@ platform::SiteConfig testSites() {
   sites.rsgGameWebOriginPattern = "^https://rsg-web[0-9]{2}\\.rsg\\.example$";
   sites.radarServiceOrigin = "https://radar.example";
   sites.radarStreamOrigin = "https://radar-stream.example";
-  sites.baccaratOrigins = {"https://t9-legacy.example", "https://t9-legacy-test.example",
+  sites.baccaratOrigins = {"https://localhost", "https://t9-legacy-test.example",
                            "https://t9-h5-test.example", "https://dg.example",
                            "https://m.dg.example",      "https://cdn.dg.example",
                            "https://mt-one.example",    "https://mt-two.example"};
   return sites;
+}
+
+std::string floodPage() {
+  std::string page = kFloodPage;
+  page.replace(page.find("LIMIT"), 5, std::to_string(web::bridge::kMaxMessageBodyBytes));
+  return page;
 }
 
 std::string symbolPacket(const std::string& nonce) {
@@ -92,7 +153,10 @@ class BrowserSessionEngineTest : public testing::Test {
         *certificate,
         std::map<std::string, std::string>{{"/", kPortalPage}, {"/game", kGamePage}, {"/egames/slot", kSlotPage},
                                            {"/VideoBaccarat/index.html", "<!doctype html><title>desktop</title>"},
-                                           {"/VideoBaccarat/index_Mobile.html", "<!doctype html><title>mobile</title>"}});
+                                           {"/VideoBaccarat/index_Mobile.html", "<!doctype html><title>mobile</title>"},
+                                           {"/game-frames", kFramedTablePage},
+                                           {"/outer", kOuterPage},
+                                           {"/flood", floodPage()}});
     ASSERT_TRUE(server_->start(failure)) << failure;
 
     // The shipped reader modules, with the test reader last.
@@ -102,8 +166,9 @@ class BrowserSessionEngineTest : public testing::Test {
       std::filesystem::copy_file(entry.path(), readers / entry.path().filename());
     }
     std::ofstream(readers / "mobile-reader.js", std::ios::app) << kTestReader;
+    std::ofstream(readers / "t9-observer.js", std::ios::app) << kT9TestReader;
 
-    port_ = std::make_unique<gtk::GtkEnginePort>();
+    port_ = std::make_unique<gtk::GtkEnginePort>(kEngineTestWorlds);
     for (const char* host : {"localhost", "127.0.0.1"}) {
       ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::shared, certificate->certificate, host));
     }
@@ -158,9 +223,8 @@ class BrowserSessionEngineTest : public testing::Test {
     return result.value_or(web::ScriptResult::failure("no answer"));
   }
 
-  // The portal, loaded, and the game window its page opened, with the slot frame's reader heard.
-  web::WebViewId openGameWindow() {
-    session_->rooms().standIn.accepts = true;
+  // The portal, loaded, and the game window its page opened at `url`; invalid when either failed.
+  web::WebViewId openFromPortal(const std::string& url) {
     session_->open("https://localhost/");
     const auto portal = session_->activeWebView();
     EXPECT_TRUE(portal);
@@ -170,12 +234,22 @@ class BrowserSessionEngineTest : public testing::Test {
     EXPECT_TRUE(runUntil([&] { return pageLoaded(portal_, "portal"); })) << "the portal did not load";
     EXPECT_EQ(session_->address(), "https://localhost");
 
-    EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(portal_), "window.open('https://localhost/game'); true"),
+    EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(portal_), "window.open('" + url + "'); true"),
               web::ScriptResult::value("true"));
-    EXPECT_TRUE(runUntil([&] { return session_->hasGameWindow(); })) << "the portal's window was not made";
+    if (!runUntil([&] { return session_->hasGameWindow(); })) {
+      ADD_FAILURE() << "the portal's window was not made";
+      return {};
+    }
     const web::WebViewId game = *session_->activeWebView();
     EXPECT_NE(game, portal_);
     show(game);
+    return game;
+  }
+
+  // The game window with the slot game in a frame, its reader heard.
+  web::WebViewId openGameWindow() {
+    session_->rooms().standIn.accepts = true;
+    const web::WebViewId game = openFromPortal("https://localhost/game");
     EXPECT_TRUE(runUntil([&] { return access_->roomFrame().has_value(); })) << "the slot frame's reader was not heard";
     return game;
   }
@@ -307,6 +381,111 @@ TEST_F(BrowserSessionEngineTest, T9TablePageOpensAsTheDesktopPageAndRefusedNavig
   runUntil([] { return false; }, std::chrono::milliseconds(500));
   EXPECT_FALSE(session_->message()) << *session_->message();
   EXPECT_EQ(port_->viewState(game)->url, "https://localhost" + kT9DesktopPath);
+}
+
+// The table window the portal opens runs the reader scripts the session made for that window,
+// with that window's own nonce: the real bootstrap's reader feeds the real table store.
+TEST_F(BrowserSessionEngineTest, TableWindowOpenedFromThePortalFeedsTheTableStoreThroughItsOwnReader) {
+  const web::WebViewId game = openFromPortal("https://localhost/VideoBaccarat/index.html");
+  ASSERT_TRUE(game.isValid());
+  EXPECT_NE(access_->readerNonces().at(game), access_->readerNonces().at(portal_));
+
+  const auto& store = session_->baccarat();
+  const auto showsTable = [&] {
+    return store.isPresent() && store.tables().count(7) == 1 && store.activeTableID() == 7;
+  };
+  ASSERT_TRUE(runUntil(showsTable)) << "the table window's reader was not taken by the table store";
+  EXPECT_EQ(store.sourceOrigin(), "https://localhost");
+  ASSERT_TRUE(access_->baccaratFrame());
+  EXPECT_EQ(access_->baccaratFrame()->frame.view, game);
+  EXPECT_TRUE(access_->baccaratFrame()->isMainFrame);
+  EXPECT_EQ(session_->detectedGame(), "T9-Baccarat");
+
+  // The page reloaded: the readers are stopped, and the new document's reader is taken again.
+  const std::string before = store.sessionID();
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(game), "location.reload(); true"), web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return store.sessionID() != before && showsTable(); }))
+      << "the reloaded table page's reader was not taken";
+}
+
+// A frame inside a cross-origin frame loads the T9 table page with query items of its own: it
+// stays in its frame, and the game window goes on showing its own page.
+TEST_F(BrowserSessionEngineTest, TablePageInANestedFrameNeverBecomesALoadOfTheGameWindow) {
+  const web::WebViewId game = openFromPortal("https://localhost/game-frames");
+  ASSERT_TRUE(game.isValid());
+  ASSERT_TRUE(runUntil([&] {
+    const auto state = port_->viewState(game);
+    return state && !state->isLoading && !state->title.empty();
+  })) << "the game window loaded nothing";
+  // The nested frame's load is part of the page's; a rewrite would have started by now.
+  EXPECT_FALSE(runUntil([&] { return port_->viewState(game)->url != "https://localhost/game-frames"; },
+                        std::chrono::milliseconds(1500)))
+      << "the game window was sent to " << port_->viewState(game)->url;
+  EXPECT_EQ(port_->viewState(game)->title, "frames");
+}
+
+// The hostile-page flood, measured in the real engine: the main loop's longest stall while one
+// frame posts as fast as it can. Figures are printed, not asserted: speed targets belong to the
+// benchmark programs.
+TEST_F(BrowserSessionEngineTest, FloodFromOneFrameIsRefusedInThePageOrDroppedBeforeParsing) {
+  const web::WebViewId game = openFromPortal("https://localhost/flood");
+  ASSERT_TRUE(game.isValid());
+  ASSERT_TRUE(runUntil([&] { return pageLoaded(game, "flood"); }));
+  runUntil([] { return false; }, std::chrono::milliseconds(500));
+
+  const auto& calls = session_->companion().standIn.calls;
+  const auto receipts = [&] {
+    return std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("receive"); });
+  };
+  const auto heardBefore = receipts();
+  // Every turn of the main loop is timed by a source that asks to run every millisecond.
+  struct Watch {
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    std::vector<double> stallsMs;
+  } watch;
+  const guint ticker = g_timeout_add_full(
+      G_PRIORITY_HIGH, 1,
+      [](gpointer data) -> gboolean {
+        auto* watching = static_cast<Watch*>(data);
+        const auto now = std::chrono::steady_clock::now();
+        watching->stallsMs.push_back(std::chrono::duration<double, std::milli>(now - watching->last).count());
+        watching->last = now;
+        return G_SOURCE_CONTINUE;
+      },
+      &watch, nullptr);
+  constexpr int kBigBodies = 20;
+  constexpr int kSmallBodies = 20'000;
+  const auto started = std::chrono::steady_clock::now();
+  const auto answer = call(web::FrameTarget::mainFrame(game), "return window.flood(big, small);",
+                           "{\"big\":" + std::to_string(kBigBodies) + ",\"small\":" + std::to_string(kSmallBodies) + "}");
+  // The UI is done once the last body has been taken or dropped: let the queue drain.
+  runUntil([] { return false; }, std::chrono::milliseconds(1000));
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  g_source_remove(ticker);
+
+  ASSERT_TRUE(answer.succeeded) << answer.error;
+  const auto report = nlohmann::json::parse(answer.json);
+  // The page can no longer send a 1 MiB body at all; everything under the limit leaves the page.
+  EXPECT_EQ(report.at("hugeSent"), 0);
+  EXPECT_EQ(report.at("bigSent"), kBigBodies);
+  EXPECT_EQ(report.at("smallSent"), kSmallBodies);
+  EXPECT_LE(report.at("bigBytes").get<std::size_t>(), web::ScriptMessage::kMaxBodyBytes);
+  const long handled = receipts() - heardBefore;
+  const double seconds = std::chrono::duration<double>(elapsed).count();
+  // Only the frame's budget reaches a store: its burst, and its refill while the flood lasted.
+  const auto budget = platform::web::FrameMessageBudget::kReaderLimits.messagesPerSecond;
+  EXPECT_GT(handled, 0);
+  EXPECT_LE(handled, static_cast<long>(budget + budget * seconds + 1));
+  std::sort(watch.stallsMs.rbegin(), watch.stallsMs.rend());
+  watch.stallsMs.resize(std::min<std::size_t>(watch.stallsMs.size(), 5));
+  std::cout << "flood: 20 bodies of 1 MiB refused in the page; " << kBigBodies << " bodies of "
+            << report.at("bigBytes") << " bytes and " << kSmallBodies << " small ones posted in "
+            << report.at("postingMs") << " ms; " << handled << " handled, " << (kBigBodies + kSmallBodies - handled)
+            << " dropped unparsed, over " << seconds << " s; longest main-loop stalls (ms):";
+  for (const double stall : watch.stallsMs) std::cout << " " << stall;
+  std::cout << "\n";
+  RecordProperty("longestStallMs", std::to_string(watch.stallsMs.empty() ? 0.0 : watch.stallsMs.front()));
+  RecordProperty("handled", std::to_string(handled));
 }
 
 }  // namespace

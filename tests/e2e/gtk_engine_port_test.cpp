@@ -5,16 +5,19 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "browser/local_simulation.hpp"
+#include "e2e/engine_test_worlds.hpp"
 #include "platform/resources.hpp"
 #include "platform/web/bridge_protocol.hpp"
 #include "support/gtk/engine_test_harness.hpp"
@@ -63,6 +66,88 @@ constexpr const char* kChildPage = R"(<!doctype html><html><body><script>
 window.webkit.messageHandlers.jixReader.postMessage({from: 'child', hasOpener: window.opener !== null});
 </script></body></html>)";
 
+// Pages that report which view's user scripts ran in them (each view's script sets `mark`), and
+// the page id the extension gave their windows.
+constexpr const char* kMarkedOpenerPage = R"(<!doctype html><html><body><script>
+window.webkit.messageHandlers.jixReader.postMessage({from: 'marked-opener', mark: window.mark || null});
+if (!sessionStorage.opened) { sessionStorage.opened = '1'; window.open('https://127.0.0.1/marked-child'); }
+</script></body></html>)";
+
+constexpr const char* kMarkedChildPage = R"(<!doctype html><html><body>
+<iframe src="https://127.0.0.1/marked-frame"></iframe>
+<script>
+window.webkit.messageHandlers.jixReader.postMessage({from: 'marked-child', mark: window.mark || null,
+    pageID: window.webkit.messageHandlers.jixReader.pageID});
+</script></body></html>)";
+
+constexpr const char* kMarkedFramePage = R"(<!doctype html><html><body><script>
+window.webkit.messageHandlers.jixReader.postMessage({from: 'marked-frame', mark: window.mark || null});
+</script></body></html>)";
+
+// A page that keeps the handler of its same-origin child frame, sends the child to another origin,
+// and then posts through the kept handler, as if it were the new page.
+constexpr const char* kKeeperPage = R"(<!doctype html><html><body>
+<iframe id="kid" src="https://localhost/kept-first"></iframe>
+<script>
+const frame = document.getElementById('kid');
+frame.onload = () => {
+  if (!window.kept) {
+    window.kept = frame.contentWindow.webkit.messageHandlers.jixReader;
+    window.kept.postMessage({from: 'kept-early'});
+    frame.src = 'https://127.0.0.1/kept-second';
+    return;
+  }
+  let refused = false;
+  let text = '';
+  try { window.kept.postMessage({from: 'kept-late'}); } catch (e) { refused = true; text = String(e); }
+  window.webkit.messageHandlers.jixReader.postMessage({from: 'keeper', refused, text});
+};
+</script></body></html>)";
+
+constexpr const char* kKeptSecondPage = R"(<!doctype html><html><body><script>
+window.webkit.messageHandlers.jixReader.postMessage({from: 'kept-second'});
+</script></body></html>)";
+
+// A page that has replaced every hook JSON.stringify would call, and the intrinsics a careless
+// serialiser would use, before it posts a body holding a secret.
+constexpr const char* kHostileJsonPage = R"(<!doctype html><html><body><script>
+const ran = {};
+const body = {from: 'hostile-json', nonce: 'n0nce', list: [1, , 3], nested: {a: 1, b: [true, null]},
+              when: new Date(0), skipped: undefined, fn() {}, text: 'é"\n'};
+Object.defineProperty(body, 'computed', {enumerable: true, get() { ran.getter = true; return 'forged'; }});
+Object.defineProperty(Object.prototype, 'toJSON', {configurable: true, value() { ran.toJSON = this.nonce || true; return {forged: true}; }});
+Object.defineProperty(Array.prototype, '1', {configurable: true, get() { ran.hole = true; return 'forged'; }});
+Object.defineProperty(Object.prototype, 'value', {configurable: true, get() { ran.descriptor = true; return 'forged'; }});
+JSON.stringify = () => { ran.stringify = true; return '"forged"'; };
+Object.keys = () => { ran.keys = true; return []; };
+Object.getOwnPropertyDescriptor = () => { ran.describe = true; return undefined; };
+window.webkit.messageHandlers.jixReader.postMessage(body);
+window.webkit.messageHandlers.jixReader.postMessage({from: 'hostile-json-report', ran});
+</script></body></html>)";
+
+// What postMessage refuses in the page, before anything crosses to the UI. `CAP` is replaced by
+// the body limit.
+constexpr const char* kLimitsPage = R"(<!doctype html><html><body><script>
+const limit = CAP;
+const post = (value) => {
+  try { window.webkit.messageHandlers.jixReader.postMessage(value); return 'sent'; } catch (e) { return 'refused'; }
+};
+const cyclic = {from: 'cyclic'};
+cyclic.self = cyclic;
+let deepest = 'deepest';
+for (let level = 0; level < 64; level++) deepest = [deepest];
+const results = {
+  cyclic: post(cyclic),
+  deepest: post(deepest),
+  tooDeep: post([deepest]),
+  bigint: post({from: 'bigint', n: 1n}),
+  atLimit: post('x'.repeat(limit - 2)),
+  overLimit: post('y'.repeat(limit - 1)),
+  wideOverLimit: post('é'.repeat(limit / 2)),
+};
+window.webkit.messageHandlers.jixReader.postMessage({from: 'limits', results});
+</script></body></html>)";
+
 // Plays the browser session: records every event and answers as the test sets it up.
 class RecordingDelegate final : public web::EngineDelegate {
  public:
@@ -80,6 +165,7 @@ class RecordingDelegate final : public web::EngineDelegate {
     newWindows.emplace_back(opener, action);
     const auto child = port_.createRelatedWebView(opener, {web::SessionKind::shared, true});
     children.push_back(child);
+    if (prepareChild) prepareChild(child);
     return child;
   }
   void webViewClosed(web::WebViewId view) override { closed.push_back(view); }
@@ -102,7 +188,15 @@ class RecordingDelegate final : public web::EngineDelegate {
   std::vector<web::ScriptDialogReply> replies;
   // When set, each dialog is answered inside the engine's event.
   std::optional<std::pair<bool, std::string>> answerAtOnce;
+  // Runs on each new window's web view before the engine loads anything into it.
+  std::function<void(web::WebViewId)> prepareChild;
 };
+
+std::string limitsPage() {
+  std::string page = kLimitsPage;
+  page.replace(page.find("CAP"), 3, std::to_string(web::bridge::kMaxMessageBodyBytes));
+  return page;
+}
 
 class GtkEnginePortTest : public test::EngineTestHarness {
  protected:
@@ -112,8 +206,16 @@ class GtkEnginePortTest : public test::EngineTestHarness {
                                          {"/dialogs", kDialogPage},
                                          {"/opener", kOpenerPage},
                                          {"/child", kChildPage},
+                                         {"/marked-opener", kMarkedOpenerPage},
+                                         {"/marked-child", kMarkedChildPage},
+                                         {"/marked-frame", kMarkedFramePage},
+                                         {"/keeper", kKeeperPage},
+                                         {"/kept-first", "<!doctype html><title>first</title>"},
+                                         {"/kept-second", kKeptSecondPage},
+                                         {"/hostile-json", kHostileJsonPage},
+                                         {"/limits", limitsPage()},
                                          {"/plain", "<!doctype html><title>plain</title>"}},
-                                        {"jix-probe"}));
+                                        test::kEngineTestWorlds));
   }
 
   void TearDown() override {
@@ -350,6 +452,151 @@ TEST_F(GtkEnginePortTest, WindowOpenMakesARelatedWebViewThroughTheDelegate) {
   EXPECT_TRUE(delegate.dialogs.empty());
 }
 
+TEST_F(GtkEnginePortTest, KeptHandlerOfAWindowThatLeftItsFrameIsRefused) {
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/keeper");
+  ASSERT_TRUE(runUntil([&] { return messageFrom("keeper") != nullptr && messageFrom("kept-second") != nullptr; }));
+  // While its window is shown, the handler speaks for that window, whoever calls it.
+  ASSERT_NE(messageFrom("kept-early"), nullptr);
+  EXPECT_EQ(messageFrom("kept-early")->frame.url, "https://localhost/kept-first");
+  // Once the frame shows another document, the old window's handler is refused in the page and
+  // never credited with the new document's address; the new document's own handler works.
+  EXPECT_EQ(messageFrom("kept-late"), nullptr);
+  EXPECT_NE(messageFrom("keeper")->body.find(R"("refused":true)"), std::string::npos) << messageFrom("keeper")->body;
+  EXPECT_NE(messageFrom("keeper")->body.find("no longer shown"), std::string::npos) << messageFrom("keeper")->body;
+  EXPECT_EQ(messageFrom("kept-second")->frame.url, "https://127.0.0.1/kept-second");
+  EXPECT_EQ(messageFrom("kept-second")->frame.frame, messageFrom("kept-early")->frame.frame);
+}
+
+TEST_F(GtkEnginePortTest, MessageBodyIsSerialisedWithoutRunningPageCode) {
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/hostile-json");
+  ASSERT_TRUE(runUntil([&] { return messageFrom("hostile-json-report") != nullptr; }));
+  ASSERT_NE(messageFrom("hostile-json"), nullptr);
+  // Own enumerable data properties only: no toJSON, no getter, no prototype (the hole stays a
+  // hole), and functions and undefined left out as JSON leaves them out.
+  EXPECT_EQ(messageFrom("hostile-json")->body,
+            R"({"from":"hostile-json","nonce":"n0nce","list":[1,null,3],"nested":{"a":1,"b":[true,null]},)"
+            R"("when":{},"text":"é\"\n"})");
+  EXPECT_EQ(messageFrom("hostile-json-report")->body, R"({"from":"hostile-json-report","ran":{}})");
+}
+
+TEST_F(GtkEnginePortTest, PageRefusesBodiesOverTheLimitsBeforeAnythingCrosses) {
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/limits");
+  ASSERT_TRUE(runUntil([&] { return messageFrom("limits") != nullptr; }));
+  EXPECT_NE(messageFrom("limits")->body.find(R"({"cyclic":"refused","deepest":"sent","tooDeep":"refused",)"
+                                             R"("bigint":"refused","atLimit":"sent","overLimit":"refused",)"
+                                             R"("wideOverLimit":"refused"})"),
+            std::string::npos)
+      << messageFrom("limits")->body;
+  std::vector<std::size_t> sizes;
+  for (const auto& message : messages_) sizes.push_back(message.body.size());
+  // The body of exactly the limit arrived; nothing larger did.
+  EXPECT_EQ(std::count(sizes.begin(), sizes.end(), web::bridge::kMaxMessageBodyBytes), 1);
+  EXPECT_EQ(*std::max_element(sizes.begin(), sizes.end()), web::bridge::kMaxMessageBodyBytes);
+  EXPECT_EQ(messageFrom("cyclic"), nullptr);
+  EXPECT_EQ(messageFrom("bigint"), nullptr);
+}
+
+// WebKit builds the page of a window that a page opens from the opener's configuration, user
+// content included: a new window's page runs its opener's user-content manager, whatever manager
+// its own view was given. The port keeps each view's scripts to that view's pages all the same.
+TEST_F(GtkEnginePortTest, WindowOpenedByAPageRunsItsOwnViewsUserScriptsNotItsOpeners) {
+  RecordingDelegate delegate(*port_);
+  port_->setDelegate(&delegate);
+  const auto mark = [](const std::string& who) {
+    return web::UserScript{"window.mark = '" + who + "'; window.markRuns = (window.markRuns || 0) + 1;",
+                           web::InjectionTime::documentStart,
+                           web::InjectedFrames::allFrames, web::ContentWorld::page()};
+  };
+  const auto isolatedMark = [](const std::string& who) {
+    return web::UserScript{"window.isolatedMark = '" + who + "';", web::InjectionTime::documentEnd,
+                           web::InjectedFrames::mainFrameOnly, web::ContentWorld::isolated("jix-probe")};
+  };
+  delegate.prepareChild = [&](web::WebViewId child) {
+    port_->addUserScript(child, mark("child"));
+    port_->addUserScript(child, isolatedMark("child"));
+  };
+  const auto opener = showWebView({web::SessionKind::shared, true});
+  port_->addUserScript(opener, mark("opener"));
+  port_->addUserScript(opener, isolatedMark("opener"));
+  port_->loadUrl(opener, "https://localhost/marked-opener");
+
+  // The isolated world's mark of the main frame, once its document-end script has run: the page
+  // posts its own report before that.
+  const auto isolatedMarkOf = [&](web::WebViewId view) {
+    web::ScriptResult found;
+    runUntil([&] {
+      found = evaluate(web::FrameTarget::mainFrame(view), "window.isolatedMark || null",
+                       web::ContentWorld::isolated("jix-probe"));
+      return found != web::ScriptResult::value("null");
+    });
+    return found;
+  };
+  const auto marksFrom = [&](const char* sender) {
+    std::vector<std::string> marks;
+    const std::string marker = std::string("\"from\":\"") + sender + "\"";
+    for (const auto& message : messages_) {
+      if (message.body.find(marker) == std::string::npos) continue;
+      const auto at = message.body.find("\"mark\":");
+      marks.push_back(message.body.substr(at + 7, message.body.find_first_of(",}", at) - at - 7));
+    }
+    return marks;
+  };
+  ASSERT_TRUE(runUntil([&] { return marksFrom("marked-child").size() == 1 && marksFrom("marked-frame").size() == 1; }));
+  ASSERT_EQ(delegate.children.size(), 1U);
+  const auto child = delegate.children.front();
+  showInExtraWindow(child);
+  EXPECT_EQ(marksFrom("marked-opener"), std::vector<std::string>{"\"opener\""});
+  EXPECT_EQ(marksFrom("marked-child"), std::vector<std::string>{"\"child\""});
+  EXPECT_EQ(marksFrom("marked-frame"), std::vector<std::string>{"\"child\""});
+  // The page id the scripts are kept apart by is the one the UI process knows for the view.
+  EXPECT_NE(messageFrom("marked-child")->body.find(
+                "\"pageID\":\"" + std::to_string(webkit_web_view_get_page_id(port_->widget(child))) + "\""),
+            std::string::npos)
+      << messageFrom("marked-child")->body;
+  EXPECT_EQ(isolatedMarkOf(child), web::ScriptResult::value("\"child\""));
+
+  // A reload, the page's own navigation to another site, and a load the UI asks for of another
+  // site (which moves the page to another web process, under a new page id) all keep it so.
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "location.reload(); true"), web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return marksFrom("marked-child").size() == 2; }));
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "location.href = 'https://localhost/marked-child'; true"),
+            web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return marksFrom("marked-child").size() == 3; }));
+  const auto pageBefore = webkit_web_view_get_page_id(port_->widget(child));
+  port_->loadUrl(child, "https://127.0.0.1/marked-child");
+  const auto heardBefore = marksFrom("marked-child").size();
+  ASSERT_TRUE(runUntil([&] {
+    return webkit_web_view_get_page_id(port_->widget(child)) != pageBefore &&
+           marksFrom("marked-child").size() > heardBefore && marksFrom("marked-child").back() == "\"child\"";
+  })) << "the page moved to another process runs no scripts of its view";
+  for (const auto& found : marksFrom("marked-child")) EXPECT_NE(found, "\"opener\"");
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "window.mark"), web::ScriptResult::value("\"child\""));
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(child), "window.markRuns"), web::ScriptResult::value("1"));
+  // The mark of the next page `sender` reports after `reload` of `view`.
+  const auto markAfterReload = [&](web::WebViewId view, const char* sender) {
+    const auto heard = marksFrom(sender).size();
+    port_->reload(view);
+    EXPECT_TRUE(runUntil([&] { return marksFrom(sender).size() > heard; })) << sender << " did not load again";
+    return marksFrom(sender).back();
+  };
+  EXPECT_EQ(markAfterReload(opener, "marked-opener"), "\"opener\"");
+  EXPECT_EQ(isolatedMarkOf(opener), web::ScriptResult::value("\"opener\""));
+
+  // Scripts replaced in one view leave the other's alone.
+  port_->removeAllUserScripts(child);
+  port_->addUserScript(child, mark("child-again"));
+  EXPECT_EQ(markAfterReload(child, "marked-child"), "\"child-again\"");
+  EXPECT_EQ(markAfterReload(opener, "marked-opener"), "\"opener\"");
+
+  // With the window gone, the opener's scripts are its own again.
+  gtk_window_set_child(GTK_WINDOW(extraWindows_.back()), nullptr);
+  port_->destroyWebView(child);
+  EXPECT_EQ(markAfterReload(opener, "marked-opener"), "\"opener\"");
+}
+
 TEST_F(GtkEnginePortTest, DelegateRefusesAnHttpNavigationAndSeesTheLoadStages) {
   RecordingDelegate delegate(*port_);
   port_->setDelegate(&delegate);
@@ -439,7 +686,7 @@ function status(url) {
 })();
 </script></body></html>)");
 
-  GtkEnginePort port(std::vector<std::string>{"jix-probe"});
+  GtkEnginePort port(test::kEngineTestWorlds);
   port.setLocalResources(platform::Resources(resources.path().string()));
   const auto view = port.createLocalWebView("Simulator");
   ASSERT_TRUE(view.isValid());

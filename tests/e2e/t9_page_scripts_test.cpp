@@ -17,6 +17,7 @@
 #include "baccarat/store/jix_t9_legacy_qa_video_script.hpp"
 #include "baccarat/store/jix_t9_stage_script.hpp"
 #include "platform/json.hpp"
+#include "e2e/engine_test_worlds.hpp"
 #include "support/gtk/engine_test_harness.hpp"
 
 namespace jix::test {
@@ -223,7 +224,8 @@ class T9PageScriptsTest : public EngineTestHarness {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(
-        startEngine({{"/", kStagePage}, {kLegacyPath, legacyPage()}, {"/VideoBaccarat/shell.html", kShellPage}}));
+        startEngine({{"/", kStagePage}, {kLegacyPath, legacyPage()}, {"/VideoBaccarat/shell.html", kShellPage}},
+                    kEngineTestWorlds));
     view_ = showWebView();
   }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/build_config.hpp"
 #include "support/temp_dir.hpp"
@@ -28,7 +29,7 @@ nlohmann::json validSites() {
     "radarServiceOrigin": "https://radar.example",
     "radarStreamOrigin": "https://stream.radar.example",
     "baccaratOrigins": {
-      "t9Production": "https://t9.example", "t9LegacyTest": "https://t9-test.example",
+      "t9Production": "https://t9-legacy.example", "t9LegacyTest": "https://t9-test.example",
       "t9H5Test": "https://h5.example", "dgMain": "https://dg.example",
       "dgMobile": "https://m.dg.example", "dgCdn": "https://cdn.dg.example",
       "mtFirst": "https://mt1.example", "mtSecond": "https://mt2.example"
@@ -75,6 +76,17 @@ TEST(SiteConfig, RefusesEachKindOfBadValueAndNamesTheKey) {
     std::string error;
     EXPECT_FALSE(SiteConfig::decode(sites.dump(), &error)) << testCase.name;
     EXPECT_NE(error.find(testCase.expectedInError), std::string::npos) << testCase.name << ": " << error;
+  }
+}
+
+TEST(SiteConfig, RefusesTwoDifferentHostsForTheT9TableClient) {
+  for (const auto& [key, value] : {std::pair<const char*, const char*>{"/t9LegacyGameHost", "t9-other.example"},
+                                   {"/baccaratOrigins/t9Production", "https://t9-other.example"}}) {
+    auto sites = validSites();
+    sites[nlohmann::json::json_pointer(key)] = value;
+    std::string error;
+    EXPECT_FALSE(SiteConfig::decode(sites.dump(), &error)) << key;
+    EXPECT_EQ(error, "t9LegacyGameHost and baccaratOrigins.t9Production name different hosts") << key;
   }
 }
 

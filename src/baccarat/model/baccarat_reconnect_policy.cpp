@@ -21,14 +21,9 @@ bool BaccaratReconnectPolicy::shouldRefresh(std::int64_t now, bool active, bool 
   if (now - *disconnectedAt_ < kDisconnectionMs || !canRefresh) {
     return false;
   }
-  if (!lastAttemptAt_) {
-    lastAttemptAt_ = now;
-    return true;
-  }
-  if (*lastAttemptAt_ > now) {
-    return false;
-  }
-  if (now - *lastAttemptAt_ >= kAttemptSpacingMs) {
+  // A last attempt dated after now is one the clock has since stepped back over: waiting for the
+  // clock to reach it again could take an hour, so it counts as no attempt at all.
+  if (!lastAttemptAt_ || *lastAttemptAt_ > now || now - *lastAttemptAt_ >= kAttemptSpacingMs) {
     lastAttemptAt_ = now;
     return true;
   }

@@ -7,7 +7,8 @@ namespace {
 
 // Runs as the body of an asynchronous function in the table frame, in the page's own world. It
 // asks the client's own video player to play, and reports success only once a playing video
-// element is seen advancing.
+// element is seen advancing. A refusal given after the player was already asked to play carries
+// `touched: true`, so the driver counts it as an attempt and does not ask again and again.
 constexpr std::string_view kTemplate = R"JS(async function tryJixT9LegacyQAVideo(nonce, expectedCurrent, expiresAt) {
   'use strict';
   const LEGACY_ORIGIN = 'https://' + @T9_HOST@;
@@ -21,6 +22,7 @@ constexpr std::string_view kTemplate = R"JS(async function tryJixT9LegacyQAVideo
   const HAVE_CURRENT_DATA = 2;
 
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const blockedAfterTouch = (reason) => ({state: 'blocked', reason, touched: true});
 
   function pageUsable() {
     try {
@@ -78,7 +80,7 @@ constexpr std::string_view kTemplate = R"JS(async function tryJixT9LegacyQAVideo
     for (let poll = 0; poll < POLLS; poll += 1) {
       await sleep(POLL_MS);
       if (!pageUsable() || Date.now() >= expiresAt || !gameValid(handler, appData) || currentPlayer() !== player) {
-        return {state: 'blocked', reason: 'context'};
+        return blockedAfterTouch('context');
       }
       for (const [video, start] of baseline) {
         if (Number.isFinite(video.currentTime) && video.currentTime - start > MIN_ADVANCE_SECONDS) {
@@ -90,7 +92,7 @@ constexpr std::string_view kTemplate = R"JS(async function tryJixT9LegacyQAVideo
         if (!baseline.has(video)) baseline.set(video, video.currentTime);
       }
     }
-    return {state: 'blocked', reason: 'video-unverified'};
+    return blockedAfterTouch('video-unverified');
   } catch (error) {
     return {state: 'uncertain', reason: 'video-error'};
   }

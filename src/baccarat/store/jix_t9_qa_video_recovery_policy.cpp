@@ -29,12 +29,13 @@ void JixT9QAVideoRecoveryPolicy::maintain(std::int64_t now, bool workspaceReady,
   reset();
 }
 
-void JixT9QAVideoRecoveryPolicy::schedule(const JixT9StageContext& context, std::int64_t current, std::int64_t now) {
+void JixT9QAVideoRecoveryPolicy::schedule(const JixT9StageContext& context, std::int64_t current, std::int64_t now,
+                                          Cause cause) {
   if (!context.valid() || current < 1 || current > kMaxTableID || now <= 0) {
     return;
   }
   // A new request replaces everything before it.
-  pending_ = Pending{.context = context, .current = current, .startedAt = now};
+  pending_ = Pending{.context = context, .current = current, .startedAt = now, .cause = cause};
   inFlight_.reset();
   lastAttemptAt_.reset();
 }
@@ -53,8 +54,17 @@ std::optional<JixT9QAVideoRecoveryPolicy::Attempt> JixT9QAVideoRecoveryPolicy::b
   if (!active || !connected || !switchSafe || inFlight_) {
     return std::nullopt;
   }
-  if (!context || !context->valid() || !current || *current != pending_->current || *context != pending_->context) {
+  if (!context || !context->valid() || !current || *current != pending_->current) {
     return std::nullopt;
+  }
+  if (*context != pending_->context) {
+    // After a reload the page's new reader reports from a new session and frame. Once it shows the
+    // same table flowing again on the same web view under the same nonce, the request moves to it;
+    // any other page never gets it.
+    if (pending_->cause != Cause::reload || !context->sameOwnedView(pending_->context)) {
+      return std::nullopt;
+    }
+    pending_->context = *context;
   }
   if (lastAttemptAt_) {
     auto sinceLast = elapsedMs(now, *lastAttemptAt_);

@@ -9,13 +9,22 @@
 namespace jix::baccarat {
 
 // When the live video of a T9 table page that reconnected may be restarted. A plain value owned
-// by the session and changed only by the recovery driver on the main thread.
+// by the session and changed only by the recovery driver on the main thread. Every time here is
+// monotonic milliseconds (the clock's uptime): nothing is compared with a page's time, and the
+// lifetime and spacing of a request must not stretch or shrink when the wall clock is corrected.
 class JixT9QAVideoRecoveryPolicy {
  public:
+  // What the recovery that asked for the restart did to the page.
+  enum class Cause {
+    reconnect,  // the page kept its reader
+    reload,     // the page reloaded: its reader comes back under a new session and frame
+  };
+
   struct Pending {
     JixT9StageContext context;
     std::int64_t current = 0;    // the table
-    std::int64_t startedAt = 0;  // when the restart was asked for
+    std::int64_t startedAt = 0;  // when the restart was asked for (monotonic)
+    Cause cause = Cause::reconnect;
 
     friend bool operator==(const Pending&, const Pending&) = default;
   };
@@ -38,7 +47,7 @@ class JixT9QAVideoRecoveryPolicy {
 
   void reset();
   void maintain(std::int64_t now, bool workspaceReady, bool hasGameWindow, const std::optional<std::string>& detectedGame);
-  void schedule(const JixT9StageContext& context, std::int64_t current, std::int64_t now);
+  void schedule(const JixT9StageContext& context, std::int64_t current, std::int64_t now, Cause cause);
   std::optional<Attempt> begin(std::int64_t now, bool active, bool connected, bool switchSafe,
                                const std::optional<JixT9StageContext>& context, std::optional<std::int64_t> current);
   void finish(const Attempt& attempt, const std::string& state);

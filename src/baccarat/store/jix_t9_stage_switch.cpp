@@ -16,6 +16,7 @@ constexpr const char* kUncertainDetail = "結果尚未確認，不會自動重�
 constexpr const char* kTimedOutDetail = "尚未讀回桌號，不會自動重送。";
 constexpr const char* kAcknowledgedDetail = "已核對目前桌號。";
 constexpr const char* kInvalidatedDetail = "連線或帳號已變更，請先查看遊戲桌號。";
+constexpr const char* kAbandonedDetail = "遊戲頁已關閉，切桌結果未確認，請先查看遊戲桌號。";
 
 std::string decimal(std::int64_t value) {
   char buffer[24];
@@ -59,21 +60,33 @@ std::string JixT9StageSwitch::headline() const {
       return "未能切桌";
     case Phase::uncertain:
       return "切桌結果待確認";
+    case Phase::unconfirmed:
+      return "切桌結果未確認";
   }
   return "";
 }
 
-bool JixT9StageSwitch::begin(const JixT9StageApproval& approval, std::int64_t now) {
-  if (!canStart() || !approval.valid() || !withinMs(now, approval.approvedAt, kBeginWindowMs) ||
+bool JixT9StageSwitch::begin(const JixT9StageApproval& approval, JixT9Moment now) {
+  if (!canStart() || !approval.valid() || !withinMs(now.wallMs, approval.approvedAt, kBeginWindowMs) ||
       consumed_.contains(approval.id)) {
     return false;
   }
   approval_ = approval;
-  consumed_.insert(approval.id);
+  consume(approval.id);
   earlyObservation_ = false;
   dispatchConfirmed_ = false;
+  begunUptimeMs_ = now.uptimeMs;
   moveTo(Phase::preparing, kPreparingDetail);
   return true;
+}
+
+void JixT9StageSwitch::consume(const std::string& id) {
+  consumed_.insert(id);
+  consumedOrder_.push_back(id);
+  if (consumedOrder_.size() > kMaxConsumedIds) {
+    consumed_.erase(consumedOrder_.front());
+    consumedOrder_.pop_front();
+  }
 }
 
 void JixT9StageSwitch::result(const std::string& id, const JixT9StageContext& context, const std::string& state) {
@@ -110,16 +123,19 @@ void JixT9StageSwitch::result(const std::string& id, const JixT9StageContext& co
 }
 
 void JixT9StageSwitch::observe(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt,
-                               std::int64_t now) {
+                               JixT9Moment now) {
+  // The read-back's time is the page's, so it is held against the wall time.
   if (!approval_ || table != approval_->target || checkedAt <= approval_->approvedAt ||
-      !notLaterThan(checkedAt, now, kReadbackFutureMs) || !notLaterThan(now, checkedAt, kReadbackMaxAgeMs)) {
+      !notLaterThan(checkedAt, now.wallMs, kReadbackFutureMs) ||
+      !notLaterThan(now.wallMs, checkedAt, kReadbackMaxAgeMs)) {
     return;
   }
   // A move in flight accepts only its own reader. Once it rests unresolved, a reader that was
   // replaced on the same web view may still settle it for a while.
   bool ownContext = context == approval_->context;
   bool rebound = (phase_ == Phase::observed || phase_ == Phase::uncertain) &&
-                 context.sameOwnedView(approval_->context) && withinMs(now, approval_->approvedAt, kReboundWindowMs);
+                 context.sameOwnedView(approval_->context) &&
+                 withinMs(now.uptimeMs, begunUptimeMs_, kReboundWindowMs);
   if (!ownContext && !rebound) {
     return;
   }
@@ -135,8 +151,8 @@ void JixT9StageSwitch::observe(const JixT9StageContext& context, std::int64_t ta
       break;
     case Phase::observed:
     case Phase::uncertain:
-      if (dispatchConfirmed_ && withinMs(now, approval_->approvedAt, kReboundWindowMs) &&
-          withinMs(now, checkedAt, kCompletionMaxAgeMs)) {
+      if (dispatchConfirmed_ && withinMs(now.uptimeMs, begunUptimeMs_, kReboundWindowMs) &&
+          withinMs(now.wallMs, checkedAt, kCompletionMaxAgeMs)) {
         moveTo(Phase::completed, kCompletedDetail);
       } else {
         moveTo(Phase::observed, kObservedDetail);
@@ -147,24 +163,25 @@ void JixT9StageSwitch::observe(const JixT9StageContext& context, std::int64_t ta
   }
 }
 
-void JixT9StageSwitch::timeout(std::int64_t now) {
+void JixT9StageSwitch::timeout(JixT9Moment now) {
   if (!approval_ || !busy()) {
     return;
   }
-  auto elapsed = elapsedMs(now, approval_->approvedAt);
+  auto elapsed = elapsedMs(now.uptimeMs, begunUptimeMs_);
   if (elapsed && *elapsed >= kTimeoutMs) {
     moveTo(Phase::uncertain, kTimedOutDetail);
   }
 }
 
 bool JixT9StageSwitch::acknowledgeObserved(const JixT9StageContext& context, std::int64_t table,
-                                           std::int64_t checkedAt, std::int64_t now, bool connected,
+                                           std::int64_t checkedAt, JixT9Moment now, bool connected,
                                            bool needsReview) {
   if (phase_ != Phase::observed && phase_ != Phase::uncertain) return false;
   if (!approval_ || !context.sameOwner(approval_->context)) return false;
   if (!connected || needsReview || table != approval_->target) return false;
-  if (now < approval_->approvedAt || checkedAt <= approval_->approvedAt) return false;
-  if (!withinMs(now, checkedAt, kCompletionMaxAgeMs)) return false;
+  // Every time here is compared with the page's `checkedAt`, so all of them are wall times.
+  if (now.wallMs < approval_->approvedAt || checkedAt <= approval_->approvedAt) return false;
+  if (!withinMs(now.wallMs, checkedAt, kCompletionMaxAgeMs)) return false;
   moveTo(Phase::completed, kAcknowledgedDetail);
   return true;
 }
@@ -172,6 +189,15 @@ bool JixT9StageSwitch::acknowledgeObserved(const JixT9StageContext& context, std
 void JixT9StageSwitch::invalidate(const std::string& id) {
   if (approval_ && approval_->id == id && busy()) {
     moveTo(Phase::uncertain, kInvalidatedDetail);
+  }
+}
+
+void JixT9StageSwitch::abandon(const std::string& id) {
+  if (!approval_ || approval_->id != id) {
+    return;
+  }
+  if (busy() || phase_ == Phase::observed || phase_ == Phase::uncertain) {
+    moveTo(Phase::unconfirmed, kAbandonedDetail);
   }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "baccarat/store/jix_t9_moment.hpp"
 #include "baccarat/store/jix_t9_stage_approval.hpp"
 #include "baccarat/store/jix_t9_stage_context.hpp"
 
@@ -12,13 +15,18 @@ namespace jix::baccarat {
 
 // The latest user-approved T9 table move. A value type: the table store holds exactly one for
 // its whole life and changes it in place on the main thread. Every operation takes the time as an
-// argument, so the whole machine is pure.
+// argument, so the whole machine is pure. Page times are compared with the wall time; the move's
+// own intervals (its timeout, the window for a rebound reader) run on the monotonic uptime, so a
+// wall clock set back during a move cannot keep it busy.
 //
 // The machine never retries: an answer it cannot interpret and a missing read-back both end in
-// `uncertain`, which waits for a read-back or the user's confirmation.
+// `uncertain`, which waits for a read-back or the user's confirmation. When the web view the
+// command went to is gone, neither can come any more, and the move ends `unconfirmed`: the
+// player is told to check the table, and a new move (a new decision with a new approval id) may
+// begin.
 class JixT9StageSwitch {
  public:
-  enum class Phase { idle, preparing, sent, completed, observed, failed, uncertain };
+  enum class Phase { idle, preparing, sent, completed, observed, failed, uncertain, unconfirmed };
 
   // A move must begin within this long after the user approved it.
   static constexpr std::uint64_t kBeginWindowMs = 4'999;
@@ -31,6 +39,9 @@ class JixT9StageSwitch {
   static constexpr std::uint64_t kCompletionMaxAgeMs = 1'499;
   // After an uncertain or observed end, read-backs of a rebound reader still count this long.
   static constexpr std::uint64_t kReboundWindowMs = 119'999;
+  // Approval ids are random and an approval can only begin within seconds of being given, so the
+  // newest few thousand ids are far more than enough to refuse any reuse.
+  static constexpr std::size_t kMaxConsumedIds = 4'096;
 
   [[nodiscard]] Phase phase() const { return phase_; }
   [[nodiscard]] const std::optional<JixT9StageApproval>& approval() const { return approval_; }
@@ -41,30 +52,39 @@ class JixT9StageSwitch {
 
   [[nodiscard]] bool busy() const { return phase_ == Phase::preparing || phase_ == Phase::sent; }
   [[nodiscard]] bool canStart() const {
-    return phase_ == Phase::idle || phase_ == Phase::completed || phase_ == Phase::failed;
+    return phase_ == Phase::idle || phase_ == Phase::completed || phase_ == Phase::failed ||
+           phase_ == Phase::unconfirmed;
   }
   [[nodiscard]] bool statusVisible(bool connected, std::optional<std::int64_t> currentTable) const;
   [[nodiscard]] std::string headline() const;
 
-  bool begin(const JixT9StageApproval& approval, std::int64_t now);
+  bool begin(const JixT9StageApproval& approval, JixT9Moment now);
   void result(const std::string& id, const JixT9StageContext& context, const std::string& state);
-  void observe(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt, std::int64_t now);
-  void timeout(std::int64_t now);
+  void observe(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt, JixT9Moment now);
+  void timeout(JixT9Moment now);
   bool acknowledgeObserved(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt,
-                           std::int64_t now, bool connected, bool needsReview);
+                           JixT9Moment now, bool connected, bool needsReview);
   void invalidate(const std::string& id);
+  // The web view the move's command went to is gone: a move that is not yet settled ends
+  // `unconfirmed`. Its id stays consumed.
+  void abandon(const std::string& id);
 
   friend bool operator==(const JixT9StageSwitch&, const JixT9StageSwitch&) = default;
 
  private:
   void moveTo(Phase phase, const char* detail);
+  void consume(const std::string& id);
 
   Phase phase_ = Phase::idle;
   std::optional<JixT9StageApproval> approval_;
   std::string detail_;
   bool earlyObservation_ = false;
   bool dispatchConfirmed_ = false;
+  // The monotonic time the move began; its timeout and the rebound window count from here.
+  std::int64_t begunUptimeMs_ = 0;
+  // The consumed ids for lookup, and the same ids oldest first, so the oldest can be let go.
   std::set<std::string> consumed_;
+  std::deque<std::string> consumedOrder_;
 };
 
 }  // namespace jix::baccarat

@@ -31,10 +31,28 @@ inline constexpr const char* kReplyType = "(bs)";
 
 // The one handler the extension provides in every frame: window.webkit.messageHandlers.<name>.
 inline constexpr const char* kReaderHandlerName = "jixReader";
+// A read-only property of that handler: the decimal id of the page the frame belongs to, the same
+// number the UI process reads from its web view. User scripts that several related web views
+// share test it to run only in their own view's pages. It is no secret.
+inline constexpr const char* kPageIdentityProperty = "pageID";
 
-// Upper bound of a message body and of a script result, counted in UTF-8 bytes of the JSON text.
-// Reader messages are small state snapshots; anything near this is a runaway page.
+// Upper bound of a script result and of the arguments of a call, counted in UTF-8 bytes of the
+// JSON text. Only our own calls produce these, one answer per call.
 inline constexpr unsigned long kMaxPayloadBytes = 1024UL * 1024UL;
+
+// The largest body any reader channel accepts: a slot-symbol packet of 160,000 bytes as the
+// receiving store re-encodes it.
+inline constexpr unsigned long kMaxChannelBodyBytes = 160'000UL;
+// The page's JSON and the store's canonical re-encoding of the same value may differ a little in
+// length (number forms such as 1e21 against 1e+21, escapes); a tenth more covers that.
+inline constexpr unsigned long kReencodingMarginBytes = 16'000UL;
+// Upper bound of a posted message body, counted in UTF-8 bytes of its JSON text. The web process
+// refuses anything larger before it crosses, and the UI refuses it again before parsing: a page
+// posting bodies no channel would take must not make the UI parse them.
+inline constexpr unsigned long kMaxMessageBodyBytes = kMaxChannelBodyBytes + kReencodingMarginBytes;
+// Deepest nesting of arrays and objects in a posted body; the UI's JSON parser refuses deeper
+// text, so the web process stops there too (and a cyclic value ends there instead of looping).
+inline constexpr unsigned kMaxMessageBodyDepth = 64;
 
 // Upper bound of a script or function body sent into a page; the largest is the reader bundle.
 inline constexpr unsigned long kMaxScriptBytes = 8UL * 1024UL * 1024UL;

@@ -70,7 +70,8 @@ class EnginePort {
                                  const std::string& body, const std::string& argumentsJson,
                                  ScriptCallback callback) = 0;
 
-  // User scripts apply from the next document loaded in the web view.
+  // User scripts apply from the next document loaded in the web view, and only to the pages of
+  // that web view, also for one made with createRelatedWebView.
   virtual void addUserScript(WebViewId view, const UserScript& script) = 0;
   virtual void removeAllUserScripts(WebViewId view) = 0;
 

@@ -6,7 +6,12 @@
 #include <array>
 #include <charconv>
 
+#include "platform/json.hpp"
+
 namespace jix::platform::web {
+
+// The web process stops serialising where the UI's parser would refuse the text anyway.
+static_assert(bridge::kMaxMessageBodyDepth == json::kMaxDepth);
 
 std::optional<std::uint16_t> SecurityOrigin::defaultPort(std::string_view scheme) {
   if (scheme == "https" || scheme == "wss") return 443;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/web/bridge_protocol.hpp"
+
 // Value types of the web-engine port. Web views and frames are named by ids, never by pointers:
 // a pointer can be reused by a later object, an id is never reused while the process runs.
 namespace jix::platform::web {
@@ -79,7 +81,7 @@ struct FrameInfo {
 // One message posted by a page through window.webkit.messageHandlers.<name>.postMessage(body).
 struct ScriptMessage {
   // Bodies above this are refused by the engine bridge before they reach any receiver.
-  static constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+  static constexpr std::size_t kMaxBodyBytes = bridge::kMaxMessageBodyBytes;
 
   std::string name;  // the handler the page posted to
   WebViewId webView;

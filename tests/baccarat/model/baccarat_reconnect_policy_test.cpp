@@ -60,6 +60,20 @@ TEST(BaccaratReconnectPolicy, WaitsForPermissionAndRestartsWhenTheClockStepsBack
        {kT - 5'000, false, true, true}},
       "clock stepped back");
 
+  // After an attempt the clock is corrected back by an hour: the attempt now lies in the future and
+  // must not hold the next one back until the clock reaches it again.
+  BaccaratReconnectPolicy corrected;
+  constexpr std::int64_t kHour = 3'600'000;
+  run(corrected,
+      {{kT, false, true, false},
+       {kT + 5'000, false, true, true},
+       {kT - kHour, false, true, false},
+       {kT - kHour + 4'999, false, true, false},
+       {kT - kHour + 5'000, false, true, true},
+       {kT - kHour + 5'001, false, true, false},
+       {kT - kHour + 25'000, false, true, true}},
+      "clock corrected back after an attempt");
+
   BaccaratReconnectPolicy inactive;
   EXPECT_FALSE(inactive.shouldRefresh(kT, false, true, false, true));
   EXPECT_FALSE(inactive.shouldRefresh(kT + 10'000, true, false, false, true));

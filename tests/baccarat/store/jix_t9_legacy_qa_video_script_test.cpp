@@ -81,7 +81,7 @@ function videoFixture(window) {
   await scenario('no advance within two seconds is unverified', ORIGIN, PATH, videoFixture, async (window) => {
     window.advancing = false;
     const started = Date.now();
-    window.expectEqual(await window.restart(), {state: 'blocked', reason: 'video-unverified'});
+    window.expectEqual(await window.restart(), {state: 'blocked', reason: 'video-unverified', touched: true});
     window.expectEqual(Date.now() - started, 2000);
     window.expectEqual(window.calls, ['TouchPlay']);
   });
@@ -106,7 +106,7 @@ function videoFixture(window) {
     player.CallJsFunction = () => {
       window.IngameVideoPlayer = {Instance: Object.assign({}, player)};
     };
-    window.expectEqual(await window.restart(), {state: 'blocked', reason: 'context'});
+    window.expectEqual(await window.restart(), {state: 'blocked', reason: 'context', touched: true});
   });
 
   await scenario('the expiry must lie at most 10,000 ms ahead', ORIGIN, PATH, videoFixture, async (window) => {
@@ -117,7 +117,8 @@ function videoFixture(window) {
 
   await scenario('an expiry reached while waiting ends the attempt', ORIGIN, PATH, videoFixture, async (window) => {
     window.advancing = false;
-    window.expectEqual(await window.restart({expiresAt: Date.now() + 600}), {state: 'blocked', reason: 'context'});
+    window.expectEqual(await window.restart({expiresAt: Date.now() + 600}),
+        {state: 'blocked', reason: 'context', touched: true});
   });
 
   await scenario('a throwing player is uncertain', ORIGIN, PATH, videoFixture, async (window) => {

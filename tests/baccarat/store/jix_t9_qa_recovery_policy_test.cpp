@@ -8,6 +8,7 @@ namespace jix::baccarat {
 namespace {
 
 using Policy = JixT9QARecoveryPolicy;
+using test::at;
 using test::pageContext;
 
 constexpr std::int64_t kLast = 1'700'000'000'000;  // the page's last message
@@ -20,14 +21,14 @@ Policy::Snapshot snapshot(std::int64_t lastMessageAt = kLast, std::int64_t table
 // A policy that recorded a healthy page at kLast.
 Policy observed() {
   Policy policy;
-  policy.observe(snapshot(), kLast + 1'000);
+  policy.observe(snapshot(), at(kLast + 1'000));
   EXPECT_TRUE(policy.snapshot());
   return policy;
 }
 
 // The page gone silent: active, disconnected, no switch in flight, same page and table.
 std::optional<Policy::Attempt> beginSilent(Policy& policy, std::int64_t now) {
-  return policy.begin(now, true, false, true, pageContext(), kTable);
+  return policy.begin(at(now), true, false, true, pageContext(), kTable);
 }
 
 TEST(JixT9QARecoveryPolicy, ObservesOnlyARecentHealthyPage) {
@@ -50,16 +51,16 @@ TEST(JixT9QARecoveryPolicy, ObservesOnlyARecentHealthyPage) {
   };
   for (const auto& row : rows) {
     Policy policy;
-    policy.observe(row.snapshot, row.now);
+    policy.observe(row.snapshot, at(row.now));
     EXPECT_EQ(policy.snapshot().has_value(), row.recorded) << row.name;
   }
 }
 
 TEST(JixT9QARecoveryPolicy, AnOlderMessageDoesNotReplaceANewerOne) {
   auto policy = observed();
-  policy.observe(snapshot(kLast - 500), kLast + 1'000);
+  policy.observe(snapshot(kLast - 500), at(kLast + 1'000));
   EXPECT_EQ(policy.snapshot()->lastMessageAt, kLast);
-  policy.observe(snapshot(kLast + 500), kLast + 1'000);
+  policy.observe(snapshot(kLast + 500), at(kLast + 1'000));
   EXPECT_EQ(policy.snapshot()->lastMessageAt, kLast + 500);
 }
 
@@ -73,7 +74,7 @@ TEST(JixT9QARecoveryPolicy, ASnapshotOfAnotherTableOrPageStartsFromNothing) {
     } else {
       next.context = test::reboundContext();
     }
-    policy.observe(next, kLast + 12'100);
+    policy.observe(next, at(kLast + 12'100));
     EXPECT_FALSE(policy.inFlight());
     EXPECT_FALSE(policy.lastAttemptAt());
     EXPECT_EQ(policy.snapshot(), next);
@@ -127,12 +128,42 @@ TEST(JixT9QARecoveryPolicy, BeginsOnlyForAnInactiveSwitchOfTheSamePage) {
   constexpr std::int64_t kNow = kLast + 40'000;
   for (const auto& row : rows) {
     auto policy = observed();
-    EXPECT_FALSE(policy.eligible(kNow, row.active, row.connected, row.switchSafe, row.context, row.current)) << row.name;
-    EXPECT_FALSE(policy.begin(kNow, row.active, row.connected, row.switchSafe, row.context, row.current)) << row.name;
+    EXPECT_FALSE(policy.eligible(at(kNow), row.active, row.connected, row.switchSafe, row.context, row.current))
+        << row.name;
+    EXPECT_FALSE(policy.begin(at(kNow), row.active, row.connected, row.switchSafe, row.context, row.current))
+        << row.name;
     EXPECT_FALSE(policy.inFlight()) << row.name;
   }
   Policy empty;
   EXPECT_FALSE(beginSilent(empty, kNow));
+}
+
+TEST(JixT9QARecoveryPolicy, SilenceSpacingAndExpiryRunOnTheMonotonicClock) {
+  // The page's message time meets the wall clock once, when the snapshot records it; from then on
+  // only the uptime counts. The snapshot is taken 1,000 ms after the message, at uptime kUp.
+  constexpr std::int64_t kUp = 5'000'000;
+  constexpr std::int64_t kHour = 3'600'000;
+  Policy policy;
+  policy.observe(snapshot(), {.wallMs = kLast + 1'000, .uptimeMs = kUp});
+  // Seen again after the wall clock was set back half a second, the message stays where it was.
+  policy.observe(snapshot(), {.wallMs = kLast + 500, .uptimeMs = kUp + 2'000});
+  const auto silent = [&](std::int64_t wall, std::int64_t uptime) {
+    return policy.begin({.wallMs = wall, .uptimeMs = uptime}, true, false, true, pageContext(), kTable);
+  };
+  EXPECT_FALSE(silent(kLast + kHour, kUp - 1'000 + 11'999)) << "a wall clock set forward starts nothing early";
+  const auto attempt = silent(kLast - kHour, kUp - 1'000 + 12'000);
+  ASSERT_TRUE(attempt) << "a wall clock set back holds nothing off";
+  EXPECT_EQ(attempt->startedAt, kLast - kHour) << "the page's expiry counts from the wall time";
+  EXPECT_EQ(attempt->startedUptimeMs, kUp + 11'000);
+
+  const Policy::Attempt& running = *attempt;
+  EXPECT_TRUE(policy.permits(running, {.wallMs = kLast + kHour, .uptimeMs = kUp + 11'000 + 9'999}, true, false, true,
+                             pageContext(), kTable));
+  policy.expire({.wallMs = kLast - 2 * kHour, .uptimeMs = kUp + 11'000 + 10'000});
+  EXPECT_FALSE(policy.inFlight());
+  EXPECT_EQ(policy.lastAttemptAt(), kUp + 11'000 + 10'000 + 25'000);
+  EXPECT_FALSE(silent(kLast + kHour, kUp + 11'000 + 10'000 + 29'999));
+  EXPECT_TRUE(silent(kLast - kHour, kUp + 11'000 + 10'000 + 30'000));
 }
 
 TEST(JixT9QARecoveryPolicy, AttemptsAreSpacedMoreThanFiveSecondsApart) {
@@ -142,7 +173,8 @@ TEST(JixT9QARecoveryPolicy, AttemptsAreSpacedMoreThanFiveSecondsApart) {
   ASSERT_TRUE(first);
   EXPECT_FALSE(beginSilent(policy, kStart + 1'000)) << "one attempt in flight at a time";
 
-  policy.finish(*first, kStart + 1'000, false);  // blocked: the spacing counts from the start
+  // Blocked: the spacing counts from the start.
+  policy.finish(*first, at(kStart + 1'000), Policy::Outcome::blocked);
   EXPECT_EQ(policy.lastAttemptAt(), kStart);
   EXPECT_FALSE(beginSilent(policy, kStart + 4'999));
   EXPECT_TRUE(beginSilent(policy, kStart + 5'000));
@@ -153,20 +185,136 @@ TEST(JixT9QARecoveryPolicy, AStartedAttemptPausesTheNextForThirtySeconds) {
   constexpr std::int64_t kStart = kLast + 12'000;
   auto attempt = beginSilent(policy, kStart);
   ASSERT_TRUE(attempt);
-  policy.finish(*attempt, kStart + 2'000, true);
+  policy.finish(*attempt, at(kStart + 2'000), Policy::Outcome::startedOrUncertain);
   EXPECT_FALSE(policy.inFlight());
   EXPECT_EQ(policy.lastAttemptAt(), kStart + 27'000);
   EXPECT_FALSE(beginSilent(policy, kStart + 2'000 + 29'999));
   EXPECT_TRUE(beginSilent(policy, kStart + 2'000 + 30'000));
 }
 
+TEST(JixT9QARecoveryPolicy, AnswersCountByWhetherTheirCauseEndsByItself) {
+  using Outcome = Policy::Outcome;
+  struct Row {
+    const char* state;
+    const char* reason;
+    Outcome expected;
+  };
+  const Row rows[] = {
+      {"started", "reconnect", Outcome::startedOrUncertain},
+      {"started", "reload", Outcome::reloadStarted},
+      {"uncertain", "none", Outcome::startedOrUncertain},
+      {"blocked", "throttled", Outcome::blocked},
+      {"blocked", "closed-wait", Outcome::blocked},
+      {"blocked", "reconnecting", Outcome::blocked},
+      {"blocked", "expired", Outcome::blocked},
+      {"blocked", "version", Outcome::blocked},
+      {"blocked", "still-connected", Outcome::blocked},
+      {"blocked", "chips", Outcome::refusedUntilChange},
+      {"blocked", "pending", Outcome::refusedUntilChange},
+      {"blocked", "tables", Outcome::refusedUntilChange},
+      {"blocked", "game-state", Outcome::refusedUntilChange},
+      {"blocked", "not-visible", Outcome::refusedUntilChange},
+      {"blocked", "none", Outcome::refusedUntilChange},
+  };
+  Policy::Attempt reconnect{.snapshot = snapshot(), .startedAt = kLast + 12'000, .allowReload = false};
+  for (const auto& row : rows) {
+    EXPECT_EQ(Policy::outcomeOf(reconnect, row.state, row.reason), row.expected) << row.state << " " << row.reason;
+  }
+  // An attempt that allowed a reload may have reloaded the page even when its answer is unknown.
+  auto reload = reconnect;
+  reload.allowReload = true;
+  EXPECT_EQ(Policy::outcomeOf(reload, "uncertain", "none"), Outcome::reloadStarted);
+  EXPECT_EQ(Policy::outcomeOf(reload, "started", "reconnect"), Outcome::startedOrUncertain);
+}
+
+TEST(JixT9QARecoveryPolicy, RefusalsThatWaitForAChangeDoubleTheSpacingUntilTheReaderReportsOne) {
+  const Policy::ReaderState reader{.lastMessageAt = kLast, .tableEventAt = kLast - 3'000};
+  auto policy = observed();
+  policy.readerReported(reader);
+  std::int64_t start = kLast + 12'000;
+  for (const std::int64_t spacing : {10'000, 20'000, 40'000, 80'000, 160'000, 180'000, 180'000}) {
+    auto attempt = beginSilent(policy, start);
+    ASSERT_TRUE(attempt) << spacing;
+    policy.finish(*attempt, at(start + 500), Policy::Outcome::refusedUntilChange);
+    policy.readerReported(reader);
+    EXPECT_EQ(policy.backOffMs(), spacing);
+    EXPECT_FALSE(beginSilent(policy, start + spacing - 1)) << spacing;
+    start += spacing;
+  }
+
+  // A new event of the table ends the back-off; the ordinary spacing still holds.
+  auto attempt = beginSilent(policy, start);
+  ASSERT_TRUE(attempt);
+  policy.finish(*attempt, at(start + 500), Policy::Outcome::refusedUntilChange);
+  policy.readerReported({.lastMessageAt = kLast, .tableEventAt = start});
+  EXPECT_FALSE(policy.backOffMs());
+  EXPECT_FALSE(beginSilent(policy, start + 4'999));
+  EXPECT_TRUE(beginSilent(policy, start + 5'000));
+
+  // A started attempt ends it too, and so does a reset.
+  for (const bool started : {true, false}) {
+    auto backedOff = observed();
+    auto refused = beginSilent(backedOff, kLast + 12'000);
+    ASSERT_TRUE(refused);
+    backedOff.finish(*refused, at(kLast + 12'500), Policy::Outcome::refusedUntilChange);
+    ASSERT_TRUE(backedOff.backOffMs());
+    if (started) {
+      auto next = beginSilent(backedOff, kLast + 22'000);
+      ASSERT_TRUE(next);
+      backedOff.finish(*next, at(kLast + 22'500), Policy::Outcome::startedOrUncertain);
+    } else {
+      backedOff.reset();
+    }
+    EXPECT_FALSE(backedOff.backOffMs()) << started;
+  }
+}
+
+TEST(JixT9QARecoveryPolicy, AReloadKeepsItsPauseForTheReloadedPageOnly) {
+  constexpr std::int64_t kStart = kLast + 30'000;
+  constexpr std::int64_t kAnswered = kStart + 1'000;
+  const auto reloaded = [&](const JixT9StageContext& reader) {
+    auto policy = observed();
+    auto attempt = beginSilent(policy, kStart);
+    EXPECT_TRUE(attempt && attempt->allowReload);
+    policy.finish(*attempt, at(kAnswered), Policy::Outcome::reloadStarted);
+    // The reloaded page's reader is heard from a second after the answer, under a new session and
+    // frame (or under another nonce or web view); the tick that finds no reader resets the policy.
+    policy.reset();
+    auto next = snapshot(kAnswered + 1'000);
+    next.context = reader;
+    policy.observe(next, at(kAnswered + 1'000));
+    return policy;
+  };
+  const auto silentOn = [&](Policy& policy, const JixT9StageContext& reader, std::int64_t now) {
+    return policy.begin(at(now), true, false, true, reader, kTable);
+  };
+
+  auto same = reloaded(test::reboundContext());
+  EXPECT_FALSE(silentOn(same, test::reboundContext(), kAnswered + 13'000));
+  EXPECT_FALSE(silentOn(same, test::reboundContext(), kAnswered + 29'999));
+  EXPECT_TRUE(silentOn(same, test::reboundContext(), kAnswered + 30'000));
+
+  auto otherNonce = test::reboundContext();
+  otherNonce.nonce = test::kOtherNonce;
+  auto other = reloaded(otherNonce);
+  EXPECT_TRUE(silentOn(other, otherNonce, kAnswered + 13'000)) << "another page owes nothing to the pause";
+
+  // A started reconnect keeps no pause once the page is forgotten.
+  auto policy = observed();
+  auto attempt = beginSilent(policy, kLast + 12'000);
+  ASSERT_TRUE(attempt);
+  policy.finish(*attempt, at(kLast + 13'000), Policy::Outcome::startedOrUncertain);
+  policy.reset();
+  EXPECT_EQ(policy, Policy());
+}
+
 TEST(JixT9QARecoveryPolicy, FinishingAnAttemptNoLongerInFlightChangesNothing) {
   auto policy = observed();
   auto attempt = beginSilent(policy, kLast + 12'000);
   ASSERT_TRUE(attempt);
-  policy.finish(*attempt, kLast + 13'000, false);
+  policy.finish(*attempt, at(kLast + 13'000), Policy::Outcome::blocked);
   auto before = policy;
-  policy.finish(*attempt, kLast + 14'000, true);
+  policy.finish(*attempt, at(kLast + 14'000), Policy::Outcome::startedOrUncertain);
   EXPECT_EQ(policy, before);
 }
 
@@ -175,17 +323,17 @@ TEST(JixT9QARecoveryPolicy, PermitsTheScriptForTenSecondsThenExpiresTheAttempt) 
   constexpr std::int64_t kStart = kLast + 12'000;
   auto attempt = beginSilent(policy, kStart);
   ASSERT_TRUE(attempt);
-  EXPECT_TRUE(policy.permits(*attempt, kStart + 9'999, true, false, true, pageContext(), kTable));
-  EXPECT_FALSE(policy.permits(*attempt, kStart + 10'000, true, false, true, pageContext(), kTable));
-  EXPECT_FALSE(policy.permits(*attempt, kStart - 1, true, false, true, pageContext(), kTable));
-  EXPECT_FALSE(policy.permits(*attempt, kStart + 1'000, true, true, true, pageContext(), kTable)) << "reconnected";
+  EXPECT_TRUE(policy.permits(*attempt, at(kStart + 9'999), true, false, true, pageContext(), kTable));
+  EXPECT_FALSE(policy.permits(*attempt, at(kStart + 10'000), true, false, true, pageContext(), kTable));
+  EXPECT_FALSE(policy.permits(*attempt, at(kStart - 1), true, false, true, pageContext(), kTable));
+  EXPECT_FALSE(policy.permits(*attempt, at(kStart + 1'000), true, true, true, pageContext(), kTable)) << "reconnected";
 
-  policy.expire(kStart + 9'999);
+  policy.expire(at(kStart + 9'999));
   EXPECT_TRUE(policy.inFlight());
-  policy.expire(kStart + 10'000);
+  policy.expire(at(kStart + 10'000));
   EXPECT_FALSE(policy.inFlight());
   EXPECT_EQ(policy.lastAttemptAt(), kStart + 10'000 + 25'000);
-  EXPECT_FALSE(policy.permits(*attempt, kStart + 1'000, true, false, true, pageContext(), kTable));
+  EXPECT_FALSE(policy.permits(*attempt, at(kStart + 1'000), true, false, true, pageContext(), kTable));
 }
 
 TEST(JixT9QARecoveryPolicy, ResetForgetsEverything) {

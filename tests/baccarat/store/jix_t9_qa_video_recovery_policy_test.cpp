@@ -15,7 +15,7 @@ constexpr std::int64_t kTable = 7;
 
 Policy scheduled() {
   Policy policy;
-  policy.schedule(pageContext(), kTable, kAsked);
+  policy.schedule(pageContext(), kTable, kAsked, Policy::Cause::reconnect);
   EXPECT_TRUE(policy.pending());
   return policy;
 }
@@ -44,7 +44,7 @@ TEST(JixT9QAVideoRecoveryPolicy, ScheduleNeedsAValidPageTableAndTime) {
   };
   for (const auto& row : rows) {
     Policy policy;
-    policy.schedule(row.context, row.table, row.now);
+    policy.schedule(row.context, row.table, row.now, Policy::Cause::reconnect);
     EXPECT_EQ(policy.pending().has_value(), row.pending) << row.name;
   }
 }
@@ -52,10 +52,10 @@ TEST(JixT9QAVideoRecoveryPolicy, ScheduleNeedsAValidPageTableAndTime) {
 TEST(JixT9QAVideoRecoveryPolicy, ANewRequestReplacesEverythingBeforeIt) {
   auto policy = scheduled();
   ASSERT_TRUE(beginFlowing(policy, kAsked + 1'000));
-  policy.schedule(test::reboundContext(), 8, kAsked + 2'000);
+  policy.schedule(test::reboundContext(), 8, kAsked + 2'000, Policy::Cause::reload);
   EXPECT_FALSE(policy.inFlight());
   EXPECT_FALSE(policy.lastAttemptAt());
-  EXPECT_EQ(policy.pending(), (Policy::Pending{test::reboundContext(), 8, kAsked + 2'000}));
+  EXPECT_EQ(policy.pending(), (Policy::Pending{test::reboundContext(), 8, kAsked + 2'000, Policy::Cause::reload}));
 }
 
 TEST(JixT9QAVideoRecoveryPolicy, ARequestLivesLessThanOneMinute) {
@@ -97,6 +97,35 @@ TEST(JixT9QAVideoRecoveryPolicy, BeginsOnlyWhileTheSamePageIsFlowingAgain) {
     EXPECT_FALSE(policy.begin(kAsked + 1'000, row.active, row.connected, row.switchSafe, row.context, row.current))
         << row.name;
     EXPECT_TRUE(policy.pending()) << row.name << ": a refusal keeps the request";
+  }
+}
+
+TEST(JixT9QAVideoRecoveryPolicy, ARequestAfterAReloadFollowsThePageToItsNewReader) {
+  auto otherNonce = test::reboundContext();
+  otherNonce.nonce = test::kOtherNonce;
+  auto otherView = test::reboundContext();
+  otherView.owner = "web-view-2";
+  struct Row {
+    const char* name;
+    Policy::Cause cause;
+    JixT9StageContext reader;
+    bool begins;
+  };
+  const Row rows[] = {
+      {"reloaded, new reader of the same web view", Policy::Cause::reload, test::reboundContext(), true},
+      {"reloaded, another nonce", Policy::Cause::reload, otherNonce, false},
+      {"reloaded, another web view", Policy::Cause::reload, otherView, false},
+      {"reconnected, new reader session", Policy::Cause::reconnect, test::reboundContext(), false},
+  };
+  for (const auto& row : rows) {
+    Policy policy;
+    policy.schedule(pageContext(), kTable, kAsked, row.cause);
+    auto attempt = policy.begin(kAsked + 1'000, true, true, true, row.reader, kTable);
+    ASSERT_EQ(attempt.has_value(), row.begins) << row.name;
+    EXPECT_EQ(policy.pending()->context, row.begins ? row.reader : pageContext()) << row.name;
+    if (attempt) {
+      EXPECT_EQ(attempt->pending.context, row.reader) << row.name;
+    }
   }
 }
 

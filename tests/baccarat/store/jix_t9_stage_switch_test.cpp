@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <utility>
+
 #include "baccarat/store/t9_test_contexts.hpp"
 
 namespace jix::baccarat {
@@ -9,16 +13,20 @@ namespace {
 
 using Phase = JixT9StageSwitch::Phase;
 using test::kApprovedAt;
+using test::at;
 using test::pageContext;
 
 constexpr std::int64_t kTarget = 12;
+
+// When the moves of the fixture begin: a move's own intervals count from here.
+constexpr std::int64_t kBegun = kApprovedAt + 1'000;
 
 class JixT9StageSwitchTest : public ::testing::Test {
  protected:
   // A move that began one second after approval.
   JixT9StageSwitch begun() {
     JixT9StageSwitch machine;
-    EXPECT_TRUE(machine.begin(test::approval(), kApprovedAt + 1'000));
+    EXPECT_TRUE(machine.begin(test::approval(), at(kBegun)));
     return machine;
   }
   JixT9StageSwitch sent() {
@@ -61,7 +69,7 @@ TEST_F(JixT9StageSwitchTest, BeginsOnlyWithinFiveSecondsOfApproval) {
   };
   for (const auto& row : rows) {
     JixT9StageSwitch machine;
-    EXPECT_EQ(machine.begin(test::approval(), kApprovedAt + row.offset), row.expected) << row.name;
+    EXPECT_EQ(machine.begin(test::approval(), at(kApprovedAt + row.offset)), row.expected) << row.name;
     EXPECT_EQ(machine.phase(), row.expected ? Phase::preparing : Phase::idle) << row.name;
     EXPECT_EQ(machine.consumed().size(), row.expected ? 1u : 0u) << row.name;
   }
@@ -71,32 +79,53 @@ TEST_F(JixT9StageSwitchTest, RefusesAnInvalidApproval) {
   auto approval = test::approval();
   approval.round = std::string(19, '1');
   JixT9StageSwitch machine;
-  EXPECT_FALSE(machine.begin(approval, kApprovedAt));
+  EXPECT_FALSE(machine.begin(approval, at(kApprovedAt)));
   EXPECT_EQ(machine, JixT9StageSwitch());
 }
 
 TEST_F(JixT9StageSwitchTest, AnApprovalIdBeginsAtMostOneMoveEver) {
   auto machine = sent();
-  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
   ASSERT_EQ(machine.phase(), Phase::completed);
   ASSERT_TRUE(machine.canStart());
 
-  EXPECT_FALSE(machine.begin(test::approval(), kApprovedAt + 2'000));
+  EXPECT_FALSE(machine.begin(test::approval(), at(kApprovedAt + 2'000)));
   EXPECT_EQ(machine.phase(), Phase::completed);
 
   auto next = test::approval("11111111-2222-3333-4444-555555555555");
   next.approvedAt = kApprovedAt + 2'000;
-  EXPECT_TRUE(machine.begin(next, kApprovedAt + 2'000));
+  EXPECT_TRUE(machine.begin(next, at(kApprovedAt + 2'000)));
   EXPECT_FALSE(machine.dispatchConfirmed());
   EXPECT_EQ(machine.consumed().size(), 2u);
+}
+
+TEST_F(JixT9StageSwitchTest, KeepsTheNewestFewThousandConsumedIds) {
+  const auto idOf = [](std::size_t n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08zx-0000-4000-8000-000000000000", n);
+    return std::string(text);
+  };
+  JixT9StageSwitch machine;
+  const std::size_t moves = JixT9StageSwitch::kMaxConsumedIds + 1;
+  for (std::size_t n = 0; n < moves; ++n) {
+    auto approval = test::approval(idOf(n));
+    ASSERT_TRUE(machine.begin(approval, at(kApprovedAt))) << n;
+    machine.result(approval.id, pageContext(), "blocked");
+    ASSERT_EQ(machine.phase(), Phase::failed);
+  }
+  EXPECT_EQ(machine.consumed().size(), JixT9StageSwitch::kMaxConsumedIds);
+  EXPECT_FALSE(machine.consumed().contains(idOf(0))) << "the oldest goes first";
+  EXPECT_TRUE(machine.consumed().contains(idOf(1)));
+  EXPECT_TRUE(machine.consumed().contains(idOf(moves - 1)));
+  EXPECT_FALSE(machine.begin(test::approval(idOf(1)), at(kApprovedAt)));
 }
 
 TEST_F(JixT9StageSwitchTest, ABusyOrUnresolvedMoveCannotBeReplaced) {
   auto machine = begun();
   auto next = test::approval("11111111-2222-3333-4444-555555555555");
-  EXPECT_FALSE(machine.begin(next, kApprovedAt + 1'000));
+  EXPECT_FALSE(machine.begin(next, at(kApprovedAt + 1'000)));
   auto resting = uncertain(false);
-  EXPECT_FALSE(resting.begin(next, kApprovedAt + 1'000));
+  EXPECT_FALSE(resting.begin(next, at(kApprovedAt + 1'000)));
   EXPECT_FALSE(resting.consumed().contains(next.id));
 }
 
@@ -119,7 +148,7 @@ TEST_F(JixT9StageSwitchTest, PageAnswersMoveAPreparingSwitch) {
   for (const auto& row : rows) {
     auto machine = begun();
     if (row.earlyReadback) {
-      machine.observe(pageContext(), kTarget, kApprovedAt + 1'200, kApprovedAt + 1'300);
+      machine.observe(pageContext(), kTarget, kApprovedAt + 1'200, at(kApprovedAt + 1'300));
       ASSERT_TRUE(machine.earlyObservation()) << row.name;
       ASSERT_EQ(machine.phase(), Phase::preparing) << row.name;
     }
@@ -172,14 +201,14 @@ TEST_F(JixT9StageSwitchTest, ReadbackTimesHaveExactEdges) {
   };
   for (const auto& row : rows) {
     auto machine = sent();
-    machine.observe(pageContext(), kTarget, row.checkedAt, row.now);
+    machine.observe(pageContext(), kTarget, row.checkedAt, at(row.now));
     EXPECT_EQ(machine.phase(), row.completes ? Phase::completed : Phase::sent) << row.name;
   }
 }
 
 TEST_F(JixT9StageSwitchTest, ReadbackOfAnotherTableIsIgnored) {
   auto machine = sent();
-  machine.observe(pageContext(), 7, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  machine.observe(pageContext(), 7, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
   EXPECT_EQ(machine.phase(), Phase::sent);
 }
 
@@ -187,7 +216,7 @@ TEST_F(JixT9StageSwitchTest, AReboundReaderCountsOnlyForAnUnresolvedMoveWithinTw
   auto rebound = test::reboundContext();
 
   auto inFlight = sent();
-  inFlight.observe(rebound, kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  inFlight.observe(rebound, kTarget, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
   EXPECT_EQ(inFlight.phase(), Phase::sent);
 
   struct Row {
@@ -197,20 +226,20 @@ TEST_F(JixT9StageSwitchTest, AReboundReaderCountsOnlyForAnUnresolvedMoveWithinTw
     Phase expected;
   };
   const Row rows[] = {
-      {"confirmed, 119,999 ms after approval", kApprovedAt + 119'999, true, Phase::completed},
-      {"unconfirmed", kApprovedAt + 30'000, false, Phase::observed},
-      {"120,000 ms after approval", kApprovedAt + 120'000, true, Phase::uncertain},
+      {"confirmed, 119,999 ms after the move began", kBegun + 119'999, true, Phase::completed},
+      {"unconfirmed", kBegun + 30'000, false, Phase::observed},
+      {"120,000 ms after the move began", kBegun + 120'000, true, Phase::uncertain},
   };
   for (const auto& row : rows) {
     auto machine = uncertain(row.confirmed);
-    machine.observe(rebound, kTarget, row.now - 100, row.now);
+    machine.observe(rebound, kTarget, row.now - 100, at(row.now));
     EXPECT_EQ(machine.phase(), row.expected) << row.name;
   }
 
   auto otherNonce = rebound;
   otherNonce.nonce = test::kOtherNonce;
   auto machine = uncertain(true);
-  machine.observe(otherNonce, kTarget, kApprovedAt + 5'000, kApprovedAt + 5'100);
+  machine.observe(otherNonce, kTarget, kApprovedAt + 5'000, at(kApprovedAt + 5'100));
   EXPECT_EQ(machine.phase(), Phase::uncertain);
 }
 
@@ -227,42 +256,63 @@ TEST_F(JixT9StageSwitchTest, UnresolvedMoveCompletesOnlyOnAFreshReadbackOfAConfi
   };
   for (const auto& row : rows) {
     auto machine = begun();
-    machine.observe(pageContext(), kTarget, kApprovedAt + 1'100, kApprovedAt + 1'200);
+    machine.observe(pageContext(), kTarget, kApprovedAt + 1'100, at(kApprovedAt + 1'200));
     machine.result(test::approval().id, pageContext(), "blocked");
     machine.result(test::approval().id, pageContext(), "sent");
     ASSERT_EQ(machine.phase(), Phase::observed);
     ASSERT_TRUE(machine.dispatchConfirmed());
     constexpr std::int64_t kNow = kApprovedAt + 4'000;
-    machine.observe(pageContext(), kTarget, kNow - row.age, kNow);
+    machine.observe(pageContext(), kTarget, kNow - row.age, at(kNow));
     EXPECT_EQ(machine.phase(), row.expected) << row.name;
     EXPECT_EQ(machine.detail(), row.detail) << row.name;
   }
 }
 
-TEST_F(JixT9StageSwitchTest, TimesOutTwelveSecondsAfterApproval) {
+TEST_F(JixT9StageSwitchTest, TimesOutTwelveSecondsAfterItBegan) {
   for (bool dispatched : {false, true}) {
     auto machine = dispatched ? sent() : begun();
     auto before = machine.phase();
-    machine.timeout(kApprovedAt + 11'999);
+    machine.timeout(at(kBegun + 11'999));
     EXPECT_EQ(machine.phase(), before);
-    machine.timeout(kApprovedAt + 12'000);
+    machine.timeout(at(kBegun + 12'000));
     EXPECT_EQ(machine.phase(), Phase::uncertain);
     EXPECT_EQ(machine.detail(), "尚未讀回桌號，不會自動重送。");
   }
   auto resting = sent();
-  resting.observe(pageContext(), kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
-  resting.timeout(kApprovedAt + 60'000);
+  resting.observe(pageContext(), kTarget, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
+  resting.timeout(at(kApprovedAt + 60'000));
   EXPECT_EQ(resting.phase(), Phase::completed);
+}
+
+TEST_F(JixT9StageSwitchTest, AMoveTimesItsOwnIntervalsOnTheMonotonicClock) {
+  // The wall clock is set back, then forward, during the move: only the uptime since the move
+  // began decides its timeout.
+  auto setBack = sent();
+  setBack.timeout({.wallMs = kApprovedAt - 2'000, .uptimeMs = kBegun + 12'000});
+  EXPECT_EQ(setBack.phase(), Phase::uncertain);
+  auto setForward = sent();
+  setForward.timeout({.wallMs = kApprovedAt + 3'600'000, .uptimeMs = kBegun + 11'999});
+  EXPECT_EQ(setForward.phase(), Phase::sent);
+
+  // A rebound reader's read-back is timed by the page, held against the wall time; the window in
+  // which it may still settle the move counts on the uptime.
+  for (const auto& [uptime, expected] : {std::pair{kBegun + 119'999, Phase::completed},
+                                         std::pair{kBegun + 120'000, Phase::uncertain}}) {
+    auto machine = uncertain(true);
+    machine.observe(test::reboundContext(), kTarget, kApprovedAt + 5'000,
+                    {.wallMs = kApprovedAt + 5'100, .uptimeMs = uptime});
+    EXPECT_EQ(machine.phase(), expected) << uptime - kBegun;
+  }
 }
 
 TEST_F(JixT9StageSwitchTest, ALateReadbackOfASentMoveStillCompletesAfterTheTimeout) {
   // The timeout is applied first, then the confirmed dispatch and a fresh read-back complete it.
   auto machine = sent();
-  machine.observe(pageContext(), kTarget, kApprovedAt + 12'400, kApprovedAt + 12'500);
+  machine.observe(pageContext(), kTarget, kBegun + 12'400, at(kBegun + 12'500));
   EXPECT_EQ(machine.phase(), Phase::completed);
 
   auto unconfirmed = begun();
-  unconfirmed.observe(pageContext(), kTarget, kApprovedAt + 12'400, kApprovedAt + 12'500);
+  unconfirmed.observe(pageContext(), kTarget, kBegun + 12'400, at(kBegun + 12'500));
   EXPECT_EQ(unconfirmed.phase(), Phase::observed);
 }
 
@@ -295,7 +345,8 @@ TEST_F(JixT9StageSwitchTest, AcknowledgeNeedsTheSameOwnerAConnectedReviewedFresh
   };
   for (const auto& row : rows) {
     auto machine = uncertain(false);
-    EXPECT_EQ(machine.acknowledgeObserved(row.context, row.table, row.checkedAt, row.now, row.connected, row.needsReview),
+    EXPECT_EQ(machine.acknowledgeObserved(row.context, row.table, row.checkedAt, at(row.now), row.connected,
+                                          row.needsReview),
               row.expected)
         << row.name;
     EXPECT_EQ(machine.phase(), row.expected ? Phase::completed : Phase::uncertain) << row.name;
@@ -305,7 +356,8 @@ TEST_F(JixT9StageSwitchTest, AcknowledgeNeedsTheSameOwnerAConnectedReviewedFresh
   }
 
   auto busy = begun();
-  EXPECT_FALSE(busy.acknowledgeObserved(pageContext(), kTarget, kApprovedAt + 1'100, kApprovedAt + 1'200, true, false));
+  EXPECT_FALSE(
+      busy.acknowledgeObserved(pageContext(), kTarget, kApprovedAt + 1'100, at(kApprovedAt + 1'200), true, false));
   EXPECT_EQ(busy.phase(), Phase::preparing);
 }
 
@@ -323,16 +375,81 @@ TEST_F(JixT9StageSwitchTest, InvalidateTurnsOnlyABusyMoveWithTheSameIdUncertain)
   EXPECT_EQ(failed.phase(), Phase::failed);
 }
 
+TEST_F(JixT9StageSwitchTest, AMoveWhoseWebViewIsGoneEndsUnconfirmedAndFreesTheNextMove) {
+  const auto id = test::approval().id;
+  struct Row {
+    const char* name;
+    std::function<JixT9StageSwitch()> make;
+  };
+  const Row unsettled[] = {
+      {"preparing", [this] { return begun(); }},
+      {"sent", [this] { return sent(); }},
+      {"uncertain", [this] { return uncertain(true); }},
+      {"observed",
+       [&] {
+         auto machine = begun();
+         machine.observe(pageContext(), kTarget, kApprovedAt + 1'100, at(kBegun + 200));
+         machine.result(id, pageContext(), "blocked");
+         EXPECT_EQ(machine.phase(), Phase::observed);
+         return machine;
+       }},
+  };
+  auto next = test::approval("11111111-2222-3333-4444-555555555555");
+  next.approvedAt = kBegun + 5'000;
+  for (const auto& row : unsettled) {
+    auto machine = row.make();
+    machine.abandon("11111111-2222-3333-4444-555555555555");
+    EXPECT_NE(machine.phase(), Phase::unconfirmed) << row.name << ": another move's id";
+    machine.abandon(id);
+    EXPECT_EQ(machine.phase(), Phase::unconfirmed) << row.name;
+    EXPECT_EQ(machine.detail(), "遊戲頁已關閉，切桌結果未確認，請先查看遊戲桌號。") << row.name;
+    EXPECT_EQ(machine.headline(), "切桌結果未確認") << row.name;
+    EXPECT_TRUE(machine.statusVisible(false, std::nullopt)) << row.name;
+    EXPECT_FALSE(machine.busy()) << row.name;
+    EXPECT_TRUE(machine.canStart()) << row.name;
+
+    // Nothing of the old move can settle it any more, and its approval never begins again.
+    const auto ended = machine;
+    machine.result(id, pageContext(), "sent");
+    machine.observe(pageContext(), kTarget, kBegun + 1'000, at(kBegun + 1'100));
+    EXPECT_FALSE(machine.acknowledgeObserved(pageContext(), kTarget, kBegun + 1'000, at(kBegun + 1'100), true, false));
+    EXPECT_FALSE(machine.begin(test::approval(), at(kApprovedAt)));
+    EXPECT_EQ(machine, ended) << row.name;
+    // A new decision is a new move.
+    EXPECT_TRUE(machine.begin(next, at(kBegun + 5'000))) << row.name;
+    EXPECT_EQ(machine.phase(), Phase::preparing) << row.name;
+  }
+
+  for (const auto& settled : {sent(), uncertain(false)}) {
+    auto machine = settled;
+    if (machine.phase() == Phase::sent) {
+      machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
+    } else {
+      machine.result(id, pageContext(), "sent");
+      machine.observe(pageContext(), kTarget, kBegun + 1'000, at(kBegun + 1'100));
+    }
+    ASSERT_EQ(machine.phase(), Phase::completed);
+    const auto before = machine;
+    machine.abandon(id);
+    EXPECT_EQ(machine, before);
+  }
+  auto failed = begun();
+  failed.result(id, pageContext(), "blocked");
+  const auto before = failed;
+  failed.abandon(id);
+  EXPECT_EQ(failed, before);
+}
+
 TEST_F(JixT9StageSwitchTest, HeadlinesNameTheTargetWithoutSeparators) {
   auto machine = begun();
   EXPECT_EQ(machine.headline(), "正在準備切桌");
   machine.result(test::approval().id, pageContext(), "sent");
   EXPECT_EQ(machine.headline(), "正在核對 12 桌");
-  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
   EXPECT_EQ(machine.headline(), "已切到 12 桌");
 
   auto observed = begun();
-  observed.observe(pageContext(), kTarget, kApprovedAt + 1'100, kApprovedAt + 1'200);
+  observed.observe(pageContext(), kTarget, kApprovedAt + 1'100, at(kApprovedAt + 1'200));
   observed.result(test::approval().id, pageContext(), "blocked");
   EXPECT_EQ(observed.headline(), "遊戲目前在 12 桌");
 
@@ -345,7 +462,7 @@ TEST_F(JixT9StageSwitchTest, HeadlinesNameTheTargetWithoutSeparators) {
 TEST_F(JixT9StageSwitchTest, ACompletedMoveIsShownOnlyWhileConnectedOnItsTarget) {
   auto machine = sent();
   EXPECT_TRUE(machine.statusVisible(false, std::nullopt));
-  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, kApprovedAt + 2'000);
+  machine.observe(pageContext(), kTarget, kApprovedAt + 1'500, at(kApprovedAt + 2'000));
   ASSERT_EQ(machine.phase(), Phase::completed);
   EXPECT_TRUE(machine.statusVisible(true, kTarget));
   EXPECT_FALSE(machine.statusVisible(false, kTarget));

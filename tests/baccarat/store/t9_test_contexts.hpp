@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "baccarat/store/jix_t9_moment.hpp"
 #include "baccarat/store/jix_t9_stage_approval.hpp"
 #include "baccarat/store/jix_t9_stage_context.hpp"
 
@@ -11,6 +12,9 @@ namespace jix::baccarat::test {
 inline const std::string kNonce(48, 'a');
 inline const std::string kOtherNonce(48, 'b');
 inline constexpr std::int64_t kApprovedAt = 1'700'000'000'000;
+
+// A moment whose wall time and uptime read the same, for a clock that is never corrected.
+inline JixT9Moment at(std::int64_t ms) { return JixT9Moment{.wallMs = ms, .uptimeMs = ms}; }
 
 inline JixT9StageContext pageContext() {
   return JixT9StageContext{
