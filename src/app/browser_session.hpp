@@ -60,7 +60,6 @@ class BrowserSession final : public platform::web::EngineDelegate {
   using FrameInfo = platform::web::FrameInfo;
 
   // The one script-message handler name readers post to.
-  static constexpr std::string_view kReaderHandlerName = "jixReader";
   // A lease renewal of 210 s and a retry base of 2 s for the radar's event stream.
   static constexpr std::int64_t kRadarStreamRenewalNanoseconds = 210'000'000'000;
   static constexpr std::int64_t kRadarStreamRetryBaseNanoseconds = 2'000'000'000;
@@ -213,11 +212,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   void routeReader(const platform::web::ScriptMessage& message, const platform::json::Value& body,
                    const std::string& expectedNonce);
   void receiveVisibleGame(const platform::web::ScriptMessage& message, const platform::json::Value& body,
-                          const std::string& origin, const std::optional<std::string>& frameURL,
-                          const std::string& nonce);
+                          const baccarat::BaccaratMessageFrame& from, const std::string& nonce);
   void receiveLiveBaccarat(const platform::web::ScriptMessage& message, const platform::json::Value& body,
-                           const std::string& origin, const std::optional<std::string>& frameURL,
-                           const std::string& nonce);
+                           const baccarat::BaccaratMessageFrame& from, const std::string& nonce);
   [[nodiscard]] bool passesRsgSourceGate(const platform::web::ScriptMessage& message,
                                          const platform::json::Value& body, const std::optional<std::string>& channel,
                                          const std::string& origin, const std::string& nonce);
@@ -241,8 +238,14 @@ class BrowserSession final : public platform::web::EngineDelegate {
   [[nodiscard]] std::optional<baccarat::JixT9StageContext> t9QAContext(WebViewId view, const FrameInfo& frame,
                                                                        const std::string& nonce,
                                                                        const std::string& frameID) const;
-  void feedT9StageReadback(const platform::web::ScriptMessage& message, const platform::json::Value& body,
-                           const std::string& nonce);
+  // The same with the frame's address already parsed.
+  [[nodiscard]] std::optional<baccarat::JixT9StageContext> t9QAContext(WebViewId view, const FrameInfo& frame,
+                                                                       const std::string& nonce,
+                                                                       const std::string& frameID,
+                                                                       const std::optional<platform::Url>& url) const;
+  void feedT9StageReadback(const platform::web::ScriptMessage& message,
+                           const baccarat::BaccaratAcceptedMessage& accepted,
+                           const baccarat::BaccaratMessageFrame& from, const std::string& nonce);
   bool startT9StageQASwitch(const baccarat::BaccaratRadarCandidate& candidate);
   bool acknowledgeT9StageObserved();
 

@@ -95,6 +95,10 @@ bool BaccaratStore::matchesFrame(const std::optional<std::string>& frameURL, std
   return matchesFrame(parseFrame(frameURL), origins_.find(origin));
 }
 
+bool BaccaratStore::matchesParsedFrame(const std::optional<platform::Url>& frameURL, std::string_view origin) const {
+  return matchesFrame(frameURL, origins_.find(origin));
+}
+
 bool BaccaratStore::matchesVisibleFrame(const std::optional<std::string>& frameURL, std::string_view origin) const {
   return matchesVisibleFrame(parseFrame(frameURL), origins_.find(origin));
 }

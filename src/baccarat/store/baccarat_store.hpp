@@ -50,6 +50,7 @@
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/url.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::baccarat {
 
@@ -74,8 +75,8 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
 
   using OriginRole = BaccaratOriginRole;
 
-  static constexpr std::string_view kChannel = "jix:mobile-baccarat";
-  static constexpr std::string_view kVisibleChannel = "jix:t9-visible-game";
+  static constexpr std::string_view kChannel = platform::web::reader::channel::kLiveBaccarat;
+  static constexpr std::string_view kVisibleChannel = platform::web::reader::channel::kVisibleGame;
   // The T9 legacy client's page.
   static constexpr std::string_view path = BaccaratOriginTable::kLegacyClientPath;
   // Any message, re-encoded, beyond this is a runaway page; only the client report may come near.
@@ -132,6 +133,8 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] static const std::map<std::int64_t, std::string_view>& stages();
   // The frame is a live-baccarat table page of a recognised origin.
   [[nodiscard]] bool matchesFrame(const std::optional<std::string>& frameURL, std::string_view origin) const;
+  // The same for an address the caller has parsed already.
+  [[nodiscard]] bool matchesParsedFrame(const std::optional<platform::Url>& frameURL, std::string_view origin) const;
   // The frame is the root page of a T9 origin that reports its visible game.
   [[nodiscard]] bool matchesVisibleFrame(const std::optional<std::string>& frameURL, std::string_view origin) const;
 

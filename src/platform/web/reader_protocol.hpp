@@ -15,8 +15,8 @@ namespace jix::platform::web::reader {
 inline constexpr std::string_view kHandlerName = bridge::kReaderHandlerName;
 
 // A message body, as JSON text, above this is refused by the bridge in both processes and by the
-// session before it is parsed: readers post small state snapshots, and nothing near this size.
-inline constexpr std::size_t kMaxMessageBytes = bridge::kMaxPayloadBytes;
+// session before it is parsed: no channel takes a larger one.
+inline constexpr std::size_t kMaxMessageBytes = bridge::kMaxMessageBodyBytes;
 
 // The channels, one per receiving store; a message names its own in its "channel" member.
 namespace channel {
