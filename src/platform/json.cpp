@@ -229,6 +229,10 @@ std::string canonical(const Value& value) {
   return out;
 }
 
+std::string ordered(const OrderedValue& value) {
+  return value.dump();
+}
+
 std::size_t canonicalSize(const Value& value) {
   ByteCounter counter;
   appendCanonical(counter, value);

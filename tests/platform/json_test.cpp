@@ -360,6 +360,15 @@ TEST(JsonCanonical, SameDataInAnyOrderAndSpellingGivesSameBytes) {
   EXPECT_EQ(first.size(), 34u);  // byte limits count this form
 }
 
+TEST(JsonOrdered, KeepsTheMembersInTheOrderTheyWereAddedAndWritesCompact) {
+  OrderedValue value = OrderedValue::object();
+  value["schema"] = 1;
+  value["origin"] = "https://t9.example";
+  value["records"] = OrderedValue::array({OrderedValue{{"z", 1}, {"a", 2.5}}});
+  value["needsReview"] = false;
+  EXPECT_EQ(ordered(value), R"({"schema":1,"origin":"https://t9.example","records":[{"z":1,"a":2.5}],"needsReview":false})");
+}
+
 // ---- ObjectReader ------------------------------------------------------------------------------
 
 class ObjectReaderTest : public testing::Test {

@@ -139,7 +139,7 @@ std::optional<BaccaratHistoryFile::Merged> BaccaratHistoryFile::save(const Bacca
         disk = readHistory(directory, now).first;
       }
       Merged merged = merge(records, disk, *origin_);
-      write(directory, *name_, merged.document.toJson().dump());
+      write(directory, *name_, json::ordered(merged.document.toJson()));
       stamp_ = stamp(directory, *name_);
       dirty_ = false;
       loadBlocked_ = false;
