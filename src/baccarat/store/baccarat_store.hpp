@@ -64,6 +64,11 @@ namespace jix::baccarat {
 // It is a facade over parts with one job each: the origin table, the table registry (one entry
 // per table), the round records, the history file with its lock, and the shoe analysis. The
 // store itself checks messages, decides what they change and notifies once per batch.
+//
+// This store is the example the other stores follow: parts with one job each behind a small
+// facade, one struct per entity in one map, an intake that answers the accepted value or a named
+// refusal (BaccaratIntakeResult), files through one object that owns their lock and failure state
+// with a pure merge, and the reader protocol's names instead of copies of them.
 class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnalysis::Context {
  public:
   // The build's T9 features, injectable so that tests can run both builds.
