@@ -138,6 +138,10 @@ void ReaderMessageIntake(benchmark::State& state) {
     }
     std::size_t next = 0;
     for (auto _ : state) {
+      // The reader's pace: the session admits 50 messages a second from one frame. Only the
+      // monotonic clock moves, so every message stays fresh by the wall clock.
+      clock.advanceMs(20);
+      clock.setWallMs(kNow);
       engine.deliver(messages[next]);
       next = (next + 1) % messages.size();
     }

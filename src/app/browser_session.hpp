@@ -209,6 +209,7 @@ class BrowserSession final : public platform::web::EngineDelegate {
   void applyViewState(WebViewId view, platform::web::ViewStateField field);
 
   // Intake.
+  [[nodiscard]] const std::optional<platform::Url>& parsedFrameURL(const std::string& url);
   void routeReader(const platform::web::ScriptMessage& message, const platform::json::Value& body,
                    const std::string& expectedNonce);
   void receiveVisibleGame(const platform::web::ScriptMessage& message, const platform::json::Value& body,
@@ -350,6 +351,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   std::map<WebViewId, std::string> readerNonces_;
   // How much each frame may still post before its messages are dropped unread.
   platform::web::FrameMessageBudget readerBudget_;
+  // A reader posts from the same frame address many times a second: the last address and its
+  // parse are kept, so that a message costs at most one parse of its frame's address.
+  std::optional<std::pair<std::string, std::optional<platform::Url>>> lastFrameURL_;
   std::optional<FrameInfo> roomFrame_;
   std::optional<std::string> roomNonce_;
   std::optional<FrameInfo> publicAssetFrame_;

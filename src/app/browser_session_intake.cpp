@@ -94,13 +94,19 @@ void BrowserSession::receiveReader(const platform::web::ScriptMessage& message) 
   routeReader(message, *body, *nonce);
 }
 
+const std::optional<platform::Url>& BrowserSession::parsedFrameURL(const std::string& url) {
+  if (!lastFrameURL_ || lastFrameURL_->first != url) {
+    lastFrameURL_.emplace(url, url.empty() ? std::nullopt : platform::Url::parse(url));
+  }
+  return lastFrameURL_->second;
+}
+
 void BrowserSession::routeReader(const platform::web::ScriptMessage& message, const Value& body,
                                  const std::string& nonce) {
   // Read once per message: the engine's origin of the frame and the frame's parsed address.
-  const baccarat::BaccaratMessageFrame from{
-      "https://" + message.frame.securityOrigin.host,
-      message.frame.url.empty() ? std::nullopt : platform::Url::parse(message.frame.url), message.frame.frame,
-      message.frame.isMainFrame};
+  const baccarat::BaccaratMessageFrame from{"https://" + message.frame.securityOrigin.host,
+                                            parsedFrameURL(message.frame.url), message.frame.frame,
+                                            message.frame.isMainFrame};
   const std::string& origin = from.origin;
   const std::optional<platform::Url>& frameURL = from.url;
   const auto channel = stringMember(body, "channel");

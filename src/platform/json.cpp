@@ -91,6 +91,10 @@ void appendEscaped(Out& out, std::string_view valid) {
   out.push_back('"');
 }
 
+// Counting a string that is plain ASCII needs one pass and no UTF-8 check: two quotes, and two
+// bytes for each escaped quote or backslash and six for other control characters.
+void appendString(ByteCounter& out, std::string_view value);
+
 template <typename Out>
 void appendString(Out& out, std::string_view value) {
   // Values built in code may hold bytes that are not UTF-8; writing them would make the output
@@ -100,6 +104,40 @@ void appendString(Out& out, std::string_view value) {
   } else {
     appendEscaped(out, text::toValidUtf8(value));
   }
+}
+
+// What each ASCII byte adds to a string's length when escaped; kNotAscii for the rest.
+constexpr std::uint8_t kNotAscii = 0xFF;
+constexpr std::array<std::uint8_t, 256> kEscapeCost = [] {
+  std::array<std::uint8_t, 256> cost{};
+  for (std::size_t byte = 0; byte < 0x20; ++byte) {
+    cost[byte] = 5;  // \u00XX
+  }
+  for (const char shortForm : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) {
+    cost[static_cast<unsigned char>(shortForm)] = 1;
+  }
+  for (std::size_t byte = 0x80; byte < 256; ++byte) {
+    cost[byte] = kNotAscii;
+  }
+  return cost;
+}();
+
+void appendString(ByteCounter& out, std::string_view value) {
+  std::size_t size = value.size() + 2;
+  for (const char c : value) {
+    const std::uint8_t cost = kEscapeCost[static_cast<unsigned char>(c)];
+    if (cost == kNotAscii) {
+      // Multi-byte text, valid or to be replaced: the writer's own rules, counted.
+      if (text::isValidUtf8(value)) {
+        appendEscaped(out, value);
+      } else {
+        appendEscaped(out, text::toValidUtf8(value));
+      }
+      return;
+    }
+    size += cost;
+  }
+  out.size += size;
 }
 
 template <typename Out>

@@ -1,6 +1,7 @@
 #include "platform/json_parser.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,17 @@
 // them, so nothing downstream can tell the two apart.
 namespace jix::platform::json::detail {
 namespace {
+
+// The bytes a string copies as they are: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> kPlainStringBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 0x80; ++byte) {
+    plain[static_cast<std::size_t>(byte)] = byte != '"' && byte != '\\';
+  }
+  return plain;
+}();
+
+constexpr std::size_t kFirstArrayCapacity = 16;
 
 class Reader {
  public:
@@ -110,6 +122,9 @@ class Reader {
       ++position_;
       return true;
     }
+    // Readers post roads and lists of dozens of items; growing from one by doubling would move
+    // every item several times.
+    items.reserve(kFirstArrayCapacity);
     while (true) {
       items.emplace_back();
       if (!readValue(items.back(), depth + 1)) {
@@ -316,11 +331,7 @@ class Reader {
     while (true) {
       // The common case, a run of plain ASCII, is copied in one piece.
       const std::size_t runStart = position_;
-      while (!atEnd()) {
-        const unsigned char byte = peek();
-        if (byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80) {
-          break;
-        }
+      while (!atEnd() && kPlainStringBytes[peek()]) {
         ++position_;
       }
       out.append(text_.substr(runStart, position_ - runStart));
