@@ -14,6 +14,7 @@
 
 #include "app/browser_session.hpp"
 #include "app/profile_provider.hpp"
+#include "baccarat_bench_messages.hpp"
 #include "platform/build_config.hpp"
 #include "platform/defaults.hpp"
 #include "platform/manual_scheduler.hpp"
@@ -24,7 +25,7 @@ namespace {
 namespace json = jix::platform::json;
 namespace web = jix::platform::web;
 
-constexpr std::int64_t kNow = 1'700'000'000'000;
+constexpr std::int64_t kNow = jix::bench::kBaccaratNow;
 constexpr std::size_t kTables = 64;
 const std::string kProfileKey = "0123456789abcdef01234567";
 // Pages of the shipped site configuration: the portal, and the T9 production table page in the
@@ -36,35 +37,6 @@ class FixedProfile final : public jix::ProfileProvider {
  public:
   [[nodiscard]] std::optional<std::string> profileKey() const override { return kProfileKey; }
 };
-
-json::Value base(const std::string& nonce, const std::string& kind) {
-  return json::Value{{"channel", "jix:mobile-baccarat"},
-                     {"protocolVersion", 1},
-                     {"nonce", nonce},
-                     {"frameID", "reader-1"},
-                     {"provider", "T9"},
-                     {"game", "Baccarat"},
-                     {"kind", kind},
-                     {"checkedAt", kNow}};
-}
-
-// A lobby table as the legacy reader reports it: a 60-round road, a label, the page's field names.
-json::Value tableEvent(const std::string& nonce, std::int64_t table) {
-  auto body = base(nonce, "table");
-  body["tableId"] = table;
-  body["activeTableId"] = 7;
-  body["roundId"] = std::to_string(202'401'010'000 + table);
-  body["gameStatus"] = 101;
-  body["roadStatus"] = "valid";
-  std::vector<std::string> road;
-  for (int i = 0; i < 60; ++i) road.emplace_back((i * 7 + table) % 5 == 0 ? "tie" : (i % 3 == 0 ? "player" : "banker"));
-  body["road"] = road;
-  body["tableLabel"] = "百家樂 " + std::to_string(table);
-  body["standardTable"] = true;
-  body["publicFields"] = {{"table", {"tableId", "roundId", "status", "road"}},
-                          {"result", {"playerCards", "bankerCards", "winner"}}};
-  return body;
-}
 
 // The nonce the session gave the game window's readers, as its injected script carries it.
 std::optional<std::string> readerNonce(const web::FakeEnginePort& engine, web::WebViewId view) {
@@ -124,17 +96,13 @@ void ReaderMessageIntake(benchmark::State& state) {
     const auto post = [&](const json::Value& body) {
       engine.deliver(web::ScriptMessage{"jixReader", game, frame, body.dump()});
     };
-    post(base(*nonce, "presence"));
-    auto beat = base(*nonce, "heartbeat");
-    beat["hooked"] = true;
-    beat["online"] = true;
-    beat["lastMessageAt"] = kNow;
-    beat["activeTableId"] = 7;
-    post(beat);
+    post(jix::bench::baccaratMessage(*nonce, "presence"));
+    post(jix::bench::baccaratHeartbeat(*nonce));
 
     std::vector<web::ScriptMessage> messages;
     for (std::size_t table = 1; table <= kTables; ++table) {
-      messages.push_back({"jixReader", game, frame, tableEvent(*nonce, static_cast<std::int64_t>(table)).dump()});
+      messages.push_back(
+          {"jixReader", game, frame, jix::bench::baccaratTableEvent(*nonce, static_cast<std::int64_t>(table)).dump()});
     }
     std::size_t next = 0;
     for (auto _ : state) {

@@ -127,23 +127,13 @@ class Reader {
     items.reserve(kFirstArrayCapacity);
     while (true) {
       items.emplace_back();
-      if (!readValue(items.back(), depth + 1)) {
+      bool closed = false;
+      if (!readValue(items.back(), depth + 1) || !readSeparator(']', closed)) {
         return false;
       }
-      skipSpace();
-      if (atEnd()) {
-        return syntaxError();
-      }
-      const unsigned char next = peek();
-      ++position_;
-      if (next == ']') {
+      if (closed) {
         return true;
       }
-      if (next != ',') {
-        --position_;
-        return syntaxError();
-      }
-      skipSpace();
     }
   }
 
@@ -178,24 +168,29 @@ class Reader {
         return fail(ParseError::Kind::duplicateKey,
                     "duplicate key in object at depth " + std::to_string(depth + 1) + " near byte ");
       }
-      if (!readValue(slot->second, depth + 1)) {
+      bool closed = false;
+      if (!readValue(slot->second, depth + 1) || !readSeparator('}', closed)) {
         return false;
       }
-      skipSpace();
-      if (atEnd()) {
-        return syntaxError();
-      }
-      const unsigned char next = peek();
-      ++position_;
-      if (next == '}') {
+      if (closed) {
         return true;
       }
-      if (next != ',') {
-        --position_;
-        return syntaxError();
-      }
+    }
+  }
+
+  // What follows an item of a container: its closing byte (`closed`), or a comma before the next
+  // item; anything else is a syntax error.
+  bool readSeparator(unsigned char close, bool& closed) {
+    skipSpace();
+    if (atEnd() || (peek() != close && peek() != ',')) {
+      return syntaxError();
+    }
+    closed = peek() == close;
+    ++position_;
+    if (!closed) {
       skipSpace();
     }
+    return true;
   }
 
   // Four hexadecimal digits after "\u"; -1 when they are not.

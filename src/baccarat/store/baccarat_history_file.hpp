@@ -85,6 +85,16 @@ class BaccaratHistoryFile {
   // The whole of `name`, bounded by the cap. Throws Failure (invalid when it vanished or grew
   // over the cap, io otherwise).
   [[nodiscard]] std::string read(const platform::UniqueFd& directory, const std::string& name) const;
+  // Reads and decodes the journal `name`: a type with decode(text, maxBytes) and valid(). Throws
+  // Failure (invalid when it does not decode or breaks its own rules, as read() otherwise).
+  template <typename Journal>
+  [[nodiscard]] Journal readJournal(const platform::UniqueFd& directory, const std::string& name) const {
+    auto journal = Journal::decode(read(directory, name), kMaxFileBytes);
+    if (!journal || !journal->valid()) {
+      throw Failure(T9HistoryStorageError::invalid);
+    }
+    return std::move(*journal);
+  }
   // Writes `bytes` whole in place of `name`, with fsync of the file and the directory. Throws
   // Failure (invalid over the cap, io when the write fails).
   void write(const platform::UniqueFd& directory, const std::string& name, const std::string& bytes) const;

@@ -193,12 +193,7 @@ void BaccaratStore::prepareGuideHistory(const std::string& fileName) {
       if (!history_.stamp(directory, fileName)) {
         return;
       }
-      const std::string bytes = history_.read(directory, fileName);
-      auto journal = BaccaratGuideJournal::decode(bytes, kMaxHistoryFileBytes);
-      if (!journal || !journal->valid()) {
-        throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
-      }
-      guideJournal_ = std::move(*journal);
+      guideJournal_ = history_.readJournal<BaccaratGuideJournal>(directory, fileName);
     });
   } catch (const std::exception&) {
     guideSaveFailed_ = true;
@@ -225,11 +220,7 @@ bool BaccaratStore::saveGuideHistory() {
       BaccaratGuideJournal journal = guideJournal_;
       // Merged on every write, so that two processes writing one file keep each other's hints.
       if (history_.stamp(directory, name)) {
-        const auto disk = BaccaratGuideJournal::decode(history_.read(directory, name), kMaxHistoryFileBytes);
-        if (!disk || !disk->valid()) {
-          throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
-        }
-        (void)journal.merge(*disk);
+        (void)journal.merge(history_.readJournal<BaccaratGuideJournal>(directory, name));
       }
       history_.write(directory, name, journal.encode());
       if (journal != guideJournal_) {

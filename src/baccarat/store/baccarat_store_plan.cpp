@@ -241,12 +241,7 @@ void BaccaratStore::prepareLadderHistory(const std::string& fileName) {
       if (!stamp) {
         return;
       }
-      const std::string bytes = history_.read(directory, fileName);
-      auto journal = JixBaccaratLadderJournal::decode(bytes, kMaxHistoryFileBytes);
-      if (!journal || !journal->valid()) {
-        throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
-      }
-      ladderJournal_ = std::move(*journal);
+      ladderJournal_ = history_.readJournal<JixBaccaratLadderJournal>(directory, fileName);
     });
   } catch (const std::exception&) {
     ladderJournal_ = JixBaccaratLadderJournal();
