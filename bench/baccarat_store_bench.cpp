@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baccarat/store/baccarat_store.hpp"
+#include "baccarat_bench_messages.hpp"
 #include "platform/manual_scheduler.hpp"
 
 namespace {
@@ -22,7 +23,7 @@ using jix::baccarat::T9BaccaratResult;
 using jix::baccarat::T9BaccaratRound;
 namespace json = jix::platform::json;
 
-constexpr std::int64_t kNow = 1'700'000'000'000;
+constexpr std::int64_t kNow = jix::bench::kBaccaratNow;
 const std::string kOrigin = "https://t9.example";
 const std::string kFrame = kOrigin + "/VideoBaccarat/index.html";
 const std::string kNonce(48, 'a');
@@ -38,43 +39,12 @@ jix::platform::BaccaratOrigins origins() {
           "https://mt2.example"};
 }
 
-json::Value base(const std::string& kind) {
-  return json::Value{{"channel", "jix:mobile-baccarat"},
-                     {"protocolVersion", 1},
-                     {"nonce", kNonce},
-                     {"frameID", "reader-1"},
-                     {"provider", "T9"},
-                     {"game", "Baccarat"},
-                     {"kind", kind},
-                     {"checkedAt", kNow}};
-}
-
-// A lobby table as the legacy reader reports it: a 60-round road, a label, the page's field names.
-json::Value tableEvent(std::int64_t table) {
-  auto body = base("table");
-  body["tableId"] = table;
-  body["activeTableId"] = 7;
-  body["roundId"] = std::to_string(202'401'010'000 + table);
-  body["gameStatus"] = 101;
-  body["roadStatus"] = "valid";
-  std::vector<std::string> road;
-  for (int i = 0; i < 60; ++i) road.emplace_back((i * 7 + table) % 5 == 0 ? "tie" : (i % 3 == 0 ? "player" : "banker"));
-  body["road"] = road;
-  body["tableLabel"] = "百家樂 " + std::to_string(table);
-  body["standardTable"] = true;
-  body["publicFields"] = {{"table", {"tableId", "roundId", "status", "road"}},
-                          {"result", {"playerCards", "bankerCards", "winner"}}};
-  return body;
-}
+json::Value tableEvent(std::int64_t table) { return jix::bench::baccaratTableEvent(kNonce, table); }
 
 void connect(BaccaratStore& store) {
-  store.receive(base("presence"), kOrigin, kFrame, kNonce, jix::platform::web::FrameRef{});
-  auto beat = base("heartbeat");
-  beat["hooked"] = true;
-  beat["online"] = true;
-  beat["lastMessageAt"] = kNow;
-  beat["activeTableId"] = 7;
-  store.receive(beat, kOrigin, kFrame, kNonce, jix::platform::web::FrameRef{});
+  store.receive(jix::bench::baccaratMessage(kNonce, "presence"), kOrigin, kFrame, kNonce,
+                jix::platform::web::FrameRef{});
+  store.receive(jix::bench::baccaratHeartbeat(kNonce), kOrigin, kFrame, kNonce, jix::platform::web::FrameRef{});
 }
 
 void TableEventIntake(benchmark::State& state) {

@@ -60,7 +60,6 @@ class BrowserSession final : public platform::web::EngineDelegate {
   using FrameInfo = platform::web::FrameInfo;
 
   // The one script-message handler name readers post to.
-  static constexpr std::string_view kReaderHandlerName = "jixReader";
   // A lease renewal of 210 s and a retry base of 2 s for the radar's event stream.
   static constexpr std::int64_t kRadarStreamRenewalNanoseconds = 210'000'000'000;
   static constexpr std::int64_t kRadarStreamRetryBaseNanoseconds = 2'000'000'000;
@@ -210,14 +209,13 @@ class BrowserSession final : public platform::web::EngineDelegate {
   void applyViewState(WebViewId view, platform::web::ViewStateField field);
 
   // Intake.
+  [[nodiscard]] const std::optional<platform::Url>& parsedFrameURL(const std::string& url);
   void routeReader(const platform::web::ScriptMessage& message, const platform::json::Value& body,
                    const std::string& expectedNonce);
   void receiveVisibleGame(const platform::web::ScriptMessage& message, const platform::json::Value& body,
-                          const std::string& origin, const std::optional<std::string>& frameURL,
-                          const std::string& nonce);
+                          const baccarat::BaccaratMessageFrame& from, const std::string& nonce);
   void receiveLiveBaccarat(const platform::web::ScriptMessage& message, const platform::json::Value& body,
-                           const std::string& origin, const std::optional<std::string>& frameURL,
-                           const std::string& nonce);
+                           const baccarat::BaccaratMessageFrame& from, const std::string& nonce);
   [[nodiscard]] bool passesRsgSourceGate(const platform::web::ScriptMessage& message,
                                          const platform::json::Value& body, const std::optional<std::string>& channel,
                                          const std::string& origin, const std::string& nonce);
@@ -241,8 +239,14 @@ class BrowserSession final : public platform::web::EngineDelegate {
   [[nodiscard]] std::optional<baccarat::JixT9StageContext> t9QAContext(WebViewId view, const FrameInfo& frame,
                                                                        const std::string& nonce,
                                                                        const std::string& frameID) const;
-  void feedT9StageReadback(const platform::web::ScriptMessage& message, const platform::json::Value& body,
-                           const std::string& nonce);
+  // The same with the frame's address already parsed.
+  [[nodiscard]] std::optional<baccarat::JixT9StageContext> t9QAContext(WebViewId view, const FrameInfo& frame,
+                                                                       const std::string& nonce,
+                                                                       const std::string& frameID,
+                                                                       const std::optional<platform::Url>& url) const;
+  void feedT9StageReadback(const platform::web::ScriptMessage& message,
+                           const baccarat::BaccaratAcceptedMessage& accepted,
+                           const baccarat::BaccaratMessageFrame& from, const std::string& nonce);
   bool startT9StageQASwitch(const baccarat::BaccaratRadarCandidate& candidate);
   bool acknowledgeT9StageObserved();
 
@@ -347,6 +351,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   std::map<WebViewId, std::string> readerNonces_;
   // How much each frame may still post before its messages are dropped unread.
   platform::web::FrameMessageBudget readerBudget_;
+  // A reader posts from the same frame address many times a second: the last address and its
+  // parse are kept, so that a message costs at most one parse of its frame's address.
+  std::optional<std::pair<std::string, std::optional<platform::Url>>> lastFrameURL_;
   std::optional<FrameInfo> roomFrame_;
   std::optional<std::string> roomNonce_;
   std::optional<FrameInfo> publicAssetFrame_;

@@ -8,6 +8,7 @@
 #include "app/browser_session.hpp"
 #include "baccarat/store/jix_t9_stage_readback.hpp"
 #include "platform/log.hpp"
+#include "platform/web/reader_protocol.hpp"
 #include "symbols/jix_atg_symbol_frame_policy.hpp"
 #include "symbols/jix_symbol_game_detection.hpp"
 
@@ -15,19 +16,21 @@ namespace jix {
 namespace {
 
 using platform::json::Value;
+namespace reader = platform::web::reader;
+namespace channel = platform::web::reader::channel;
 
-constexpr std::string_view kRoomSwitchChannel = "jix:confirmed-room-switch";
-constexpr std::string_view kVisibleGameChannel = "jix:t9-visible-game";
-constexpr std::string_view kBaccaratChannel = "jix:mobile-baccarat";
-constexpr std::string_view kSymbolsChannel = "jix:slot-symbols";
-constexpr std::string_view kRsgRoundsChannel = "jix:rsg-rounds";
-constexpr std::string_view kPublicAssetsChannel = "jix:public-assets";
-constexpr std::string_view kRoomsChannel = "jix:mobile-rooms";
-constexpr std::string_view kThorChannel = "jix:mobile-thor";
+constexpr std::string_view kRoomSwitchChannel = channel::kRoomSwitch;
+constexpr std::string_view kVisibleGameChannel = channel::kVisibleGame;
+constexpr std::string_view kBaccaratChannel = channel::kLiveBaccarat;
+constexpr std::string_view kSymbolsChannel = channel::kSlotSymbols;
+constexpr std::string_view kRsgRoundsChannel = channel::kRsgRounds;
+constexpr std::string_view kPublicAssetsChannel = channel::kPublicAssets;
+constexpr std::string_view kRoomsChannel = channel::kRooms;
+constexpr std::string_view kThorChannel = channel::kThor;
 
 // The web process refuses larger bodies before they cross; checked again here, before anything
 // is parsed, because the web process renders untrusted pages. No channel takes a larger body.
-constexpr std::size_t kMaxReaderMessageBytes = platform::web::ScriptMessage::kMaxBodyBytes;
+constexpr std::size_t kMaxReaderMessageBytes = reader::kMaxMessageBytes;
 
 const platform::Logger& intakeLog() {
   static const platform::Logger log("com.qorvat.jix.browser", "reader-intake");
@@ -56,13 +59,19 @@ std::optional<std::int64_t> pageInteger(const Value& body, const char* key) {
 
 bool isAtgGame(std::string_view game) { return game == "egyptian-mythology" || game == "golden-seth"; }
 
+// A refused message leaves its reason, never its body, so that a reader that stops getting
+// through can be diagnosed.
+void logRefusal(std::string_view channelName, baccarat::BaccaratRefusal refusal) {
+  intakeLog().debug(std::string(channelName) + " refused: " + std::string(baccarat::name(refusal)));
+}
+
 }  // namespace
 
 void BrowserSession::receiveReader(const platform::web::ScriptMessage& message) {
   assertMainThread();
   // Cheapest checks first; every refusal is silent and changes nothing.
   if (!memberWorkspaceReady()) return;
-  if (message.name != kReaderHandlerName) return;
+  if (message.name != reader::kHandlerName) return;
   if (!message.webView.isValid() || !isActive(message.webView)) return;
   const auto nonce = nonceOf(message.webView);
   if (!nonce) return;
@@ -85,14 +94,21 @@ void BrowserSession::receiveReader(const platform::web::ScriptMessage& message) 
   routeReader(message, *body, *nonce);
 }
 
+const std::optional<platform::Url>& BrowserSession::parsedFrameURL(const std::string& url) {
+  if (!lastFrameURL_ || lastFrameURL_->first != url) {
+    lastFrameURL_.emplace(url, url.empty() ? std::nullopt : platform::Url::parse(url));
+  }
+  return lastFrameURL_->second;
+}
+
 void BrowserSession::routeReader(const platform::web::ScriptMessage& message, const Value& body,
                                  const std::string& nonce) {
-  const std::string origin = "https://" + message.frame.securityOrigin.host;
-  const std::optional<platform::Url> frameURL =
-      message.frame.url.empty() ? std::nullopt : platform::Url::parse(message.frame.url);
-  // The baccarat store reads the frame's address itself.
-  const std::optional<std::string> frameText =
-      message.frame.url.empty() ? std::nullopt : std::optional<std::string>(message.frame.url);
+  // Read once per message: the engine's origin of the frame and the frame's parsed address.
+  const baccarat::BaccaratMessageFrame from{"https://" + message.frame.securityOrigin.host,
+                                            parsedFrameURL(message.frame.url), message.frame.frame,
+                                            message.frame.isMainFrame};
+  const std::string& origin = from.origin;
+  const std::optional<platform::Url>& frameURL = from.url;
   const auto channel = stringMember(body, "channel");
   const WebViewId view = message.webView;
   const auto& frame = message.frame;
@@ -102,11 +118,11 @@ void BrowserSession::routeReader(const platform::web::ScriptMessage& message, co
     return;
   }
   if (channel == kVisibleGameChannel) {
-    receiveVisibleGame(message, body, origin, frameText, nonce);
+    receiveVisibleGame(message, body, from, nonce);
     return;
   }
   if (channel == kBaccaratChannel) {
-    receiveLiveBaccarat(message, body, origin, frameText, nonce);
+    receiveLiveBaccarat(message, body, from, nonce);
     return;
   }
   if (rsgPolicy_.isGameOrigin(origin) && !passesRsgSourceGate(message, body, channel, origin, nonce)) return;
@@ -140,15 +156,18 @@ void BrowserSession::routeReader(const platform::web::ScriptMessage& message, co
 }
 
 void BrowserSession::receiveVisibleGame(const platform::web::ScriptMessage& message, const Value& body,
-                                        const std::string& origin, const std::optional<std::string>& frameURL,
-                                        const std::string& nonce) {
+                                        const baccarat::BaccaratMessageFrame& from, const std::string& nonce) {
   // Only the main frame of a game window the portal opened can say which game is shown.
   if (!hasGameWindow_.get() || !isPortalChild(message.webView) || !message.frame.isMainFrame) return;
-  if (!baccarat_.receiveVisibleIdentity(body, origin, frameURL, nonce)) return;
+  const auto taken = baccarat_.takeVisibleIdentity(body, from, nonce);
+  if (!taken) {
+    logRefusal(kVisibleGameChannel, taken.refusal());
+    return;
+  }
   if (baccarat_.visibleIdentity()) {
     baccaratVisibleFrame_ = message.frame;
     setDetectedGame(std::string("T9-Baccarat"));
-    updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
+    updateStrategyContext(taken.message().checkedAt);
     return;
   }
   baccaratVisibleFrame_.reset();
@@ -159,15 +178,17 @@ void BrowserSession::receiveVisibleGame(const platform::web::ScriptMessage& mess
 }
 
 void BrowserSession::receiveLiveBaccarat(const platform::web::ScriptMessage& message, const Value& body,
-                                         const std::string& origin, const std::optional<std::string>& frameURL,
-                                         const std::string& nonce) {
+                                         const baccarat::BaccaratMessageFrame& from, const std::string& nonce) {
   if (!hasGameWindow_.get() || !isPortalChild(message.webView)) return;
-  // The H5 client's reader only ever runs in the main frame; the claim from a sub-frame is false.
-  if (const Value* h5 = member(body, "h5"); h5 && h5->is_boolean() && h5->get<bool>() && !message.frame.isMainFrame) {
+  // The store refuses, among the rest, an H5 claim from a sub-frame, and answers with what the
+  // session needs of the message, so that nothing of the body is read here again.
+  const auto taken = baccarat_.take(body, from, nonce);
+  if (!taken) {
+    logRefusal(kBaccaratChannel, taken.refusal());
     return;
   }
-  if (!baccarat_.receive(body, origin, frameURL, nonce, message.frame.frame)) return;
-  if (stringMember(body, "kind") == "leaving") {
+  const baccarat::BaccaratAcceptedMessage& accepted = taken.message();
+  if (accepted.kind == "leaving") {
     baccaratFrame_.reset();
     const auto& detected = detectedGame_.get();
     const bool baccaratGame = detected == "T9-Baccarat" || detected == "DG-Baccarat" || detected == "MT-Baccarat";
@@ -179,47 +200,49 @@ void BrowserSession::receiveLiveBaccarat(const platform::web::ScriptMessage& mes
   }
   baccaratFrame_ = message.frame;
   setDetectedGame(baccarat_.detectedGame());
-  feedT9StageReadback(message, body, nonce);
-  updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
+  feedT9StageReadback(message, accepted, from, nonce);
+  updateStrategyContext(accepted.checkedAt);
 }
 
-void BrowserSession::feedT9StageReadback(const platform::web::ScriptMessage& message, const Value& body,
-                                         const std::string& nonce) {
+void BrowserSession::feedT9StageReadback(const platform::web::ScriptMessage& message,
+                                         const baccarat::BaccaratAcceptedMessage& accepted,
+                                         const baccarat::BaccaratMessageFrame& from, const std::string& nonce) {
   const auto& tableSwitch = baccarat_.qaSwitch();
   if (!tableSwitch.approval()) return;
-  // Identifiers and times must be exact integers here: a read-back decides whether a move is done.
-  const auto frameID = stringMember(body, "frameID");
-  const Value* active = member(body, "activeTableId");
-  const Value* checked = member(body, "checkedAt");
-  const auto activeTable = active ? platform::json::asInt(*active) : std::nullopt;
-  const auto checkedAt = checked ? platform::json::asInt(*checked) : std::nullopt;
-  if (!frameID || !activeTable || !checkedAt) return;
-  const auto context = t9QAContext(message.webView, message.frame, nonce, *frameID);
+  // The store decoded these as exact integers: a read-back decides whether a move is done.
+  const auto& activeTable = accepted.activeTableID;
+  if (!activeTable) return;
+  const auto context = t9QAContext(message.webView, message.frame, nonce, accepted.frameID, from.url);
   if (!context) return;
   const auto& approval = *tableSwitch.approval();
-  const Value* table = member(body, "tableId");
-  const auto eventTable = table ? platform::json::asInt(*table) : std::nullopt;
   const bool settled = tableSwitch.phase() == baccarat::JixT9StageSwitch::Phase::uncertain ||
                        tableSwitch.phase() == baccarat::JixT9StageSwitch::Phase::observed;
   const bool allowOwnedRebind = settled && context->sameOwnedView(approval.context);
-  if (!baccarat::JixT9StageReadback::allows(baccarat_.connected(), stringMember(body, "kind"), eventTable,
-                                            activeTable, baccarat_.activeTableID(), baccarat_.qaSourceFrame(),
-                                            frameID, approval.context.frame, allowOwnedRebind)) {
+  if (!baccarat::JixT9StageReadback::allows(baccarat_.connected(), accepted.kind, accepted.tableID, activeTable,
+                                            baccarat_.activeTableID(), baccarat_.qaSourceFrame(), accepted.frameID,
+                                            approval.context.frame, allowOwnedRebind)) {
     return;
   }
   baccarat_.updateQaSwitch([&](baccarat::JixT9StageSwitch& change) {
-    change.observe(*context, *activeTable, *checkedAt, t9Now());
+    change.observe(*context, *activeTable, accepted.checkedAt, t9Now());
   });
 }
 
 std::optional<baccarat::JixT9StageContext> BrowserSession::t9QAContext(WebViewId view, const FrameInfo& frame,
                                                                        const std::string& nonce,
                                                                        const std::string& frameID) const {
+  return t9QAContext(view, frame, nonce, frameID,
+                     frame.url.empty() ? std::nullopt : platform::Url::parse(frame.url));
+}
+
+std::optional<baccarat::JixT9StageContext> BrowserSession::t9QAContext(WebViewId view, const FrameInfo& frame,
+                                                                       const std::string& nonce,
+                                                                       const std::string& frameID,
+                                                                       const std::optional<platform::Url>& url) const {
   if (!features_.t9Legacy) return std::nullopt;
   const std::string& legacyHost = config_.sites().t9LegacyGameHost;
   if (frame.securityOrigin.host != legacyHost) return std::nullopt;
-  const std::optional<std::string> url = frame.url.empty() ? std::nullopt : std::optional<std::string>(frame.url);
-  if (!baccarat_.matchesFrame(url, baccarat_.origin())) return std::nullopt;
+  if (!baccarat_.matchesParsedFrame(url, baccarat_.origin())) return std::nullopt;
   if (!memberWorkspaceReady()) return std::nullopt;
   if (!hasGameWindow_.get() || !isActive(view) || !isPortalChild(view)) return std::nullopt;
   if (nonceOf(view) != nonce) return std::nullopt;

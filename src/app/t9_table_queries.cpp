@@ -11,10 +11,9 @@ bool BaccaratStoreT9Queries::confirmRadarCandidate(const baccarat::BaccaratRadar
 }
 
 std::optional<bool> BaccaratStoreT9Queries::tableNeedsReview(std::int64_t tableID) const {
-  const auto& tables = store_.tables();
-  const auto table = tables.find(tableID);
-  if (table == tables.end()) return std::nullopt;
-  return table->second.needsReview;
+  const baccarat::T9BaccaratTable* table = store_.table(tableID);
+  if (table == nullptr) return std::nullopt;
+  return table->needsReview;
 }
 
 std::optional<std::int64_t> BaccaratStoreT9Queries::qaTableEventAt(std::int64_t tableID) const {

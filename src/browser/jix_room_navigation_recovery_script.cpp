@@ -5,7 +5,7 @@
 
 #include "browser/atg_game_page_check.hpp"
 #include "browser/js_literal.hpp"
-#include "browser/reader_identity.hpp"
+#include "platform/web/reader_protocol.hpp"
 #include "platform/text.hpp"
 
 namespace jix::JixRoomNavigationRecoveryScript {
@@ -30,7 +30,7 @@ std::optional<std::string_view> acceptedVersion(std::string_view game) {
 std::optional<std::string> make(std::string_view nonce, std::string_view owner, std::string_view game,
                                 std::string_view version, std::string_view reader,
                                 std::string_view atgGameOrigin) {
-  if (!ReaderIdentity::isNonce(nonce) || !ReaderIdentity::isFrameID(owner)) {
+  if (!platform::web::reader::isNonce(nonce) || !platform::web::reader::isAlphanumericFrameID(owner)) {
     return std::nullopt;
   }
   const auto accepted = acceptedVersion(game);

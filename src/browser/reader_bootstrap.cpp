@@ -5,7 +5,7 @@
 #include "browser/jix_room_navigation_recovery_script.hpp"
 #include "browser/jix_symbol_refresh_script.hpp"
 #include "browser/js_literal.hpp"
-#include "browser/reader_identity.hpp"
+#include "platform/web/reader_protocol.hpp"
 #include "platform/text.hpp"
 
 namespace jix {
@@ -78,7 +78,7 @@ std::optional<std::string> ReaderBootstrap::readCatalog(const ReaderBootstrapCon
 }
 
 std::optional<std::string> ReaderBootstrap::source(const ReaderBootstrapConfig& config, std::string_view nonce) {
-  if (!ReaderIdentity::isNonce(nonce)) {
+  if (!platform::web::reader::isNonce(nonce)) {
     return std::nullopt;
   }
   const auto catalog = readCatalog(config);
@@ -135,7 +135,7 @@ std::optional<std::string> ReaderBootstrap::source(const ReaderBootstrapConfig& 
 
 std::optional<std::string> ReaderBootstrap::earlySource(const ReaderBootstrapConfig& config,
                                                         std::string_view nonce) {
-  if (!ReaderIdentity::isNonce(nonce)) {
+  if (!platform::web::reader::isNonce(nonce)) {
     return std::nullopt;
   }
   const auto module = readModule(config, kEarlyModule);

@@ -9,115 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/json_parser.hpp"
 #include "platform/text.hpp"
 
 namespace jix::platform::json {
 namespace {
-
-// Builds the value from the parser's events. Owning the build lets us refuse depth and duplicate
-// keys at the event that breaks the rule: the parser stops at once, so a hostile 100,000-deep
-// array never gets past depth kMaxDepth + 1, and nothing throws on the way.
-class BoundedBuilder {
- public:
-  using string_t = Value::string_t;
-  using number_integer_t = Value::number_integer_t;
-  using number_unsigned_t = Value::number_unsigned_t;
-  using number_float_t = Value::number_float_t;
-  using binary_t = Value::binary_t;
-
-  BoundedBuilder(Value& root, std::size_t maxDepth) : root_(root), maxDepth_(std::min(maxDepth, kMaxDepth)) {}
-
-  bool null() { return place(Value(nullptr)); }
-  bool boolean(bool value) { return place(Value(value)); }
-  bool number_integer(number_integer_t value) { return place(Value(value)); }
-  bool number_unsigned(number_unsigned_t value) { return place(Value(value)); }
-  bool number_float(number_float_t value, const string_t& /*text*/) { return place(Value(value)); }
-  bool string(string_t& value) { return place(Value(std::move(value))); }
-  bool binary(binary_t& /*value*/) { return fail(ParseError::Kind::syntax, "binary value in JSON text"); }
-
-  bool start_object(std::size_t /*size*/) { return open(Value::value_t::object); }
-  bool start_array(std::size_t /*size*/) { return open(Value::value_t::array); }
-  bool end_object() { return close(); }
-  bool end_array() { return close(); }
-
-  bool key(string_t& key) {
-    auto& members = stack_.back()->get_ref<Value::object_t&>();
-    // The same name twice would let two readers of one text see different values: this parser
-    // keeps the last, a page's script or another tool may keep the first.
-    const auto [slot, inserted] = members.try_emplace(std::move(key));
-    if (!inserted) {
-      return fail(ParseError::Kind::duplicateKey, "duplicate key in object at depth " + std::to_string(stack_.size()));
-    }
-    pendingMember_ = &slot->second;
-    return true;
-  }
-
-  bool parse_error(std::size_t position, const std::string& /*token*/, const nlohmann::detail::exception& error) {
-    // The library's message quotes the offending input, which must stay out of our logs; only its
-    // error class and the byte position are kept.
-    std::string_view message = error.what();
-    message = message.substr(0, message.find("; last read"));
-    if (message.find("ill-formed UTF-8") != std::string_view::npos ||
-        message.find("surrogate U+") != std::string_view::npos) {
-      return fail(ParseError::Kind::invalidUtf8, "invalid UTF-8 in string near byte " + std::to_string(position));
-    }
-    if (error.id == 406) {
-      return fail(ParseError::Kind::numberOutOfRange, "number out of range near byte " + std::to_string(position));
-    }
-    return fail(ParseError::Kind::syntax, "syntax error near byte " + std::to_string(position));
-  }
-
-  [[nodiscard]] const ParseError& error() const { return error_; }
-
- private:
-  bool fail(ParseError::Kind kind, std::string reason) {
-    if (!failed_) {
-      failed_ = true;
-      error_ = ParseError{std::move(reason), kind};
-    }
-    return false;
-  }
-
-  // Places a finished value in the current container (or as the root) and returns it.
-  Value* insert(Value&& value) {
-    if (stack_.empty()) {
-      root_ = std::move(value);
-      return &root_;
-    }
-    Value& parent = *stack_.back();
-    if (parent.is_array()) {
-      parent.push_back(std::move(value));
-      return &parent.back();
-    }
-    *pendingMember_ = std::move(value);
-    return pendingMember_;
-  }
-
-  bool place(Value&& value) {
-    insert(std::move(value));
-    return true;
-  }
-
-  bool open(Value::value_t type) {
-    if (stack_.size() >= maxDepth_) {
-      return fail(ParseError::Kind::tooDeep, "nesting deeper than " + std::to_string(maxDepth_));
-    }
-    stack_.push_back(insert(Value(type)));
-    return true;
-  }
-
-  bool close() {
-    stack_.pop_back();
-    return true;
-  }
-
-  Value& root_;
-  std::size_t maxDepth_;
-  std::vector<Value*> stack_;
-  Value* pendingMember_ = nullptr;  // the slot key() made in the innermost object
-  ParseError error_;
-  bool failed_ = false;
-};
 
 void setError(ParseError* error, ParseError value) {
   if (error != nullptr) {
@@ -132,14 +28,22 @@ constexpr double kTwoTo63 = 9223372036854775808.0;
 // floats print as integers so that 3.0 and 3 have one canonical form.
 constexpr double kTwoTo53 = 9007199254740992.0;
 
-template <typename Number>
-void appendNumber(std::string& out, Number number) {
+// Counts what canonical() would write, so that a byte limit is checked without building the text.
+struct ByteCounter {
+  std::size_t size = 0;
+  void push_back(char /*byte*/) { ++size; }
+  void append(std::string_view text) { size += text.size(); }
+};
+
+template <typename Out, typename Number>
+void appendNumber(Out& out, Number number) {
   std::array<char, 32> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
-  out.append(buffer.data(), result.ptr);
+  out.append(std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())));
 }
 
-void appendFloat(std::string& out, double number) {
+template <typename Out>
+void appendFloat(Out& out, double number) {
   if (!std::isfinite(number)) {
     // JSON has no spelling for these; JavaScript's JSON.stringify writes null as well.
     out.append("null");
@@ -156,7 +60,8 @@ void appendFloat(std::string& out, double number) {
   appendNumber(out, number);  // shortest text that reads back as the same double
 }
 
-void appendEscaped(std::string& out, std::string_view valid) {
+template <typename Out>
+void appendEscaped(Out& out, std::string_view valid) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   std::size_t runStart = 0;
@@ -186,7 +91,12 @@ void appendEscaped(std::string& out, std::string_view valid) {
   out.push_back('"');
 }
 
-void appendString(std::string& out, std::string_view value) {
+// Counting a string that is plain ASCII needs one pass and no UTF-8 check: two quotes, and two
+// bytes for each escaped quote or backslash and six for other control characters.
+void appendString(ByteCounter& out, std::string_view value);
+
+template <typename Out>
+void appendString(Out& out, std::string_view value) {
   // Values built in code may hold bytes that are not UTF-8; writing them would make the output
   // something no parser of ours accepts, so they become U+FFFD.
   if (text::isValidUtf8(value)) {
@@ -196,7 +106,42 @@ void appendString(std::string& out, std::string_view value) {
   }
 }
 
-void appendCanonical(std::string& out, const Value& value) {
+// What each ASCII byte adds to a string's length when escaped; kNotAscii for the rest.
+constexpr std::uint8_t kNotAscii = 0xFF;
+constexpr std::array<std::uint8_t, 256> kEscapeCost = [] {
+  std::array<std::uint8_t, 256> cost{};
+  for (std::size_t byte = 0; byte < 0x20; ++byte) {
+    cost[byte] = 5;  // \u00XX
+  }
+  for (const char shortForm : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) {
+    cost[static_cast<unsigned char>(shortForm)] = 1;
+  }
+  for (std::size_t byte = 0x80; byte < 256; ++byte) {
+    cost[byte] = kNotAscii;
+  }
+  return cost;
+}();
+
+void appendString(ByteCounter& out, std::string_view value) {
+  std::size_t size = value.size() + 2;
+  for (const char c : value) {
+    const std::uint8_t cost = kEscapeCost[static_cast<unsigned char>(c)];
+    if (cost == kNotAscii) {
+      // Multi-byte text, valid or to be replaced: the writer's own rules, counted.
+      if (text::isValidUtf8(value)) {
+        appendEscaped(out, value);
+      } else {
+        appendEscaped(out, text::toValidUtf8(value));
+      }
+      return;
+    }
+    size += cost;
+  }
+  out.size += size;
+}
+
+template <typename Out>
+void appendCanonical(Out& out, const Value& value) {
   switch (value.type()) {
     case Value::value_t::null:
     case Value::value_t::discarded:
@@ -304,15 +249,12 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::siz
     return std::nullopt;
   }
   try {
-    Value root;
-    BoundedBuilder builder(root, maxDepth);
-    const bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
-                                     /*strict=*/true, /*ignore_comments=*/false);
-    if (!ok) {
-      setError(error, builder.error());
-      return std::nullopt;
+    ParseError refusal;
+    auto value = detail::parseText(text, maxDepth, refusal);
+    if (!value) {
+      setError(error, std::move(refusal));
     }
-    return root;
+    return value;
   } catch (...) {
     setError(error, {"parser failed (out of memory)", ParseError::Kind::internal});
     return std::nullopt;
@@ -323,6 +265,16 @@ std::string canonical(const Value& value) {
   std::string out;
   appendCanonical(out, value);
   return out;
+}
+
+std::string ordered(const OrderedValue& value) {
+  return value.dump();
+}
+
+std::size_t canonicalSize(const Value& value) {
+  ByteCounter counter;
+  appendCanonical(counter, value);
+  return counter.size;
 }
 
 std::optional<std::int64_t> asInt(const Value& value) {

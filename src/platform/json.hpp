@@ -17,6 +17,8 @@
 namespace jix::platform::json {
 
 using Value = nlohmann::json;
+// A value whose members keep the order they were added in, for the files written with ordered().
+using OrderedValue = nlohmann::ordered_json;
 
 // Deep nesting would otherwise recurse without bound in the parser and in every reader. This many
 // arrays and objects may sit inside one another; one more is refused.
@@ -46,6 +48,14 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseErr
 // arrays and objects (never more than kMaxDepth) may sit inside one another.
 std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::size_t maxDepth, ParseError* error);
 
+// Two written forms, each for its own files.
+// - canonical(): keys sorted, one text per value. Every byte limit on re-encoded data counts it,
+//   and the guide and ladder journals are written in it: their format gives key order no meaning,
+//   and their writers merge and compare whole documents, which one text per value keeps exact.
+// - ordered(): the members in the order the type adds them. The round history and shoe audit
+//   files are written in it, because their format fixes that order ("keys not sorted"), as the
+//   files of every other writer of the same profile have it.
+//
 // The canonical compact encoding: keys sorted, no white space, UTF-8 written as is, integral
 // numbers without a fraction. Every byte-size limit on re-encoded data counts this form.
 // Keys are sorted by bytes (code-point order). A float that is integral and within ±2^53 is
@@ -54,6 +64,13 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::siz
 // UTF-8 in strings and keys is written as U+FFFD. Parsing the output and writing it again gives
 // the same bytes.
 std::string canonical(const Value& value);
+// The ordered compact encoding: members in insertion order, no white space, UTF-8 written as is,
+// numbers as the library writes them. Throws nlohmann::json::type_error for a string that is not
+// UTF-8, which only code can put there; a file writer turns that into a failed write.
+std::string ordered(const OrderedValue& value);
+// The length in bytes of canonical(value), counted without building the text: the byte limits
+// of messages that arrive many times a second are checked with it.
+std::size_t canonicalSize(const Value& value);
 
 // Strict conversions of one value. Each returns nullopt when the type is not exactly right.
 // An integer is an integral, finite number that fits int64: 3 and 3.0 pass, 5.5 and 1e300 fail.

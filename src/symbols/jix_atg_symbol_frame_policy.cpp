@@ -1,14 +1,13 @@
 #include "symbols/jix_atg_symbol_frame_policy.hpp"
 
-#include "platform/text.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::symbols {
 
 bool JixAtgSymbolFramePolicy::allows(bool isMain, const std::optional<std::string>& symbolOwner,
                                      const std::optional<std::string>& companionOwner,
                                      const std::optional<std::string>& companionGame, const std::string& game) {
-  static const platform::text::Pattern kOwner("[a-z0-9]{1,80}");
-  if (!symbolOwner || !kOwner.matches(*symbolOwner)) return false;
+  if (!symbolOwner || !platform::web::reader::isAlphanumericFrameID(*symbolOwner)) return false;
   // Before the slot reader has reported, only the page's own main frame is believed.
   if (!companionOwner) return isMain && !companionGame;
   return *symbolOwner == *companionOwner && companionGame == game;

@@ -376,6 +376,26 @@ TEST_F(ReaderIntakeTest, ALeavingTableClearsTheGameOnlyWhenNoBaccaratReaderIsLef
   EXPECT_EQ(session().strategies().standIn.calls, std::vector<std::string>{"gameDidClose"});
 }
 
+TEST_F(ReaderIntakeTest, ARefusedBaccaratMessageLeavesItsReasonButNothingOfItsBody) {
+  platform::CapturingLogSink sink;
+  platform::ScopedLogSink scope(sink);
+  makeReady();
+  const auto game = openGameWindow(kT9Root);
+  auto body = baccaratEvents(game).message("presence", "DG");
+  body["frameID"] = "secret-frame-7";
+  body["nonce"] = std::string(48, 'f');
+  deliver(message(frame(game, 4, false, kDgFrame), body));
+  EXPECT_FALSE(session().baccarat().isPresent());
+
+  std::vector<std::string> lines;
+  for (const auto& record : sink.records()) {
+    lines.push_back(record.message);
+    EXPECT_EQ(record.message.find("secret-frame-7"), std::string::npos) << record.message;
+    EXPECT_EQ(record.message.find(std::string(48, 'f')), std::string::npos) << record.message;
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "jix:mobile-baccarat refused: wrong-nonce"), lines.end());
+}
+
 TEST_F(ReaderIntakeTest, AVisibleGameThatIsNoLongerShownForgetsItsFrame) {
   makeReady();
   acceptEverything(session());

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/browser_session_fixture.hpp"
-#include "browser/reader_identity.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::test {
 namespace {
@@ -87,8 +87,8 @@ TEST_F(BrowserSessionTest, EachWebViewGetsItsOwnRandomNonceAndTheReaderScriptsBu
   const auto second = session().makeWebView();
   const auto firstNonce = nonceOf(first);
   const auto secondNonce = nonceOf(second);
-  EXPECT_TRUE(ReaderIdentity::isNonce(firstNonce));
-  EXPECT_TRUE(ReaderIdentity::isNonce(secondNonce));
+  EXPECT_TRUE(platform::web::reader::isNonce(firstNonce));
+  EXPECT_TRUE(platform::web::reader::isNonce(secondNonce));
   EXPECT_NE(firstNonce, secondNonce);
 
   const auto created = engine_.callsOf(EngineCall::Kind::createWebView);

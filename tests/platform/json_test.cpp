@@ -300,8 +300,11 @@ class CanonicalTable : public testing::TestWithParam<CanonicalRow> {};
 
 TEST_P(CanonicalTable, WritesTheCanonicalFormAndReadsItBack) {
   const CanonicalRow& row = GetParam();
-  const std::string written = canonical(parseOrDie(row.input));
+  const Value value = parseOrDie(row.input);
+  const std::string written = canonical(value);
   EXPECT_EQ(written, row.expected);
+  // The size a byte limit counts is that of the same text, without writing it.
+  EXPECT_EQ(canonicalSize(value), written.size());
   // The canonical form is a fixed point: parsing it and writing it again changes nothing.
   EXPECT_EQ(canonical(parseOrDie(written)), written);
 }
@@ -340,12 +343,14 @@ TEST(JsonCanonical, ReplacesInvalidUtf8InValuesBuiltInCode) {
   Value value = Value::object();
   value["a\xFF"] = std::string("x\xE4\xB8y");
   EXPECT_EQ(canonical(value), "{\"a\xEF\xBF\xBD\":\"x\xEF\xBF\xBDy\"}");
+  EXPECT_EQ(canonicalSize(value), canonical(value).size());
   EXPECT_TRUE(parse(canonical(value), kLimit).has_value());
 }
 
 TEST(JsonCanonical, WritesNonFiniteFloatsBuiltInCodeAsNull) {
   const Value value = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
   EXPECT_EQ(canonical(value), "[null,null]");
+  EXPECT_EQ(canonicalSize(value), 11u);
 }
 
 TEST(JsonCanonical, SameDataInAnyOrderAndSpellingGivesSameBytes) {
@@ -353,6 +358,15 @@ TEST(JsonCanonical, SameDataInAnyOrderAndSpellingGivesSameBytes) {
   const std::string second = canonical(parseOrDie("{\"name\" : \"桔\",\n\"tags\":[\"a\"], \"id\":7}"));
   EXPECT_EQ(first, second);
   EXPECT_EQ(first.size(), 34u);  // byte limits count this form
+}
+
+TEST(JsonOrdered, KeepsTheMembersInTheOrderTheyWereAddedAndWritesCompact) {
+  OrderedValue value = OrderedValue::object();
+  value["schema"] = 1;
+  value["origin"] = "https://t9.example";
+  value["records"] = OrderedValue::array({OrderedValue{{"z", 1}, {"a", 2.5}}});
+  value["needsReview"] = false;
+  EXPECT_EQ(ordered(value), R"({"schema":1,"origin":"https://t9.example","records":[{"z":1,"a":2.5}],"needsReview":false})");
 }
 
 // ---- ObjectReader ------------------------------------------------------------------------------

@@ -1,17 +1,20 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/json.hpp"
 
-// Helpers shared by the JSON forms of the baccarat model. Encoding keeps the field order of each
-// record (an ordered object); decoding reads the parsed value with the platform's strict readers.
+// Helpers shared by the JSON forms of the baccarat model and its journals. The model's records
+// encode in field order (an ordered object, written with json::ordered), the journals as plain
+// values (written with json::canonical); decoding reads the parsed value with the platform's
+// strict readers.
 namespace jix::baccarat::json_coding {
 
-using Ordered = nlohmann::ordered_json;
+using Ordered = platform::json::OrderedValue;
 using Value = platform::json::Value;
 using platform::json::DecodeError;
 using platform::json::ObjectReader;
@@ -46,9 +49,12 @@ std::vector<T> list(const Value& array, Decode decode) {
   return out;
 }
 
+// An array of each item's JSON form, of the item's own JSON type: ordered for the model's
+// records, plain for the journals' entries.
 template <typename T>
-Ordered array(const std::vector<T>& items) {
-  Ordered out = Ordered::array();
+auto array(const std::vector<T>& items) {
+  using Json = decltype(std::declval<const T&>().toJson());
+  Json out = Json::array();
   for (const auto& item : items) {
     out.push_back(item.toJson());
   }

@@ -174,7 +174,7 @@ T9ShoeAuditStorage::Result T9ShoeAuditStorage::save(const T9ShoeLedger& ledger, 
 
   std::string bytes;
   try {
-    bytes = Document{1, std::string(origin), merged}.toJson().dump();
+    bytes = platform::json::ordered(Document{1, std::string(origin), merged}.toJson());
   } catch (const nlohmann::json::exception& error) {
     return failure(Error::encode, error.what());
   }

@@ -140,13 +140,9 @@ bool BaccaratGuideJournal::merge(const BaccaratGuideJournal& other) {
 }
 
 json::Value BaccaratGuideJournal::toJson() const {
-  json::Value list = json::Value::array();
-  for (const BaccaratGuideEntry& entry : entries) {
-    list.push_back(entry.toJson());
-  }
   json::Value object = json::Value::object();
   object["version"] = version;
-  object["entries"] = std::move(list);
+  object["entries"] = json_coding::array(entries);
   return object;
 }
 

@@ -1,20 +1,10 @@
 #include "baccarat/store/baccarat_store.hpp"
 
-#include <fcntl.h>
-#include <re2/re2.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
-#include <cmath>
-#include <limits>
 #include <utility>
 
-#include "baccarat/model/baccarat_math.hpp"
-#include "baccarat/model/baccarat_round_key.hpp"
 #include "baccarat/model/baccarat_status_table.hpp"
-#include "baccarat/model/t9_shoe_audit_storage.hpp"
 #include "baccarat/store/jix_t9_feature_gate.hpp"
 #include "platform/url.hpp"
 #include "platform/uuid.hpp"
@@ -23,97 +13,7 @@ namespace jix::baccarat {
 
 namespace {
 
-namespace json = platform::json;
 using Status = BaccaratStatusTable;
-
-constexpr std::array<std::string_view, 7> kKinds{"presence", "leaving", "heartbeat", "table",
-                                                 "client",   "shoe",    "bankroll"};
-
-bool isKnownStage(std::int64_t code) {
-  return code >= 0 && code <= 1'000 && Status::isKnown(static_cast<int>(code));
-}
-
-bool isLowerHex(std::string_view text, std::size_t length) {
-  return text.size() == length &&
-         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-// ^[a-z0-9-]{1,80}$
-bool isFrameID(std::string_view text) {
-  return !text.empty() && text.size() <= 80 && std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-  });
-}
-
-// 1 to `most` ASCII digits.
-bool isDigits(std::string_view text, std::size_t most) {
-  return !text.empty() && text.size() <= most &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// ^[A-Za-z][A-Za-z0-9_]{0,39}$
-bool isFieldName(std::string_view text) {
-  if (text.empty() || text.size() > 40) {
-    return false;
-  }
-  const auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  if (!alpha(text.front())) {
-    return false;
-  }
-  return std::all_of(text.begin() + 1, text.end(),
-                     [&](char c) { return alpha(c) || (c >= '0' && c <= '9') || c == '_'; });
-}
-
-bool isLabel(std::string_view text) {
-  static const re2::RE2 pattern(R"(^[A-Za-z0-9一-龥 ·_-]{1,40}$)");
-  return text.size() <= BaccaratStore::kMaxLabelBytes &&
-         re2::RE2::FullMatch(re2::StringPiece(text.data(), text.size()), pattern);
-}
-
-bool isRoadToken(std::string_view token) {
-  return token == "banker" || token == "player" || token == "tie";
-}
-
-bool isRoad(const std::vector<std::string>& road) {
-  return road.size() <= BaccaratStore::kMaxRoadTokens &&
-         std::all_of(road.begin(), road.end(), [](const auto& t) { return isRoadToken(t); });
-}
-
-bool validTableID(std::int64_t id) {
-  return id >= 1 && id <= BaccaratStore::kMostTableID;
-}
-
-// Ascending observation time, equal times by round key.
-void sortRecords(std::vector<T9BaccaratRound>& records) {
-  std::vector<std::pair<std::string, std::size_t>> keys;
-  keys.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    keys.emplace_back(records[i].id(), i);
-  }
-  std::sort(keys.begin(), keys.end(), [&records](const auto& a, const auto& b) {
-    const auto& left = records[a.second];
-    const auto& right = records[b.second];
-    if (left.observedAt != right.observedAt) {
-      return left.observedAt < right.observedAt;
-    }
-    return a.first < b.first;
-  });
-  std::vector<T9BaccaratRound> sorted;
-  sorted.reserve(records.size());
-  for (const auto& key : keys) {
-    sorted.push_back(std::move(records[key.second]));
-  }
-  records = std::move(sorted);
-}
-
-template <typename Map>
-std::optional<typename Map::mapped_type> lookup(const Map& map, const typename Map::key_type& key) {
-  const auto found = map.find(key);
-  if (found == map.end()) {
-    return std::nullopt;
-  }
-  return found->second;
-}
 
 }  // namespace
 
@@ -125,31 +25,16 @@ BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& schedu
                              std::string defaultBase, Features features, platform::SystemCalls& calls)
     : clock_(clock),
       scheduler_(scheduler),
-      origins_(std::move(origins)),
-      hosts_(originHosts(origins_)),
+      origins_(origins),
       defaultBase_(std::move(defaultBase)),
       features_(features),
-      calls_(calls),
+      history_(calls),
+      sessionID_(newSessionID()),
       budgetAdvice_{JixBaccaratBudgetAdvice::State::waiting, "連接支援的百家樂後，自動讀取遊戲餘額", 0, std::nullopt,
                     std::nullopt},
-      sessionID_(newSessionID()),
-      followedMath_(scheduler),
-      shoeMathQueue_(scheduler) {}
+      analysis_(clock, scheduler, changes_, *this, history_, origins_.row(OriginRole::t9Production).origin, calls) {}
 
 BaccaratStore::~BaccaratStore() = default;
-
-std::array<std::string, 8> BaccaratStore::originHosts(const platform::BaccaratOrigins& origins) {
-  std::array<std::string, 8> hosts;
-  const std::array<const std::string*, 8> texts{&origins.t9Production, &origins.t9LegacyTest, &origins.t9H5Test,
-                                                &origins.dgMain,       &origins.dgMobile,     &origins.dgCdn,
-                                                &origins.mtFirst,      &origins.mtSecond};
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    // An origin that does not parse gets no host, so no frame can ever match it.
-    const auto url = platform::Url::parse(*texts[i]);
-    hosts[i] = url ? url->host : std::string();
-  }
-  return hosts;
-}
 
 std::string BaccaratStore::newSessionID() {
   return platform::Uuid::random().lowercase();
@@ -158,62 +43,22 @@ std::string BaccaratStore::newSessionID() {
 // ---- Configuration ---------------------------------------------------------------------------
 
 const std::string& BaccaratStore::originText(OriginRole role) const {
-  switch (role) {
-    case OriginRole::t9Production:
-      return origins_.t9Production;
-    case OriginRole::t9LegacyTest:
-      return origins_.t9LegacyTest;
-    case OriginRole::t9H5Test:
-      return origins_.t9H5Test;
-    case OriginRole::dgMain:
-      return origins_.dgMain;
-    case OriginRole::dgMobile:
-      return origins_.dgMobile;
-    case OriginRole::dgCdn:
-      return origins_.dgCdn;
-    case OriginRole::mtFirst:
-      return origins_.mtFirst;
-    case OriginRole::mtSecond:
-      return origins_.mtSecond;
-  }
-  return origins_.t9Production;
+  return origins_.row(role).origin;
 }
 
 std::optional<BaccaratStore::OriginRole> BaccaratStore::originRole(std::string_view origin) const {
-  for (const auto role : {OriginRole::t9Production, OriginRole::t9LegacyTest, OriginRole::t9H5Test, OriginRole::dgMain,
-                          OriginRole::dgMobile, OriginRole::dgCdn, OriginRole::mtFirst, OriginRole::mtSecond}) {
-    const auto& text = originText(role);
-    if (!text.empty() && text == origin) {
-      return role;
-    }
-  }
-  return std::nullopt;
+  const auto* row = origins_.find(origin);
+  return row ? std::optional<OriginRole>(row->role) : std::nullopt;
 }
 
 bool BaccaratStore::isLegacyOrigin(std::string_view origin) const {
-  const auto role = originRole(origin);
-  return role == OriginRole::t9Production || role == OriginRole::t9LegacyTest;
+  const auto* row = origins_.find(origin);
+  return row != nullptr && row->legacy;
 }
 
 std::optional<JixBaccaratPlatform> BaccaratStore::platformFor(std::string_view origin) const {
-  const auto role = originRole(origin);
-  if (!role) {
-    return std::nullopt;
-  }
-  switch (*role) {
-    case OriginRole::t9Production:
-    case OriginRole::t9LegacyTest:
-    case OriginRole::t9H5Test:
-      return JixBaccaratPlatform::t9;
-    case OriginRole::dgMain:
-    case OriginRole::dgMobile:
-    case OriginRole::dgCdn:
-      return JixBaccaratPlatform::dg;
-    case OriginRole::mtFirst:
-    case OriginRole::mtSecond:
-      return JixBaccaratPlatform::mt;
-  }
-  return std::nullopt;
+  const auto* row = origins_.find(origin);
+  return row ? std::optional<JixBaccaratPlatform>(row->platform) : std::nullopt;
 }
 
 const std::map<std::int64_t, std::string_view>& BaccaratStore::stages() {
@@ -229,82 +74,33 @@ const std::map<std::int64_t, std::string_view>& BaccaratStore::stages() {
   return table;
 }
 
-std::string_view BaccaratStore::historyFileName(OriginRole role) {
-  switch (role) {
-    case OriginRole::t9Production:
-      return "t9-public-production-v1.json";
-    case OriginRole::t9LegacyTest:
-      return "t9-public-test-legacy-v1.json";
-    case OriginRole::t9H5Test:
-      return "t9-public-test-h5-v1.json";
-    case OriginRole::dgMain:
-      return "dg-public-production-v1.json";
-    case OriginRole::dgMobile:
-      return "dg-public-production-mobile-v1.json";
-    case OriginRole::dgCdn:
-      return "dg-public-production-cloudfront-v1.json";
-    case OriginRole::mtFirst:
-      return "mt-public-production-v1.json";
-    case OriginRole::mtSecond:
-      return "mt-public-production-gsb-v1.json";
-  }
-  return {};
-}
-
 bool BaccaratStore::isWalletOrigin(std::string_view origin) const {
-  const auto role = originRole(origin);
-  return role && *role != OriginRole::t9LegacyTest && *role != OriginRole::t9H5Test;
+  const auto* row = origins_.find(origin);
+  return row != nullptr && row->wallet;
 }
 
-namespace {
-
-std::optional<platform::Url> parseFrame(const std::optional<std::string>& frameURL) {
+std::optional<platform::Url> BaccaratStore::parseFrame(const std::optional<std::string>& frameURL) {
   return frameURL ? platform::Url::parse(*frameURL) : std::nullopt;
 }
 
-}  // namespace
-
-std::string_view BaccaratStore::originHost(OriginRole role) const {
-  return hosts_[static_cast<std::size_t>(role)];
+bool BaccaratStore::matchesFrame(const std::optional<platform::Url>& url, const BaccaratOriginTable::Row* row) {
+  return url && row != nullptr && BaccaratOriginTable::isTablePage(*url, *row);
 }
 
-bool BaccaratStore::matchesFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const {
-  // The frame's own address must name the origin's host on the default https port, without
-  // credentials: the engine's origin is authoritative, the address only narrows the page.
-  if (!url || !role || !platform::isPlainHttpsOn(*url, originHost(*role))) {
-    return false;
-  }
-  const auto& path = url->path;
-  switch (*role) {
-    case OriginRole::mtFirst:
-    case OriginRole::mtSecond:
-      return path == "/";
-    case OriginRole::dgMain:
-    case OriginRole::dgMobile:
-    case OriginRole::dgCdn:
-      return path == "/ddnewpc/index.html" || path == "/ddnewwap/index.html";
-    case OriginRole::t9Production:
-    case OriginRole::t9LegacyTest:
-    case OriginRole::t9H5Test:
-      return path == BaccaratStore::path || path == "/VideoBaccarat/index_Mobile.html" ||
-             (*role == OriginRole::t9Production && path == "//VideoBaccarat/index_Mobile.html");
-  }
-  return false;
-}
-
-bool BaccaratStore::matchesVisibleFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const {
-  if (role != OriginRole::t9H5Test && role != OriginRole::t9Production) {
-    return false;
-  }
-  return url && platform::isPlainHttpsOn(*url, originHost(*role)) && url->path == "/";
+bool BaccaratStore::matchesVisibleFrame(const std::optional<platform::Url>& url, const BaccaratOriginTable::Row* row) {
+  return url && row != nullptr && BaccaratOriginTable::isVisibleGamePage(*url, *row);
 }
 
 bool BaccaratStore::matchesFrame(const std::optional<std::string>& frameURL, std::string_view origin) const {
-  return matchesFrame(parseFrame(frameURL), originRole(origin));
+  return matchesFrame(parseFrame(frameURL), origins_.find(origin));
+}
+
+bool BaccaratStore::matchesParsedFrame(const std::optional<platform::Url>& frameURL, std::string_view origin) const {
+  return matchesFrame(frameURL, origins_.find(origin));
 }
 
 bool BaccaratStore::matchesVisibleFrame(const std::optional<std::string>& frameURL, std::string_view origin) const {
-  return matchesVisibleFrame(parseFrame(frameURL), originRole(origin));
+  return matchesVisibleFrame(parseFrame(frameURL), origins_.find(origin));
 }
 
 // ---- Derived state ---------------------------------------------------------------------------
@@ -335,8 +131,8 @@ std::string BaccaratStore::detectedGame() const {
 
 std::vector<JixBaccaratPlanStrategy> BaccaratStore::availableStrategies() const {
   std::vector<JixBaccaratPlanStrategy> strategies;
-  const bool t9OrUnknown = !sourceOrigin_ || isLegacyOrigin(*sourceOrigin_) ||
-                           originRole(*sourceOrigin_) == OriginRole::t9H5Test || !originRole(*sourceOrigin_);
+  const auto* row = sourceOrigin_ ? origins_.find(*sourceOrigin_) : nullptr;
+  const bool t9OrUnknown = row == nullptr || row->platform == JixBaccaratPlatform::t9;
   for (const auto& [strategy, raw] : RawValues<JixBaccaratPlanStrategy>::kCases) {
     if (strategy != JixBaccaratPlanStrategy::shoe || t9OrUnknown) {
       strategies.push_back(strategy);
@@ -348,7 +144,7 @@ std::vector<JixBaccaratPlanStrategy> BaccaratStore::availableStrategies() const 
 bool BaccaratStore::connected() const {
   const std::int64_t now = nowMs();
   return isPresent_ && hooked_ && online_ && lastMessageAt_ >= 1 && now - lastMessageAt_ < kClientSilenceMs &&
-         now - lastReceivedMs_ < static_cast<std::int64_t>(kSourceSilenceSeconds * 1000);
+         now - lastReceivedMs_ < kSourceSilenceMs;
 }
 
 std::string BaccaratStore::statusText() const {
@@ -375,16 +171,18 @@ std::string BaccaratStore::statusText() const {
 }
 
 std::string BaccaratStore::tableTitle(std::int64_t tableID) const {
-  const auto found = tableNames_.find(tableID);
-  return found != tableNames_.end() ? found->second : std::to_string(tableID);
+  const auto& names = tables_.names();
+  const auto found = names.find(tableID);
+  return found != names.end() ? found->second : std::to_string(tableID);
 }
 
 std::int64_t BaccaratStore::radarObservationEpoch(std::int64_t tableID) const {
-  return lookup(radarEpochs_, tableID).value_or(0);
+  return tables_.epochs(tableID).radar;
 }
 
 std::optional<std::int64_t> BaccaratStore::qaTableEventAt(std::int64_t tableID) const {
-  return lookup(tableLastEventAt_, tableID);
+  const BaccaratTableState* state = tables_.state(tableID);
+  return state ? std::optional<std::int64_t>(state->lastEventAt) : std::nullopt;
 }
 
 bool BaccaratStore::qaStageSwitchMode() const {
@@ -410,9 +208,9 @@ bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& 
   if (guideDirty_ && !samePinned && !saveGuideHistory()) {
     return false;
   }
-  const bool stale = lastReceivedMs_ > 0 && nowMs() - lastReceivedMs_ >= 6'000;
+  const bool stale = lastReceivedMs_ > 0 && nowMs() - lastReceivedMs_ >= kSourceSilenceMs;
   if (!samePinned) {
-    if (historyDirty_ && historyOrigin_ != origin && !saveHistory()) {
+    if (history_.dirty() && history_.origin() != origin && !saveHistory()) {
       return false;
     }
     const bool visible = visibleIdentity_;
@@ -444,25 +242,16 @@ bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& 
 void BaccaratStore::reset() {
   assert(scheduler_.isMainThread());
   auto batch = changes_.batch();
-  cancelledManualRounds_.clear();
   const bool guideSaveFailedNow = guideDirty_ && !saveGuideHistory();
-  cancelShoeTask();
-  shoeCalculationKey_.reset();
-  shoe_.reset();
-  shoeAuditPending_ = false;
-  completedShoe_.reset();
-  completedShoeAuditPending_ = false;
-  clearMultiShoeTracking();
+  analysis_.forgetFollowed();
+  analysis_.forgetCompleted();
+  analysis_.clearTracking();
   clearBudgetConnection();
 
   isPresent_ = false;
   visibleIdentity_ = false;
   tables_.clear();
-  tableNames_.clear();
-  tableOrder_.clear();
-  nextTableOrder_ = 0;
-  records_.clear();
-  historyHasConflicts_ = false;
+  rounds_.clear();
   activeTableID_.reset();
   manualTableID_.reset();
   confirmedCandidateID_.reset();
@@ -474,31 +263,14 @@ void BaccaratStore::reset() {
   sourceFrameRef_.reset();
   sourceOrigin_.reset();
   sourceIsH5_ = false;
-  h5Roads_.clear();
-  legacyRoads_.clear();
-  legacyRoadAt_.clear();
-  h5TableStates_.clear();
-  h5ChangedAt_.clear();
-  tableLastEventAt_.clear();
   lastHeartbeatAt_ = 0;
   lastActiveAt_ = 0;
   tableFieldNames_.clear();
   resultFieldNames_.clear();
   lastReceivedMs_ = 0;
-  seen_.clear();
-  seenOrder_.clear();
-  recordAcceptedAt_.clear();
-  conflicts_.clear();
-  observedShuffles_.clear();
-  radarEpochs_.clear();
   strategyObservationEpoch_ = 0;
 
-  historyFile_.reset();
-  historyOrigin_.reset();
-  historyDirty_ = false;
-  historyLoadBlocked_ = false;
-  historyStamp_.reset();
-  historySaveFailed_ = false;
+  history_.forget();
 
   // An unsaved guide journal whose save failed stays, with its file, so a later save can still
   // write it.
@@ -518,27 +290,15 @@ void BaccaratStore::reset() {
 void BaccaratStore::prepareReaderRefresh() {
   assert(scheduler_.isMainThread());
   auto batch = changes_.batch();
-  cancelShoeTask();
-  shoeCalculationKey_.reset();
-  shoe_.reset();
-  shoeAuditPending_ = false;
-  clearMultiShoeTracking();
+  analysis_.forgetFollowed();
+  analysis_.clearTracking();
   clearBudgetConnection();
   if (qaSwitch_.approval() && qaSwitch_.busy()) {
     const std::string id = qaSwitch_.approval()->id;
     qaSwitch_.invalidate(id);
   }
   strategyObservationEpoch_ = nowMs();
-  tables_.clear();
-  tableNames_.clear();
-  tableOrder_.clear();
-  nextTableOrder_ = 0;
-  h5Roads_.clear();
-  legacyRoads_.clear();
-  legacyRoadAt_.clear();
-  h5TableStates_.clear();
-  h5ChangedAt_.clear();
-  tableLastEventAt_.clear();
+  tables_.clearTables();
   lastHeartbeatAt_ = 0;
   lastActiveAt_ = 0;
   activeTableID_.reset();
@@ -570,1505 +330,46 @@ void BaccaratStore::refreshClock() {
   changes_.markChanged();
 }
 
-// ---- Reader messages -------------------------------------------------------------------------
-
-bool BaccaratStore::fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin,
-                                     const platform::web::FrameRef& frame) const {
-  // The reader's frame id is the page's own word; the engine's frame is not. Any same-origin frame
-  // that learned the id could post under it, so the pinned source is both.
-  return sourceFrame_ && *sourceFrame_ == event.frameID && sourceOrigin_ && *sourceOrigin_ == origin &&
-         sourceFrameRef_ == frame;
-}
-
-bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
-                            const std::optional<std::string>& frameURL, const std::string& expectedNonce,
-                            const platform::web::FrameRef& frame) {
-  assert(scheduler_.isMainThread());
-  // Cheapest checks first: where the message came from, then its size, before it is decoded.
-  const auto role = originRole(origin);
-  // A reader posts from the same frame address many times a second; its parse is kept.
-  if (!lastFrame_ || lastFrame_->first != frameURL) {
-    lastFrame_.emplace(frameURL, parseFrame(frameURL));
-  }
-  const std::optional<platform::Url>& url = lastFrame_->second;
-  const bool tablePage = matchesFrame(url, role);
-  const bool visiblePage = matchesVisibleFrame(url, role);
-  if (!tablePage && !visiblePage) {
-    return false;
-  }
-  if (!isLowerHex(expectedNonce, 48)) {
-    return false;
-  }
-  if (!body.is_object() && !body.is_array()) {
-    return false;
-  }
-  std::size_t size = 0;
-  try {
-    size = json::canonical(body).size();
-  } catch (const std::exception&) {
-    return false;
-  }
-  if (size > kMaxMessageBytes) {
-    return false;
-  }
-  auto decoded = T9BaccaratEvent::decode(body);
-  if (!decoded) {
-    return false;
-  }
-  T9BaccaratEvent& event = *decoded;
-  if (event.channel != kChannel || event.protocolVersion != 1 || event.nonce != expectedNonce) {
-    return false;
-  }
-  const auto platform = platformFor(origin);
-  if (!platform || event.provider != code(*platform) || event.game != "Baccarat") {
-    return false;
-  }
-  if (std::find(kKinds.begin(), kKinds.end(), event.kind) == kKinds.end()) {
-    return false;
-  }
-  if (event.kind != "client" && size > kMaxEventBytes) {
-    return false;
-  }
-  if (!isFrameID(event.frameID)) {
-    return false;
-  }
-  const std::int64_t now = nowMs();
-  if (!(event.checkedAt > now - kClockSkewMs && event.checkedAt < now + kClockSkewMs)) {
-    return false;
-  }
-  if (event.activeTableId && !validTableID(*event.activeTableId)) {
-    return false;
-  }
-  if (event.h5.value_or(false) ? !visiblePage : !tablePage) {
-    return false;
-  }
-  // Another reader is live: one source at a time, until it has been silent for six seconds.
-  if (sourceFrame_ && !fromPinnedSource(event, origin, frame) && now - lastReceivedMs_ < 6'000) {
-    return false;
-  }
-
-  auto batch = changes_.batch();
-  if (event.kind == "client") {
-    return false;
-  }
-  if (event.kind == "bankroll") {
-    return receiveBankroll(event, origin, frame);
-  }
-  if (event.kind == "shoe") {
-    return receiveShoe(event, origin, frame);
-  }
-  if (event.kind == "leaving") {
-    if (!fromPinnedSource(event, origin, frame)) {
-      return false;
-    }
-    prepareReaderRefresh();
-    return true;
-  }
-  if (event.kind == "presence") {
-    if (!acceptSource(event.frameID, origin, event.checkedAt, frame)) {
-      return false;
-    }
-    sourceOrigin_ = origin;
-    sourceIsH5_ = event.h5.value_or(false);
-    isPresent_ = true;
-    lastReceivedMs_ = nowMs();
-    changes_.markChanged();
-    return true;
-  }
-  if (event.kind == "heartbeat") {
-    return receiveHeartbeat(event, origin, frame);
-  }
-  return receiveTable(event, origin, frame);
-}
-
-bool BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin,
-                                     const platform::web::FrameRef& frame) {
-  if (!event.hooked || !event.online || !event.lastMessageAt || *event.lastMessageAt < 0) {
-    return false;
-  }
-  if (*event.lastMessageAt - event.checkedAt > kHeartbeatSlackMs) {
-    return false;
-  }
-  if (fromPinnedSource(event, origin, frame) && event.checkedAt < lastHeartbeatAt_) {
-    return false;
-  }
-  if (!acceptSource(event.frameID, origin, event.checkedAt, frame)) {
-    return false;
-  }
-  sourceOrigin_ = origin;
-  sourceIsH5_ = event.h5.value_or(false);
-  if (!(*event.hooked && *event.online)) {
-    strategyObservationEpoch_ = event.checkedAt;
-  }
-  isPresent_ = true;
-  lastReceivedMs_ = nowMs();
-  hooked_ = *event.hooked;
-  online_ = *event.online;
-  lastMessageAt_ = std::min(event.checkedAt, *event.lastMessageAt);
-  lastHeartbeatAt_ = event.checkedAt;
-  if (event.checkedAt >= lastActiveAt_) {
-    activeTableID_ = event.activeTableId;
-    lastActiveAt_ = event.checkedAt;
-  }
-  changes_.markChanged();
-  updateShoeAnalysis();
-  return true;
-}
-
-bool BaccaratStore::receiveBankroll(const T9BaccaratEvent& event, const std::string& origin,
-                                    const platform::web::FrameRef& frame) {
-  if (event.h5.value_or(false) || !isWalletOrigin(origin) || !fromPinnedSource(event, origin, frame)) {
-    return false;
-  }
-  if (!event.bankroll || !event.bankroll->valid()) {
-    return false;
-  }
-  const JixBaccaratWalletSnapshot& snapshot = *event.bankroll;
-  if (snapshot.providerCode() != event.provider || !snapshot.fresh(event.checkedAt)) {
-    return false;
-  }
-  if (event.tableId != snapshot.tableID || event.activeTableId != snapshot.tableID) {
-    return false;
-  }
-  wallet_ = snapshot;
-  changes_.markChanged();
-  refreshBudget();
-  refreshGuide();
-  return true;
-}
-
-bool BaccaratStore::receiveVisibleIdentity(const json::Value& body, const std::string& origin,
-                                           const std::optional<std::string>& frameURL,
-                                           const std::string& expectedNonce) {
-  assert(scheduler_.isMainThread());
-  if (!matchesVisibleFrame(frameURL, origin) || !isLowerHex(expectedNonce, 48) || !body.is_object()) {
-    return false;
-  }
-  const auto field = [&body](std::string_view key) -> const json::Value* {
-    const auto found = body.find(key);
-    return found == body.end() ? nullptr : &*found;
-  };
-  const auto stringIs = [&](std::string_view key, std::string_view expected) {
-    const json::Value* value = field(key);
-    return value != nullptr && value->is_string() && value->get_ref<const std::string&>() == expected;
-  };
-  if (!stringIs("channel", kVisibleChannel)) {
-    return false;
-  }
-  const json::Value* version = field("protocolVersion");
-  if (version == nullptr || json::asInt(*version) != 1) {
-    return false;
-  }
-  if (!stringIs("nonce", expectedNonce) || !stringIs("provider", "T9") || !stringIs("game", "Baccarat")) {
-    return false;
-  }
-  const json::Value* frameID = field("frameID");
-  if (frameID == nullptr || !frameID->is_string() || !isFrameID(frameID->get_ref<const std::string&>())) {
-    return false;
-  }
-  const json::Value* checkedAtValue = field("checkedAt");
-  const auto checkedAt = checkedAtValue != nullptr ? json::asTruncatedInt(*checkedAtValue) : std::nullopt;
-  const std::int64_t now = nowMs();
-  if (!checkedAt || !(*checkedAt > now - kClockSkewMs && *checkedAt < now + kClockSkewMs)) {
-    return false;
-  }
-  const json::Value* presentValue = field("present");
-  const auto present = presentValue != nullptr ? json::asBool(*presentValue) : std::nullopt;
-  if (!present) {
-    return false;
-  }
-  if (visibleIdentity_ != *present) {
-    auto batch = changes_.batch();
-    visibleIdentity_ = *present;
-    changes_.markChanged();
-  }
-  return true;
-}
-
-// ---- Table events ----------------------------------------------------------------------------
-
-bool BaccaratStore::hasRecord(std::int64_t tableID, const std::string& roundID) const {
-  return std::any_of(records_.begin(), records_.end(), [&](const T9BaccaratRound& record) {
-    return record.tableID == tableID && record.roundID == roundID;
-  });
-}
-
-void BaccaratStore::removeRecordsOf(std::int64_t tableID, const std::string& roundID) {
-  std::erase_if(records_,
-                [&](const T9BaccaratRound& record) { return record.tableID == tableID && record.roundID == roundID; });
-  recordAcceptedAt_.erase(BaccaratRoundKey::make(tableID, roundID));
-}
-
-std::int64_t BaccaratStore::acceptedAt(const T9BaccaratRound& record) const {
-  return lookup(recordAcceptedAt_, record.id()).value_or(nowMs());
-}
-
-bool BaccaratStore::laterRoundRecorded(std::int64_t tableID, const std::string& roundID, std::int64_t since) const {
-  // The table's round as its live events last reported it; late finals and shoe rows, which may
-  // name earlier rounds, never change it.
-  const T9BaccaratTable* current = table(tableID);
-  if (current == nullptr || current->roundID == roundID) {
-    return false;
-  }
-  const std::string key = BaccaratRoundKey::make(tableID, current->roundID);
-  return hasRecord(tableID, current->roundID) && lookup(recordAcceptedAt_, key).value_or(0) >= since;
-}
-
-void BaccaratStore::remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
-                             std::int64_t observedAt) {
-  std::string key = BaccaratRoundKey::make(tableID, roundID);
-  seen_[key] = result;
-  recordAcceptedAt_[key] = nowMs();
-  seenOrder_.push_back(std::move(key));
-  const auto position =
-      std::upper_bound(records_.begin(), records_.end(), observedAt,
-                       [](std::int64_t at, const T9BaccaratRound& record) { return at < record.observedAt; });
-  records_.insert(position, T9BaccaratRound{tableID, roundID, result, observedAt});
-  if (records_.size() > kMaxRecords) {
-    const auto dropped = records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords);
-    for (auto record = records_.begin(); record != dropped; ++record) {
-      recordAcceptedAt_.erase(record->id());
-    }
-    records_.erase(records_.begin(), dropped);
-  }
-  while (seenOrder_.size() > kMaxSeenKeys) {
-    seen_.erase(seenOrder_.front());
-    conflicts_.erase(seenOrder_.front());
-    seenOrder_.pop_front();
-  }
-  changes_.markChanged();
-}
-
-void BaccaratStore::mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given) {
-  const std::size_t looked = std::min(given.size(), kFieldNamesLookedAt);
-  for (std::size_t i = 0; i < looked; ++i) {
-    if (isFieldName(given[i]) && !names.contains(given[i])) {
-      names.insert(given[i]);
-    }
-  }
-  while (names.size() > kMaxFieldNames) {
-    names.erase(std::prev(names.end()));
-  }
-}
-
-void BaccaratStore::evictOneTable() {
-  if (tables_.size() <= kMaxTables) {
-    return;
-  }
-  std::optional<std::int64_t> oldest;
-  std::int64_t oldestAt = 0;
-  for (const auto& [id, table] : tables_) {
-    if (id == activeTableID_ || id == manualTableID_) {
-      continue;
-    }
-    const std::int64_t at = lookup(tableLastEventAt_, id).value_or(table.checkedAt);
-    if (!oldest || at < oldestAt) {
-      oldest = id;
-      oldestAt = at;
-    }
-  }
-  if (!oldest) {
-    return;
-  }
-  const std::int64_t id = *oldest;
-  tables_.erase(id);
-  tableOrder_.erase(id);
-  h5Roads_.erase(id);
-  legacyRoads_.erase(id);
-  legacyRoadAt_.erase(id);
-  h5TableStates_.erase(id);
-  h5ChangedAt_.erase(id);
-  tableLastEventAt_.erase(id);
-  observedShuffles_.erase(id);
-  radarEpochs_.erase(id);
-}
-
-bool BaccaratStore::receiveTable(T9BaccaratEvent& event, const std::string& origin,
-                                 const platform::web::FrameRef& frame) {
-  // Checks: nothing changes before the source is accepted.
-  if (!event.tableId || !validTableID(*event.tableId) || !event.roundId) {
-    return false;
-  }
-  const std::int64_t I = *event.tableId;
-  const std::string& R = *event.roundId;
-  // The round key of this event may become a record or a conflict entry of the history file, so
-  // it must pass the very rule that file is read back with: a key the reader refuses (a T9 round
-  // made of zeros, say) would make the file unreadable at the next start and stop every later
-  // write of this origin.
-  if (!validRoundKey(BaccaratRoundKey::make(I, R), origin)) {
-    return false;
-  }
-  if (!event.gameStatus || !isKnownStage(*event.gameStatus)) {
-    return false;
-  }
-  const std::int64_t S = *event.gameStatus;
-  const std::int64_t T = event.checkedAt;
-  const bool H5 = event.h5.value_or(false);
-  if (event.historyOnly.value_or(false)) {
-    // T9 finals never come from the page history.
-    if (!fromPinnedSource(event, origin, frame) || platform() == JixBaccaratPlatform::t9) {
-      return false;
-    }
-    return receiveLateFinal(event, I, R, S, false);
-  }
-  if (H5) {
-    if (!event.road || !isRoad(*event.road)) {
-      return false;
-    }
-    // Results are taken only from the table the game shows.
-    if ((event.result || event.resultNeedsReview.value_or(false)) && event.activeTableId != I) {
-      return false;
-    }
-  } else if (event.roadStatus) {
-    const std::string& roadStatus = *event.roadStatus;
-    if (roadStatus == "valid") {
-      if (!event.road || !isRoad(*event.road)) {
-        return false;
-      }
-    } else if (roadStatus == "missing" || roadStatus == "invalid") {
-      if (event.road) {
-        return false;
-      }
-    } else {
-      return false;
-    }
-  }
-  if (fromPinnedSource(event, origin, frame)) {
-    const auto last = lookup(tableLastEventAt_, I);
-    if (last && T < *last) {
-      return receiveLateFinal(event, I, R, S, H5);
-    }
-  }
-  if (!acceptSource(event.frameID, origin, T, frame)) {
-    return false;
-  }
-
-  // Merge: nothing below refuses the event.
-  changes_.markChanged();
-  sourceOrigin_ = origin;
-  sourceIsH5_ = H5;
-  if (event.tableLabel && isLabel(*event.tableLabel)) {
-    tableNames_[I] = *event.tableLabel;
-  }
-  if (H5) {
-    h5Roads_[I] = *event.road;
-  } else if (S == Status::kShuffling || event.roadStatus == "invalid") {
-    legacyRoads_.erase(I);
-    legacyRoadAt_.erase(I);
-  } else if (event.roadStatus == "valid") {
-    legacyRoads_[I] = *event.road;
-    legacyRoadAt_[I] = T;
-  }
-  if (event.publicFields) {
-    mergeFieldNames(tableFieldNames_, event.publicFields->table);
-    mergeFieldNames(resultFieldNames_, event.publicFields->result);
-  }
-  isPresent_ = true;
-  lastReceivedMs_ = nowMs();
-  lastMessageAt_ = std::max(lastMessageAt_, T);
-  if (T >= lastActiveAt_) {
-    activeTableID_ = event.activeTableId;
-    lastActiveAt_ = T;
-  }
-  const T9BaccaratTable* previous = table(I);
-  if (previous != nullptr && T - previous->checkedAt >= kFreshForMs) {
-    radarEpochs_[I] = T;
-  }
-  if (S == Status::kShuffling && (previous == nullptr || previous->status != Status::kShuffling)) {
-    observedShuffles_[I] = T;
-  }
-
-  // Result acceptance.
-  const bool final = Status::isFinal(S);
-  const bool hasRoad = event.road && !event.road->empty();
-  bool agrees = true;
-  if (H5) {
-    agrees = event.result && hasRoad && event.road->back() == event.result->winner;
-  } else if (hasRoad && event.result) {
-    agrees = event.road->back() == event.result->winner;
-  }
-  std::optional<T9BaccaratResult> accepted;
-  if (final && event.result && event.result->valid() && !event.resultNeedsReview.value_or(false) &&
-      acceptsRound(platform(), R) && agrees) {
-    accepted = event.result;
-  }
-  bool review = false;
-  if (event.roadStatus == "invalid") {
-    review = true;
-  } else if (!final) {
-    review = false;
-  } else if (event.resultNeedsReview.value_or(false)) {
-    review = true;
-  } else if (event.road) {
-    review = event.result.has_value() && !accepted;
-  } else {
-    review = !accepted;
-  }
-  if (!H5 && review) {
-    legacyRoads_.erase(I);
-    legacyRoadAt_.erase(I);
-  }
-
-  // Record changes.
-  const std::string K = BaccaratRoundKey::make(I, R);
-  bool recordChanged = false;
-  const auto markConflict = [&] {
-    removeRecordsOf(I, R);
-    conflicts_.insert(K);
-    historyHasConflicts_ = true;
-    recordChanged = true;
-  };
-  if (S == Status::kRoundCancelled) {
-    if (hasRecord(I, R)) {
-      historyHasConflicts_ = true;
-      recordChanged = true;
-    } else {
-      // Local time, as the confirmation of a manual bet on this round is.
-      cancelledManualRounds_[K] = nowMs();
-      if (cancelledManualRounds_.size() > kMaxCancelledRounds) {
-        auto oldest = cancelledManualRounds_.begin();
-        for (auto it = cancelledManualRounds_.begin(); it != cancelledManualRounds_.end(); ++it) {
-          if (it->second < oldest->second) {
-            oldest = it;
-          }
-        }
-        cancelledManualRounds_.erase(oldest);
-      }
-      if (!conflicts_.contains(K)) {
-        recordChanged = true;
-      }
-    }
-    removeRecordsOf(I, R);
-    conflicts_.insert(K);
-  }
-  if ((H5 || platform() != JixBaccaratPlatform::t9) && review && seen_.contains(K)) {
-    markConflict();
-  }
-  bool dropped = false;
-  if (accepted) {
-    const auto seen = seen_.find(K);
-    if (conflicts_.contains(K) || (seen != seen_.end() && !(seen->second == *accepted))) {
-      markConflict();
-      dropped = true;
-    } else if (seen == seen_.end()) {
-      remember(*accepted, I, R, T);
-      recordChanged = true;
-    }
-  }
-  if (final && conflicts_.contains(K)) {
-    dropped = dropped || accepted.has_value();
-    accepted.reset();
-  }
-  const bool flagged = review || dropped || (final && conflicts_.contains(K));
-  if (flagged) {
-    radarEpochs_[I] = std::max(lookup(radarEpochs_, I).value_or(0), T + 1);
-  }
-
-  // Table state.
-  std::int64_t tableTime = T;
-  if (H5) {
-    const auto kept = lookup(h5TableStates_, I);
-    std::optional<T9BaccaratResult> stateResult = accepted;
-    if (!stateResult && kept && kept->roundID == R && kept->status == S && !flagged) {
-      stateResult = kept->result;
-    }
-    T9H5TableState state{R, S, *event.road, stateResult, flagged};
-    if (!kept || !(*kept == state) || !h5ChangedAt_.contains(I)) {
-      h5ChangedAt_[I] = T;
-    }
-    h5TableStates_[I] = std::move(state);
-    tableTime = h5ChangedAt_[I];
-  } else {
-    h5TableStates_.erase(I);
-    h5ChangedAt_.erase(I);
-  }
-  tableLastEventAt_[I] = T;
-  if (!tableOrder_.contains(I)) {
-    tableOrder_[I] = nextTableOrder_++;
-  }
-  tables_[I] = T9BaccaratTable{I, R, S, accepted, flagged, tableTime};
-
-  if (recordChanged) {
-    historyChanged();
-    // The write may have merged a conflict from another writer's file.
-    const auto table = tables_.find(I);
-    if (final && conflicts_.contains(K) && table != tables_.end()) {
-      table->second.result.reset();
-      table->second.needsReview = true;
-      radarEpochs_[I] = std::max(lookup(radarEpochs_, I).value_or(0), T + 1);
-    }
-  }
-  evictOneTable();
-
-  // Other tables' shoes, followed from their public roads on the production legacy client.
-  if (features_.video && !H5 && origin == this->origin() && event.standardTable.value_or(false) &&
-      event.activeTableId && event.roadStatus == "valid" && event.road) {
-    if (!activeTableID_ || *activeTableID_ != I) {
-      std::optional<T9BaccaratResult> shoeFinal;
-      if (event.shoeFinal && event.shoeFinal->valid()) {
-        shoeFinal = event.shoeFinal;
-      }
-      ingestMultiShoe(I, R, S, *event.road, shoeFinal, T);
-    } else {
-      if (multiTasks_.erase(I) > 0) {
-        shoeMathQueue_.cancel(I);
-      }
-      multiKeys_.erase(I);
-      multiShoes_.erase(I);
-      multiAuditPending_.erase(I);
-      multiCompletedAuditPending_.erase(I);
-    }
-  }
-  updateShoeAnalysis();
-  refreshBudget();
-  refreshGuide();
-  return true;
-}
-
-void BaccaratStore::flagForReview(std::int64_t tableID, const std::string& roundID) {
-  const std::string key = BaccaratRoundKey::make(tableID, roundID);
-  removeRecordsOf(tableID, roundID);
-  conflicts_.insert(key);
-  historyHasConflicts_ = true;
-  const auto table = tables_.find(tableID);
-  if (table != tables_.end()) {
-    table->second.result.reset();
-    table->second.needsReview = true;
-    radarEpochs_[tableID] = std::max(lookup(radarEpochs_, tableID).value_or(0), table->second.checkedAt + 1);
-  }
-  changes_.markChanged();
-  historyChanged();
-}
-
-bool BaccaratStore::receiveLateFinal(const T9BaccaratEvent& event, std::int64_t tableID, const std::string& roundID,
-                                     std::int64_t status, bool isH5) {
-  if (!connected() || !Status::isFinal(status)) {
-    return false;
-  }
-  const JixBaccaratPlatform sourcePlatform =
-      sourceOrigin_ ? platformFor(*sourceOrigin_).value_or(JixBaccaratPlatform::t9) : JixBaccaratPlatform::t9;
-  if (!acceptsRound(sourcePlatform, roundID)) {
-    return false;
-  }
-  const std::string key = BaccaratRoundKey::make(tableID, roundID);
-  if (conflicts_.contains(key)) {
-    return false;
-  }
-  if (event.resultNeedsReview.value_or(false)) {
-    flagForReview(tableID, roundID);
-    return true;
-  }
-  if (!event.result) {
-    return false;
-  }
-  const T9BaccaratResult& result = *event.result;
-  if (!result.valid()) {
-    flagForReview(tableID, roundID);
-    return true;
-  }
-  if (isH5 && (!event.road || event.road->empty() || event.road->back() != result.winner)) {
-    flagForReview(tableID, roundID);
-    return true;
-  }
-  const auto seen = seen_.find(key);
-  if (seen != seen_.end()) {
-    if (!(seen->second == result)) {
-      flagForReview(tableID, roundID);
-    }
-    return true;
-  }
-  const auto shuffle = lookup(observedShuffles_, tableID);
-  bool linedUp = true;
-  if (isH5) {
-    // The stored road may have scrolled by up to 32 rounds since the event's reading.
-    const std::vector<std::string>& reading = *event.road;
-    const std::vector<std::string> stored = h5Road(tableID);
-    linedUp = false;
-    if (!reading.empty() && !stored.empty()) {
-      if (stored.size() >= reading.size() && std::equal(reading.begin(), reading.end(), stored.begin())) {
-        linedUp = true;
-      } else if (stored.size() == kMaxRoadTokens && reading.size() == kMaxRoadTokens) {
-        for (std::size_t shown = 127; shown >= 96 && !linedUp; --shown) {
-          linedUp = std::equal(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(shown),
-                               reading.begin() + static_cast<std::ptrdiff_t>(kMaxRoadTokens - shown));
-        }
-      }
-    }
-  }
-  if ((shuffle && event.checkedAt < *shuffle) || !linedUp) {
-    historyHasConflicts_ = true;
-    changes_.markChanged();
-    historyChanged();
-    return true;
-  }
-  remember(result, tableID, roundID, event.checkedAt);
-  historyChanged();
-  return true;
-}
-
-// ---- Followed shoe ---------------------------------------------------------------------------
-
-bool BaccaratStore::receiveShoe(const T9BaccaratEvent& event, const std::string& origin,
-                                const platform::web::FrameRef& frame) {
-  if (event.h5.value_or(false) || origin != this->origin() || !fromPinnedSource(event, origin, frame)) {
-    return false;
-  }
-  if (!event.tableId || event.tableId != event.activeTableId || !validTableID(*event.tableId)) {
-    return false;
-  }
-  if (!event.roundId || !event.gameStatus || !isKnownStage(*event.gameStatus)) {
-    return false;
-  }
-  if (!event.shoe || !event.shoe->valid()) {
-    return false;
-  }
-  const std::int64_t A = *event.tableId;
-  const std::string& R = *event.roundId;
-  const std::int64_t S = *event.gameStatus;
-  const std::int64_t T = event.checkedAt;
-  const T9ShoeProjection& projection = *event.shoe;
-
-  retryCompletedShoeAudit();
-  if (!(shoe_ && shoe_->generation == projection.generation && shoe_->tableID == A)) {
-    if (shoe_ && shoe_->tableID == A && shoe_->complete() && connected() && Status::isFinal(shoe_->status) &&
-        !shoe_->rows.empty() && shoe_->rows.back().roundId == shoe_->roundID && S == Status::kShuffling &&
-        projection.shuffleObserved && projection.road.empty() && !projection.record && R == shoe_->roundID) {
-      // The page's clock may step back at a shuffle; a shoe never closes before its last update,
-      // which the audit file would refuse.
-      shoe_->finishedAt = std::max(T, shoe_->updatedAt);
-      shoe_->completionBasis = T9ShoeLedger::kCompletionBasis;
-      saveShoeAudit();
-      if (shoe_->complete()) {
-        completedShoe_ = shoe_;
-        completedShoeAuditPending_ = shoeAuditPending_;
-      } else {
-        completedShoe_.reset();
-        completedShoeAuditPending_ = false;
-      }
-    }
-    cancelShoeTask();
-    shoeCalculationKey_.reset();
-    shoe_ = T9ShoeLedger::started(A, projection.generation);
-    shoeAuditPending_ = false;
-    changes_.markChanged();
-  }
-  if (!shoe_->ingest(projection, R, S, T)) {
-    return false;
-  }
-  changes_.markChanged();
-  if (shoeAuditPending_ && !projection.record) {
-    saveShoeAudit();
-  }
-  if (projection.record) {
-    const T9ShoeRow& row = *projection.record;
-    const std::string key = BaccaratRoundKey::make(A, row.roundId);
-    const auto seen = seen_.find(key);
-    if (conflicts_.contains(key) || (seen != seen_.end() && !(seen->second == row.result))) {
-      // The public record stands; the ledger stops forecasting instead.
-      shoe_->blocked = "record-conflict";
-    } else if (seen == seen_.end()) {
-      remember(row.result, A, row.roundId, T);
-      historyChanged();
-    }
-    saveShoeAudit();
-  }
-  updateShoeAnalysis();
-  return true;
-}
-
-// ---- Table selection -------------------------------------------------------------------------
-
-void BaccaratStore::view(std::int64_t tableID) {
-  if (!tables_.contains(tableID) || manualTableID_ == tableID) {
-    return;
-  }
-  auto batch = changes_.batch();
-  manualTableID_ = tableID;
-  changes_.markChanged();
-}
-
-void BaccaratStore::followGame() {
-  if (!manualTableID_) {
-    return;
-  }
-  auto batch = changes_.batch();
-  manualTableID_.reset();
-  changes_.markChanged();
-}
-
-BaccaratCandidateAvailability BaccaratStore::candidateAvailability(std::int64_t tableID, std::int64_t now) const {
-  const auto found = tables_.find(tableID);
-  if (found == tables_.end()) {
-    return BaccaratCandidateAvailability::missing;
-  }
-  if (!connected()) {
-    return BaccaratCandidateAvailability::disconnected;
-  }
-  const T9BaccaratTable& table = found->second;
-  if (now < table.checkedAt || now - table.checkedAt > kFreshForMs - 1) {
-    return BaccaratCandidateAvailability::stale;
-  }
-  if (table.needsReview) {
-    return BaccaratCandidateAvailability::review;
-  }
-  switch (table.status) {
-    case Status::kRoundCancelled:
-      return BaccaratCandidateAvailability::cancelled;
-    case Status::kShuffling:
-      return BaccaratCandidateAvailability::shuffling;
-    case Status::kTableClosed:
-      return BaccaratCandidateAvailability::closed;
-    case Status::kDealerAway:
-      return BaccaratCandidateAvailability::dealerAway;
-    default:
-      return BaccaratCandidateAvailability::ready;
-  }
-}
-
-bool BaccaratStore::canSelectCandidate(std::int64_t tableID) const {
-  return candidateAvailability(tableID, nowMs()) == BaccaratCandidateAvailability::ready;
-}
-
-bool BaccaratStore::confirmCandidate(std::int64_t tableID) {
-  if (!canSelectCandidate(tableID)) {
-    return false;
-  }
-  if (confirmedCandidateID_ != tableID) {
-    auto batch = changes_.batch();
-    confirmedCandidateID_ = tableID;
-    changes_.markChanged();
-  }
-  return true;
-}
-
-void BaccaratStore::clearCandidate() {
-  if (!confirmedCandidateID_) {
-    return;
-  }
-  auto batch = changes_.batch();
-  confirmedCandidateID_.reset();
-  changes_.markChanged();
-}
-
-// ---- Roads and radar -------------------------------------------------------------------------
-
-const T9BaccaratTable* BaccaratStore::table(std::int64_t tableID) const {
-  const auto found = tables_.find(tableID);
-  return found == tables_.end() ? nullptr : &found->second;
-}
-
-std::vector<std::string> BaccaratStore::h5Road(std::int64_t tableID) const {
-  return lookup(h5Roads_, tableID).value_or(std::vector<std::string>{});
-}
-
-std::optional<std::vector<std::string>> BaccaratStore::legacyRoad(std::int64_t tableID, std::int64_t now) const {
-  const auto at = lookup(legacyRoadAt_, tableID);
-  if (!at || now < *at || now - *at > kFreshForMs - 1 || *at < strategyObservationEpoch_ ||
-      *at < lookup(observedShuffles_, tableID).value_or(-1)) {
-    return std::nullopt;
-  }
-  return lookup(legacyRoads_, tableID);
-}
-
-std::optional<std::vector<std::string>> BaccaratStore::legacyRoad(std::int64_t tableID) const {
-  return legacyRoad(tableID, nowMs());
-}
-
-std::vector<std::string> BaccaratStore::displayedOutcomes(std::int64_t tableID, bool patternWindow) const {
-  return BaccaratRadar::displayedOutcomes(*this, tableID, patternWindow, nowMs());
-}
-
-BaccaratRadarReading BaccaratStore::radarReading(const T9BaccaratTable& table) const {
-  return BaccaratRadar::radarReading(*this, table, nowMs());
-}
-
-std::optional<BaccaratRadarCandidate> BaccaratStore::radarCandidate(std::int64_t tableID,
-                                                                    BaccaratRoadFilter filter) const {
-  return BaccaratRadar::radarCandidate(*this, tableID, filter, nowMs());
-}
-
-bool BaccaratStore::confirmRadarCandidate(const BaccaratRadarCandidate& candidate) {
-  return BaccaratRadar::confirmRadarCandidate(*this, candidate, nowMs());
-}
-
-// ---- Table and shoe views --------------------------------------------------------------------
-
-const T9BaccaratTable* BaccaratStore::selectedTable() const {
-  const auto id = manualTableID_ ? manualTableID_ : activeTableID_;
-  return id ? table(*id) : nullptr;
-}
-
-std::vector<T9BaccaratTable> BaccaratStore::visibleTables() const {
-  const std::int64_t now = nowMs();
-  std::vector<T9BaccaratTable> visible;
-  for (const auto& [id, table] : tables_) {
-    const std::int64_t last = lookup(tableLastEventAt_, id).value_or(table.checkedAt);
-    if (last <= now && now - last < kVisibleForMs) {
-      visible.push_back(table);
-    }
-  }
-  const auto order = [this](std::int64_t id) {
-    return lookup(tableOrder_, id).value_or(std::numeric_limits<std::int64_t>::max());
-  };
-  std::stable_sort(visible.begin(), visible.end(), [&](const T9BaccaratTable& a, const T9BaccaratTable& b) {
-    const auto left = order(a.id);
-    const auto right = order(b.id);
-    return left != right ? left < right : a.id < b.id;
-  });
-  return visible;
-}
-
-bool BaccaratStore::tableIsFresh(const T9BaccaratTable& table, std::int64_t now) const {
-  return connected() && now >= table.checkedAt && now - table.checkedAt < kFreshForMs;
-}
-
-bool BaccaratStore::tableIsFresh(const T9BaccaratTable& table) const {
-  return tableIsFresh(table, nowMs());
-}
-
-const T9ShoeLedger* BaccaratStore::modelShoe(std::int64_t tableID) const {
-  if (shoe_ && shoe_->tableID == tableID) {
-    return &*shoe_;
-  }
-  const auto tracker = multiShoes_.find(tableID);
-  return tracker == multiShoes_.end() ? nullptr : &tracker->second.ledger;
-}
-
-std::optional<T9ShoeForecast> BaccaratStore::modelForecast(std::int64_t tableID) const {
-  if (!connected()) {
-    return std::nullopt;
-  }
-  const T9ShoeLedger* ledger = modelShoe(tableID);
-  const T9BaccaratTable* state = table(tableID);
-  if (ledger == nullptr || state == nullptr || !tableIsFresh(*state)) {
-    return std::nullopt;
-  }
-  if (!ledger->complete() || ledger->roundID != state->roundID || auditPending(tableID)) {
-    return std::nullopt;
-  }
-  switch (state->status) {
-    case 101:
-    case 103:
-    case 106:
-    case 107:
-    case 110:
-    case 112:
-      break;
-    default:
-      return std::nullopt;
-  }
-  for (const auto& forecast : ledger->forecasts) {
-    if (forecast.roundID == ledger->roundID) {
-      return forecast;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<T9ShoeForecast> BaccaratStore::currentShoeForecast() const {
-  if (!connected() || !shoe_) {
-    return std::nullopt;
-  }
-  const T9BaccaratTable* selected = selectedTable();
-  if (selected == nullptr || !activeTableID_ || shoe_->tableID != selected->id || shoe_->tableID != *activeTableID_) {
-    return std::nullopt;
-  }
-  if (shoe_->status != Status::kBettingOpen || selected->status != Status::kBettingOpen ||
-      selected->roundID != shoe_->roundID || selected->needsReview || !shoe_->complete() || shoeAuditPending_) {
-    return std::nullopt;
-  }
-  for (const auto& forecast : shoe_->forecasts) {
-    if (forecast.roundID == shoe_->roundID && !forecast.result) {
-      return forecast;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<T9ShoeForecast> BaccaratStore::displayedShoeForecast() const {
-  const T9BaccaratTable* selected = selectedTable();
-  return selected ? modelForecast(selected->id) : std::nullopt;
-}
-
-const T9ShoeLedger* BaccaratStore::analysisShoe() const {
-  const T9BaccaratTable* selected = selectedTable();
-  return selected ? modelShoe(selected->id) : nullptr;
-}
-
-const T9ShoeLedger* BaccaratStore::completedAnalysisShoe() const {
-  const T9BaccaratTable* selected = selectedTable();
-  if (selected == nullptr) {
-    return nullptr;
-  }
-  if (completedShoe_ && completedShoe_->tableID == selected->id) {
-    return &*completedShoe_;
-  }
-  const auto tracker = multiShoes_.find(selected->id);
-  if (tracker != multiShoes_.end() && tracker->second.completed) {
-    return &*tracker->second.completed;
-  }
-  return nullptr;
-}
-
-bool BaccaratStore::analysisForecastIsOpen() const {
-  const T9BaccaratTable* selected = selectedTable();
-  return selected != nullptr && displayedShoeForecast().has_value() && selected->status == Status::kBettingOpen;
-}
-
-std::int64_t BaccaratStore::verifiedModelTableCount() const {
-  std::int64_t count = 0;
-  const std::int64_t now = nowMs();
-  for (const auto& table : visibleTables()) {
-    const T9ShoeLedger* ledger = modelShoe(table.id);
-    if (ledger != nullptr && ledger->complete() && tableIsFresh(table, now)) {
-      ++count;
-    }
-  }
-  return count;
-}
-
-std::string BaccaratStore::shoeCoverageText() const {
-  const T9ShoeLedger* ledger = analysisShoe();
-  if (ledger == nullptr) {
-    return "此桌牌面尚未完整，連線後自動追蹤";
-  }
-  if (!connected()) {
-    return "連線中斷，重新連接後核對本靴";
-  }
-  return ledger->coverageText();
-}
-
-std::vector<T9BaccaratRound> BaccaratStore::observedRounds(std::int64_t tableID) const {
-  const std::int64_t since = std::max(observedShuffleAt(tableID), strategyObservationEpoch_);
-  std::vector<T9BaccaratRound> rounds;
-  for (const auto& record : records_) {
-    if (record.tableID == tableID && record.observedAt >= since) {
-      rounds.push_back(record);
-    }
-  }
-  return rounds;
-}
-
-std::int64_t BaccaratStore::observedShuffleAt(std::int64_t tableID) const {
-  return lookup(observedShuffles_, tableID).value_or(0);
-}
-
-BaccaratObservationSummary BaccaratStore::observation(std::int64_t tableID) const {
-  std::vector<T9BaccaratResult> results;
-  for (const auto& record : observedRounds(tableID)) {
-    results.push_back(record.result);
-  }
-  return BaccaratObservationSummary::make(results);
-}
-
-// ---- Odds ------------------------------------------------------------------------------------
-
-std::string BaccaratStore::calculationKey(const T9ShoeLedger& ledger) {
-  return ledger.generation + ":" + ledger.roundID + ":" + ledger.inputHash();
-}
-
-void BaccaratStore::cancelShoeTask() {
-  if (shoeTask_) {
-    followedMath_.cancel(0);
-    shoeTask_.reset();
-  }
-}
-
-void BaccaratStore::updateShoeAnalysis() {
-  if (!connected() || !shoe_) {
-    return;
-  }
-  if (!activeTableID_ || *activeTableID_ != shoe_->tableID || !shoe_->complete() ||
-      shoe_->status != Status::kBettingOpen) {
-    return;
-  }
-  const auto remaining = shoe_->remaining();
-  if (!remaining) {
-    return;
-  }
-  const std::string& round = shoe_->roundID;
-  if (std::any_of(shoe_->forecasts.begin(), shoe_->forecasts.end(),
-                  [&round](const T9ShoeForecast& forecast) { return forecast.roundID == round; })) {
-    return;
-  }
-  const std::string hash = shoe_->inputHash();
-  std::string key = shoe_->generation + ":" + round + ":" + hash;
-  if (key == shoeCalculationKey_) {
-    return;
-  }
-  shoeCalculationKey_ = std::move(key);
-  cancelShoeTask();
-  const std::uint64_t task = ++nextTask_;
-  shoeTask_ = task;
-  followedMath_.calculate(0, *remaining,
-                          [this, task, generation = shoe_->generation, hash, round](std::optional<BaccaratOdds> odds) {
-                            // Back on the main thread: the answer counts only if nothing it was computed for moved.
-                            if (shoeTask_ != task) {
-                              return;
-                            }
-                            shoeTask_.reset();
-                            if (!connected() || !shoe_ || shoe_->generation != generation || !odds) {
-                              return;
-                            }
-                            auto batch = changes_.batch();
-                            if (shoe_->lock(*odds, hash, round, nowMs())) {
-                              changes_.markChanged();
-                              saveShoeAudit();
-                            }
-                          });
-}
-
-BaccaratStore::AuditWrite BaccaratStore::writeAudit(T9ShoeLedger& ledger, MergedForecasts merged) {
-  if (!historyDirectory_ || !ledger.anchor) {
-    return AuditWrite::done;
-  }
-  const auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes, calls_);
-  if (!base.ok()) {
-    return AuditWrite::failed;
-  }
-  auto result =
-      T9ShoeAuditStorage::save(ledger, base.directory, historyDirectory_->relative, origin(), origin(), calls_);
-  if (result.ok()) {
-    if (merged == MergedForecasts::adopt) {
-      ledger.forecasts = std::move(result.forecasts);
-    }
-    return AuditWrite::done;
-  }
-  switch (*result.error) {
-    case T9ShoeAuditStorage::Error::notAuditable:
-      // Not a storage fault: the ledger is written once its rows make it auditable.
-      return AuditWrite::done;
-    case T9ShoeAuditStorage::Error::busy:
-      return AuditWrite::later;
-    default:
-      return AuditWrite::failed;
-  }
-}
-
-bool BaccaratStore::auditPending(std::int64_t tableID) const {
-  if (shoe_ && shoe_->tableID == tableID) {
-    return shoeAuditPending_;
-  }
-  return multiAuditPending_.contains(tableID);
-}
-
-void BaccaratStore::saveShoeAudit() {
-  if (!shoe_ || !shoe_->anchor || !historyDirectory_) {
-    return;
-  }
-  const AuditWrite written = writeAudit(*shoe_, MergedForecasts::adopt);
-  shoeAuditPending_ = written == AuditWrite::later;
-  if (written == AuditWrite::failed) {
-    // No forecast may be locked that the audit file does not hold.
-    shoe_->blocked = "storage";
-  }
-  changes_.markChanged();
-}
-
-void BaccaratStore::retryCompletedShoeAudit() {
-  if (!completedShoeAuditPending_ || !completedShoe_) {
-    completedShoeAuditPending_ = false;
-    return;
-  }
-  const AuditWrite written = writeAudit(*completedShoe_, MergedForecasts::ignore);
-  completedShoeAuditPending_ = written == AuditWrite::later;
-  if (written == AuditWrite::failed) {
-    // As when the first write fails: a closed shoe the file cannot hold is not kept.
-    completedShoe_.reset();
-  }
-  changes_.markChanged();
-}
-
-void BaccaratStore::saveMultiShoeAudit(std::int64_t tableID) {
-  const auto tracker = multiShoes_.find(tableID);
-  if (tracker == multiShoes_.end() || !tracker->second.ledger.anchor || !historyDirectory_) {
-    multiAuditPending_.erase(tableID);
-    return;
-  }
-  const AuditWrite written = writeAudit(tracker->second.ledger, MergedForecasts::adopt);
-  if (written == AuditWrite::later) {
-    multiAuditPending_.insert(tableID);
-  } else {
-    multiAuditPending_.erase(tableID);
-  }
-  if (written == AuditWrite::failed) {
-    tracker->second.ledger.blocked = "storage";
-  }
-  changes_.markChanged();
-}
-
-void BaccaratStore::ingestMultiShoe(std::int64_t table, const std::string& round, std::int64_t status,
-                                    const std::vector<std::string>& road, const std::optional<T9BaccaratResult>& result,
-                                    std::int64_t at) {
-  if (!connected() || activeTableID_ == table) {
-    return;
-  }
-  if (multiShoes_.size() >= kMaxTrackers && !multiShoes_.contains(table)) {
-    return;
-  }
-  auto entry = multiShoes_.find(table);
-  if (entry == multiShoes_.end()) {
-    entry = multiShoes_.emplace(table, T9PassiveShoeTracker(table)).first;
-  }
-  T9PassiveShoeTracker& tracker = entry->second;
-  const std::size_t rowsBefore = tracker.ledger.rows.size();
-  // A closed shoe always carries its closing time; -1 stands for none.
-  const std::int64_t finishedBefore = tracker.completed ? tracker.completed->finishedAt.value_or(-1) : -1;
-  const bool hadCompleted = tracker.completed.has_value();
-  const std::string generationBefore = tracker.ledger.generation;
-  const bool ok = tracker.ingest(road, round, status, result, at);
-  changes_.markChanged();
-  if (!ok) {
-    return;
-  }
-  if (tracker.ledger.generation != generationBefore) {
-    // A write still owed is the old generation's; the new ledger has nothing on disk yet.
-    multiAuditPending_.erase(table);
-  }
-  if (tracker.ledger.rows.size() != rowsBefore || multiAuditPending_.contains(table)) {
-    saveMultiShoeAudit(table);
-  }
-  const auto current = multiShoes_.find(table);
-  const bool newlyCompleted = current != multiShoes_.end() && current->second.completed &&
-                              (!hadCompleted || current->second.completed->finishedAt.value_or(-1) != finishedBefore);
-  if (newlyCompleted || (current != multiShoes_.end() && multiCompletedAuditPending_.contains(table))) {
-    multiCompletedAuditPending_.erase(table);
-    if (current->second.completed && historyDirectory_) {
-      const AuditWrite written = writeAudit(*current->second.completed, MergedForecasts::ignore);
-      if (written == AuditWrite::later) {
-        multiCompletedAuditPending_.insert(table);
-      } else if (written == AuditWrite::failed) {
-        current->second.ledger.blocked = "storage";
-      }
-    }
-  }
-  updateMultiShoeAnalysis(table);
-}
-
-void BaccaratStore::updateMultiShoeAnalysis(std::int64_t tableID) {
-  if (!connected()) {
-    return;
-  }
-  const auto tracker = multiShoes_.find(tableID);
-  if (tracker == multiShoes_.end()) {
-    return;
-  }
-  const T9ShoeLedger& ledger = tracker->second.ledger;
-  if (!ledger.complete() || ledger.status != Status::kBettingOpen) {
-    return;
-  }
-  const auto remaining = ledger.remaining();
-  if (!remaining) {
-    return;
-  }
-  const std::string round = ledger.roundID;
-  if (std::any_of(ledger.forecasts.begin(), ledger.forecasts.end(),
-                  [&round](const T9ShoeForecast& forecast) { return forecast.roundID == round; })) {
-    return;
-  }
-  const std::string hash = ledger.inputHash();
-  std::string key = ledger.generation + ":" + round + ":" + hash;
-  if (lookup(multiKeys_, tableID) == key) {
-    return;
-  }
-  multiKeys_[tableID] = std::move(key);
-  const std::uint64_t task = ++nextTask_;
-  multiTasks_[tableID] = task;
-  // The queue drops the older request of this table itself.
-  shoeMathQueue_.calculate(
-      tableID, *remaining,
-      [this, tableID, task, generation = ledger.generation, hash, round](std::optional<BaccaratOdds> odds) {
-        const auto running = multiTasks_.find(tableID);
-        if (running == multiTasks_.end() || running->second != task) {
-          return;
-        }
-        multiTasks_.erase(running);
-        if (!connected() || !odds) {
-          return;
-        }
-        const auto current = multiShoes_.find(tableID);
-        if (current == multiShoes_.end() || current->second.ledger.generation != generation) {
-          return;
-        }
-        auto batch = changes_.batch();
-        if (current->second.ledger.lock(*odds, hash, round, nowMs())) {
-          changes_.markChanged();
-          saveMultiShoeAudit(tableID);
-        }
-      });
-}
-
-void BaccaratStore::clearMultiShoeTracking() {
-  for (const auto& [table, task] : multiTasks_) {
-    shoeMathQueue_.cancel(table);
-  }
-  multiTasks_.clear();
-  multiKeys_.clear();
-  multiShoes_.clear();
-  multiAuditPending_.clear();
-  multiCompletedAuditPending_.clear();
-}
-
-void BaccaratStore::prepareAnalysis() {
-  if (referenceOdds_ || loadingReference_) {
-    return;
-  }
-  loadingReference_ = true;
-  if (!referenceMath_) {
-    referenceMath_ = std::make_unique<T9ShoeMathQueue>(scheduler_);
-  }
-  std::array<int, 13> fullShoe{};
-  fullShoe.fill(32);
-  referenceMath_->calculate(0, fullShoe, [this](std::optional<BaccaratOdds> odds) {
-    auto batch = changes_.batch();
-    referenceOdds_ = odds;
-    loadingReference_ = false;
-    changes_.markChanged();
-  });
-}
-
 // ---- Profile storage -------------------------------------------------------------------------
 
-platform::UniqueFd BaccaratStore::openHistoryDirectory() const {
-  if (!historyDirectory_) {
-    throw StorageFailure(T9HistoryStorageError::io);
-  }
-  auto base = platform::openTrustedDirectory(historyDirectory_->base, platform::CreateMissing::yes, calls_);
-  if (!base.ok()) {
-    throw StorageFailure(T9HistoryStorageError::io);
-  }
-  auto directory = platform::openDirectory(base.directory, historyDirectory_->relative, platform::CreateMissing::yes,
-                                          calls_);
-  if (!directory.ok()) {
-    throw StorageFailure(T9HistoryStorageError::io);
-  }
-  return std::move(directory.directory);
-}
-
-std::optional<T9HistoryFileStamp> BaccaratStore::fileStamp(const platform::UniqueFd& directory,
-                                                           const std::string& name) const {
-  struct stat status {};
-  if (calls_.fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) {
-      return std::nullopt;
-    }
-    throw StorageFailure(T9HistoryStorageError::io);
-  }
-  if (!S_ISREG(status.st_mode) || status.st_size < 1 || status.st_size > static_cast<off_t>(kMaxHistoryFileBytes)) {
-    throw StorageFailure(T9HistoryStorageError::invalid);
-  }
-  return T9HistoryFileStamp{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                            static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
-                            static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
-}
-
 bool BaccaratStore::validRoundKey(std::string_view key, std::string_view origin) const {
-  const auto colon = key.find(':');
-  if (colon == std::string_view::npos || key.find(':', colon + 1) != std::string_view::npos) {
-    return false;
-  }
-  const std::string_view table = key.substr(0, colon);
-  // Canonical decimal only: the text must read back identically.
-  if (!isDigits(table, 6) || table.front() == '0') {
-    return false;
-  }
   const auto platform = platformFor(origin);
-  return platform && acceptsRound(*platform, key.substr(colon + 1));
-}
-
-bool BaccaratStore::validHistory(const T9BaccaratHistory& history, const std::string& origin) const {
-  if (history.schema != 1 || history.origin != origin || history.records.size() > kMaxRecords ||
-      history.conflicts.size() > kMaxConflicts) {
-    return false;
-  }
-  const std::int64_t latest = nowMs() + kClockSkewMs;
-  std::unordered_set<std::string> keys;
-  for (const auto& record : history.records) {
-    std::string key = record.id();
-    if (!validTableID(record.tableID) || !validRoundKey(key, origin) || !record.result.valid() ||
-        record.observedAt < 1 || record.observedAt > latest || !keys.insert(std::move(key)).second) {
-      return false;
-    }
-  }
-  std::unordered_set<std::string> conflicts;
-  for (const auto& key : history.conflicts) {
-    if (!validRoundKey(key, origin) || keys.contains(key) || !conflicts.insert(key).second) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> BaccaratStore::readHistory(
-    const platform::UniqueFd& directory, const std::string& name, const std::string& origin) const {
-  const auto stamp = fileStamp(directory, name);
-  if (!stamp) {
-    return {std::nullopt, std::nullopt};
-  }
-  auto read = platform::readFile(directory, name, kMaxHistoryFileBytes, calls_);
-  if (read.status == platform::ReadStatus::missing || read.status == platform::ReadStatus::tooLarge) {
-    throw StorageFailure(T9HistoryStorageError::invalid);
-  }
-  if (read.status != platform::ReadStatus::ok) {
-    throw StorageFailure(T9HistoryStorageError::io);
-  }
-  // The file read must be the one stamped, and unchanged since: another writer may be at work.
-  if (static_cast<std::int64_t>(read.bytes.size()) != stamp->size || fileStamp(directory, name) != stamp) {
-    throw StorageFailure(T9HistoryStorageError::invalid);
-  }
-  const auto value = json::parse(read.bytes, kMaxHistoryFileBytes);
-  if (!value) {
-    throw json::DecodeError("history is not JSON");
-  }
-  T9BaccaratHistory history = T9BaccaratHistory::fromJson(*value);
-  if (!validHistory(history, origin)) {
-    throw StorageFailure(T9HistoryStorageError::invalid);
-  }
-  return {std::move(history), stamp};
-}
-
-void BaccaratStore::adoptRecords(std::vector<T9BaccaratRound> records) {
-  records_ = std::move(records);
-  seen_.clear();
-  seenOrder_.clear();
-  // A record this store already held keeps the time it was taken; one that only the file held is
-  // taken now.
-  std::unordered_map<std::string, std::int64_t> acceptedAt;
-  const std::int64_t now = nowMs();
-  for (const auto& record : records_) {
-    std::string key = record.id();
-    seen_[key] = record.result;
-    acceptedAt[key] = lookup(recordAcceptedAt_, key).value_or(now);
-    seenOrder_.push_back(std::move(key));
-  }
-  recordAcceptedAt_ = std::move(acceptedAt);
+  return platform && BaccaratHistoryFile::validRoundKey(key, *platform);
 }
 
 void BaccaratStore::prepareHistory(const std::string& origin) {
-  if (!historyDirectory_) {
+  if (!history_.location()) {
     return;
   }
-  const auto role = originRole(origin);
-  if (!role || historyOrigin_ == origin) {
+  const auto* row = origins_.find(origin);
+  if (row == nullptr || history_.origin() == origin) {
     return;
   }
   auto batch = changes_.batch();
-  const std::string name(historyFileName(*role));
-  historyFile_ = name;
-  historyOrigin_ = origin;
-  historyDirty_ = false;
-  historySaveFailed_ = false;
-  historyLoadBlocked_ = false;
-  historyStamp_.reset();
+  const std::string name(row->historyFileName);
+  history_.select(name, origin, row->platform);
   changes_.markChanged();
   prepareGuideHistory("guide-" + name);
   prepareLadderHistory("manual-ladder-" + name);
-  try {
-    auto [history, stamp] =
-        withHistoryLock([&](const platform::UniqueFd& directory) { return readHistory(directory, name, origin); });
-    historyStamp_ = stamp;
-    if (history) {
-      sortRecords(history->records);
-      adoptRecords(std::move(history->records));
-      conflicts_.assign(history->conflicts);
-      historyHasConflicts_ = history->needsReview;
-      strategyObservationEpoch_ = std::max(strategyObservationEpoch_, nowMs());
-    }
-  } catch (const std::exception&) {
-    // The records stay; the next write re-reads the file before it may replace it.
-    historySaveFailed_ = true;
-    historyLoadBlocked_ = true;
+  if (auto history = history_.load(nowMs())) {
+    rounds_.adopt(std::move(history->records), history->conflicts, history->needsReview, nowMs());
+    strategyObservationEpoch_ = std::max(strategyObservationEpoch_, nowMs());
   }
 }
 
 bool BaccaratStore::saveHistory() {
   assert(scheduler_.isMainThread());
-  if (!historyFile_ || !historyOrigin_) {
+  if (!history_.inUse()) {
     return true;
   }
   auto batch = changes_.batch();
-  const std::string name = *historyFile_;
-  const std::string origin = *historyOrigin_;
-  try {
-    withHistoryLock([&](const platform::UniqueFd& directory) {
-      const auto current = fileStamp(directory, name);
-      std::unordered_map<std::string, T9BaccaratRound> merged;
-      merged.reserve(records_.size() + 16);
-      for (const auto& record : records_) {
-        merged.emplace(record.id(), record);
-      }
-      // The conflict list keeps the order in which its keys were recorded: ours first, then the
-      // ones only another writer's file holds, then the ones this merge finds. Past its cap the
-      // oldest go, so that cancelled rounds piling up over months never stop the writes.
-      BaccaratRoundConflicts conflicts = conflicts_;
-      // Every round found disputed in this write, also one whose entry the cap then drops: such a
-      // round must not come back as a record.
-      std::unordered_set<std::string> disputed(conflicts_.ordered().begin(), conflicts_.ordered().end());
-      const auto dispute = [&](const std::string& key) {
-        conflicts.insert(key);
-        disputed.insert(key);
-      };
-      bool review = historyHasConflicts_;
-      if (historyLoadBlocked_ || current != historyStamp_) {
-        auto [disk, stamp] = readHistory(directory, name, origin);
-        if (disk) {
-          for (const auto& key : disk->conflicts) {
-            dispute(key);
-          }
-          review = review || disk->needsReview;
-          for (auto& record : disk->records) {
-            std::string key = record.id();
-            const auto found = merged.find(key);
-            if (found == merged.end()) {
-              merged.emplace(std::move(key), std::move(record));
-            } else if (found->second.result == record.result) {
-              if (record.observedAt < found->second.observedAt) {
-                found->second = std::move(record);
-              }
-            } else {
-              dispute(key);
-              review = true;
-            }
-          }
-        }
-      }
-      std::vector<T9BaccaratRound> output;
-      output.reserve(merged.size());
-      for (auto& [key, record] : merged) {
-        if (!disputed.contains(key)) {
-          output.push_back(std::move(record));
-        }
-      }
-      sortRecords(output);
-      if (output.size() > kMaxRecords) {
-        output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(output.size() - kMaxRecords));
-      }
-      T9BaccaratHistory document{1, origin, std::move(output), conflicts.list(), review};
-      const std::string bytes = document.toJson().dump();
-      if (bytes.size() > kMaxHistoryFileBytes) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
-      }
-      // Written whole with fsync of file and directory: an empty or torn file would be refused at
-      // the next start and would lock this origin's history out.
-      if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes, calls_)) {
-        throw StorageFailure(T9HistoryStorageError::io);
-      }
-      const auto written = fileStamp(directory, name);
-      historyStamp_ = written;
-      adoptRecords(std::move(document.records));
-      conflicts_ = std::move(conflicts);
-      historyHasConflicts_ = review;
-      historyDirty_ = false;
-      historyLoadBlocked_ = false;
-      historySaveFailed_ = false;
-    });
-  } catch (const std::exception&) {
-    historySaveFailed_ = true;
-    changes_.markChanged();
-    return false;
+  auto written = history_.save(rounds_, nowMs());
+  if (written) {
+    T9BaccaratHistory& document = written->document;
+    rounds_.adopt(std::move(document.records), std::move(written->conflicts), document.needsReview, nowMs());
   }
   changes_.markChanged();
-  return true;
+  return written.has_value();
 }
 
 bool BaccaratStore::retryHistorySave() {
@@ -2076,23 +377,13 @@ bool BaccaratStore::retryHistorySave() {
 }
 
 void BaccaratStore::historyChanged() {
-  if (!historyFile_) {
+  if (!history_.inUse()) {
     refreshGuide();
     return;
   }
-  historyDirty_ = true;
+  history_.markDirty();
   (void)saveHistory();
   refreshGuide();
-}
-
-void BaccaratStore::sweepProfileDirectory() {
-  // A process killed while writing leaves its temporary file behind; every file of this folder
-  // is written through the file layer, so what it left is ours to remove. A folder that cannot be
-  // opened now is reported by the first read or write that needs it.
-  try {
-    (void)platform::sweepStaleTemporaries(openHistoryDirectory(), calls_);
-  } catch (const StorageFailure&) {
-  }
 }
 
 bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {
@@ -2104,11 +395,11 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
   if (guideDirty_ && !saveGuideHistory()) {
     return false;
   }
-  if (historyDirty_ && !saveHistory()) {
+  if (history_.dirty() && !saveHistory()) {
     return false;
   }
   reset();
-  historyDirectory_.reset();
+  history_.setLocation(std::nullopt);
   guideFile_.reset();
   guideJournal_ = BaccaratGuideJournal();
   guideSaveFailed_ = false;
@@ -2121,11 +412,11 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
   if (!profileKey) {
     return true;
   }
-  if (!isLowerHex(*profileKey, 24)) {
+  if (!BaccaratReaderFields::isLowerHex(*profileKey, 24)) {
     return false;
   }
-  historyDirectory_ = ProfileDirectory{base.value_or(defaultBase_), "members/" + *profileKey};
-  sweepProfileDirectory();
+  history_.setLocation(BaccaratHistoryFile::Location{base.value_or(defaultBase_), "members/" + *profileKey});
+  history_.sweep();
   prepareHistory(origin());
   return true;
 }

@@ -1,20 +1,16 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "baccarat/model/baccarat_candidate_availability.hpp"
@@ -30,13 +26,17 @@
 #include "baccarat/model/t9_baccarat_result.hpp"
 #include "baccarat/model/t9_baccarat_round.hpp"
 #include "baccarat/model/t9_baccarat_table.hpp"
-#include "baccarat/model/t9_h5_table_state.hpp"
 #include "baccarat/model/t9_passive_shoe_tracker.hpp"
 #include "baccarat/model/t9_shoe_forecast.hpp"
 #include "baccarat/model/t9_shoe_ledger.hpp"
-#include "baccarat/model/t9_shoe_math_queue.hpp"
 #include "baccarat/store/baccarat_guide_journal.hpp"
-#include "baccarat/store/baccarat_round_conflicts.hpp"
+#include "baccarat/store/baccarat_history_file.hpp"
+#include "baccarat/store/baccarat_intake.hpp"
+#include "baccarat/store/baccarat_origin_table.hpp"
+#include "baccarat/store/baccarat_reader_fields.hpp"
+#include "baccarat/store/baccarat_round_records.hpp"
+#include "baccarat/store/baccarat_shoe_analysis.hpp"
+#include "baccarat/store/baccarat_table_registry.hpp"
 #include "baccarat/store/jix_baccarat_budget_advice.hpp"
 #include "baccarat/store/jix_baccarat_budget_draft.hpp"
 #include "baccarat/store/jix_baccarat_budget_session.hpp"
@@ -46,12 +46,11 @@
 #include "baccarat/store/jix_t9_stage_switch.hpp"
 #include "platform/app_config.hpp"
 #include "platform/clock.hpp"
-#include "platform/files.hpp"
 #include "platform/json.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/url.hpp"
-#include "platform/web/web_types.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::baccarat {
 
@@ -61,7 +60,16 @@ namespace jix::baccarat {
 // One instance lives on the main thread for the life of the session; pages observe `changed` and
 // act only through its methods. Nothing throws out of it: refusals return false and leave the
 // state as it was, storage failures become flags.
-class BaccaratStore final : public BaccaratRadarSource {
+//
+// It is a facade over parts with one job each: the origin table, the table registry (one entry
+// per table), the round records, the history file with its lock, and the shoe analysis. The
+// store itself checks messages, decides what they change and notifies once per batch.
+//
+// This store is the example the other stores follow: parts with one job each behind a small
+// facade, one struct per entity in one map, an intake that answers the accepted value or a named
+// refusal (BaccaratIntakeResult), files through one object that owns their lock and failure state
+// with a pure merge, and the reader protocol's names instead of copies of them.
+class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnalysis::Context {
  public:
   // The build's T9 features, injectable so that tests can run both builds.
   struct Features {
@@ -70,46 +78,33 @@ class BaccaratStore final : public BaccaratRadarSource {
     [[nodiscard]] static Features build();
   };
 
-  // Roles of the eight game origins, in the order of the history file names.
-  enum class OriginRole : std::uint8_t {
-    t9Production,
-    t9LegacyTest,
-    t9H5Test,
-    dgMain,
-    dgMobile,
-    dgCdn,
-    mtFirst,
-    mtSecond
-  };
+  using OriginRole = BaccaratOriginRole;
 
-  static constexpr std::string_view kChannel = "jix:mobile-baccarat";
-  static constexpr std::string_view kVisibleChannel = "jix:t9-visible-game";
+  static constexpr std::string_view kChannel = platform::web::reader::channel::kLiveBaccarat;
+  static constexpr std::string_view kVisibleChannel = platform::web::reader::channel::kVisibleGame;
   // The T9 legacy client's page.
-  static constexpr std::string_view path = "/VideoBaccarat/index.html";
+  static constexpr std::string_view path = BaccaratOriginTable::kLegacyClientPath;
   // Any message, re-encoded, beyond this is a runaway page; only the client report may come near.
   static constexpr std::size_t kMaxMessageBytes = 16'384;
   static constexpr std::size_t kMaxEventBytes = 4'096;
   static constexpr std::int64_t kClockSkewMs = 6'000;  // |checkedAt - now| must stay below
   static constexpr std::int64_t kHeartbeatSlackMs = 1'500;
-  static constexpr double kSourceSilenceSeconds = 6.0;  // after this another reader may take over
+  static constexpr std::int64_t kSourceSilenceMs = 6'000;  // after this another reader may take over
   static constexpr std::int64_t kClientSilenceMs = 15'000;
   static constexpr std::int64_t kFreshForMs = 15'000;
   static constexpr std::int64_t kVisibleForMs = 120'000;
-  static constexpr std::size_t kMaxTables = 64;
-  static constexpr std::size_t kMaxRecords = 4'096;
-  static constexpr std::size_t kMaxSeenKeys = 8'192;
-  static constexpr std::size_t kMaxCancelledRounds = 8'192;
-  // Beyond this the oldest conflict entries are dropped, in the order they were recorded.
-  static constexpr std::size_t kMaxConflicts = 8'192;
-  static constexpr std::size_t kMaxRoadTokens = 128;
+  static constexpr std::size_t kMaxTables = BaccaratTableRegistry::kMaxTables;
+  static constexpr std::size_t kMaxRecords = BaccaratRoundRecords::kMaxRecords;
+  static constexpr std::size_t kMaxConflicts = BaccaratHistoryFile::kMaxConflicts;
+  static constexpr std::size_t kMaxRoadTokens = BaccaratReaderFields::kMaxRoadTokens;
   static constexpr std::size_t kMaxFieldNames = 64;
   static constexpr std::size_t kFieldNamesLookedAt = 16;
-  static constexpr std::size_t kMaxLabelBytes = 80;
-  static constexpr std::size_t kMaxTrackers = 64;
-  static constexpr std::int64_t kMostTableID = 999'999;
+  static constexpr std::size_t kMaxLabelBytes = BaccaratReaderFields::kMaxLabelBytes;
+  static constexpr std::size_t kMaxTrackers = BaccaratShoeAnalysis::kMaxTrackers;
+  static constexpr std::int64_t kMostTableID = BaccaratReaderFields::kMostTableID;
   // History, guide and ladder files: bounded before decoding and before writing.
-  static constexpr std::size_t kMaxHistoryFileBytes = 2'000'000;
-  static constexpr std::string_view kHistoryLockName = ".t9-public-history.lock";
+  static constexpr std::size_t kMaxHistoryFileBytes = BaccaratHistoryFile::kMaxFileBytes;
+  static constexpr std::string_view kHistoryLockName = BaccaratHistoryFile::kLockName;
   static constexpr std::string_view kApplicationFolder = "VovazerizOvrinJIX-AppleBeta";
 
   // `defaultBase` is the absolute path of the application's data folder (the one that holds
@@ -136,11 +131,15 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] std::optional<OriginRole> originRole(std::string_view origin) const;
   [[nodiscard]] std::optional<JixBaccaratPlatform> platformFor(std::string_view origin) const;
   // The history file of each origin; the guide and ladder journals take their names from it.
-  [[nodiscard]] static std::string_view historyFileName(OriginRole role);
+  [[nodiscard]] static std::string_view historyFileName(OriginRole role) {
+    return BaccaratOriginTable::historyFileName(role);
+  }
   // The 13 status codes a reader may report, with their stage texts.
   [[nodiscard]] static const std::map<std::int64_t, std::string_view>& stages();
   // The frame is a live-baccarat table page of a recognised origin.
   [[nodiscard]] bool matchesFrame(const std::optional<std::string>& frameURL, std::string_view origin) const;
+  // The same for an address the caller has parsed already.
+  [[nodiscard]] bool matchesParsedFrame(const std::optional<platform::Url>& frameURL, std::string_view origin) const;
   // The frame is the root page of a T9 origin that reports its visible game.
   [[nodiscard]] bool matchesVisibleFrame(const std::optional<std::string>& frameURL, std::string_view origin) const;
 
@@ -148,12 +147,12 @@ class BaccaratStore final : public BaccaratRadarSource {
 
   [[nodiscard]] bool isPresent() const { return isPresent_; }
   [[nodiscard]] bool visibleIdentity() const { return visibleIdentity_; }
-  [[nodiscard]] const std::map<std::int64_t, T9BaccaratTable>& tables() const { return tables_; }
-  [[nodiscard]] const std::vector<T9BaccaratRound>& records() const { return records_; }
-  [[nodiscard]] bool historyHasConflicts() const { return historyHasConflicts_; }
-  [[nodiscard]] bool historySaveFailed() const { return historySaveFailed_; }
-  [[nodiscard]] const std::map<std::int64_t, std::string>& tableNames() const { return tableNames_; }
-  [[nodiscard]] std::optional<std::int64_t> activeTableID() const { return activeTableID_; }
+  [[nodiscard]] const BaccaratTableRegistry& tables() const { return tables_; }
+  [[nodiscard]] const std::vector<T9BaccaratRound>& records() const { return rounds_.records(); }
+  [[nodiscard]] bool historyHasConflicts() const { return rounds_.hasConflicts(); }
+  [[nodiscard]] bool historySaveFailed() const { return history_.saveFailed(); }
+  [[nodiscard]] const std::map<std::int64_t, std::string>& tableNames() const { return tables_.names(); }
+  [[nodiscard]] std::optional<std::int64_t> activeTableID() const override { return activeTableID_; }
   [[nodiscard]] std::optional<std::int64_t> manualTableID() const { return manualTableID_; }
   [[nodiscard]] bool hooked() const { return hooked_; }
   [[nodiscard]] bool online() const { return online_; }
@@ -162,10 +161,12 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] const JixT9StageSwitch& qaSwitch() const { return qaSwitch_; }
   // The session drives the switch in place; every change republishes it.
   void updateQaSwitch(const std::function<void(JixT9StageSwitch&)>& change);
-  [[nodiscard]] const std::optional<BaccaratOdds>& referenceOdds() const { return referenceOdds_; }
-  [[nodiscard]] const std::optional<T9ShoeLedger>& shoe() const { return shoe_; }
-  [[nodiscard]] const std::optional<T9ShoeLedger>& completedShoe() const { return completedShoe_; }
-  [[nodiscard]] const std::map<std::int64_t, T9PassiveShoeTracker>& multiShoes() const { return multiShoes_; }
+  [[nodiscard]] const std::optional<BaccaratOdds>& referenceOdds() const { return analysis_.referenceOdds(); }
+  [[nodiscard]] const std::optional<T9ShoeLedger>& shoe() const { return analysis_.shoe(); }
+  [[nodiscard]] const std::optional<T9ShoeLedger>& completedShoe() const { return analysis_.completedShoe(); }
+  [[nodiscard]] const std::map<std::int64_t, T9PassiveShoeTracker>& multiShoes() const {
+    return analysis_.trackers();
+  }
   [[nodiscard]] const std::optional<JixBaccaratWalletSnapshot>& wallet() const { return wallet_; }
   [[nodiscard]] const JixBaccaratBudgetDraft& budgetDraft() const { return budgetDraft_; }
   [[nodiscard]] const JixBaccaratBudgetAdvice& budgetAdvice() const { return budgetAdvice_; }
@@ -193,7 +194,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] std::string detectedGame() const;
   [[nodiscard]] std::vector<JixBaccaratPlanStrategy> availableStrategies() const;
   [[nodiscard]] bool recognized() const { return isPresent_ || visibleIdentity_; }
-  [[nodiscard]] bool connected() const;
+  [[nodiscard]] bool connected() const override;
   [[nodiscard]] std::string statusText() const;
   [[nodiscard]] std::string tableTitle(std::int64_t tableID) const;
   [[nodiscard]] std::int64_t radarObservationEpoch(std::int64_t tableID) const override;
@@ -201,7 +202,7 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] std::optional<std::int64_t> qaTableEventAt(std::int64_t tableID) const;
   [[nodiscard]] bool qaStageSwitchMode() const;
   [[nodiscard]] bool qaStageSwitchAvailable() const;
-  [[nodiscard]] bool historyUsesStorage() const { return historyFile_.has_value(); }
+  [[nodiscard]] bool historyUsesStorage() const { return history_.inUse(); }
 
   // ---- Reader source life ---------------------------------------------------------------------
 
@@ -217,12 +218,18 @@ class BaccaratStore final : public BaccaratRadarSource {
 
   // ---- Reader messages ------------------------------------------------------------------------
 
-  // "jix:mobile-baccarat". `body` is the posted value, `origin` "https://" + the frame's host as
-  // the engine reports it, `frameURL` the frame's address, `expectedNonce` the web view's nonce
-  // and `frame` the engine's frame the message came from, to which the pinned source is bound.
+  // "jix:mobile-baccarat". `body` is the posted value, `from` the frame it came from and
+  // `expectedNonce` the nonce of its web view. The answer says what was taken or why not.
+  BaccaratIntakeResult take(const platform::json::Value& body, const BaccaratMessageFrame& from,
+                            const std::string& expectedNonce);
+  // "jix:t9-visible-game".
+  BaccaratIntakeResult takeVisibleIdentity(const platform::json::Value& body, const BaccaratMessageFrame& from,
+                                           const std::string& expectedNonce);
+  // The same as a bare answer, for callers that hold the frame's address as text: `origin`
+  // "https://" + the frame's host as the engine reports it, `frameURL` its address, `frame` the
+  // engine's frame, to which the pinned source is bound. The frame counts as a main frame.
   bool receive(const platform::json::Value& body, const std::string& origin, const std::optional<std::string>& frameURL,
                const std::string& expectedNonce, const platform::web::FrameRef& frame);
-  // "jix:t9-visible-game".
   bool receiveVisibleIdentity(const platform::json::Value& body, const std::string& origin,
                               const std::optional<std::string>& frameURL, const std::string& expectedNonce);
 
@@ -280,36 +287,6 @@ class BaccaratStore final : public BaccaratRadarSource {
   bool saveHistory();
   bool retryHistorySave();
 
-  // A failure of the profile directory's files, carried inside the store only.
-  struct StorageFailure : std::exception {
-    explicit StorageFailure(T9HistoryStorageError kind) : error(kind) {}
-    [[nodiscard]] const char* what() const noexcept override { return "baccarat history storage"; }
-    T9HistoryStorageError error;
-  };
-
-  // The stamp of `name` in the profile directory; nothing when it does not exist. Throws
-  // StorageFailure (io or invalid: a link, not a regular file, empty, over the cap).
-  [[nodiscard]] std::optional<T9HistoryFileStamp> fileStamp(const platform::UniqueFd& directory,
-                                                            const std::string& name) const;
-  // The validating read of one history file; both nothing when it does not exist. Throws.
-  [[nodiscard]] std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> readHistory(
-      const platform::UniqueFd& directory, const std::string& name, const std::string& origin) const;
-
-  // Runs `body` with the profile directory open and its lock held. Throws StorageFailure (busy
-  // when the lock is held elsewhere, io otherwise) or whatever `body` throws.
-  template <typename Body>
-  auto withHistoryLock(Body&& body) -> decltype(body(std::declval<const platform::UniqueFd&>())) {
-    const platform::UniqueFd directory = openHistoryDirectory();
-    platform::FileLock lock = platform::FileLock::tryAcquire(directory, kHistoryLockName, calls_);
-    if (lock.result() == platform::LockResult::busy) {
-      throw StorageFailure(T9HistoryStorageError::busy);
-    }
-    if (!lock.held()) {
-      throw StorageFailure(T9HistoryStorageError::io);
-    }
-    return body(directory);
-  }
-
   // ---- Betting plan, ladder and guide ---------------------------------------------------------
 
   // Starts a plan from a validated config; false (with the reason published as advice) when the
@@ -336,86 +313,95 @@ class BaccaratStore final : public BaccaratRadarSource {
   [[nodiscard]] bool validRoundKey(std::string_view key, std::string_view origin) const;
 
  private:
-  struct ProfileDirectory {
-    std::string base;      // absolute path of the data folder
-    std::string relative;  // "members/<profileKey>"
-  };
-
   [[nodiscard]] std::int64_t nowMs() const { return clock_.nowMs(); }
-  [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const std::string& origin,
-                                      const platform::web::FrameRef& frame) const;
+  [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) const;
   [[nodiscard]] bool isWalletOrigin(std::string_view origin) const;
-  [[nodiscard]] std::vector<JixBaccaratPlatform> knownPlatforms() const;
   static std::string newSessionID();
-  [[nodiscard]] static std::array<std::string, 8> originHosts(const platform::BaccaratOrigins& origins);
-  [[nodiscard]] std::string_view originHost(OriginRole role) const;
-  [[nodiscard]] bool matchesFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const;
-  [[nodiscard]] bool matchesVisibleFrame(const std::optional<platform::Url>& url, std::optional<OriginRole> role) const;
+  [[nodiscard]] static std::optional<platform::Url> parseFrame(const std::optional<std::string>& frameURL);
+  [[nodiscard]] static bool matchesFrame(const std::optional<platform::Url>& url, const BaccaratOriginTable::Row* row);
+  [[nodiscard]] static bool matchesVisibleFrame(const std::optional<platform::Url>& url,
+                                                const BaccaratOriginTable::Row* row);
 
-  // Intake by kind.
-  bool receiveHeartbeat(const T9BaccaratEvent& event, const std::string& origin, const platform::web::FrameRef& frame);
-  bool receiveBankroll(const T9BaccaratEvent& event, const std::string& origin, const platform::web::FrameRef& frame);
-  bool receiveTable(T9BaccaratEvent& event, const std::string& origin, const platform::web::FrameRef& frame);
-  bool receiveShoe(const T9BaccaratEvent& event, const std::string& origin, const platform::web::FrameRef& frame);
-  bool receiveLateFinal(const T9BaccaratEvent& event, std::int64_t tableID, const std::string& roundID,
-                        std::int64_t status, bool isH5);
-  void flagForReview(std::int64_t tableID, const std::string& roundID);
+  // Intake: the common checks, then one path per kind. A path answers nothing when it took the
+  // message, else why it did not.
+  using Refused = std::optional<BaccaratRefusal>;
+  [[nodiscard]] std::variant<T9BaccaratEvent, BaccaratRefusal> checkMessage(const platform::json::Value& body,
+                                                                            const BaccaratMessageFrame& from,
+                                                                            const std::string& expectedNonce) const;
+  Refused dispatch(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
+  Refused receiveLeaving(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
+  Refused receivePresence(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
+  Refused receiveHeartbeat(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
+  Refused receiveBankroll(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
+  Refused receiveShoe(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
   void remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                 std::int64_t observedAt);
-  void removeRecordsOf(std::int64_t tableID, const std::string& roundID);
+  // The local time this store took a record; see BaccaratRoundRecords::acceptedAt.
   [[nodiscard]] std::int64_t acceptedAt(const T9BaccaratRound& record) const;
   // The table has gone on to another round and that round's result is recorded, after `since`:
   // a result of an earlier round of that table can no longer be expected.
   [[nodiscard]] bool laterRoundRecorded(std::int64_t tableID, const std::string& roundID, std::int64_t since) const;
-  [[nodiscard]] bool hasRecord(std::int64_t tableID, const std::string& roundID) const;
-  void evictOneTable();
+
+  // Table events: check, merge, accept, record, publish.
+  struct TableReading {
+    std::int64_t tableID = 0;
+    std::string roundID;
+    std::int64_t status = 0;
+    std::int64_t at = 0;  // the event's `checkedAt`
+    bool h5 = false;
+    std::string key;  // the round key
+    [[nodiscard]] bool final() const;
+  };
+  // The event's result as the event alone tells it: accepted or not, and whether the round
+  // needs review.
+  struct ResultVerdict {
+    std::optional<T9BaccaratResult> accepted;
+    bool review = false;
+  };
+  // The result the table shows once the records were consulted.
+  struct RecordOutcome {
+    std::optional<T9BaccaratResult> accepted;
+    bool flagged = false;
+    bool recordChanged = false;
+  };
+  Refused receiveTable(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
+  [[nodiscard]] std::optional<TableReading> readTableEvent(const T9BaccaratEvent& event,
+                                                           const std::string& origin) const;
+  [[nodiscard]] static Refused checkRoad(const T9BaccaratEvent& event, const TableReading& reading);
+  BaccaratTableState& mergeTableEvent(const T9BaccaratEvent& event, const std::string& origin,
+                                      const TableReading& reading);
+  [[nodiscard]] ResultVerdict judgeResult(const T9BaccaratEvent& event, const TableReading& reading) const;
+  RecordOutcome recordResult(const TableReading& reading, const ResultVerdict& verdict);
+  void publishTable(BaccaratTableState& state, const T9BaccaratEvent& event, const TableReading& reading,
+                    const RecordOutcome& outcome);
+  void trackOtherShoe(const T9BaccaratEvent& event, const std::string& origin, const TableReading& reading);
+  void markForReview(BaccaratTableState& state, std::int64_t radarEpoch);
+  Refused receiveLateFinal(const T9BaccaratEvent& event, const TableReading& reading);
+  void flagForReview(std::int64_t tableID, const std::string& roundID);
   void mergeFieldNames(std::set<std::string>& names, const std::vector<std::string>& given);
 
   // History files.
-  [[nodiscard]] platform::UniqueFd openHistoryDirectory() const;
-  // Removes the temporary files that writes killed in an earlier process left in the folder.
-  void sweepProfileDirectory();
   void prepareHistory(const std::string& origin);
   void historyChanged();
-  void adoptRecords(std::vector<T9BaccaratRound> records);
-  [[nodiscard]] bool validHistory(const T9BaccaratHistory& history, const std::string& origin) const;
 
-  // Shoe odds.
-  void updateShoeAnalysis();
-  void saveShoeAudit();
-  void ingestMultiShoe(std::int64_t table, const std::string& round, std::int64_t status,
-                       const std::vector<std::string>& road, const std::optional<T9BaccaratResult>& result,
-                       std::int64_t at);
-  void updateMultiShoeAnalysis(std::int64_t tableID);
-  void saveMultiShoeAudit(std::int64_t tableID);
-  void clearMultiShoeTracking();
-  void cancelShoeTask();
-  [[nodiscard]] static std::string calculationKey(const T9ShoeLedger& ledger);
-  // What became of one write of a shoe audit file.
-  enum class AuditWrite : std::uint8_t {
-    done,   // written, or nothing to keep yet (no profile, no anchor, not auditable before row 0)
-    later,  // another writer held the lock for a moment: write again with the next message
-    failed  // a real storage failure
-  };
-  // What a written ledger does with the merged forecasts: a live ledger takes them, so that those
-  // only the file held return to memory; a closed shoe keeps its own.
-  enum class MergedForecasts : std::uint8_t { adopt, ignore };
-  AuditWrite writeAudit(T9ShoeLedger& ledger, MergedForecasts merged);
-  // Writes the followed shoe's closed ledger again after a busy lock.
-  void retryCompletedShoeAudit();
-  // A forecast is shown only once the audit file holds it.
-  [[nodiscard]] bool auditPending(std::int64_t tableID) const;
 
   // The plan, the guide and the ladder. refreshGuide settles the ladder first, and the ladder
   // re-evaluates the plan when a settlement moved it, so each step reads what the one before it
   // finished writing.
   void refreshBudget();
   void refreshGuide();
+  using RecordIndex = std::unordered_map<std::string, const T9BaccaratRound*>;
+  // The journal's hints settled against the records; true when one changed.
+  bool settleGuide(BaccaratGuideJournal& journal, const RecordIndex& index) const;
+  // A hint locked for the shown table's open round when the plan's strategy has a side for it.
+  bool lockGuideHint(BaccaratGuideJournal& journal, const RecordIndex& index) const;
   void refreshLadderHistory();
   void clearBudgetConnection();
   bool saveGuideHistory();
   void prepareGuideHistory(const std::string& fileName);
   void prepareLadderHistory(const std::string& fileName);
+  // The draft takes the settings of the last ladder run, so that the user can start it again.
+  void restoreDraft(const JixBaccaratLadderRun& last);
   bool commitLadderHistory(const JixBaccaratLadderJournal& journal);
   void pauseLadder();
   void publishAdvice(JixBaccaratBudgetAdvice advice);
@@ -428,32 +414,42 @@ class BaccaratStore final : public BaccaratRadarSource {
 
   platform::Clock& clock_;
   platform::Scheduler& scheduler_;
-  platform::BaccaratOrigins origins_;
-  std::array<std::string, 8> hosts_;  // host of each origin, by role
+  BaccaratOriginTable origins_;
   std::string defaultBase_;
   Features features_;
-  platform::SystemCalls& calls_;
   platform::ChangeBatch changes_{changed};
 
-  // Published fields.
+  // The parts with one job each.
+  BaccaratTableRegistry tables_;
+  BaccaratRoundRecords rounds_;
+  BaccaratHistoryFile history_;
+
+  // The reader source and what it last reported.
   bool isPresent_ = false;
   bool visibleIdentity_ = false;
-  std::map<std::int64_t, T9BaccaratTable> tables_;
-  std::vector<T9BaccaratRound> records_;
-  bool historyHasConflicts_ = false;
-  bool historySaveFailed_ = false;
-  std::map<std::int64_t, std::string> tableNames_;
-  std::optional<std::int64_t> activeTableID_;
-  std::optional<std::int64_t> manualTableID_;
+  std::optional<std::string> sourceFrame_;
+  // The engine's frame of the pinned source, pinned together with its frame id.
+  std::optional<platform::web::FrameRef> sourceFrameRef_;
+  std::optional<std::string> sourceOrigin_;
+  bool sourceIsH5_ = false;
+  bool keepRecordsOnNextSource_ = false;
+  // Kept in milliseconds, so that the six-second edge is exact; 0 until a message is taken.
+  std::int64_t lastReceivedMs_ = 0;
+  std::int64_t lastHeartbeatAt_ = 0;
+  std::int64_t lastActiveAt_ = 0;
   bool hooked_ = false;
   bool online_ = false;
   std::int64_t lastMessageAt_ = 0;
+  std::optional<std::int64_t> activeTableID_;
+  std::optional<std::int64_t> manualTableID_;
   std::optional<std::int64_t> confirmedCandidateID_;
+  std::set<std::string> tableFieldNames_;
+  std::set<std::string> resultFieldNames_;
+  std::int64_t strategyObservationEpoch_ = 0;
+  std::string sessionID_;
   JixT9StageSwitch qaSwitch_;
-  std::optional<BaccaratOdds> referenceOdds_;
-  std::optional<T9ShoeLedger> shoe_;
-  std::optional<T9ShoeLedger> completedShoe_;
-  std::map<std::int64_t, T9PassiveShoeTracker> multiShoes_;
+
+  // The wallet, the plan and its ladder journal.
   std::optional<JixBaccaratWalletSnapshot> wallet_;
   JixBaccaratBudgetDraft budgetDraft_;
   JixBaccaratBudgetAdvice budgetAdvice_;
@@ -463,8 +459,8 @@ class BaccaratStore final : public BaccaratRadarSource {
   std::string manualBetRecordFailure_;
   std::optional<std::string> ladderFile_;
   std::optional<T9HistoryFileStamp> ladderStamp_;
-  // Cancelled rounds with the local time the cancellation was taken.
-  std::map<std::string, std::int64_t> cancelledManualRounds_;
+
+  // The guide journal.
   BaccaratGuideJournal guideJournal_;
   bool guideWatching_ = false;
   bool guideSaveFailed_ = false;
@@ -473,63 +469,8 @@ class BaccaratStore final : public BaccaratRadarSource {
   bool guideLoadBlocked_ = false;
   bool guideDirty_ = false;
 
-  // Odds computations in flight: the key of the last one started and the request generation
-  // that its answer must still carry when it comes back.
-  std::map<std::int64_t, std::uint64_t> multiTasks_;
-  std::map<std::int64_t, std::string> multiKeys_;
-  std::optional<std::string> shoeCalculationKey_;
-  // Audit writes that met a busy lock and are tried again with the next accepted message.
-  bool shoeAuditPending_ = false;
-  bool completedShoeAuditPending_ = false;
-  std::set<std::int64_t> multiAuditPending_;
-  std::set<std::int64_t> multiCompletedAuditPending_;
-  std::optional<std::uint64_t> shoeTask_;
-  std::uint64_t nextTask_ = 0;
-
-  std::optional<std::string> sourceOrigin_;
-  bool sourceIsH5_ = false;
-  std::map<std::int64_t, std::vector<std::string>> h5Roads_;
-  std::map<std::int64_t, std::vector<std::string>> legacyRoads_;
-  std::map<std::int64_t, std::int64_t> legacyRoadAt_;
-  std::map<std::int64_t, T9H5TableState> h5TableStates_;
-  std::map<std::int64_t, std::int64_t> h5ChangedAt_;
-  std::map<std::int64_t, std::int64_t> tableLastEventAt_;
-  std::map<std::int64_t, std::int64_t> tableOrder_;
-  std::int64_t nextTableOrder_ = 0;
-  std::int64_t lastHeartbeatAt_ = 0;
-  std::int64_t lastActiveAt_ = 0;
-  std::set<std::string> tableFieldNames_;
-  std::set<std::string> resultFieldNames_;
-  bool loadingReference_ = false;
-  std::optional<std::string> sourceFrame_;
-  // The engine's frame of the pinned source, pinned together with its frame id.
-  std::optional<platform::web::FrameRef> sourceFrameRef_;
-  // Kept in milliseconds, so that the six-second edge is exact; 0 until a message is taken.
-  std::int64_t lastReceivedMs_ = 0;
-  std::unordered_map<std::string, T9BaccaratResult> seen_;
-  // The local time at which this store took each record: when the intake recorded it, or when it
-  // came in from the history file. Hints and manual bets are fixed in local time, so they settle
-  // against this, never against the page's own clock.
-  std::unordered_map<std::string, std::int64_t> recordAcceptedAt_;
-  std::deque<std::string> seenOrder_;  // oldest first
-  BaccaratRoundConflicts conflicts_{kMaxConflicts};
-  std::optional<ProfileDirectory> historyDirectory_;
-  std::optional<std::string> historyFile_;
-  std::optional<std::string> historyOrigin_;
-  bool historyDirty_ = false;
-  bool historyLoadBlocked_ = false;
-  std::optional<T9HistoryFileStamp> historyStamp_;
-  bool keepRecordsOnNextSource_ = false;
-  std::map<std::int64_t, std::int64_t> observedShuffles_;
-  std::map<std::int64_t, std::int64_t> radarEpochs_;
-  std::int64_t strategyObservationEpoch_ = 0;
-  std::string sessionID_;
-  std::optional<std::pair<std::optional<std::string>, std::optional<platform::Url>>> lastFrame_;
-
   // Last: destroyed first, so that no computation outlives the state it would write to.
-  T9ShoeMathQueue followedMath_;
-  T9ShoeMathQueue shoeMathQueue_;
-  std::unique_ptr<T9ShoeMathQueue> referenceMath_;
+  BaccaratShoeAnalysis analysis_;
 };
 
 }  // namespace jix::baccarat

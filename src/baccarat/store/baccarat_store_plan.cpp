@@ -1,11 +1,9 @@
-// The betting plan, the ladder journal and the guide hints of the table store.
+// The betting plan and the ladder journal of the table store.
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 
 #include "baccarat/model/baccarat_status_table.hpp"
-#include "baccarat/model/raw_value_enum.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat/store/jix_baccarat_plan_money.hpp"
 
@@ -23,19 +21,6 @@ constexpr std::string_view kLadderHeld = "階梯已暫停，請核對後開始�
 constexpr std::string_view kPlanStopped = "本次計畫已暫停";
 constexpr std::string_view kLinkChanged = "連線已變更，重新連接後請開始新的計畫";
 constexpr std::string_view kLinkMissing = "連接支援的百家樂後，自動讀取遊戲餘額";
-
-std::unordered_map<std::string, const T9BaccaratRound*> indexByKey(const std::vector<T9BaccaratRound>& records) {
-  std::unordered_map<std::string, const T9BaccaratRound*> index;
-  index.reserve(records.size());
-  for (const auto& record : records) {
-    index.emplace(record.id(), &record);
-  }
-  return index;
-}
-
-std::string roundKey(std::int64_t table, std::string_view round) {
-  return std::to_string(table) + ":" + std::string(round);
-}
 
 }  // namespace
 
@@ -245,29 +230,18 @@ void BaccaratStore::prepareLadderHistory(const std::string& fileName) {
   // journal stays empty without blocking the ladder for good: the stamp left unset still keeps any
   // later write from replacing a file that turns out to exist.
   try {
-    (void)openHistoryDirectory();
+    (void)history_.openDirectory();
   } catch (const std::exception&) {
     return;
   }
   try {
-    withHistoryLock([&](const platform::UniqueFd& directory) {
-      const auto stamp = fileStamp(directory, fileName);
+    history_.withLock([&](const platform::UniqueFd& directory) {
+      const auto stamp = history_.stamp(directory, fileName);
       ladderStamp_ = stamp;
       if (!stamp) {
         return;
       }
-      auto read = platform::readFile(directory, fileName, kMaxHistoryFileBytes, calls_);
-      if (read.status == platform::ReadStatus::missing || read.status == platform::ReadStatus::tooLarge) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
-      }
-      if (read.status != platform::ReadStatus::ok) {
-        throw StorageFailure(T9HistoryStorageError::io);
-      }
-      auto journal = JixBaccaratLadderJournal::decode(read.bytes, kMaxHistoryFileBytes);
-      if (!journal || !journal->valid()) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
-      }
-      ladderJournal_ = std::move(*journal);
+      ladderJournal_ = history_.readJournal<JixBaccaratLadderJournal>(directory, fileName);
     });
   } catch (const std::exception&) {
     ladderJournal_ = JixBaccaratLadderJournal();
@@ -276,10 +250,12 @@ void BaccaratStore::prepareLadderHistory(const std::string& fileName) {
   }
   // A run never resumes after a load: the plan that owned it is gone.
   pauseLadder();
-  if (ladderJournal_.runs.empty()) {
-    return;
+  if (!ladderJournal_.runs.empty()) {
+    restoreDraft(ladderJournal_.runs.back());
   }
-  const JixBaccaratLadderRun& last = ladderJournal_.runs.back();
+}
+
+void BaccaratStore::restoreDraft(const JixBaccaratLadderRun& last) {
   const JixBaccaratBudgetConfig& config = last.config;
   budgetDraft_.platform = config.platform;
   budgetDraft_.strategy = config.strategy;
@@ -308,21 +284,13 @@ bool BaccaratStore::commitLadderHistory(const JixBaccaratLadderJournal& journal)
   if (ladderFile_) {
     const std::string name = *ladderFile_;
     try {
-      withHistoryLock([&](const platform::UniqueFd& directory) {
+      history_.withLock([&](const platform::UniqueFd& directory) {
         // Another process wrote the file since: its content wins and this store stops writing.
-        if (fileStamp(directory, name) != ladderStamp_) {
-          throw StorageFailure(T9HistoryStorageError::invalid);
+        if (history_.stamp(directory, name) != ladderStamp_) {
+          throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
         }
-        const std::string bytes = journal.encode();
-        if (bytes.size() > kMaxHistoryFileBytes) {
-          throw StorageFailure(T9HistoryStorageError::invalid);
-        }
-        // Written whole with fsync of file and directory: a torn journal would be refused at the
-        // next load and would block every plan of this origin.
-        if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes, calls_)) {
-          throw StorageFailure(T9HistoryStorageError::io);
-        }
-        ladderStamp_ = fileStamp(directory, name);
+        history_.write(directory, name, journal.encode());
+        ladderStamp_ = history_.stamp(directory, name);
       });
     } catch (const std::exception&) {
       ladderSaveFailed_ = true;
@@ -352,7 +320,7 @@ void BaccaratStore::refreshLadderHistory() {
   }
   const std::int64_t now = nowMs();
   JixBaccaratLadderJournal journal = ladderJournal_;
-  const auto index = indexByKey(records_);
+  const auto index = rounds_.byKey();
   // Settling one bet may pause its run; walk a list of the bets as stored, not the changing runs.
   std::vector<JixBaccaratManualBet> bets;
   for (const auto& run : ladderJournal_.runs) {
@@ -365,14 +333,15 @@ void BaccaratStore::refreshLadderHistory() {
     }
     // Every time compared with a bet's confirmation is local: the time this store took the
     // cancellation or the record, never the page's clock, which may run seconds apart from ours.
-    if (const auto cancelled = cancelledManualRounds_.find(key); cancelled != cancelledManualRounds_.end()) {
+    const auto& cancelledRounds = rounds_.cancelledRounds();
+    if (const auto cancelled = cancelledRounds.find(key); cancelled != cancelledRounds.end()) {
       (void)journal.settle(stored.tableID, stored.roundID, "cancelled", cancelled->second);
       continue;
     }
     if (stored.winner == "cancelled") {
       continue;
     }
-    if (conflicts_.contains(key)) {
+    if (rounds_.isConflict(key)) {
       (void)journal.settle(stored.tableID, stored.roundID, "", now, JixBaccaratLadderJournal::Result::conflicting);
       continue;
     }
@@ -402,316 +371,6 @@ void BaccaratStore::refreshLadderHistory() {
     (void)commitLadderHistory(journal);
     refreshBudget();
   }
-}
-
-// ---- Guide -----------------------------------------------------------------------------------
-
-std::optional<BaccaratGuideEntry> BaccaratStore::currentGuideEntry() const {
-  const T9BaccaratTable* active = activeTable();
-  if (active == nullptr) {
-    return std::nullopt;
-  }
-  for (const auto& entry : guideJournal_.entries) {
-    if (entry.tableID == *activeTableID_ && entry.roundID == active->roundID) {
-      return entry;
-    }
-  }
-  return std::nullopt;
-}
-
-JixBaccaratPlanStrategy BaccaratStore::guideStrategy() const {
-  return budgetSession_ ? budgetSession_->config().strategy : budgetDraft_.strategy;
-}
-
-bool BaccaratStore::guideIsActionable() const {
-  if (!guideWatching_ || !connected() || guideSaveFailed_ || budgetAdvice_.terminal() || qaSwitch_.busy()) {
-    return false;
-  }
-  const T9BaccaratTable* active = activeTable();
-  if (active == nullptr || active->status != BaccaratStatusTable::kBettingOpen ||
-      !tableIsCurrent(*active, nowMs())) {
-    return false;
-  }
-  const auto entry = currentGuideEntry();
-  return entry && !entry->conflict && !entry->winner;
-}
-
-std::string BaccaratStore::guideConditionReason() const {
-  if (guideSaveFailed_) {
-    return "提示紀錄未能安全儲存，已暫停新提示。";
-  }
-  if (budgetAdvice_.terminal() || (budgetSession_ && budgetAdvice_.state != State::ready)) {
-    return budgetAdvice_.detail;
-  }
-  const T9BaccaratTable* active = activeTable();
-  if (!connected() || active == nullptr) {
-    return "進入支援的百家牌桌後，自動讀取目前桌號。";
-  }
-  if (!tableIsCurrent(*active, nowMs())) {
-    return "目前牌局資料待核對，暫停提示。";
-  }
-  if (active->status != BaccaratStatusTable::kBettingOpen) {
-    const auto& names = stages();
-    const auto name = names.find(active->status);
-    return "本局" + std::string(name == names.end() ? std::string_view("等待牌桌") : name->second) +
-           "，等待下一局開放。";
-  }
-  const JixBaccaratPlanStrategy strategy = guideStrategy();
-  switch (strategy) {
-    case JixBaccaratPlanStrategy::shoe:
-      return currentShoeForecast() ? "本靴完整牌面已核對，採開獎前固定計算。"
-                                   : "等待本靴牌面核對完整；可選自動牌型觀察。";
-    case JixBaccaratPlanStrategy::banker:
-    case JixBaccaratPlanStrategy::player:
-      return std::string(note(strategy));
-    default: {
-      const auto match = strategyMatch(strategy);
-      return match ? match->reason() : "等待所選牌型條件；新資料會自動更新。";
-    }
-  }
-}
-
-void BaccaratStore::beginGuideObservation() {
-  if (!connected() || !activeTableID_ || guideSaveFailed_ || budgetAdvice_.terminal()) {
-    return;
-  }
-  auto batch = changes_.batch();
-  guideWatching_ = true;
-  refreshGuide();
-  guideFocusRequest_ += 1;
-  changes_.markChanged();
-}
-
-void BaccaratStore::requestGuideFocus() {
-  auto batch = changes_.batch();
-  guideFocusRequest_ += 1;
-  changes_.markChanged();
-}
-
-void BaccaratStore::refreshGuide() {
-  auto batch = changes_.batch();
-  refreshLadderHistory();
-  const std::int64_t now = nowMs();
-  BaccaratGuideJournal journal = guideJournal_;
-  bool changed = false;
-  const auto index = indexByKey(records_);
-  for (const auto& stored : guideJournal_.entries) {
-    const std::string key = stored.id();
-    if (conflicts_.contains(key)) {
-      changed = journal.markConflict(key) || changed;
-      continue;
-    }
-    // The hint was locked in local time, so the result counts from the local time it was taken.
-    const auto found = index.find(key);
-    if (found != index.end() && found->second->result.valid() && acceptedAt(*found->second) >= stored.lockedAt) {
-      const T9BaccaratRound& record = *found->second;
-      changed = journal.settle(record.tableID, record.roundID, record.result.winner, acceptedAt(record)) || changed;
-    }
-  }
-  if (budgetAdvice_.terminal() && guideWatching_) {
-    guideWatching_ = false;
-    changes_.markChanged();
-  }
-  bool locked = false;
-  const T9BaccaratTable* active = activeTable();
-  if (guideWatching_ && !guideSaveFailed_ && connected() && active != nullptr &&
-      active->status == BaccaratStatusTable::kBettingOpen && tableIsCurrent(*active, now)) {
-    const std::string key = roundKey(*activeTableID_, active->roundID);
-    const bool resolved = index.contains(key) || conflicts_.contains(key);
-    const bool planWaits = budgetSession_ && budgetAdvice_.state != State::ready;
-    const JixBaccaratPlanStrategy strategy = guideStrategy();
-    std::optional<std::string> side;
-    std::optional<std::string> inputHash;
-    if (strategy == JixBaccaratPlanStrategy::shoe) {
-      if (const auto forecast = currentShoeForecast()) {
-        side = forecast->side();
-        inputHash = forecast->inputHash;
-      }
-    } else {
-      side = planSide(strategy);
-    }
-    if (!resolved && !planWaits && !qaSwitch_.busy() && side) {
-      BaccaratGuideEntry entry;
-      entry.tableID = *activeTableID_;
-      entry.roundID = active->roundID;
-      entry.strategy = std::string(rawValue(strategy));
-      entry.side = *side;
-      entry.reason = guideConditionReason();
-      entry.lockedAt = now;
-      const auto lastEvent = tableLastEventAt_.find(*activeTableID_);
-      entry.sourceAt = std::max(active->checkedAt, lastEvent == tableLastEventAt_.end() ? 0 : lastEvent->second);
-      if (budgetAdvice_.state == State::ready && budgetAdvice_.side == side) {
-        entry.stakeCents = budgetAdvice_.stakeCents;
-      }
-      entry.inputHash = std::move(inputHash);
-      locked = journal.lock(entry);
-    }
-  }
-  if (changed || locked) {
-    guideJournal_ = std::move(journal);
-    guideDirty_ = true;
-    changes_.markChanged();
-    (void)saveGuideHistory();
-  }
-}
-
-void BaccaratStore::prepareGuideHistory(const std::string& fileName) {
-  auto batch = changes_.batch();
-  guideFile_ = fileName;
-  guideJournal_ = BaccaratGuideJournal();
-  guideSaveFailed_ = false;
-  guideLoadBlocked_ = false;
-  guideDirty_ = false;
-  guideWatching_ = false;
-  changes_.markChanged();
-  try {
-    withHistoryLock([&](const platform::UniqueFd& directory) {
-      if (!fileStamp(directory, fileName)) {
-        return;
-      }
-      auto read = platform::readFile(directory, fileName, kMaxHistoryFileBytes, calls_);
-      if (read.status != platform::ReadStatus::ok) {
-        throw StorageFailure(T9HistoryStorageError::io);
-      }
-      auto journal = BaccaratGuideJournal::decode(read.bytes, kMaxHistoryFileBytes);
-      if (!journal || !journal->valid()) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
-      }
-      guideJournal_ = std::move(*journal);
-    });
-  } catch (const std::exception&) {
-    guideSaveFailed_ = true;
-    guideLoadBlocked_ = true;
-  }
-}
-
-bool BaccaratStore::saveGuideHistory() {
-  auto batch = changes_.batch();
-  if (!guideFile_) {
-    guideDirty_ = false;
-    return true;
-  }
-  changes_.markChanged();
-  if (guideLoadBlocked_) {
-    // A file whose read failed is never overwritten.
-    guideSaveFailed_ = true;
-    guideWatching_ = false;
-    return false;
-  }
-  const std::string name = *guideFile_;
-  try {
-    withHistoryLock([&](const platform::UniqueFd& directory) {
-      BaccaratGuideJournal journal = guideJournal_;
-      // Merged on every write, so that two processes writing one file keep each other's hints.
-      if (fileStamp(directory, name)) {
-        auto read = platform::readFile(directory, name, kMaxHistoryFileBytes, calls_);
-        if (read.status != platform::ReadStatus::ok) {
-          throw StorageFailure(T9HistoryStorageError::io);
-        }
-        const auto disk = BaccaratGuideJournal::decode(read.bytes, kMaxHistoryFileBytes);
-        if (!disk || !disk->valid()) {
-          throw StorageFailure(T9HistoryStorageError::invalid);
-        }
-        (void)journal.merge(*disk);
-      }
-      const std::string bytes = journal.encode();
-      if (bytes.size() > kMaxHistoryFileBytes) {
-        throw StorageFailure(T9HistoryStorageError::invalid);
-      }
-      if (!platform::replaceFile(directory, name, bytes, kMaxHistoryFileBytes, calls_)) {
-        throw StorageFailure(T9HistoryStorageError::io);
-      }
-      if (journal != guideJournal_) {
-        guideJournal_ = std::move(journal);
-      }
-    });
-  } catch (const std::exception&) {
-    guideSaveFailed_ = true;
-    guideWatching_ = false;
-    return false;
-  }
-  guideSaveFailed_ = false;
-  guideDirty_ = false;
-  return true;
-}
-
-// ---- Manual bets -----------------------------------------------------------------------------
-
-bool BaccaratStore::canConfirmManualBet() const {
-  if (!budgetSession_ || budgetSession_->config().stakeStyle != JixBaccaratStakeStyle::ladder) {
-    return false;
-  }
-  if (ladderSaveFailed_ || ladderJournal_.hasPending()) {
-    return false;
-  }
-  const auto run = ladderJournal_.run(budgetSession_->id());
-  if (!run || run->paused) {
-    return false;
-  }
-  if (!guideWatching_ || !connected() || guideSaveFailed_ || budgetAdvice_.terminal()) {
-    return false;
-  }
-  const T9BaccaratTable* active = activeTable();
-  if (active == nullptr || (active->status != 101 && active->status != 103)) {
-    return false;
-  }
-  if (!tableIsCurrent(*active, nowMs())) {
-    return false;
-  }
-  const auto entry = currentGuideEntry();
-  if (!entry || entry->conflict || entry->winner || entry->lockedAt < budgetSession_->startedAt() ||
-      entry->strategy != rawValue(budgetSession_->config().strategy) || !entry->stakeCents ||
-      *entry->stakeCents < 1 || qaSwitch_.busy()) {
-    return false;
-  }
-  const std::string key = entry->id();
-  for (const auto& stored : ladderJournal_.runs) {
-    for (const auto& bet : stored.bets) {
-      if (bet.id() == key) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-bool BaccaratStore::confirmManualBet(std::int64_t table, const std::string& round, const std::string& side,
-                                     std::int64_t stake) {
-  auto batch = changes_.batch();
-  manualBetRecordFailure_.clear();
-  changes_.markChanged();
-  const auto entry = currentGuideEntry();
-  if (canConfirmManualBet() && budgetSession_ && entry && entry->tableID == table && entry->roundID == round) {
-    JixBaccaratLadderJournal journal = ladderJournal_;
-    if (!journal.confirm(budgetSession_->id(), table, round, side, stake, nowMs())) {
-      manualBetRecordFailure_ = "這局已記錄，或填寫內容需要確認。";
-      return false;
-    }
-    if (!commitLadderHistory(journal)) {
-      manualBetRecordFailure_ = "未能保存紀錄，階梯已暫停。";
-      return false;
-    }
-    refreshBudget();
-    return true;
-  }
-  const T9BaccaratTable* active = activeTable();
-  const auto run = budgetSession_ ? ladderJournal_.run(budgetSession_->id()) : std::nullopt;
-  if (ladderSaveFailed_ || guideSaveFailed_) {
-    manualBetRecordFailure_ = "紀錄儲存待處理，這筆尚未加入。";
-  } else if (!connected()) {
-    manualBetRecordFailure_ = "牌桌連線暫停，請恢復連線後再記錄。";
-  } else if (ladderJournal_.hasPending()) {
-    manualBetRecordFailure_ = "上一筆紀錄尚待核對，這筆尚未加入。";
-  } else if (!entry || entry->roundID != round) {
-    manualBetRecordFailure_ = "畫面已進入另一局，請取消後重新記錄。";
-  } else if (active == nullptr || (active->status != 101 && active->status != 103)) {
-    manualBetRecordFailure_ = "本局已開始開牌，這筆尚未加入。";
-  } else if (!guideWatching_ || !budgetSession_ || !run || run->paused) {
-    manualBetRecordFailure_ = "階梯計畫已暫停，這筆尚未加入。";
-  } else {
-    manualBetRecordFailure_ = "本局提示待更新，這筆尚未加入。";
-  }
-  return false;
 }
 
 }  // namespace jix::baccarat

@@ -178,13 +178,9 @@ std::pair<JixBaccaratLadderRun*, JixBaccaratManualBet*> JixBaccaratLadderJournal
 }
 
 json::Value JixBaccaratLadderJournal::toJson() const {
-  json::Value list = json::Value::array();
-  for (const JixBaccaratLadderRun& entry : runs) {
-    list.push_back(entry.toJson());
-  }
   json::Value object = json::Value::object();
   object["version"] = version;
-  object["runs"] = std::move(list);
+  object["runs"] = json_coding::array(runs);
   return object;
 }
 

@@ -40,10 +40,6 @@ bool JixBaccaratLadderRun::valid() const {
 }
 
 json::Value JixBaccaratLadderRun::toJson() const {
-  json::Value list = json::Value::array();
-  for (const JixBaccaratManualBet& bet : bets) {
-    list.push_back(bet.toJson());
-  }
   json::Value object = json::Value::object();
   object["id"] = id;
   object["config"] = config.toJson();
@@ -51,7 +47,7 @@ json::Value JixBaccaratLadderRun::toJson() const {
   object["startedAt"] = startedAt;
   object["level"] = level;
   object["paused"] = paused;
-  object["bets"] = std::move(list);
+  object["bets"] = json_coding::array(bets);
   return object;
 }
 

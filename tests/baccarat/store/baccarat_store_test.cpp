@@ -330,6 +330,72 @@ INSTANTIATE_TEST_SUITE_P(
         IntakeCase{"another reader while the pinned one is live",
                    [](auto& b, auto&, auto&, auto&) { b["frameID"] = "reader-2"; }, false}));
 
+TEST_F(BaccaratStoreTest, NamesWhyItRefusesAMessage) {
+  connect();
+  using Change = std::function<void(json::Value& body, BaccaratMessageFrame& from)>;
+  const struct {
+    const char* name;
+    Change change;
+    BaccaratRefusal refusal;
+  } rows[] = {
+      {"frame on another path", [](auto&, auto& f) { f.url = platform::Url::parse(kT9 + "/other.html"); },
+       BaccaratRefusal::notReaderPage},
+      {"over 16,384 bytes",
+       [](auto& b, auto&) {
+         b["kind"] = "client";
+         padTo(b, 16'385);
+       },
+       BaccaratRefusal::tooLarge},
+      {"required key missing", [](auto& b, auto&) { b.erase("game"); }, BaccaratRefusal::notAnEvent},
+      {"other nonce", [](auto& b, auto&) { b["nonce"] = std::string(48, 'b'); }, BaccaratRefusal::wrongNonce},
+      {"provider of another platform", [](auto& b, auto&) { b["provider"] = "DG"; }, BaccaratRefusal::wrongProvider},
+      {"table event of 4,097 bytes", [](auto& b, auto&) { padTo(b, 4'097); }, BaccaratRefusal::eventTooLarge},
+      {"frame id with capitals", [](auto& b, auto&) { b["frameID"] = "Reader-1"; }, BaccaratRefusal::badFrameID},
+      {"checked 6,000 ms ago",
+       [](auto& b, auto&) { b["checkedAt"] = b["checkedAt"].template get<std::int64_t>() - 6'000; },
+       BaccaratRefusal::clockSkew},
+      {"H5 claim from a sub-frame",
+       [](auto& b, auto& f) {
+         b["h5"] = true;
+         f.url = platform::Url::parse(kT9 + "/");
+         f.isMainFrame = false;
+       },
+       BaccaratRefusal::h5FromSubFrame},
+      {"another reader while this one is live", [](auto& b, auto&) { b["frameID"] = "reader-2"; },
+       BaccaratRefusal::otherSourceLive},
+      {"client report", [](auto& b, auto&) { b["kind"] = "client"; }, BaccaratRefusal::clientReport},
+      {"table id 0", [](auto& b, auto&) { b["tableId"] = 0; }, BaccaratRefusal::badTableEvent},
+      {"unknown road status", [](auto& b, auto&) { b["roadStatus"] = "stale"; }, BaccaratRefusal::badRoad},
+  };
+  for (const auto& row : rows) {
+    auto body = tableEvent(8, "1001", 107, bankerWin(), std::vector<std::string>{"banker"});
+    BaccaratMessageFrame from{kT9, platform::Url::parse(kT9Frame), kReaderFrame, true};
+    row.change(body, from);
+    const auto result = store->take(body, from, kNonce);
+    ASSERT_FALSE(result.accepted()) << row.name;
+    EXPECT_EQ(result.refusal(), row.refusal) << row.name << ": " << name(result.refusal());
+  }
+  EXPECT_FALSE(store->tables().contains(8));
+}
+
+TEST_F(BaccaratStoreTest, AnAcceptedMessageCarriesWhatTheSessionActsOn) {
+  connect();
+  const auto body = tableEvent(8, "1001", 101);
+  const auto result = store->take(body, {kT9, platform::Url::parse(kT9Frame), kReaderFrame, true}, kNonce);
+  ASSERT_TRUE(result.accepted()) << name(result.refusal());
+  const BaccaratAcceptedMessage& message = result.message();
+  EXPECT_EQ(message.kind, "table");
+  EXPECT_EQ(message.frameID, body["frameID"].get<std::string>());
+  EXPECT_EQ(message.tableID, 8);
+  EXPECT_EQ(message.activeTableID, body["activeTableId"].get<std::int64_t>());
+  EXPECT_EQ(message.checkedAt, clock.nowMs());
+
+  const auto visible = store->takeVisibleIdentity(events().visibleGame(true),
+                                                  {kT9, platform::Url::parse(kT9 + "/"), {}, true}, kNonce);
+  ASSERT_TRUE(visible.accepted()) << name(visible.refusal());
+  EXPECT_EQ(visible.message().checkedAt, clock.nowMs());
+}
+
 TEST_F(BaccaratStoreTest, ASecondReaderTakesOverOnlyAfterSixSecondsOfSilence) {
   connect();
   ASSERT_TRUE(send(tableEvent(7, "1001", 107, bankerWin())));

@@ -1,0 +1,291 @@
+#include "baccarat/store/baccarat_history_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "baccarat/store/baccarat_reader_fields.hpp"
+#include "platform/json.hpp"
+
+namespace jix::baccarat {
+
+namespace {
+
+namespace json = platform::json;
+using Fields = BaccaratReaderFields;
+
+}  // namespace
+
+// ---- The profile directory -------------------------------------------------------------------
+
+platform::UniqueFd BaccaratHistoryFile::openDirectory() const {
+  if (!location_) {
+    throw Failure(T9HistoryStorageError::io);
+  }
+  auto base = platform::openTrustedDirectory(location_->base, platform::CreateMissing::yes, calls_);
+  if (!base.ok()) {
+    throw Failure(T9HistoryStorageError::io);
+  }
+  auto directory =
+      platform::openDirectory(base.directory, location_->relative, platform::CreateMissing::yes, calls_);
+  if (!directory.ok()) {
+    throw Failure(T9HistoryStorageError::io);
+  }
+  return std::move(directory.directory);
+}
+
+void BaccaratHistoryFile::sweep() const {
+  // A process killed while writing leaves its temporary file behind; every file of this folder
+  // is written through the file layer, so what it left is ours to remove. A folder that cannot be
+  // opened now is reported by the first read or write that needs it.
+  try {
+    (void)platform::sweepStaleTemporaries(openDirectory(), calls_);
+  } catch (const Failure&) {
+  }
+}
+
+std::optional<T9HistoryFileStamp> BaccaratHistoryFile::stamp(const platform::UniqueFd& directory,
+                                                             const std::string& name) const {
+  struct stat status {};
+  if (calls_.fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) {
+      return std::nullopt;
+    }
+    throw Failure(T9HistoryStorageError::io);
+  }
+  if (!S_ISREG(status.st_mode) || status.st_size < 1 || status.st_size > static_cast<off_t>(kMaxFileBytes)) {
+    throw Failure(T9HistoryStorageError::invalid);
+  }
+  return T9HistoryFileStamp{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                            static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                            static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
+std::string BaccaratHistoryFile::read(const platform::UniqueFd& directory, const std::string& name) const {
+  auto read = platform::readFile(directory, name, kMaxFileBytes, calls_);
+  if (read.status == platform::ReadStatus::missing || read.status == platform::ReadStatus::tooLarge) {
+    throw Failure(T9HistoryStorageError::invalid);
+  }
+  if (read.status != platform::ReadStatus::ok) {
+    throw Failure(T9HistoryStorageError::io);
+  }
+  return std::move(read.bytes);
+}
+
+void BaccaratHistoryFile::write(const platform::UniqueFd& directory, const std::string& name,
+                                const std::string& bytes) const {
+  if (bytes.size() > kMaxFileBytes) {
+    throw Failure(T9HistoryStorageError::invalid);
+  }
+  // Written whole with fsync of file and directory: an empty or torn file would be refused at
+  // the next start and would lock this origin's history or journal out.
+  if (!platform::replaceFile(directory, name, bytes, kMaxFileBytes, calls_)) {
+    throw Failure(T9HistoryStorageError::io);
+  }
+}
+
+// ---- The history file of the current origin --------------------------------------------------
+
+void BaccaratHistoryFile::select(std::string name, std::string origin, JixBaccaratPlatform platform) {
+  name_ = std::move(name);
+  origin_ = std::move(origin);
+  platform_ = platform;
+  dirty_ = false;
+  saveFailed_ = false;
+  loadBlocked_ = false;
+  stamp_.reset();
+}
+
+void BaccaratHistoryFile::forget() {
+  name_.reset();
+  origin_.reset();
+  dirty_ = false;
+  loadBlocked_ = false;
+  stamp_.reset();
+  saveFailed_ = false;
+}
+
+std::optional<T9BaccaratHistory> BaccaratHistoryFile::load(std::int64_t now) {
+  try {
+    auto [history, stamp] = withLock([&](const platform::UniqueFd& directory) { return readHistory(directory, now); });
+    stamp_ = stamp;
+    if (history) {
+      sortRecords(history->records);
+    }
+    return std::move(history);
+  } catch (const std::exception&) {
+    // The records in memory stay; the next write re-reads the file before it may replace it.
+    saveFailed_ = true;
+    loadBlocked_ = true;
+    return std::nullopt;
+  }
+}
+
+std::optional<BaccaratHistoryFile::Merged> BaccaratHistoryFile::save(const BaccaratRoundRecords& records,
+                                                                    std::int64_t now) {
+  if (!name_ || !origin_) {
+    return std::nullopt;
+  }
+  try {
+    return withLock([&](const platform::UniqueFd& directory) {
+      const auto current = stamp(directory, *name_);
+      std::optional<T9BaccaratHistory> disk;
+      // Another writer may have changed the file since: its rounds are merged, never lost.
+      if (loadBlocked_ || current != stamp_) {
+        disk = readHistory(directory, now).first;
+      }
+      Merged merged = merge(records, disk, *origin_);
+      write(directory, *name_, json::ordered(merged.document.toJson()));
+      stamp_ = stamp(directory, *name_);
+      dirty_ = false;
+      loadBlocked_ = false;
+      saveFailed_ = false;
+      return std::optional<Merged>(std::move(merged));
+    });
+  } catch (const std::exception&) {
+    saveFailed_ = true;
+    return std::nullopt;
+  }
+}
+
+BaccaratHistoryFile::Merged BaccaratHistoryFile::merge(const BaccaratRoundRecords& records,
+                                                       const std::optional<T9BaccaratHistory>& disk,
+                                                       const std::string& origin) {
+  std::unordered_map<std::string, T9BaccaratRound> merged;
+  merged.reserve(records.records().size() + 16);
+  for (const auto& record : records.records()) {
+    merged.emplace(record.id(), record);
+  }
+  // Past its cap the conflict list drops its oldest entries, so that cancelled rounds piling up
+  // over months never stop the writes.
+  BaccaratRoundConflicts conflicts = records.conflicts();
+  // Every round found disputed in this write, also one whose entry the cap then drops: such a
+  // round must not come back as a record.
+  std::unordered_set<std::string> disputed(conflicts.ordered().begin(), conflicts.ordered().end());
+  const auto dispute = [&](const std::string& key) {
+    conflicts.insert(key);
+    disputed.insert(key);
+  };
+  bool review = records.hasConflicts();
+  if (disk) {
+    for (const auto& key : disk->conflicts) {
+      dispute(key);
+    }
+    review = review || disk->needsReview;
+    for (const auto& record : disk->records) {
+      std::string key = record.id();
+      const auto found = merged.find(key);
+      if (found == merged.end()) {
+        merged.emplace(std::move(key), record);
+      } else if (found->second.result == record.result) {
+        if (record.observedAt < found->second.observedAt) {
+          found->second = record;
+        }
+      } else {
+        dispute(key);
+        review = true;
+      }
+    }
+  }
+  std::vector<T9BaccaratRound> output;
+  output.reserve(merged.size());
+  for (auto& [key, record] : merged) {
+    if (!disputed.contains(key)) {
+      output.push_back(std::move(record));
+    }
+  }
+  sortRecords(output);
+  if (output.size() > BaccaratRoundRecords::kMaxRecords) {
+    output.erase(output.begin(),
+                 output.begin() + static_cast<std::ptrdiff_t>(output.size() - BaccaratRoundRecords::kMaxRecords));
+  }
+  std::vector<std::string> conflictList = conflicts.list();
+  return Merged{T9BaccaratHistory{1, origin, std::move(output), std::move(conflictList), review},
+                std::move(conflicts)};
+}
+
+void BaccaratHistoryFile::sortRecords(std::vector<T9BaccaratRound>& records) {
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(records.size());
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    keys.emplace_back(records[index].id(), index);
+  }
+  std::sort(keys.begin(), keys.end(), [&records](const auto& a, const auto& b) {
+    const auto& left = records[a.second];
+    const auto& right = records[b.second];
+    if (left.observedAt != right.observedAt) {
+      return left.observedAt < right.observedAt;
+    }
+    return a.first < b.first;
+  });
+  std::vector<T9BaccaratRound> sorted;
+  sorted.reserve(records.size());
+  for (const auto& key : keys) {
+    sorted.push_back(std::move(records[key.second]));
+  }
+  records = std::move(sorted);
+}
+
+bool BaccaratHistoryFile::validRoundKey(std::string_view key, JixBaccaratPlatform platform) {
+  const auto colon = key.find(':');
+  if (colon == std::string_view::npos || key.find(':', colon + 1) != std::string_view::npos) {
+    return false;
+  }
+  const std::string_view table = key.substr(0, colon);
+  // Canonical decimal only: the text must read back identically.
+  if (!Fields::isDigits(table, 6) || table.front() == '0') {
+    return false;
+  }
+  return acceptsRound(platform, key.substr(colon + 1));
+}
+
+std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> BaccaratHistoryFile::readHistory(
+    const platform::UniqueFd& directory, std::int64_t now) const {
+  const auto before = stamp(directory, *name_);
+  if (!before) {
+    return {std::nullopt, std::nullopt};
+  }
+  const std::string bytes = read(directory, *name_);
+  // The file read must be the one stamped, and unchanged since: another writer may be at work.
+  if (static_cast<std::int64_t>(bytes.size()) != before->size || stamp(directory, *name_) != before) {
+    throw Failure(T9HistoryStorageError::invalid);
+  }
+  const auto value = json::parse(bytes, kMaxFileBytes);
+  if (!value) {
+    throw json::DecodeError("history is not JSON");
+  }
+  T9BaccaratHistory history = T9BaccaratHistory::fromJson(*value);
+  if (!validHistory(history, now)) {
+    throw Failure(T9HistoryStorageError::invalid);
+  }
+  return {std::move(history), before};
+}
+
+bool BaccaratHistoryFile::validHistory(const T9BaccaratHistory& history, std::int64_t now) const {
+  if (history.schema != 1 || history.origin != origin_ || history.records.size() > BaccaratRoundRecords::kMaxRecords ||
+      history.conflicts.size() > kMaxConflicts) {
+    return false;
+  }
+  const std::int64_t latest = now + kLatestObservationMs;
+  std::unordered_set<std::string> keys;
+  for (const auto& record : history.records) {
+    std::string key = record.id();
+    if (!Fields::isTableID(record.tableID) || !validRoundKey(key, platform_) || !record.result.valid() ||
+        record.observedAt < 1 || record.observedAt > latest || !keys.insert(std::move(key)).second) {
+      return false;
+    }
+  }
+  std::unordered_set<std::string> conflicts;
+  for (const auto& key : history.conflicts) {
+    if (!validRoundKey(key, platform_) || keys.contains(key) || !conflicts.insert(key).second) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace jix::baccarat

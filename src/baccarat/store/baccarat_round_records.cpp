@@ -1,0 +1,123 @@
+#include "baccarat/store/baccarat_round_records.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "baccarat/model/baccarat_round_key.hpp"
+
+namespace jix::baccarat {
+
+bool BaccaratRoundRecords::contains(std::int64_t tableID, const std::string& roundID) const {
+  return std::any_of(records_.begin(), records_.end(), [&](const T9BaccaratRound& record) {
+    return record.tableID == tableID && record.roundID == roundID;
+  });
+}
+
+const T9BaccaratResult* BaccaratRoundRecords::seen(const std::string& key) const {
+  const auto found = seen_.find(key);
+  return found == seen_.end() ? nullptr : &found->second;
+}
+
+std::unordered_map<std::string, const T9BaccaratRound*> BaccaratRoundRecords::byKey() const {
+  std::unordered_map<std::string, const T9BaccaratRound*> index;
+  index.reserve(records_.size());
+  for (const auto& record : records_) {
+    index.emplace(record.id(), &record);
+  }
+  return index;
+}
+
+std::int64_t BaccaratRoundRecords::acceptedAt(const std::string& key, std::int64_t now) const {
+  const auto found = acceptedAt_.find(key);
+  return found == acceptedAt_.end() ? now : found->second;
+}
+
+void BaccaratRoundRecords::remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
+                                    std::int64_t observedAt, std::int64_t now) {
+  std::string key = BaccaratRoundKey::make(tableID, roundID);
+  seen_[key] = result;
+  acceptedAt_[key] = now;
+  seenOrder_.push_back(std::move(key));
+  const auto position =
+      std::upper_bound(records_.begin(), records_.end(), observedAt,
+                       [](std::int64_t at, const T9BaccaratRound& record) { return at < record.observedAt; });
+  records_.insert(position, T9BaccaratRound{tableID, roundID, result, observedAt});
+  if (records_.size() > kMaxRecords) {
+    const auto dropped = records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords);
+    for (auto record = records_.begin(); record != dropped; ++record) {
+      acceptedAt_.erase(record->id());
+    }
+    records_.erase(records_.begin(), dropped);
+  }
+  while (seenOrder_.size() > kMaxSeenKeys) {
+    seen_.erase(seenOrder_.front());
+    conflicts_.erase(seenOrder_.front());
+    seenOrder_.pop_front();
+  }
+}
+
+void BaccaratRoundRecords::withdraw(std::int64_t tableID, const std::string& roundID) {
+  std::erase_if(records_,
+                [&](const T9BaccaratRound& record) { return record.tableID == tableID && record.roundID == roundID; });
+  std::string key = BaccaratRoundKey::make(tableID, roundID);
+  acceptedAt_.erase(key);
+  conflicts_.insert(key);
+}
+
+void BaccaratRoundRecords::noteCancelled(const std::string& key, std::int64_t at) {
+  cancelled_[key] = at;
+  if (cancelled_.size() <= kMaxCancelledRounds) {
+    return;
+  }
+  // The first found wins a tie.
+  auto earliest = cancelled_.begin();
+  for (auto entry = cancelled_.begin(); entry != cancelled_.end(); ++entry) {
+    if (entry->second < earliest->second) {
+      earliest = entry;
+    }
+  }
+  cancelled_.erase(earliest);
+}
+
+void BaccaratRoundRecords::adopt(std::vector<T9BaccaratRound> records, const std::vector<std::string>& conflicts,
+                                 bool review, std::int64_t now) {
+  adoptRecords(std::move(records), now);
+  conflicts_.assign(conflicts);
+  hasConflicts_ = review;
+}
+
+void BaccaratRoundRecords::adopt(std::vector<T9BaccaratRound> records, BaccaratRoundConflicts conflicts, bool review,
+                                 std::int64_t now) {
+  adoptRecords(std::move(records), now);
+  conflicts_ = std::move(conflicts);
+  hasConflicts_ = review;
+}
+
+void BaccaratRoundRecords::adoptRecords(std::vector<T9BaccaratRound> records, std::int64_t now) {
+  records_ = std::move(records);
+  seen_.clear();
+  seenOrder_.clear();
+  // A record this store already held keeps the time it was taken; one that only the file held is
+  // taken now.
+  std::unordered_map<std::string, std::int64_t> acceptedAt;
+  for (const auto& record : records_) {
+    std::string key = record.id();
+    seen_[key] = record.result;
+    const auto held = acceptedAt_.find(key);
+    acceptedAt[key] = held == acceptedAt_.end() ? now : held->second;
+    seenOrder_.push_back(std::move(key));
+  }
+  acceptedAt_ = std::move(acceptedAt);
+}
+
+void BaccaratRoundRecords::clear() {
+  records_.clear();
+  hasConflicts_ = false;
+  seen_.clear();
+  seenOrder_.clear();
+  acceptedAt_.clear();
+  conflicts_.clear();
+  cancelled_.clear();
+}
+
+}  // namespace jix::baccarat

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "baccarat/model/t9_baccarat_result.hpp"
+#include "baccarat/model/t9_baccarat_round.hpp"
+#include "baccarat/store/baccarat_round_conflicts.hpp"
+
+namespace jix::baccarat {
+
+// The verified public rounds of the origin the table store follows. Beside the records the
+// history file keeps, it remembers the result of every round key it recorded (longer than the
+// records themselves, so that a late final that disagrees is still noticed), the local time it
+// took each record, the keys whose result was withdrawn or disputed, and the rounds cancelled
+// before they were recorded, which the ladder journal settles.
+class BaccaratRoundRecords {
+ public:
+  static constexpr std::size_t kMaxRecords = 4'096;
+  static constexpr std::size_t kMaxSeenKeys = 8'192;
+  static constexpr std::size_t kMaxCancelledRounds = 8'192;
+  // Beyond this the oldest conflict entries are dropped, in the order they were recorded.
+  static constexpr std::size_t kMaxConflicts = 8'192;
+
+  // Ascending observation time.
+  [[nodiscard]] const std::vector<T9BaccaratRound>& records() const { return records_; }
+  // Some round was ever seen with two results or withdrawn; the history file keeps it as
+  // `needsReview`.
+  [[nodiscard]] bool hasConflicts() const { return hasConflicts_; }
+  [[nodiscard]] const BaccaratRoundConflicts& conflicts() const { return conflicts_; }
+  // Cancelled rounds with the local time the cancellation was taken.
+  [[nodiscard]] const std::map<std::string, std::int64_t>& cancelledRounds() const { return cancelled_; }
+
+  [[nodiscard]] bool contains(std::int64_t tableID, const std::string& roundID) const;
+  // The result recorded for a round key, if any.
+  [[nodiscard]] const T9BaccaratResult* seen(const std::string& key) const;
+  [[nodiscard]] bool isConflict(const std::string& key) const { return conflicts_.contains(key); }
+  // The records by round key, for settling many journal entries at once.
+  [[nodiscard]] std::unordered_map<std::string, const T9BaccaratRound*> byKey() const;
+  // The local time at which this store took the record: when the intake recorded it, or when it
+  // came in from the history file; `now` for one it does not hold. Hints and manual bets are fixed
+  // in local time, so they settle against this, never against the page's own clock.
+  [[nodiscard]] std::int64_t acceptedAt(const std::string& key, std::int64_t now) const;
+
+  // Records a verified round, taken at `now`, in time order; the oldest records and keys go
+  // beyond their caps.
+  void remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
+                std::int64_t observedAt, std::int64_t now);
+  // Removes every record of the round and marks its key as disputed, so it never records again.
+  void withdraw(std::int64_t tableID, const std::string& roundID);
+  void flagConflicts() { hasConflicts_ = true; }
+  // A round cancelled before any result was recorded; beyond the cap the earliest goes.
+  void noteCancelled(const std::string& key, std::int64_t at);
+
+  // Takes what a history file holds (records in time order) in place of the records, the
+  // recorded results, the disputed keys and the review flag. A record already held keeps the
+  // time it was taken; one only the file held is taken at `now`. Cancelled rounds stay.
+  void adopt(std::vector<T9BaccaratRound> records, const std::vector<std::string>& conflicts, bool review,
+             std::int64_t now);
+  // The same with a conflict list already in its recorded order.
+  void adopt(std::vector<T9BaccaratRound> records, BaccaratRoundConflicts conflicts, bool review, std::int64_t now);
+  void clear();
+
+ private:
+  void adoptRecords(std::vector<T9BaccaratRound> records, std::int64_t now);
+
+  std::vector<T9BaccaratRound> records_;
+  bool hasConflicts_ = false;
+  std::unordered_map<std::string, T9BaccaratResult> seen_;
+  std::unordered_map<std::string, std::int64_t> acceptedAt_;
+  std::deque<std::string> seenOrder_;  // oldest first
+  BaccaratRoundConflicts conflicts_{kMaxConflicts};
+  std::map<std::string, std::int64_t> cancelled_;
+};
+
+}  // namespace jix::baccarat

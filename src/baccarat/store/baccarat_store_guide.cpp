@@ -1,0 +1,319 @@
+// The guide hints and the manual bets of the table store: a hint locked before each round the
+// plan's strategy has an answer for, settled later against the public result, and the bets the
+// user placed by hand on such a hint, which move the ladder.
+
+#include <algorithm>
+#include <string>
+
+#include "baccarat/model/baccarat_round_key.hpp"
+#include "baccarat/model/baccarat_status_table.hpp"
+#include "baccarat/model/raw_value_enum.hpp"
+#include "baccarat/store/baccarat_store.hpp"
+
+namespace jix::baccarat {
+
+namespace {
+
+using State = JixBaccaratBudgetAdvice::State;
+
+}  // namespace
+
+// ---- Guide -----------------------------------------------------------------------------------
+
+std::optional<BaccaratGuideEntry> BaccaratStore::currentGuideEntry() const {
+  const T9BaccaratTable* active = activeTable();
+  if (active == nullptr) {
+    return std::nullopt;
+  }
+  for (const auto& entry : guideJournal_.entries) {
+    if (entry.tableID == *activeTableID_ && entry.roundID == active->roundID) {
+      return entry;
+    }
+  }
+  return std::nullopt;
+}
+
+JixBaccaratPlanStrategy BaccaratStore::guideStrategy() const {
+  return budgetSession_ ? budgetSession_->config().strategy : budgetDraft_.strategy;
+}
+
+bool BaccaratStore::guideIsActionable() const {
+  if (!guideWatching_ || !connected() || guideSaveFailed_ || budgetAdvice_.terminal() || qaSwitch_.busy()) {
+    return false;
+  }
+  const T9BaccaratTable* active = activeTable();
+  if (active == nullptr || active->status != BaccaratStatusTable::kBettingOpen ||
+      !tableIsCurrent(*active, nowMs())) {
+    return false;
+  }
+  const auto entry = currentGuideEntry();
+  return entry && !entry->conflict && !entry->winner;
+}
+
+std::string BaccaratStore::guideConditionReason() const {
+  if (guideSaveFailed_) {
+    return "提示紀錄未能安全儲存，已暫停新提示。";
+  }
+  if (budgetAdvice_.terminal() || (budgetSession_ && budgetAdvice_.state != State::ready)) {
+    return budgetAdvice_.detail;
+  }
+  const T9BaccaratTable* active = activeTable();
+  if (!connected() || active == nullptr) {
+    return "進入支援的百家牌桌後，自動讀取目前桌號。";
+  }
+  if (!tableIsCurrent(*active, nowMs())) {
+    return "目前牌局資料待核對，暫停提示。";
+  }
+  if (active->status != BaccaratStatusTable::kBettingOpen) {
+    const auto& names = stages();
+    const auto name = names.find(active->status);
+    return "本局" + std::string(name == names.end() ? std::string_view("等待牌桌") : name->second) +
+           "，等待下一局開放。";
+  }
+  const JixBaccaratPlanStrategy strategy = guideStrategy();
+  switch (strategy) {
+    case JixBaccaratPlanStrategy::shoe:
+      return currentShoeForecast() ? "本靴完整牌面已核對，採開獎前固定計算。"
+                                   : "等待本靴牌面核對完整；可選自動牌型觀察。";
+    case JixBaccaratPlanStrategy::banker:
+    case JixBaccaratPlanStrategy::player:
+      return std::string(note(strategy));
+    default: {
+      const auto match = strategyMatch(strategy);
+      return match ? match->reason() : "等待所選牌型條件；新資料會自動更新。";
+    }
+  }
+}
+
+void BaccaratStore::beginGuideObservation() {
+  if (!connected() || !activeTableID_ || guideSaveFailed_ || budgetAdvice_.terminal()) {
+    return;
+  }
+  auto batch = changes_.batch();
+  guideWatching_ = true;
+  refreshGuide();
+  guideFocusRequest_ += 1;
+  changes_.markChanged();
+}
+
+void BaccaratStore::requestGuideFocus() {
+  auto batch = changes_.batch();
+  guideFocusRequest_ += 1;
+  changes_.markChanged();
+}
+
+void BaccaratStore::refreshGuide() {
+  auto batch = changes_.batch();
+  refreshLadderHistory();
+  BaccaratGuideJournal journal = guideJournal_;
+  const auto index = rounds_.byKey();
+  const bool settled = settleGuide(journal, index);
+  if (budgetAdvice_.terminal() && guideWatching_) {
+    guideWatching_ = false;
+    changes_.markChanged();
+  }
+  const bool locked = lockGuideHint(journal, index);
+  if (settled || locked) {
+    guideJournal_ = std::move(journal);
+    guideDirty_ = true;
+    changes_.markChanged();
+    (void)saveGuideHistory();
+  }
+}
+
+bool BaccaratStore::settleGuide(BaccaratGuideJournal& journal, const RecordIndex& index) const {
+  bool changed = false;
+  for (const auto& stored : guideJournal_.entries) {
+    const std::string key = stored.id();
+    if (rounds_.isConflict(key)) {
+      changed = journal.markConflict(key) || changed;
+      continue;
+    }
+    // The hint was locked in local time, so the result counts from the local time it was taken.
+    const auto found = index.find(key);
+    if (found != index.end() && found->second->result.valid() && acceptedAt(*found->second) >= stored.lockedAt) {
+      const T9BaccaratRound& record = *found->second;
+      changed = journal.settle(record.tableID, record.roundID, record.result.winner, acceptedAt(record)) || changed;
+    }
+  }
+  return changed;
+}
+
+bool BaccaratStore::lockGuideHint(BaccaratGuideJournal& journal, const RecordIndex& index) const {
+  const std::int64_t now = nowMs();
+  const T9BaccaratTable* active = activeTable();
+  if (!guideWatching_ || guideSaveFailed_ || !connected() || active == nullptr ||
+      active->status != BaccaratStatusTable::kBettingOpen || !tableIsCurrent(*active, now)) {
+    return false;
+  }
+  const std::string key = BaccaratRoundKey::make(*activeTableID_, active->roundID);
+  const bool resolved = index.contains(key) || rounds_.isConflict(key);
+  const bool planWaits = budgetSession_ && budgetAdvice_.state != State::ready;
+  const JixBaccaratPlanStrategy strategy = guideStrategy();
+  std::optional<std::string> side;
+  std::optional<std::string> inputHash;
+  if (strategy == JixBaccaratPlanStrategy::shoe) {
+    if (const auto forecast = currentShoeForecast()) {
+      side = forecast->side();
+      inputHash = forecast->inputHash;
+    }
+  } else {
+    side = planSide(strategy);
+  }
+  if (resolved || planWaits || qaSwitch_.busy() || !side) {
+    return false;
+  }
+  BaccaratGuideEntry entry;
+  entry.tableID = *activeTableID_;
+  entry.roundID = active->roundID;
+  entry.strategy = std::string(rawValue(strategy));
+  entry.side = *side;
+  entry.reason = guideConditionReason();
+  entry.lockedAt = now;
+  const BaccaratTableState* state = tables_.state(*activeTableID_);
+  entry.sourceAt = std::max(active->checkedAt, state == nullptr ? 0 : state->lastEventAt);
+  if (budgetAdvice_.state == State::ready && budgetAdvice_.side == side) {
+    entry.stakeCents = budgetAdvice_.stakeCents;
+  }
+  entry.inputHash = std::move(inputHash);
+  return journal.lock(entry);
+}
+
+void BaccaratStore::prepareGuideHistory(const std::string& fileName) {
+  auto batch = changes_.batch();
+  guideFile_ = fileName;
+  guideJournal_ = BaccaratGuideJournal();
+  guideSaveFailed_ = false;
+  guideLoadBlocked_ = false;
+  guideDirty_ = false;
+  guideWatching_ = false;
+  changes_.markChanged();
+  try {
+    history_.withLock([&](const platform::UniqueFd& directory) {
+      if (!history_.stamp(directory, fileName)) {
+        return;
+      }
+      guideJournal_ = history_.readJournal<BaccaratGuideJournal>(directory, fileName);
+    });
+  } catch (const std::exception&) {
+    guideSaveFailed_ = true;
+    guideLoadBlocked_ = true;
+  }
+}
+
+bool BaccaratStore::saveGuideHistory() {
+  auto batch = changes_.batch();
+  if (!guideFile_) {
+    guideDirty_ = false;
+    return true;
+  }
+  changes_.markChanged();
+  if (guideLoadBlocked_) {
+    // A file whose read failed is never overwritten.
+    guideSaveFailed_ = true;
+    guideWatching_ = false;
+    return false;
+  }
+  const std::string name = *guideFile_;
+  try {
+    history_.withLock([&](const platform::UniqueFd& directory) {
+      BaccaratGuideJournal journal = guideJournal_;
+      // Merged on every write, so that two processes writing one file keep each other's hints.
+      if (history_.stamp(directory, name)) {
+        (void)journal.merge(history_.readJournal<BaccaratGuideJournal>(directory, name));
+      }
+      history_.write(directory, name, journal.encode());
+      if (journal != guideJournal_) {
+        guideJournal_ = std::move(journal);
+      }
+    });
+  } catch (const std::exception&) {
+    guideSaveFailed_ = true;
+    guideWatching_ = false;
+    return false;
+  }
+  guideSaveFailed_ = false;
+  guideDirty_ = false;
+  return true;
+}
+
+// ---- Manual bets -----------------------------------------------------------------------------
+
+bool BaccaratStore::canConfirmManualBet() const {
+  if (!budgetSession_ || budgetSession_->config().stakeStyle != JixBaccaratStakeStyle::ladder) {
+    return false;
+  }
+  if (ladderSaveFailed_ || ladderJournal_.hasPending()) {
+    return false;
+  }
+  const auto run = ladderJournal_.run(budgetSession_->id());
+  if (!run || run->paused) {
+    return false;
+  }
+  if (!guideWatching_ || !connected() || guideSaveFailed_ || budgetAdvice_.terminal()) {
+    return false;
+  }
+  const T9BaccaratTable* active = activeTable();
+  if (active == nullptr || (active->status != 101 && active->status != 103)) {
+    return false;
+  }
+  if (!tableIsCurrent(*active, nowMs())) {
+    return false;
+  }
+  const auto entry = currentGuideEntry();
+  if (!entry || entry->conflict || entry->winner || entry->lockedAt < budgetSession_->startedAt() ||
+      entry->strategy != rawValue(budgetSession_->config().strategy) || !entry->stakeCents ||
+      *entry->stakeCents < 1 || qaSwitch_.busy()) {
+    return false;
+  }
+  const std::string key = entry->id();
+  for (const auto& stored : ladderJournal_.runs) {
+    for (const auto& bet : stored.bets) {
+      if (bet.id() == key) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool BaccaratStore::confirmManualBet(std::int64_t table, const std::string& round, const std::string& side,
+                                     std::int64_t stake) {
+  auto batch = changes_.batch();
+  manualBetRecordFailure_.clear();
+  changes_.markChanged();
+  const auto entry = currentGuideEntry();
+  if (canConfirmManualBet() && budgetSession_ && entry && entry->tableID == table && entry->roundID == round) {
+    JixBaccaratLadderJournal journal = ladderJournal_;
+    if (!journal.confirm(budgetSession_->id(), table, round, side, stake, nowMs())) {
+      manualBetRecordFailure_ = "這局已記錄，或填寫內容需要確認。";
+      return false;
+    }
+    if (!commitLadderHistory(journal)) {
+      manualBetRecordFailure_ = "未能保存紀錄，階梯已暫停。";
+      return false;
+    }
+    refreshBudget();
+    return true;
+  }
+  const T9BaccaratTable* active = activeTable();
+  const auto run = budgetSession_ ? ladderJournal_.run(budgetSession_->id()) : std::nullopt;
+  if (ladderSaveFailed_ || guideSaveFailed_) {
+    manualBetRecordFailure_ = "紀錄儲存待處理，這筆尚未加入。";
+  } else if (!connected()) {
+    manualBetRecordFailure_ = "牌桌連線暫停，請恢復連線後再記錄。";
+  } else if (ladderJournal_.hasPending()) {
+    manualBetRecordFailure_ = "上一筆紀錄尚待核對，這筆尚未加入。";
+  } else if (!entry || entry->roundID != round) {
+    manualBetRecordFailure_ = "畫面已進入另一局，請取消後重新記錄。";
+  } else if (active == nullptr || (active->status != 101 && active->status != 103)) {
+    manualBetRecordFailure_ = "本局已開始開牌，這筆尚未加入。";
+  } else if (!guideWatching_ || !budgetSession_ || !run || run->paused) {
+    manualBetRecordFailure_ = "階梯計畫已暫停，這筆尚未加入。";
+  } else {
+    manualBetRecordFailure_ = "本局提示待更新，這筆尚未加入。";
+  }
+  return false;
+}
+
+}  // namespace jix::baccarat

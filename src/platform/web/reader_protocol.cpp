@@ -1,0 +1,31 @@
+#include "platform/web/reader_protocol.hpp"
+
+#include <algorithm>
+
+namespace jix::platform::web::reader {
+
+namespace {
+
+bool isLowerAlphanumeric(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+constexpr std::size_t kMaxFrameIDBytes = 80;
+
+}  // namespace
+
+bool isNonce(std::string_view text) {
+  return text.size() == 48 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool isAlphanumericFrameID(std::string_view text) {
+  return !text.empty() && text.size() <= kMaxFrameIDBytes && std::all_of(text.begin(), text.end(), isLowerAlphanumeric);
+}
+
+bool isHyphenatedFrameID(std::string_view text) {
+  return !text.empty() && text.size() <= kMaxFrameIDBytes &&
+         std::all_of(text.begin(), text.end(), [](char c) { return isLowerAlphanumeric(c) || c == '-'; });
+}
+
+}  // namespace jix::platform::web::reader

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/web/bridge_protocol.hpp"
+
+// The protocol between the reader scripts in the pages and the system: the handler they post to,
+// the channel that names each message's receiver, the cap on a message, and the forms of the
+// identifiers every reader carries. The session routes by these names and the stores check by
+// them, so each is written once, here.
+namespace jix::platform::web::reader {
+
+// window.webkit.messageHandlers.<kHandlerName>.postMessage(body): the only road from a page.
+inline constexpr std::string_view kHandlerName = bridge::kReaderHandlerName;
+
+// A message body, as JSON text, above this is refused by the bridge in both processes and by the
+// session before it is parsed: no channel takes a larger one.
+inline constexpr std::size_t kMaxMessageBytes = bridge::kMaxMessageBodyBytes;
+
+// The channels, one per receiving store; a message names its own in its "channel" member.
+namespace channel {
+inline constexpr std::string_view kLiveBaccarat = "jix:mobile-baccarat";
+inline constexpr std::string_view kVisibleGame = "jix:t9-visible-game";
+inline constexpr std::string_view kSlotCompanion = "jix:mobile-readonly";
+inline constexpr std::string_view kSlotSymbols = "jix:slot-symbols";
+inline constexpr std::string_view kRsgRounds = "jix:rsg-rounds";
+inline constexpr std::string_view kPublicAssets = "jix:public-assets";
+inline constexpr std::string_view kRooms = "jix:mobile-rooms";
+inline constexpr std::string_view kThor = "jix:mobile-thor";
+inline constexpr std::string_view kRoomSwitch = "jix:confirmed-room-switch";
+// The other way: the command the session posts into the room scanner's frame.
+inline constexpr std::string_view kRoomScanCommand = "jix:room-scan-command";
+}  // namespace channel
+
+// The reader nonce of a web view: 48 lowercase hexadecimal digits (^[a-f0-9]{48}$).
+[[nodiscard]] bool isNonce(std::string_view text);
+
+// The two forms of the frame id a reader chooses for itself. The slot readers (companion, symbol
+// board, rooms, assets) and the scripts sent to them use 1 to 80 lowercase letters and digits
+// (^[a-z0-9]{1,80}$); the live-baccarat reader also uses hyphens (^[a-z0-9-]{1,80}$). Each
+// check names the form it accepts, so a call site shows which reader it trusts.
+[[nodiscard]] bool isAlphanumericFrameID(std::string_view text);
+[[nodiscard]] bool isHyphenatedFrameID(std::string_view text);
+
+}  // namespace jix::platform::web::reader
