@@ -207,20 +207,21 @@ class BrowserSessionEngineTest : public testing::Test {
     return state && !state->isLoading && state->title == title;
   }
 
+  // The answers are shared, so one that comes after the wait gave up writes nowhere it should not.
   web::ScriptResult evaluate(const web::FrameTarget& target, const std::string& script) {
-    std::optional<web::ScriptResult> result;
+    auto result = std::make_shared<std::optional<web::ScriptResult>>();
     port_->evaluateScript(target, web::ContentWorld::page(), script,
-                          [&](const web::ScriptResult& answer) { result = answer; });
-    EXPECT_TRUE(runUntil([&] { return result.has_value(); })) << "no answer to: " << script;
-    return result.value_or(web::ScriptResult::failure("no answer"));
+                          [result](const web::ScriptResult& answer) { *result = answer; });
+    EXPECT_TRUE(runUntil([&] { return result->has_value(); })) << "no answer to: " << script;
+    return result->value_or(web::ScriptResult::failure("no answer"));
   }
 
   web::ScriptResult call(const web::FrameTarget& target, const std::string& body, const std::string& arguments) {
-    std::optional<web::ScriptResult> result;
+    auto result = std::make_shared<std::optional<web::ScriptResult>>();
     port_->callAsyncFunction(target, web::ContentWorld::page(), body, arguments,
-                             [&](const web::ScriptResult& answer) { result = answer; });
-    EXPECT_TRUE(runUntil([&] { return result.has_value(); })) << "no answer to: " << body;
-    return result.value_or(web::ScriptResult::failure("no answer"));
+                             [result](const web::ScriptResult& answer) { *result = answer; });
+    EXPECT_TRUE(runUntil([&] { return result->has_value(); })) << "no answer to: " << body;
+    return result->value_or(web::ScriptResult::failure("no answer"));
   }
 
   // The portal, loaded, and the game window its page opened at `url`; invalid when either failed.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -511,6 +512,14 @@ TEST_F(T9PageScriptsTest, ReloadOfAFramedDesktopClientClearsItsTableFromTheShell
     const auto body = Value::parse(report()->body);
     EXPECT_EQ(body, (Value{{"channel", "jix:t9-reload-cleanup"}, {"nonce", kNonce}, {"outcome", row.outcome}}));
     EXPECT_EQ(evaluate(main(), "JSON.stringify(window.removed)"), web::ScriptResult::value(Value(row.removed).dump()));
+    // The reloaded client announces itself as the first one did. Heard here, its message cannot
+    // be taken for the client of the next row's shell.
+    const auto clients = [&] {
+      return std::count_if(messages_.begin(), messages_.end(), [](const web::ScriptMessage& message) {
+        return message.body.find("\"from\":\"legacy-fixture\"") != std::string::npos;
+      });
+    };
+    ASSERT_TRUE(runUntil([&] { return clients() == 2; }, std::chrono::seconds(10))) << "the client did not reload";
   }
 }
 
