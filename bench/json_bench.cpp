@@ -40,9 +40,9 @@ std::string liveMessage() {
     if (table > 0) {
       tables += ',';
     }
-    tables += R"({"tableId":"B0)" + std::to_string(table + 1) + R"(","name":"百家樂 )" +
-              std::to_string(table + 1) + R"(","round":)" + std::to_string(40 + table) +
-              R"(,"status":"betting","countdown":12.0,"road":)" + road(table) + "}";
+    tables += R"({"tableId":"B0)" + std::to_string(table + 1) + R"(","name":"百家樂 )" + std::to_string(table + 1) +
+              R"(","round":)" + std::to_string(40 + table) + R"(,"status":"betting","countdown":12.0,"road":)" +
+              road(table) + "}";
   }
   tables += "]";
   return R"({"channel":"jix:mobile-baccarat","version":3,"nonce":"f3a9c2d4e5b6a7980112233445566778",)"
@@ -61,8 +61,7 @@ const std::string& message() {
 }
 
 void setBytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(message().size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(message().size()));
   state.counters["messageBytes"] = static_cast<double>(message().size());
 }
 
@@ -115,12 +114,12 @@ void BM_StrictReaders(benchmark::State& state) {
                        reader.requireInt("bankerPoints") + reader.requireInt("playerPoints") +
                        reader.requireInt("cardsDealt") + reader.requireInt("cardsRemaining") +
                        reader.requireInt("tableCount") + reader.requireInt("balance");
-    sum += static_cast<std::int64_t>(reader.requireString("channel").size() + reader.requireString("nonce").size() +
-                                     reader.requireString("pageURL").size() + reader.requireString("site").size() +
-                                     reader.requireString("provider").size() + reader.requireString("lobby").size() +
-                                     reader.requireString("roomName").size() + reader.requireString("phase").size() +
-                                     reader.requireString("currency").size() +
-                                     reader.requireString("lastResult").size());
+    sum +=
+        static_cast<std::int64_t>(reader.requireString("channel").size() + reader.requireString("nonce").size() +
+                                  reader.requireString("pageURL").size() + reader.requireString("site").size() +
+                                  reader.requireString("provider").size() + reader.requireString("lobby").size() +
+                                  reader.requireString("roomName").size() + reader.requireString("phase").size() +
+                                  reader.requireString("currency").size() + reader.requireString("lastResult").size());
     sum += reader.requireBool("lastNatural") ? 1 : 0;
     sum += reader.optionalBool("paused").value_or(false) ? 1 : 0;
     sum += reader.optionalString("absent").has_value() ? 1 : 0;

@@ -1,5 +1,3 @@
 #include "app/application.hpp"
 
-int main(int argc, char* argv[]) {
-  return jix::runApplication(argc, argv);
-}
+int main(int argc, char* argv[]) { return jix::runApplication(argc, argv); }

@@ -4,11 +4,11 @@
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/settings.h>
 
+#include <gtk/gtk.h>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
-#include <gtk/gtk.h>
 
 #include "app/browser_session.hpp"
 #include "app/defaults_profile_provider.hpp"

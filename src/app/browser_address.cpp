@@ -235,9 +235,7 @@ std::optional<std::string> BrowserAddress::t9DesktopUserAgent(std::string_view u
 std::string BrowserAddress::text(const Url& url) {
   const auto flags = static_cast<GUriFlags>(G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_ENCODED_PATH |
                                             G_URI_FLAGS_ENCODED_QUERY | G_URI_FLAGS_ENCODED_FRAGMENT);
-  const auto optionalText = [](const std::optional<std::string>& value) {
-    return value ? value->c_str() : nullptr;
-  };
+  const auto optionalText = [](const std::optional<std::string>& value) { return value ? value->c_str() : nullptr; };
   const std::unique_ptr<char, decltype(&g_free)> joined(
       g_uri_join_with_user(flags, url.scheme.c_str(), optionalText(url.user), optionalText(url.password), nullptr,
                            url.host.empty() ? nullptr : url.host.c_str(), url.port.value_or(-1), url.path.c_str(),

@@ -47,7 +47,7 @@ struct BrowserAddress {
   // "/Categories/<name>" page with at most its one valid "gamePlatformId" item. Nothing when the URL
   // is not an https portal page on port 443 without user or password.
   [[nodiscard]] static std::optional<platform::Url> portalRecoveryURL(const BrowserAddressHosts& hosts,
-                                                                     const std::optional<platform::Url>& url);
+                                                                      const std::optional<platform::Url>& url);
 
   // The T9 desktop table page for a T9 mobile table page: "platform=Mobile" becomes
   // "platform=PC", "forcePlatform" is forced to "true", "unityApp=true" becomes "unityApp=false"

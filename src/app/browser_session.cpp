@@ -38,8 +38,8 @@ bool isBaccaratGame(const std::optional<std::string>& game) {
 
 BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Clock& clock,
                                platform::Scheduler& scheduler, platform::AppConfig config,
-                               platform::Resources resources, platform::Defaults& defaults,
-                               ProfileProvider& profiles, std::string dataFolder, BrowserSessionFeatures features)
+                               platform::Resources resources, platform::Defaults& defaults, ProfileProvider& profiles,
+                               std::string dataFolder, BrowserSessionFeatures features)
     : engine_(engine),
       clock_(clock),
       scheduler_(scheduler),
@@ -391,6 +391,8 @@ void BrowserSession::updateStrategyContext(std::int64_t checkedAt) {
   strategies_.sync(*context, std::nullopt);
 }
 
-void BrowserSession::setDetectedGame(std::optional<std::string> game) { changes_.assign(detectedGame_, std::move(game)); }
+void BrowserSession::setDetectedGame(std::optional<std::string> game) {
+  changes_.assign(detectedGame_, std::move(game));
+}
 
 }  // namespace jix

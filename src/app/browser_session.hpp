@@ -216,9 +216,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
                           const baccarat::BaccaratMessageFrame& from, const std::string& nonce);
   void receiveLiveBaccarat(const platform::web::ScriptMessage& message, const platform::json::Value& body,
                            const baccarat::BaccaratMessageFrame& from, const std::string& nonce);
-  [[nodiscard]] bool passesRsgSourceGate(const platform::web::ScriptMessage& message,
-                                         const platform::json::Value& body, const std::optional<std::string>& channel,
-                                         const std::string& origin, const std::string& nonce);
+  [[nodiscard]] bool passesRsgSourceGate(const platform::web::ScriptMessage& message, const platform::json::Value& body,
+                                         const std::optional<std::string>& channel, const std::string& origin,
+                                         const std::string& nonce);
   void receiveSlotSymbols(const platform::web::ScriptMessage& message, const platform::json::Value& body,
                           const std::string& origin, const std::optional<platform::Url>& frameURL,
                           const std::string& nonce);
@@ -286,13 +286,12 @@ class BrowserSession final : public platform::web::EngineDelegate {
   void refreshSlotReader();
   void refreshSlotSymbols();
   void stopRsgFeatureQuote();
-  void finishRsgProbe(WebViewId view, const std::string& oldNonce, const std::string& oldScript,
-                      const std::string& key, const platform::web::ScriptResult& result);
+  void finishRsgProbe(WebViewId view, const std::string& oldNonce, const std::string& oldScript, const std::string& key,
+                      const platform::web::ScriptResult& result);
   void finishRsgReplacement(WebViewId view, const std::string& oldNonce, const std::string& oldScript,
                             const std::string& newNonce, const platform::web::ScriptResult& result);
-  void finishSlotProbe(WebViewId view, const FrameInfo& frame, const std::string& frameID,
-                       const std::string& oldNonce, const std::string& oldScript,
-                       const platform::web::ScriptResult& result);
+  void finishSlotProbe(WebViewId view, const FrameInfo& frame, const std::string& frameID, const std::string& oldNonce,
+                       const std::string& oldScript, const platform::web::ScriptResult& result);
   void finishSlotReplacement(WebViewId view, const FrameInfo& frame, const std::string& frameID,
                              const std::string& oldNonce, const std::string& oldScript, const std::string& newNonce,
                              const platform::web::ScriptResult& result);

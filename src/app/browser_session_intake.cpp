@@ -144,7 +144,8 @@ void BrowserSession::routeReader(const platform::web::ScriptMessage& message, co
   }
   if (channel == kRoomsChannel || channel == kThorChannel) {
     const bool thor = channel == kThorChannel;
-    const bool accepted = thor ? rooms_.receiveThor(body, origin, nonce, frameURL) : rooms_.receive(body, origin, nonce);
+    const bool accepted =
+        thor ? rooms_.receiveThor(body, origin, nonce, frameURL) : rooms_.receive(body, origin, nonce);
     if (!accepted) return;
     roomFrame_ = frame;
     roomNonce_ = nonce;
@@ -223,16 +224,14 @@ void BrowserSession::feedT9StageReadback(const platform::web::ScriptMessage& mes
                                             approval.context.frame, allowOwnedRebind)) {
     return;
   }
-  baccarat_.updateQaSwitch([&](baccarat::JixT9StageSwitch& change) {
-    change.observe(*context, *activeTable, accepted.checkedAt, t9Now());
-  });
+  baccarat_.updateQaSwitch(
+      [&](baccarat::JixT9StageSwitch& change) { change.observe(*context, *activeTable, accepted.checkedAt, t9Now()); });
 }
 
 std::optional<baccarat::JixT9StageContext> BrowserSession::t9QAContext(WebViewId view, const FrameInfo& frame,
                                                                        const std::string& nonce,
                                                                        const std::string& frameID) const {
-  return t9QAContext(view, frame, nonce, frameID,
-                     frame.url.empty() ? std::nullopt : platform::Url::parse(frame.url));
+  return t9QAContext(view, frame, nonce, frameID, frame.url.empty() ? std::nullopt : platform::Url::parse(frame.url));
 }
 
 std::optional<baccarat::JixT9StageContext> BrowserSession::t9QAContext(WebViewId view, const FrameInfo& frame,
@@ -356,16 +355,11 @@ std::optional<radar::JixRoomSwitchContext> BrowserSession::roomSwitchContext() c
   if (!game || !current) return std::nullopt;
   const auto profile = slots::GameCompanionStore::profiles().find(*game);
   if (profile == slots::GameCompanionStore::profiles().end()) return std::nullopt;
-  return radar::JixRoomSwitchContext{*currentProfileKey(),
-                                     *game,
-                                     profile->second.version,
-                                     current->room,
-                                     companion_.state(),
-                                     companion_.lastCheckedAt(),
-                                     current->freeActive,
-                                     companion_.pending().has_value(),
-                                     current->spinStatus,
-                                     current->autoActive};
+  return radar::JixRoomSwitchContext{*currentProfileKey(),    *game,
+                                     profile->second.version, current->room,
+                                     companion_.state(),      companion_.lastCheckedAt(),
+                                     current->freeActive,     companion_.pending().has_value(),
+                                     current->spinStatus,     current->autoActive};
 }
 
 bool BrowserSession::receiveRoomSwitchEvent(const Value&, const FrameInfo&, WebViewId, const std::string&) {

@@ -45,12 +45,9 @@ bool isAllowedPage(std::string_view url) {
 bool announcesRefusal(const NavigationAction& action) {
   switch (action.target) {
     case NavigationTarget::newWindow:
-    case NavigationTarget::mainFrame:
-      return true;
-    case NavigationTarget::subFrame:
-      return false;
-    case NavigationTarget::someFrame:
-      return action.isUserGesture;
+    case NavigationTarget::mainFrame: return true;
+    case NavigationTarget::subFrame: return false;
+    case NavigationTarget::someFrame: return action.isUserGesture;
   }
   return false;
 }
@@ -161,17 +158,13 @@ void BrowserSession::loadT9Desktop(WebViewId view, const std::string& desktopURL
 void BrowserSession::loadChanged(WebViewId view, LoadEvent event) {
   assertMainThread();
   switch (event) {
-    case LoadEvent::started:
-      didStartProvisionalNavigation(view);
-      break;
+    case LoadEvent::started: didStartProvisionalNavigation(view); break;
     case LoadEvent::committed:
       // The web view's address is its main frame's: a mobile table page committed there is
       // replaced by the desktop one, whatever the engine said of the navigation's target.
       if (const auto url = urlOf(view); url && rewritesToT9Desktop(view, *url)) engine_.stopLoading(view);
       break;
-    case LoadEvent::finished:
-      didFinishNavigation(view);
-      break;
+    case LoadEvent::finished: didFinishNavigation(view); break;
   }
 }
 

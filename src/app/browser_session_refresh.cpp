@@ -70,9 +70,7 @@ bool answeredFalse(const ScriptResult& result) {
   return value && value->is_boolean() && !value->get<bool>();
 }
 
-bool isAtgGame(const std::optional<std::string>& game) {
-  return game == "egyptian-mythology" || game == "golden-seth";
-}
+bool isAtgGame(const std::optional<std::string>& game) { return game == "egyptian-mythology" || game == "golden-seth"; }
 
 bool isBaccaratGame(const std::optional<std::string>& game) {
   return game == "T9-Baccarat" || game == "DG-Baccarat" || game == "MT-Baccarat";
@@ -89,7 +87,8 @@ bool BrowserSession::canRefreshGameReader() const {
   const auto& game = detectedGame_.get();
   if (!game || slots::RsgSourcePolicy::profiles().contains(*game)) return canRefreshRsgReader();
   if (isAtgGame(game)) {
-    return JixSlotRefreshRoute::choose({companion_.state() == "review", canRefreshSlotReader(), canRefreshSlotSymbols()})
+    return JixSlotRefreshRoute::choose(
+               {companion_.state() == "review", canRefreshSlotReader(), canRefreshSlotSymbols()})
         .has_value();
   }
   if (isBaccaratGame(game)) return baccaratReaderTarget().has_value();
@@ -104,8 +103,8 @@ void BrowserSession::refreshGameReader() {
   if (!game || slots::RsgSourcePolicy::profiles().contains(*game)) {
     refreshRsgReader();
   } else if (isAtgGame(game)) {
-    const auto route = JixSlotRefreshRoute::choose(
-        {companion_.state() == "review", canRefreshSlotReader(), canRefreshSlotSymbols()});
+    const auto route =
+        JixSlotRefreshRoute::choose({companion_.state() == "review", canRefreshSlotReader(), canRefreshSlotSymbols()});
     if (route == JixSlotRefreshRoute::Destination::ledger) refreshSlotReader();
     if (route == JixSlotRefreshRoute::Destination::symbols) refreshSlotSymbols();
   } else if (isBaccaratGame(game)) {
@@ -123,15 +122,14 @@ std::optional<BrowserSession::BaccaratTarget> BrowserSession::baccaratReaderTarg
     const std::string origin = "https://" + frame->securityOrigin.host;
     const auto url = frameUrl(*frame);
     if (asObserver) {
-      return baccarat_.matchesFrame(url, origin) ||
-             (frame->isMainFrame && baccarat_.matchesVisibleFrame(url, origin));
+      return baccarat_.matchesFrame(url, origin) || (frame->isMainFrame && baccarat_.matchesVisibleFrame(url, origin));
     }
     return frame->isMainFrame && baccarat_.matchesVisibleFrame(url, origin) &&
            baccarat_.matchesVisibleFrame(urlOf(*active), origin);
   };
-  const auto choice = baccarat::BaccaratReaderRecovery::choose(
-      true, baccarat_.isPresent(), trusted(baccaratFrame_, true), baccarat_.visibleIdentity(),
-      trusted(baccaratVisibleFrame_, false));
+  const auto choice =
+      baccarat::BaccaratReaderRecovery::choose(true, baccarat_.isPresent(), trusted(baccaratFrame_, true),
+                                               baccarat_.visibleIdentity(), trusted(baccaratVisibleFrame_, false));
   if (choice == baccarat::BaccaratReaderRecoveryTarget::observer) return BaccaratTarget{*active, *baccaratFrame_};
   if (choice == baccarat::BaccaratReaderRecoveryTarget::visibleMain) {
     return BaccaratTarget{*active, *baccaratVisibleFrame_};
@@ -408,8 +406,8 @@ void BrowserSession::refreshSlotSymbols() {
                const auto installedFrame = answer->find("frameID");
                if (state != answer->end() && state->is_string() && state->get<std::string>() == "installed" &&
                    installedFrame != answer->end() && installedFrame->is_string()) {
-                 installed = slotSymbols_.replaceConflictingReader(game, installedFrame->get<std::string>(),
-                                                                   std::nullopt);
+                 installed =
+                     slotSymbols_.replaceConflictingReader(game, installedFrame->get<std::string>(), std::nullopt);
                }
              }
              setMessage(installed ? std::nullopt : std::optional<std::string>(kSymbolsNotBack));

@@ -158,8 +158,8 @@ bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate
   source += legacy ? baccarat::JixT9LegacyQAScript::kCallLine : baccarat::JixT9StageScript::kCallLine;
 
   const auto now = t9Now();
-  JixT9StageApproval approval{platform::Uuid::random().lowercase(), *active, candidate.tableID, candidate.roundID,
-                              now.wallMs, *context};
+  JixT9StageApproval approval{
+      platform::Uuid::random().lowercase(), *active, candidate.tableID, candidate.roundID, now.wallMs, *context};
   bool begun = false;
   baccarat_.updateQaSwitch([&](JixT9StageSwitch& tableSwitch) { begun = tableSwitch.begin(approval, now); });
   if (!begun) return false;
@@ -169,8 +169,8 @@ bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate
   scheduleT9SwitchTick(approval.id, *view, *baccaratFrame_);
   std::erase_if(qaT9DispatchTimers_, [](const platform::TimerHandle& timer) { return !timer.pending(); });
   T9StageDispatch dispatch{approval, *view, *baccaratFrame_, candidate, *nonce, *context, std::move(source)};
-  qaT9DispatchTimers_.push_back(scheduler_.after(
-      kDispatchDelayMs, [this, alive = std::weak_ptr<int>(alive_), dispatch = std::move(dispatch)] {
+  qaT9DispatchTimers_.push_back(
+      scheduler_.after(kDispatchDelayMs, [this, alive = std::weak_ptr<int>(alive_), dispatch = std::move(dispatch)] {
         if (alive.expired()) return;
         dispatchT9StageSwitch(dispatch);
       }));
@@ -178,12 +178,12 @@ bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate
 }
 
 void BrowserSession::scheduleT9SwitchTick(std::string approvalID, WebViewId view, FrameInfo frame) {
-  qaT9SwitchTimer_ = scheduler_.after(kSwitchTickMs, [this, alive = std::weak_ptr<int>(alive_),
-                                                      approvalID = std::move(approvalID), view,
-                                                      frame = std::move(frame)] {
-    if (alive.expired()) return;
-    tickT9StageSwitch(approvalID, view, frame);
-  });
+  qaT9SwitchTimer_ = scheduler_.after(
+      kSwitchTickMs,
+      [this, alive = std::weak_ptr<int>(alive_), approvalID = std::move(approvalID), view, frame = std::move(frame)] {
+        if (alive.expired()) return;
+        tickT9StageSwitch(approvalID, view, frame);
+      });
 }
 
 void BrowserSession::tickT9StageSwitch(std::string approvalID, WebViewId view, FrameInfo frame) {
@@ -223,12 +223,10 @@ void BrowserSession::dispatchT9StageSwitch(const T9StageDispatch& dispatch) {
     baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.result(id, dispatch.context, "blocked"); });
     return;
   }
-  const Value command{{"requestID", dispatch.approval.id},
-                      {"nonce", dispatch.nonce},
-                      {"current", dispatch.approval.current},
-                      {"target", dispatch.approval.target},
-                      {"round", dispatch.approval.round},
-                      {"expiresAt", dispatch.approval.approvedAt + kSwitchCommandLifetimeMs}};
+  const Value command{
+      {"requestID", dispatch.approval.id},    {"nonce", dispatch.nonce},
+      {"current", dispatch.approval.current}, {"target", dispatch.approval.target},
+      {"round", dispatch.approval.round},     {"expiresAt", dispatch.approval.approvedAt + kSwitchCommandLifetimeMs}};
   engine_.callAsyncFunction(targetOf(dispatch.frame), ContentWorld::page(), dispatch.source,
                             platform::json::canonical(Value{{"command", command}}),
                             [this, alive = std::weak_ptr<int>(alive_), dispatch](const ScriptResult& result) {
@@ -311,16 +309,15 @@ bool BrowserSession::recoverT9QA(bool active) {
   qaT9RecoveryActive_ = active;
   const auto now = t9Now();
   abandonT9SwitchOfClosedView();
-  qaT9VideoRecoveryPolicy_.maintain(now.uptimeMs, memberWorkspaceReady(), hasGameWindow_.get(),
-                                    detectedGame_.get());
+  qaT9VideoRecoveryPolicy_.maintain(now.uptimeMs, memberWorkspaceReady(), hasGameWindow_.get(), detectedGame_.get());
   if (!active) return false;
 
   const auto& view = activeWebView_.get();
   const auto sourceFrame = baccarat_.qaSourceFrame();
   const auto nonce = view ? nonceOf(*view) : std::nullopt;
   std::optional<JixT9StageContext> context;
-  if (features_.t9Legacy && detectedGame_.get() == "T9-Baccarat" && memberWorkspaceReady() && view &&
-      baccaratFrame_ && nonce && sourceFrame) {
+  if (features_.t9Legacy && detectedGame_.get() == "T9-Baccarat" && memberWorkspaceReady() && view && baccaratFrame_ &&
+      nonce && sourceFrame) {
     context = t9QAContext(*view, *baccaratFrame_, *nonce, *sourceFrame);
   }
   const auto table = baccarat_.activeTableID();

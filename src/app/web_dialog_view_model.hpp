@@ -22,8 +22,8 @@ struct WebDialogViewState {
   std::string message;
   bool showsTextField = false;  // prompts only
   std::string placeholder;
-  std::string initialText;      // the text field's content when the sheet appears
-  bool showsCancel = false;     // confirm and prompt
+  std::string initialText;   // the text field's content when the sheet appears
+  bool showsCancel = false;  // confirm and prompt
   std::string cancelTitle;
   std::string confirmTitle;
 

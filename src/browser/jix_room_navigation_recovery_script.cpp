@@ -5,8 +5,8 @@
 
 #include "browser/atg_game_page_check.hpp"
 #include "browser/js_literal.hpp"
-#include "platform/web/reader_protocol.hpp"
 #include "platform/text.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::JixRoomNavigationRecoveryScript {
 namespace {
@@ -28,8 +28,7 @@ std::optional<std::string_view> acceptedVersion(std::string_view game) {
 }
 
 std::optional<std::string> make(std::string_view nonce, std::string_view owner, std::string_view game,
-                                std::string_view version, std::string_view reader,
-                                std::string_view atgGameOrigin) {
+                                std::string_view version, std::string_view reader, std::string_view atgGameOrigin) {
   if (!platform::web::reader::isNonce(nonce) || !platform::web::reader::isAlphanumericFrameID(owner)) {
     return std::nullopt;
   }

@@ -20,8 +20,8 @@ inline constexpr std::size_t kMaxReaderBytes = 50'000;
 // Nothing when the nonce is not 48 lowercase hexadecimal digits, the owner not 1 to 80 lowercase
 // letters and digits, the game and version not a pair of the game table, the module text over
 // its limit or not UTF-8, or the ATG game origin not writable as a literal.
-[[nodiscard]] std::optional<std::string> make(std::string_view nonce, std::string_view owner,
-                                              std::string_view game, std::string_view version,
-                                              std::string_view reader, std::string_view atgGameOrigin);
+[[nodiscard]] std::optional<std::string> make(std::string_view nonce, std::string_view owner, std::string_view game,
+                                              std::string_view version, std::string_view reader,
+                                              std::string_view atgGameOrigin);
 
 }  // namespace jix::JixRoomNavigationRecoveryScript

@@ -3,9 +3,9 @@
 #include "browser/atg_game_page_check.hpp"
 #include "browser/jix_room_navigation_recovery_script.hpp"
 #include "browser/js_literal.hpp"
-#include "platform/web/reader_protocol.hpp"
 #include "platform/json.hpp"
 #include "platform/text.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::JixSymbolRefreshScript {
 namespace {
@@ -40,8 +40,7 @@ std::optional<std::string> catalogLiteral(std::string_view catalog, std::string_
 }  // namespace
 
 std::optional<std::string> make(std::string_view nonce, std::string_view owner, std::string_view game,
-                                std::string_view catalog, std::string_view reader,
-                                std::string_view atgGameOrigin) {
+                                std::string_view catalog, std::string_view reader, std::string_view atgGameOrigin) {
   if (!platform::web::reader::isNonce(nonce) || !platform::web::reader::isAlphanumericFrameID(owner) ||
       !JixRoomNavigationRecoveryScript::acceptedVersion(game)) {
     return std::nullopt;

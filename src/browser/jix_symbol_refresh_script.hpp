@@ -22,8 +22,8 @@ inline constexpr std::size_t kMaxProfiles = 8;
 // module exceeds its bytes or is not UTF-8; or when the ATG game origin is not writable as a
 // literal. The result evaluates to {state:'installed',frameID}, {state:'wrong-game'},
 // {state:'wrong-owner'} or {state:'failed'}.
-[[nodiscard]] std::optional<std::string> make(std::string_view nonce, std::string_view owner,
-                                              std::string_view game, std::string_view catalog,
-                                              std::string_view reader, std::string_view atgGameOrigin);
+[[nodiscard]] std::optional<std::string> make(std::string_view nonce, std::string_view owner, std::string_view game,
+                                              std::string_view catalog, std::string_view reader,
+                                              std::string_view atgGameOrigin);
 
 }  // namespace jix::JixSymbolRefreshScript

@@ -34,7 +34,8 @@ void JixWebHostView::setGameInputEnabled(bool enabled) {
 
 void JixWebHostView::configure(bool isProtected, bool expanded, ViewSize workspace) {
   protectGameViewport_ = isProtected;
-  viewport_.configure(expanded, workspace, ViewSize{static_cast<double>(get_width()), static_cast<double>(get_height())});
+  viewport_.configure(expanded, workspace,
+                      ViewSize{static_cast<double>(get_width()), static_cast<double>(get_height())});
   queue_allocate();
 }
 
@@ -82,8 +83,8 @@ void JixWebHostView::size_allocate_vfunc(int width, int height, int) {
   const double shownWidth = layout.logical.width * layout.scale;
   const double shownHeight = layout.logical.height * layout.scale;
   // The page is laid out at its logical size, then scaled and centred in the host.
-  graphene_point_t offset = GRAPHENE_POINT_INIT(static_cast<float>((width - shownWidth) / 2),
-                                                static_cast<float>((height - shownHeight) / 2));
+  graphene_point_t offset =
+      GRAPHENE_POINT_INIT(static_cast<float>((width - shownWidth) / 2), static_cast<float>((height - shownHeight) / 2));
   GskTransform* transform = gsk_transform_translate(nullptr, &offset);
   if (layout.scale != 1) {
     transform = gsk_transform_scale(transform, static_cast<float>(layout.scale), static_cast<float>(layout.scale));

@@ -11,8 +11,8 @@ struct JixWebInputGate {
   JixWebInputGate() = delete;
 
   struct Decision {
-    bool gameInputEnabled = true;     // pointer input reaches the page
-    bool hidden = false;              // host and web view are not shown
+    bool gameInputEnabled = true;      // pointer input reaches the page
+    bool hidden = false;               // host and web view are not shown
     bool accessibilityHidden = false;  // host and web view are hidden from assistive technologies
 
     friend bool operator==(const Decision&, const Decision&) = default;

@@ -12,8 +12,7 @@ namespace {
 bool isLineSeparatorAt(std::string_view text, std::size_t index) {
   return index + 2 < text.size() && static_cast<unsigned char>(text[index]) == 0xE2 &&
          static_cast<unsigned char>(text[index + 1]) == 0x80 &&
-         (static_cast<unsigned char>(text[index + 2]) == 0xA8 ||
-          static_cast<unsigned char>(text[index + 2]) == 0xA9);
+         (static_cast<unsigned char>(text[index + 2]) == 0xA8 || static_cast<unsigned char>(text[index + 2]) == 0xA9);
 }
 
 bool isControl(char c) {

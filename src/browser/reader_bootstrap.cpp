@@ -5,8 +5,8 @@
 #include "browser/jix_room_navigation_recovery_script.hpp"
 #include "browser/jix_symbol_refresh_script.hpp"
 #include "browser/js_literal.hpp"
-#include "platform/web/reader_protocol.hpp"
 #include "platform/text.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix {
 namespace {
@@ -33,10 +33,17 @@ std::optional<std::string> originList(const std::array<const std::string*, N>& o
 std::optional<std::string> allowedOriginList(const platform::SiteConfig& sites) {
   const auto& baccarat = sites.baccaratOrigins;
   return originList(std::array<const std::string*, 11>{
-      &sites.atgGameOrigin,   &sites.thirdSlotGameOrigin, &sites.thorSiteOrigin,
-      &baccarat.t9Production, &baccarat.t9LegacyTest,     &baccarat.t9H5Test,
-      &baccarat.dgMain,       &baccarat.dgMobile,         &baccarat.dgCdn,
-      &baccarat.mtFirst,      &baccarat.mtSecond,
+      &sites.atgGameOrigin,
+      &sites.thirdSlotGameOrigin,
+      &sites.thorSiteOrigin,
+      &baccarat.t9Production,
+      &baccarat.t9LegacyTest,
+      &baccarat.t9H5Test,
+      &baccarat.dgMain,
+      &baccarat.dgMobile,
+      &baccarat.dgCdn,
+      &baccarat.mtFirst,
+      &baccarat.mtSecond,
   });
 }
 
@@ -45,15 +52,20 @@ std::optional<std::string> allowedOriginList(const platform::SiteConfig& sites) 
 std::optional<std::string> baccaratOriginList(const platform::SiteConfig& sites) {
   const auto& baccarat = sites.baccaratOrigins;
   return originList(std::array<const std::string*, 8>{
-      &baccarat.t9Production, &baccarat.t9LegacyTest, &baccarat.t9H5Test, &baccarat.dgMain,
-      &baccarat.dgMobile,     &baccarat.dgCdn,        &baccarat.mtFirst,  &baccarat.mtSecond,
+      &baccarat.t9Production,
+      &baccarat.t9LegacyTest,
+      &baccarat.t9H5Test,
+      &baccarat.dgMain,
+      &baccarat.dgMobile,
+      &baccarat.dgCdn,
+      &baccarat.mtFirst,
+      &baccarat.mtSecond,
   });
 }
 
 }  // namespace
 
-ReaderBootstrap::ModuleLocation ReaderBootstrap::readerURL(const ReaderBootstrapConfig& config,
-                                                          std::string_view name) {
+ReaderBootstrap::ModuleLocation ReaderBootstrap::readerURL(const ReaderBootstrapConfig& config, std::string_view name) {
   const std::string& directory = config.readerSourcesDirectory;
   if (directory.starts_with('/') && directory.find("..") == std::string::npos) {
     return {directory, std::string(name) + ".js"};
@@ -61,8 +73,7 @@ ReaderBootstrap::ModuleLocation ReaderBootstrap::readerURL(const ReaderBootstrap
   return {config.resources.root(), "Reader/" + std::string(name) + ".js"};
 }
 
-std::optional<std::string> ReaderBootstrap::readModule(const ReaderBootstrapConfig& config,
-                                                       std::string_view name) {
+std::optional<std::string> ReaderBootstrap::readModule(const ReaderBootstrapConfig& config, std::string_view name) {
   auto location = readerURL(config, name);
   auto text = platform::Resources(std::move(location.root)).read(location.relativePath, kMaxFileBytes);
   if (!text || !platform::text::isValidUtf8(*text)) {
@@ -114,8 +125,8 @@ std::optional<std::string> ReaderBootstrap::source(const ReaderBootstrapConfig& 
   }
   std::string script;
   script.reserve(size);
-  script += "(()=>{if(![" + *origins + "].includes(location.origin)&&!" + *rsgPattern +
-            ".test(location.origin))return;";
+  script +=
+      "(()=>{if(![" + *origins + "].includes(location.origin)&&!" + *rsgPattern + ".test(location.origin))return;";
   script += "const module=undefined;const jixNonce='";
   script += nonce;
   script += "';const jixDebugDiagnostics=false;const jixT9Control=";
@@ -133,8 +144,7 @@ std::optional<std::string> ReaderBootstrap::source(const ReaderBootstrapConfig& 
   return script;
 }
 
-std::optional<std::string> ReaderBootstrap::earlySource(const ReaderBootstrapConfig& config,
-                                                        std::string_view nonce) {
+std::optional<std::string> ReaderBootstrap::earlySource(const ReaderBootstrapConfig& config, std::string_view nonce) {
   if (!platform::web::reader::isNonce(nonce)) {
     return std::nullopt;
   }
@@ -174,16 +184,14 @@ std::optional<std::string> ReaderBootstrap::symbolRefreshSource(const ReaderBoot
 }
 
 std::optional<std::string> ReaderBootstrap::roomNavigationRecoverySource(const ReaderBootstrapConfig& config,
-                                                                         std::string_view nonce,
-                                                                         std::string_view owner,
+                                                                         std::string_view nonce, std::string_view owner,
                                                                          std::string_view game,
                                                                          std::string_view version) {
   const auto module = readModule(config, kNavigationModule);
   if (!module) {
     return std::nullopt;
   }
-  return JixRoomNavigationRecoveryScript::make(nonce, owner, game, version, *module,
-                                               config.sites.atgGameOrigin);
+  return JixRoomNavigationRecoveryScript::make(nonce, owner, game, version, *module, config.sites.atgGameOrigin);
 }
 
 }  // namespace jix

@@ -45,24 +45,11 @@ struct ReaderBootstrap {
 
   // The modules of the main script, in the order they run; `mobile-reader` follows them, last.
   static constexpr std::array<std::string_view, 18> kModules = {
-      "slot-profiles",
-      "slot-ledger",
-      "observers",
-      "room-adapters",
-      "mobile-rooms",
-      "mobile-thor",
-      "mobile-rsg-hud",
-      "rsg-round-ledger",
-      "mobile-rsg-rounds",
-      "mobile-public-assets",
-      "external-baccarat",
-      "t9-observer",
-      "t9-webkit-bridge",
-      "t9-visible-identity",
-      "t9-h5-observer",
-      "confirmed-room-navigation",
-      "slot-symbols",
-      "rsg-feature-quote",
+      "slot-profiles",     "slot-ledger",          "observers",         "room-adapters",
+      "mobile-rooms",      "mobile-thor",          "mobile-rsg-hud",    "rsg-round-ledger",
+      "mobile-rsg-rounds", "mobile-public-assets", "external-baccarat", "t9-observer",
+      "t9-webkit-bridge",  "t9-visible-identity",  "t9-h5-observer",    "confirmed-room-navigation",
+      "slot-symbols",      "rsg-feature-quote",
   };
   static constexpr std::string_view kLastModule = "mobile-reader";
   static constexpr std::string_view kEarlyModule = "external-baccarat";
@@ -76,21 +63,21 @@ struct ReaderBootstrap {
 
   // The main reader script, injected at document end in every frame. It returns at once in a
   // frame whose origin is not one of the supported game sites.
-  [[nodiscard]] static std::optional<std::string> source(const ReaderBootstrapConfig& config,
-                                                         std::string_view nonce);
+  [[nodiscard]] static std::optional<std::string> source(const ReaderBootstrapConfig& config, std::string_view nonce);
   // The document-start script: the external-baccarat reader alone, injected in every frame. It
   // returns at once in a frame whose origin is not one of the live-baccarat sites.
   [[nodiscard]] static std::optional<std::string> earlySource(const ReaderBootstrapConfig& config,
                                                               std::string_view nonce);
   // The slot-symbol reinstall script for the ATG game frame owned by the slot reader `owner`.
   [[nodiscard]] static std::optional<std::string> symbolRefreshSource(const ReaderBootstrapConfig& config,
-                                                                      std::string_view nonce,
-                                                                      std::string_view owner,
+                                                                      std::string_view nonce, std::string_view owner,
                                                                       std::string_view game);
   // The body of the asynchronous machine-switch call, with the one argument `command`.
-  [[nodiscard]] static std::optional<std::string> roomNavigationRecoverySource(
-      const ReaderBootstrapConfig& config, std::string_view nonce, std::string_view owner,
-      std::string_view game, std::string_view version);
+  [[nodiscard]] static std::optional<std::string> roomNavigationRecoverySource(const ReaderBootstrapConfig& config,
+                                                                               std::string_view nonce,
+                                                                               std::string_view owner,
+                                                                               std::string_view game,
+                                                                               std::string_view version);
 
  private:
   struct ModuleLocation {

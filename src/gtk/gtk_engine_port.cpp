@@ -53,14 +53,14 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
     // a manager serves more than one view, each script there runs only in the pages of its own
     // view (see installUserScripts).
     WebKitUserContentManager* contentManager = nullptr;
-    web::WebViewId scriptHost;  // the view whose manager this one uses; itself when not opened by a page
+    web::WebViewId scriptHost;                 // the view whose manager this one uses; itself when not opened by a page
     std::vector<web::UserScript> scripts;      // the view's user scripts, in the order they were added
     std::vector<WebKitUserScript*> installed;  // the same, as added to contentManager; one reference each
     // Cancelled when the web view is destroyed, so its pending calls answer "view-gone".
     GCancellable* cancellable = nullptr;
     web::ViewState state;
-    web::WebViewId opener;         // set for a web view made for a page's new window
-    std::string localFolder;       // set for a local web view
+    web::WebViewId opener;                       // set for a web view made for a page's new window
+    std::string localFolder;                     // set for a local web view
     WebKitNetworkSession* ownSession = nullptr;  // a local web view's in-memory session
     // WebKitGTK follows a failed load with "finished"; the delegate hears only the failure.
     bool loadFailed = false;
@@ -161,8 +161,7 @@ void installUserScript(const State& state, State::View& view, const web::UserScr
   WebKitUserScript* userScript =
       script.world.kind == web::ContentWorld::Kind::page
           ? webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr)
-          : webkit_user_script_new_for_world(source.c_str(), frames, time, script.world.name.c_str(), nullptr,
-                                             nullptr);
+          : webkit_user_script_new_for_world(source.c_str(), frames, time, script.world.name.c_str(), nullptr, nullptr);
   webkit_user_content_manager_add_script(view.contentManager, userScript);
   view.installed.push_back(userScript);
 }
@@ -209,8 +208,7 @@ struct PostedResult {
 };
 
 // Answers from a later main-loop turn, so no callback ever runs inside the call that took it.
-void postResult(const std::shared_ptr<State>& state, GtkEnginePort::ScriptCallback callback,
-                web::ScriptResult result) {
+void postResult(const std::shared_ptr<State>& state, GtkEnginePort::ScriptCallback callback, web::ScriptResult result) {
   auto* posted = new PostedResult{state, std::move(callback), std::move(result)};
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
@@ -230,9 +228,9 @@ void onScriptReply(GObject* source, GAsyncResult* result, gpointer data) {
   web::ScriptResult outcome;
   if (reply == nullptr) {
     const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    outcome = web::ScriptResult::failure(
-        cancelled ? bridge::kErrorViewGone
-                  : std::string(bridge::kErrorEngine) + ": " + (error != nullptr ? error->message : "no reply"));
+    outcome = web::ScriptResult::failure(cancelled ? bridge::kErrorViewGone
+                                                   : std::string(bridge::kErrorEngine) + ": " +
+                                                         (error != nullptr ? error->message : "no reply"));
   } else {
     GVariant* parameters = webkit_user_message_get_parameters(reply);
     if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(bridge::kReplyType))) {
@@ -347,7 +345,6 @@ void onPropertyChanged(GObject* object, GParamSpec* property, gpointer data) {
   if (handler) handler(id->second, field);
 }
 
-
 // --- Load timeout --------------------------------------------------------------------------------
 
 struct LoadTimer {
@@ -413,10 +410,9 @@ gboolean onDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* decision, 
   const auto keep = state->shared_from_this();
   const auto id = view->id;
   const auto target = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? web::NavigationTarget::newWindow
-                                                                           : web::NavigationTarget::someFrame;
-  const auto action =
-      navigationAction(webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)),
-                       target);
+                                                                            : web::NavigationTarget::someFrame;
+  const auto action = navigationAction(
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)), target);
   auto* delegate = state->delegateFor(*view);
   const auto policy = delegate != nullptr ? delegate->decideNavigationPolicy(id, action) : web::NavigationPolicy::allow;
   if (policy == web::NavigationPolicy::allow) {
@@ -441,9 +437,7 @@ void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data)
       startLoadTimer(*state, *view);
       reported = web::LoadEvent::started;
       break;
-    case WEBKIT_LOAD_REDIRECTED:
-      startLoadTimer(*state, *view);
-      break;
+    case WEBKIT_LOAD_REDIRECTED: startLoadTimer(*state, *view); break;
     case WEBKIT_LOAD_COMMITTED:
       stopLoadTimer(*view);
       view->clientLoadPending = false;
@@ -562,8 +556,7 @@ void finishDialog(WebKitScriptDialog* dialog, bool accepted, const std::string& 
       // Without a text the page's prompt() returns null, as for a cancelled prompt.
       if (accepted) webkit_script_dialog_prompt_set_text(dialog, text.c_str());
       break;
-    case WEBKIT_SCRIPT_DIALOG_ALERT:
-      break;
+    case WEBKIT_SCRIPT_DIALOG_ALERT: break;
   }
   webkit_script_dialog_close(dialog);
 }
@@ -657,8 +650,9 @@ gboolean onScriptDialog(WebKitWebView* webView, WebKitScriptDialog* dialog, gpoi
   token->state = state->weak_from_this();
   token->dialog = number;
   const auto id = view->id;
-  delegate->runScriptDialog(
-      id, request, [token = std::move(token)](bool accepted, const std::string& text) { token->answer(accepted, text); });
+  delegate->runScriptDialog(id, request, [token = std::move(token)](bool accepted, const std::string& text) {
+    token->answer(accepted, text);
+  });
   return TRUE;
 }
 
@@ -803,8 +797,7 @@ void releaseView(State& state, State::View& view, Release when) {
   // The owner may destroy a web view from inside one of its own signals; the engine still uses
   // it until the signal returns.
   g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, released,
+      G_PRIORITY_DEFAULT, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, released,
       [](gpointer data) { dropReferences(static_cast<ReleasedView*>(data)); });
 }
 
@@ -846,8 +839,7 @@ GtkEnginePort::GtkEnginePort(const std::filesystem::path& extensionDirectory, st
     g_variant_builder_add(&names, "s", name.c_str());
     declaredWorlds().push_back(name);
   }
-  webkit_web_context_set_web_process_extensions_initialization_user_data(context,
-                                                                         g_variant_new("(as)", &names));
+  webkit_web_context_set_web_process_extensions_initialization_user_data(context, g_variant_new("(as)", &names));
 }
 
 GtkEnginePort::~GtkEnginePort() {
@@ -896,7 +888,7 @@ WebKitSettings* settingsFor(const web::WebViewOptions& options) {
 web::WebViewId GtkEnginePort::createWebView(const web::WebViewOptions& options) {
   WebKitSettings* settings = settingsFor(options);
   WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
-  auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                              //
+  auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                             //
                                                "web-context", webkit_web_context_get_default(),  //
                                                "network-session", state_->session(options.session),
                                                "user-content-manager", contentManager,  //
@@ -931,10 +923,10 @@ web::WebViewId GtkEnginePort::createLocalWebView(const std::string& folder) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
   WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
-  auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                         //
-                                               "web-context", localContext(*state_),       //
-                                               "network-session", session,                 //
-                                               "user-content-manager", contentManager,     //
+  auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                    //
+                                               "web-context", localContext(*state_),    //
+                                               "network-session", session,              //
+                                               "user-content-manager", contentManager,  //
                                                "settings", settings, nullptr));
   g_object_unref(settings);
   return registerView(*state_, webView, contentManager, {}, folder, session);
@@ -1009,15 +1001,17 @@ void GtkEnginePort::evaluateScript(const web::FrameTarget& target, const web::Co
     postResult(state_, std::move(callback), web::ScriptResult::failure(bridge::kErrorViewGone));
     return;
   }
-  if (!isUsableWorld(world) || script.size() > bridge::kMaxScriptBytes || !g_utf8_validate(script.c_str(), -1, nullptr)) {
+  if (!isUsableWorld(world) || script.size() > bridge::kMaxScriptBytes ||
+      !g_utf8_validate(script.c_str(), -1, nullptr)) {
     postResult(state_, std::move(callback), web::ScriptResult::failure(bridge::kErrorBadRequest));
     return;
   }
-  GVariant* parameters = g_variant_new(bridge::kEvaluateType, static_cast<guint64>(target.frame.value_or(0)),
-                                       static_cast<gboolean>(!target.frame.has_value()), world.name.c_str(),
-                                       script.c_str());
+  GVariant* parameters =
+      g_variant_new(bridge::kEvaluateType, static_cast<guint64>(target.frame.value_or(0)),
+                    static_cast<gboolean>(!target.frame.has_value()), world.name.c_str(), script.c_str());
   webkit_web_view_send_message_to_page(view->webView, webkit_user_message_new(bridge::kEvaluate, parameters),
-                                       view->cancellable, onScriptReply, trackRequest(target.view, std::move(callback)));
+                                       view->cancellable, onScriptReply,
+                                       trackRequest(target.view, std::move(callback)));
 }
 
 void GtkEnginePort::callAsyncFunction(const web::FrameTarget& target, const web::ContentWorld& world,
@@ -1029,8 +1023,9 @@ void GtkEnginePort::callAsyncFunction(const web::FrameTarget& target, const web:
     return;
   }
   // The argument names are checked by the extension, which parses the object with the engine.
-  if (!isUsableWorld(world) || body.size() > bridge::kMaxScriptBytes || argumentsJson.size() > bridge::kMaxPayloadBytes ||
-      !g_utf8_validate(body.c_str(), -1, nullptr) || !g_utf8_validate(argumentsJson.c_str(), -1, nullptr)) {
+  if (!isUsableWorld(world) || body.size() > bridge::kMaxScriptBytes ||
+      argumentsJson.size() > bridge::kMaxPayloadBytes || !g_utf8_validate(body.c_str(), -1, nullptr) ||
+      !g_utf8_validate(argumentsJson.c_str(), -1, nullptr)) {
     postResult(state_, std::move(callback), web::ScriptResult::failure(bridge::kErrorBadRequest));
     return;
   }
@@ -1038,7 +1033,8 @@ void GtkEnginePort::callAsyncFunction(const web::FrameTarget& target, const web:
                                        static_cast<gboolean>(!target.frame.has_value()), world.name.c_str(),
                                        body.c_str(), argumentsJson.c_str());
   webkit_web_view_send_message_to_page(view->webView, webkit_user_message_new(bridge::kCallAsync, parameters),
-                                       view->cancellable, onScriptReply, trackRequest(target.view, std::move(callback)));
+                                       view->cancellable, onScriptReply,
+                                       trackRequest(target.view, std::move(callback)));
 }
 
 void GtkEnginePort::addUserScript(web::WebViewId id, const web::UserScript& script) {
@@ -1066,7 +1062,8 @@ void GtkEnginePort::clearWebsiteData(web::SessionKind session, CompletionCallbac
 }
 
 void GtkEnginePort::setCustomUserAgent(web::WebViewId id, const std::string& userAgent) {
-  if (auto* view = state_->find(id)) webkit_settings_set_user_agent(webkit_web_view_get_settings(view->webView), userAgent.c_str());
+  if (auto* view = state_->find(id))
+    webkit_settings_set_user_agent(webkit_web_view_get_settings(view->webView), userAgent.c_str());
 }
 
 void GtkEnginePort::setDelegate(web::EngineDelegate* delegate) { state_->delegate = delegate; }

@@ -57,8 +57,7 @@ class GtkEnginePort final : public platform::web::EnginePort {
   void evaluateScript(const platform::web::FrameTarget& target, const platform::web::ContentWorld& world,
                       const std::string& script, ScriptCallback callback) override;
   void callAsyncFunction(const platform::web::FrameTarget& target, const platform::web::ContentWorld& world,
-                         const std::string& body, const std::string& argumentsJson,
-                         ScriptCallback callback) override;
+                         const std::string& body, const std::string& argumentsJson, ScriptCallback callback) override;
   void addUserScript(platform::web::WebViewId view, const platform::web::UserScript& script) override;
   void removeAllUserScripts(platform::web::WebViewId view) override;
   void setScriptMessageHandler(ScriptMessageHandler handler) override;

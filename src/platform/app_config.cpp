@@ -54,8 +54,7 @@ void refuseUnknownKeys(const json::ObjectReader& reader, std::initializer_list<s
 BaccaratOrigins decodeBaccaratOrigins(const json::Value& value) {
   json::ObjectReader reader(value);
   refuseUnknownKeys(reader,
-                    {"t9Production", "t9LegacyTest", "t9H5Test", "dgMain", "dgMobile", "dgCdn", "mtFirst",
-                     "mtSecond"},
+                    {"t9Production", "t9LegacyTest", "t9H5Test", "dgMain", "dgMobile", "dgCdn", "mtFirst", "mtSecond"},
                     "baccaratOrigins");
   return BaccaratOrigins{
       .t9Production = requireOrigin(reader, "t9Production"),
@@ -72,9 +71,9 @@ BaccaratOrigins decodeBaccaratOrigins(const json::Value& value) {
 SiteConfig decodeSites(const json::Value& value) {
   json::ObjectReader reader(value);
   refuseUnknownKeys(reader,
-                    {"schema", "defaultPortalUrl", "portalHosts", "t9LegacyGameHost", "t9StageHost",
-                     "atgGameOrigin", "thirdSlotGameOrigin", "thorSiteOrigin", "rsgGameWebOriginPattern",
-                     "radarServiceOrigin", "radarStreamOrigin", "baccaratOrigins"},
+                    {"schema", "defaultPortalUrl", "portalHosts", "t9LegacyGameHost", "t9StageHost", "atgGameOrigin",
+                     "thirdSlotGameOrigin", "thorSiteOrigin", "rsgGameWebOriginPattern", "radarServiceOrigin",
+                     "radarStreamOrigin", "baccaratOrigins"},
                     "the file");
   if (reader.requireInt("schema") != 1) {
     throw ConfigError("schema is not 1");

@@ -29,9 +29,9 @@ struct SiteConfig {
   std::vector<std::string> portalHosts;  // exactly four lowercase host names
   std::string t9LegacyGameHost;
   std::string t9StageHost;
-  std::string atgGameOrigin;        // "https://" + host
-  std::string thirdSlotGameOrigin;  // "https://" + host
-  std::string thorSiteOrigin;       // "https://" + host
+  std::string atgGameOrigin;            // "https://" + host
+  std::string thirdSlotGameOrigin;      // "https://" + host
+  std::string thorSiteOrigin;           // "https://" + host
   std::string rsgGameWebOriginPattern;  // anchored regular expression over a whole origin
   std::string radarServiceOrigin;
   std::string radarStreamOrigin;
@@ -48,7 +48,7 @@ struct SiteConfig {
 
 struct BuildInfo {
   std::string appId;
-  std::string portalUrl;  // empty: the site configuration's default portal
+  std::string portalUrl;               // empty: the site configuration's default portal
   std::string readerSourcesDirectory;  // empty: the resources' Reader folder
   std::string version;
   std::string buildNumber;

@@ -317,9 +317,7 @@ bool Defaults::setString(std::string_view key, std::string value) {
   return text::isValidUtf8(value) && set(key, std::move(value));
 }
 
-bool Defaults::setDouble(std::string_view key, double value) {
-  return std::isfinite(value) && set(key, value);
-}
+bool Defaults::setDouble(std::string_view key, double value) { return std::isfinite(value) && set(key, value); }
 
 bool Defaults::setInt64(std::string_view key, std::int64_t value) { return set(key, value); }
 
@@ -375,12 +373,8 @@ void FileDefaults::load() {
   const ReadResult read = readFile(directory_, fileName, kMaxFileBytes, calls_);
   bool unusable = false;
   switch (read.status) {
-    case ReadStatus::missing:
-      loadState_ = DefaultsLoadState::absent;
-      return;
-    case ReadStatus::tooLarge:
-      unusable = true;
-      break;
+    case ReadStatus::missing: loadState_ = DefaultsLoadState::absent; return;
+    case ReadStatus::tooLarge: unusable = true; break;
     case ReadStatus::error:
       // A link, a non-regular or hard-linked file, or one that changed while read is something we
       // can set aside; an error of the system (permissions, I/O) leaves the file where it is and
@@ -393,8 +387,7 @@ void FileDefaults::load() {
       }
       unusable = true;
       break;
-    case ReadStatus::ok:
-      break;
+    case ReadStatus::ok: break;
   }
   if (!unusable) {
     Map decoded;
@@ -408,9 +401,7 @@ void FileDefaults::load() {
         loadProblem_ = "settings file has a newer format";
         directory_.reset();
         return;
-      case Decoded::corrupt:
-        loadProblem_ = "settings file cannot be decoded";
-        break;
+      case Decoded::corrupt: loadProblem_ = "settings file cannot be decoded"; break;
     }
   } else {
     loadProblem_ = read.error.describe();

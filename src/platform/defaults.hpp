@@ -101,11 +101,11 @@ class MemoryDefaults final : public Defaults {
 };
 
 enum class DefaultsLoadState {
-  absent,     // no file yet; starts empty
+  absent,  // no file yet; starts empty
   loaded,
-  corrupt,    // the file could not be used and was moved aside (asideName()); starts empty
-  unavailable // the directory or the file could not be read, or the file is of a newer format;
-              // starts empty and writes nothing, so that file is never overwritten
+  corrupt,     // the file could not be used and was moved aside (asideName()); starts empty
+  unavailable  // the directory or the file could not be read, or the file is of a newer format;
+               // starts empty and writes nothing, so that file is never overwritten
 };
 
 // Values in one JSON file, defaults.json, in a directory of the caller's choosing (normally
@@ -127,7 +127,7 @@ class FileDefaults final : public Defaults {
   // HOME either.
   [[nodiscard]] static std::optional<std::filesystem::path> standardDirectory();
   [[nodiscard]] static std::optional<std::filesystem::path> standardDirectory(const char* xdgConfigHome,
-                                                                            const char* home);
+                                                                              const char* home);
 
   [[nodiscard]] DefaultsLoadState loadState() const { return loadState_; }
   // Why the file was not loaded, for logs; empty when it was (or was absent).

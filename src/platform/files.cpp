@@ -31,12 +31,8 @@ int SystemCalls::fsync(int fd) { return ::fsync(fd); }
 int SystemCalls::renameat(int fromDirectoryFd, const char* fromName, int toDirectoryFd, const char* toName) {
   return ::renameat(fromDirectoryFd, fromName, toDirectoryFd, toName);
 }
-int SystemCalls::unlinkat(int directoryFd, const char* name, int flags) {
-  return ::unlinkat(directoryFd, name, flags);
-}
-int SystemCalls::mkdirat(int directoryFd, const char* name, mode_t mode) {
-  return ::mkdirat(directoryFd, name, mode);
-}
+int SystemCalls::unlinkat(int directoryFd, const char* name, int flags) { return ::unlinkat(directoryFd, name, flags); }
+int SystemCalls::mkdirat(int directoryFd, const char* name, mode_t mode) { return ::mkdirat(directoryFd, name, mode); }
 int SystemCalls::flock(int fd, int operation) { return ::flock(fd, operation); }
 ssize_t SystemCalls::getrandom(void* buffer, std::size_t size, unsigned flags) {
   return ::getrandom(buffer, size, flags);
@@ -112,9 +108,8 @@ bool isTemporaryName(std::string_view name) {
     return false;
   }
   const std::string_view digits = name.substr(marker + kTemporaryMarker.size());
-  return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-  });
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool before(const struct timespec& a, const struct timespec& b) {
@@ -191,9 +186,8 @@ DirectoryResult walk(UniqueFd start, const std::vector<std::string>& components,
 // Random bytes from the kernel; the temporary and aside names must not be guessable or collide.
 // Nothing when the kernel supplies none: a name of zero bytes would be both.
 std::optional<std::string> randomSuffix(SystemCalls& calls) {
-  return randomHex(8, [&calls](void* buffer, std::size_t size, unsigned flags) {
-    return calls.getrandom(buffer, size, flags);
-  });
+  return randomHex(
+      8, [&calls](void* buffer, std::size_t size, unsigned flags) { return calls.getrandom(buffer, size, flags); });
 }
 
 FileStatus writeAll(int fd, std::string_view bytes, SystemCalls& calls) {
@@ -340,8 +334,7 @@ void FileLock::release() {
   }
 }
 
-ReadResult readFile(const UniqueFd& directory, std::string_view name, std::size_t maxBytes,
-                    SystemCalls& calls) {
+ReadResult readFile(const UniqueFd& directory, std::string_view name, std::size_t maxBytes, SystemCalls& calls) {
   ReadResult result;
   if (!isPlainName(name) || !directory.valid()) {
     result.error = invalidName();
@@ -450,8 +443,8 @@ FileStatus replaceFile(const UniqueFd& directory, std::string_view name, std::st
       return systemError("cannot make a random name");
     }
     temporary = "." + target + std::string(kTemporaryMarker) + *suffix;
-    const int fd = calls.openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                kFileMode);
+    const int fd =
+        calls.openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
     if (fd >= 0) {
       file.reset(fd);
     } else if (errno != EEXIST) {

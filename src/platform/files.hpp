@@ -79,7 +79,7 @@ struct FileError {
 // Success, or the error that stopped an operation.
 class [[nodiscard]] FileStatus {
  public:
-  FileStatus() = default;  // success
+  FileStatus() = default;                                    // success
   FileStatus(FileError error) : error_(std::move(error)) {}  // NOLINT: a failure converts implicitly
 
   [[nodiscard]] bool ok() const { return !error_.has_value(); }
@@ -109,8 +109,7 @@ struct DirectoryResult {
 // links and anything that is not a directory. Empty components, "." and "..", a leading '/' and
 // NUL bytes are refused, so the result is always inside `base`. With CreateMissing::yes, missing
 // components are created with mode 0700 whatever the umask.
-[[nodiscard]] DirectoryResult openDirectory(const UniqueFd& base, std::string_view relativePath,
-                                            CreateMissing create,
+[[nodiscard]] DirectoryResult openDirectory(const UniqueFd& base, std::string_view relativePath, CreateMissing create,
                                             SystemCalls& calls = SystemCalls::real());
 
 // Opens the absolute directory `absolutePath` from "/" down, one component at a time, with the
@@ -188,13 +187,11 @@ struct ReadResult {
 // retried: call again to write a fresh temporary file. `maxBytes`, when given, is checked before
 // anything is written.
 FileStatus replaceFile(const UniqueFd& directory, std::string_view name, std::string_view bytes,
-                       std::optional<std::size_t> maxBytes = std::nullopt,
-                       SystemCalls& calls = SystemCalls::real());
+                       std::optional<std::size_t> maxBytes = std::nullopt, SystemCalls& calls = SystemCalls::real());
 
 // Removes the file `name` of `directory` and fsyncs the directory. A missing file counts as
 // removed.
-FileStatus removeFile(const UniqueFd& directory, std::string_view name,
-                      SystemCalls& calls = SystemCalls::real());
+FileStatus removeFile(const UniqueFd& directory, std::string_view name, SystemCalls& calls = SystemCalls::real());
 
 // Renames `name` to `name` + "." + `tag` + "-" + random hex digits, so that a file a store cannot
 // use is kept for inspection instead of being overwritten or deleted. Stores the new name in

@@ -57,16 +57,12 @@ std::string_view trimmed(std::string_view text) {
 
 HttpError classify(CURLcode code) {
   switch (code) {
-    case CURLE_OK:
-      return HttpError::none;
-    case CURLE_OPERATION_TIMEDOUT:
-      return HttpError::timeout;
-    case CURLE_FILESIZE_EXCEEDED:
-      return HttpError::tooLarge;
+    case CURLE_OK: return HttpError::none;
+    case CURLE_OPERATION_TIMEDOUT: return HttpError::timeout;
+    case CURLE_FILESIZE_EXCEEDED: return HttpError::tooLarge;
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
-    case CURLE_LOGIN_DENIED:
-      return HttpError::invalidRequest;
+    case CURLE_LOGIN_DENIED: return HttpError::invalidRequest;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -75,10 +71,8 @@ HttpError classify(CURLcode code) {
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CRL_BADFILE:
-      return HttpError::tls;
-    default:
-      return HttpError::transport;
+    case CURLE_SSL_CRL_BADFILE: return HttpError::tls;
+    default: return HttpError::transport;
   }
 }
 
@@ -326,7 +320,8 @@ struct HttpClient::Impl {
   void deliverHead(Transfer& transfer, int status) {
     const char* url = nullptr;
     curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &url);
-    transfer.head = HttpResponseHead{.status = status, .url = url ? url : "", .headers = std::move(transfer.pendingHeaders)};
+    transfer.head =
+        HttpResponseHead{.status = status, .url = url ? url : "", .headers = std::move(transfer.pendingHeaders)};
     transfer.pendingHeaders.clear();
     post(transfer.id, false, [head = *transfer.head](HttpHandlers& handlers) {
       if (handlers.onHead) handlers.onHead(head);
@@ -406,9 +401,9 @@ HttpRequestId HttpClient::start(HttpRequest request, HttpHandlers handlers) {
   impl_->registry->live.emplace(id, std::make_shared<HttpHandlers>(std::move(handlers)));
 
   bool valid = isHttpsUrl(request.url) && isMethodToken(request.method) &&
-               std::ranges::all_of(request.headers, [](const HttpHeader& header) {
-                 return isHeaderName(header.name) && isHeaderValue(header.value);
-               }) &&
+               std::ranges::all_of(
+                   request.headers,
+                   [](const HttpHeader& header) { return isHeaderName(header.name) && isHeaderValue(header.value); }) &&
                !(request.body && (request.method == "GET" || request.method == "HEAD")) &&
                request.timeout.count() >= 0 && request.connectTimeout.count() >= 0 &&
                request.timeout.count() <= std::numeric_limits<long>::max() &&

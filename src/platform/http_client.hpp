@@ -54,16 +54,16 @@ enum class HttpError {
   none,
   invalidRequest,  // refused before anything was sent: not https, bad method or header, user in URL
   timeout,
-  tooLarge,  // body or header block over its cap
-  tls,       // handshake or certificate verification failed
-  transport, // anything else: no route, refused connection, reset, malformed answer
+  tooLarge,   // body or header block over its cap
+  tls,        // handshake or certificate verification failed
+  transport,  // anything else: no route, refused connection, reset, malformed answer
 };
 
 struct HttpResult {
   HttpError error = HttpError::none;
-  std::string detail;                     // libcurl's English message, for logs; never the body
-  std::optional<HttpResponseHead> head;   // present whenever a final response head arrived
-  std::string body;                       // the whole body, unless it was streamed to `onBody`
+  std::string detail;                    // libcurl's English message, for logs; never the body
+  std::optional<HttpResponseHead> head;  // present whenever a final response head arrived
+  std::string body;                      // the whole body, unless it was streamed to `onBody`
 };
 
 struct HttpHandlers {

@@ -31,11 +31,8 @@ std::optional<std::string_view> JixSymbolIcons::find(std::string_view symbol) {
   return std::nullopt;
 }
 
-std::string_view JixSymbolIcons::iconName(std::string_view symbol) {
-  return find(symbol).value_or(kMissingIcon);
-}
+std::string_view JixSymbolIcons::iconName(std::string_view symbol) { return find(symbol).value_or(kMissingIcon); }
 
 std::span<const JixSymbolIcons::Entry> JixSymbolIcons::entries() { return kIcons; }
 
 }  // namespace jix
-

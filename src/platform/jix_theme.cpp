@@ -40,8 +40,6 @@ std::string_view JixTheme::name(JixColourKey key) {
   return "accent";
 }
 
-std::string JixTheme::tintClass(JixColourKey key) {
-  return "jix-tint-" + std::string(name(key));
-}
+std::string JixTheme::tintClass(JixColourKey key) { return "jix-tint-" + std::string(name(key)); }
 
 }  // namespace jix

@@ -55,8 +55,8 @@ struct JixTheme {
   static constexpr JixColour secondary{0.922, 0.922, 0.961, 0.6};
 
   static constexpr std::array kAllKeys{
-      JixColourKey::background, JixColourKey::surface, JixColourKey::raised, JixColourKey::accent,
-      JixColourKey::blue,       JixColourKey::violet,  JixColourKey::gold,   JixColourKey::ink,
+      JixColourKey::background, JixColourKey::surface, JixColourKey::raised,  JixColourKey::accent,
+      JixColourKey::blue,       JixColourKey::violet,  JixColourKey::gold,    JixColourKey::ink,
       JixColourKey::pink,       JixColourKey::grey,    JixColourKey::primary, JixColourKey::secondary,
   };
 

@@ -144,24 +144,12 @@ template <typename Out>
 void appendCanonical(Out& out, const Value& value) {
   switch (value.type()) {
     case Value::value_t::null:
-    case Value::value_t::discarded:
-      out.append("null");
-      return;
-    case Value::value_t::boolean:
-      out.append(value.get_ref<const Value::boolean_t&>() ? "true" : "false");
-      return;
-    case Value::value_t::number_integer:
-      appendNumber(out, value.get_ref<const Value::number_integer_t&>());
-      return;
-    case Value::value_t::number_unsigned:
-      appendNumber(out, value.get_ref<const Value::number_unsigned_t&>());
-      return;
-    case Value::value_t::number_float:
-      appendFloat(out, value.get_ref<const Value::number_float_t&>());
-      return;
-    case Value::value_t::string:
-      appendString(out, value.get_ref<const Value::string_t&>());
-      return;
+    case Value::value_t::discarded: out.append("null"); return;
+    case Value::value_t::boolean: out.append(value.get_ref<const Value::boolean_t&>() ? "true" : "false"); return;
+    case Value::value_t::number_integer: appendNumber(out, value.get_ref<const Value::number_integer_t&>()); return;
+    case Value::value_t::number_unsigned: appendNumber(out, value.get_ref<const Value::number_unsigned_t&>()); return;
+    case Value::value_t::number_float: appendFloat(out, value.get_ref<const Value::number_float_t&>()); return;
+    case Value::value_t::string: appendString(out, value.get_ref<const Value::string_t&>()); return;
     case Value::value_t::array: {
       out.push_back('[');
       bool first = true;
@@ -215,9 +203,7 @@ void appendCanonical(Out& out, const Value& value) {
   }
 }
 
-[[noreturn]] void throwMissing(std::string_view key) {
-  throw DecodeError("missing key \"" + std::string(key) + "\"");
-}
+[[noreturn]] void throwMissing(std::string_view key) { throw DecodeError("missing key \"" + std::string(key) + "\""); }
 
 [[noreturn]] void throwWrongType(std::string_view key, std::string_view expected) {
   throw DecodeError("key \"" + std::string(key) + "\" is not " + std::string(expected));
@@ -231,9 +217,9 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseErr
 
 std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::size_t maxDepth, ParseError* error) {
   if (text.size() > maxBytes) {
-    setError(error, {"input of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
-                         std::to_string(maxBytes),
-                     ParseError::Kind::tooLarge});
+    setError(error,
+             {"input of " + std::to_string(text.size()) + " bytes exceeds the limit of " + std::to_string(maxBytes),
+              ParseError::Kind::tooLarge});
     return std::nullopt;
   }
   // The library would skip a byte order mark; JSON exchanged between systems must not carry one,
@@ -267,9 +253,7 @@ std::string canonical(const Value& value) {
   return out;
 }
 
-std::string ordered(const OrderedValue& value) {
-  return value.dump();
-}
+std::string ordered(const OrderedValue& value) { return value.dump(); }
 
 std::size_t canonicalSize(const Value& value) {
   ByteCounter counter;
@@ -279,8 +263,7 @@ std::size_t canonicalSize(const Value& value) {
 
 std::optional<std::int64_t> asInt(const Value& value) {
   switch (value.type()) {
-    case Value::value_t::number_integer:
-      return value.get_ref<const Value::number_integer_t&>();
+    case Value::value_t::number_integer: return value.get_ref<const Value::number_integer_t&>();
     case Value::value_t::number_unsigned: {
       // Non-negative integers are stored unsigned and may exceed INT64_MAX.
       const auto number = value.get_ref<const Value::number_unsigned_t&>();
@@ -296,8 +279,7 @@ std::optional<std::int64_t> asInt(const Value& value) {
       }
       return static_cast<std::int64_t>(number);
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -315,10 +297,8 @@ std::optional<std::int64_t> asTruncatedInt(const Value& value) {
 
 std::optional<double> asDouble(const Value& value) {
   switch (value.type()) {
-    case Value::value_t::number_integer:
-      return static_cast<double>(value.get_ref<const Value::number_integer_t&>());
-    case Value::value_t::number_unsigned:
-      return static_cast<double>(value.get_ref<const Value::number_unsigned_t&>());
+    case Value::value_t::number_integer: return static_cast<double>(value.get_ref<const Value::number_integer_t&>());
+    case Value::value_t::number_unsigned: return static_cast<double>(value.get_ref<const Value::number_unsigned_t&>());
     case Value::value_t::number_float: {
       const double number = value.get_ref<const Value::number_float_t&>();
       if (!std::isfinite(number)) {
@@ -326,8 +306,7 @@ std::optional<double> asDouble(const Value& value) {
       }
       return number;
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -383,7 +362,8 @@ Result requireAs(const Value& object, std::string_view key, std::string_view exp
 }
 
 template <typename Result, typename Convert>
-std::optional<Result> optionalAs(const Value& object, std::string_view key, std::string_view expected, Convert convert) {
+std::optional<Result> optionalAs(const Value& object, std::string_view key, std::string_view expected,
+                                 Convert convert) {
   const Value* member = presentNotNull(object, key);
   if (member == nullptr) {
     return std::nullopt;
@@ -416,9 +396,7 @@ double ObjectReader::requireDouble(std::string_view key) const {
   return requireAs<double>(object_, key, kNumber, asDouble);
 }
 
-bool ObjectReader::requireBool(std::string_view key) const {
-  return requireAs<bool>(object_, key, kBoolean, asBool);
-}
+bool ObjectReader::requireBool(std::string_view key) const { return requireAs<bool>(object_, key, kBoolean, asBool); }
 
 std::string ObjectReader::requireString(std::string_view key) const {
   return requireAs<std::string>(object_, key, kString, asString);

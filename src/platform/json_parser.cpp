@@ -71,10 +71,8 @@ class Reader {
       return syntaxError();
     }
     switch (peek()) {
-      case '{':
-        return readObject(out, depth);
-      case '[':
-        return readArray(out, depth);
+      case '{': return readObject(out, depth);
+      case '[': return readArray(out, depth);
       case '"': {
         std::string text;
         if (!readString(text)) {
@@ -83,14 +81,10 @@ class Reader {
         out = Value(std::move(text));
         return true;
       }
-      case 't':
-        return readWord("true", Value(true), out);
-      case 'f':
-        return readWord("false", Value(false), out);
-      case 'n':
-        return readWord("null", Value(nullptr), out);
-      default:
-        return readNumber(out);
+      case 't': return readWord("true", Value(true), out);
+      case 'f': return readWord("false", Value(false), out);
+      case 'n': return readWord("null", Value(nullptr), out);
+      default: return readNumber(out);
     }
   }
 

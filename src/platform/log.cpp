@@ -1,7 +1,7 @@
 #include "platform/log.hpp"
 
-#include <atomic>
 #include <array>
+#include <atomic>
 
 #include <glib.h>
 
@@ -25,16 +25,11 @@ struct GlibLevel {
 
 GlibLevel glibLevel(LogLevel level) {
   switch (level) {
-    case LogLevel::debug:
-      return {G_LOG_LEVEL_DEBUG, "7"};
-    case LogLevel::info:
-      return {G_LOG_LEVEL_INFO, "6"};
-    case LogLevel::notice:
-      return {G_LOG_LEVEL_MESSAGE, "5"};
-    case LogLevel::warning:
-      return {G_LOG_LEVEL_WARNING, "4"};
-    case LogLevel::error:
-      return {G_LOG_LEVEL_CRITICAL, "3"};
+    case LogLevel::debug: return {G_LOG_LEVEL_DEBUG, "7"};
+    case LogLevel::info: return {G_LOG_LEVEL_INFO, "6"};
+    case LogLevel::notice: return {G_LOG_LEVEL_MESSAGE, "5"};
+    case LogLevel::warning: return {G_LOG_LEVEL_WARNING, "4"};
+    case LogLevel::error: return {G_LOG_LEVEL_CRITICAL, "3"};
   }
   return {G_LOG_LEVEL_CRITICAL, "3"};
 }

@@ -37,7 +37,7 @@ bool InstallLayout::runsFromBuildTree() {
 
 Resources Resources::standard() {
   return Resources(InstallLayout::runsFromBuildTree() ? build::kSourceResourcesDirectory
-                                                     : build::kInstallResourcesDirectory);
+                                                      : build::kInstallResourcesDirectory);
 }
 
 std::optional<std::string> Resources::read(std::string_view relativePath, std::size_t maxBytes,
@@ -68,14 +68,10 @@ std::optional<std::string> Resources::read(std::string_view relativePath, std::s
 
   ReadResult result = readFile(directory, name, maxBytes);
   switch (result.status) {
-    case ReadStatus::ok:
-      return std::move(result.bytes);
-    case ReadStatus::missing:
-      return fail("missing");
-    case ReadStatus::tooLarge:
-      return fail("larger than " + std::to_string(maxBytes) + " bytes");
-    case ReadStatus::error:
-      break;
+    case ReadStatus::ok: return std::move(result.bytes);
+    case ReadStatus::missing: return fail("missing");
+    case ReadStatus::tooLarge: return fail("larger than " + std::to_string(maxBytes) + " bytes");
+    case ReadStatus::error: break;
   }
   return fail(result.error.describe());
 }

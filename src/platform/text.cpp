@@ -73,13 +73,12 @@ Decoded decodeAt(std::string_view input, std::size_t position) {
 
 bool isTrimmedSpace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 [[noreturn]] void abortOnBadPattern(std::string_view pattern, const std::string& error) {
-  std::fprintf(stderr, "jix: regular expression does not compile: \"%.*s\": %s\n",
-               static_cast<int>(pattern.size()), pattern.data(), error.c_str());
+  std::fprintf(stderr, "jix: regular expression does not compile: \"%.*s\": %s\n", static_cast<int>(pattern.size()),
+               pattern.data(), error.c_str());
   std::fflush(stderr);
   std::abort();
 }
@@ -136,8 +135,7 @@ std::optional<std::string> Pattern::capture(std::string_view input) const {
   }
   std::array<re2::StringPiece, 2> groups;
   const re2::StringPiece text(input.data(), input.size());
-  if (!anchored_->Match(text, 0, text.size(), re2::RE2::ANCHOR_BOTH, groups.data(),
-                        static_cast<int>(groups.size()))) {
+  if (!anchored_->Match(text, 0, text.size(), re2::RE2::ANCHOR_BOTH, groups.data(), static_cast<int>(groups.size()))) {
     return std::nullopt;
   }
   // A group that took no part in the match (an untaken alternative) has no data at all, which
@@ -255,11 +253,8 @@ std::string formatFixed(double value, int decimals, Rounding rounding, NegativeZ
   if (!rest.empty()) {
     const char first = rest.front();
     switch (rounding) {
-      case Rounding::towardZero:
-        break;
-      case Rounding::halfAwayFromZero:
-        roundUp = first >= '5';
-        break;
+      case Rounding::towardZero: break;
+      case Rounding::halfAwayFromZero: roundUp = first >= '5'; break;
       case Rounding::halfToEven:
         if (first > '5') {
           roundUp = true;
@@ -360,8 +355,8 @@ std::optional<double> parseDecimal(std::string_view input) {
     return std::nullopt;
   }
   double value = 0;
-  const auto result = std::from_chars(input.data() + position, input.data() + input.size(), value,
-                                      std::chars_format::fixed);
+  const auto result =
+      std::from_chars(input.data() + position, input.data() + input.size(), value, std::chars_format::fixed);
   if (result.ec != std::errc{} || result.ptr != input.data() + input.size() || !std::isfinite(value)) {
     return std::nullopt;
   }

@@ -61,16 +61,15 @@ enum class Rounding {
 };
 
 enum class NegativeZero {
-  plain,    // a value that rounds to zero prints without a sign: "0.00"
-  keepSign, // prints "-0.00" as printf would
+  plain,     // a value that rounds to zero prints without a sign: "0.00"
+  keepSign,  // prints "-0.00" as printf would
 };
 
 // Fixed-point text of `value` with `decimals` digits after the point (0 to 9; values outside are
 // clamped), rounded from the value's exact decimal expansion: 1.005 is stored as
 // 1.00499999999999989... and gives "1.00". Large values print in full (1e20 →
 // "100000000000000000000.00"). Non-finite values print as "nan", "inf" or "-inf".
-[[nodiscard]] std::string formatFixed(double value, int decimals,
-                                      Rounding rounding = Rounding::halfAwayFromZero,
+[[nodiscard]] std::string formatFixed(double value, int decimals, Rounding rounding = Rounding::halfAwayFromZero,
                                       NegativeZero negativeZero = NegativeZero::plain);
 
 [[nodiscard]] std::string formatInt(std::int64_t value);

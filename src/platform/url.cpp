@@ -63,8 +63,8 @@ bool isAmbiguousNumericHost(std::string_view host) {
   if (!labels.empty() && labels.back() == '.') labels.remove_suffix(1);
   const auto lastDot = labels.rfind('.');
   const auto last = lastDot == std::string_view::npos ? labels : labels.substr(lastDot + 1);
-  const bool hexNumber = last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') &&
-                         isHexDigits(last.substr(2));
+  const bool hexNumber =
+      last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') && isHexDigits(last.substr(2));
   if (!isDigits(last) && !hexNumber) return false;
 
   if (labels.size() != host.size()) return true;  // a trailing dot after a number

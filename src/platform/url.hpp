@@ -23,7 +23,7 @@ struct UrlQueryItem {
 //   number although it is not a plain dotted quad ("0x7f.1", "1.2.3", "127.1");
 // - bad %-escapes anywhere.
 struct Url {
-  std::string scheme{};  // lowercase
+  std::string scheme{};                   // lowercase
   std::optional<std::string> user{};      // %-decoded
   std::optional<std::string> password{};  // %-decoded
   // Lowercase ASCII: an internationalised name is in its "xn--" form; an IPv6 address is given

@@ -7,9 +7,7 @@
 namespace jix::platform {
 namespace {
 
-constexpr bool isHyphenPosition(std::size_t index) {
-  return index == 8 || index == 13 || index == 18 || index == 23;
-}
+constexpr bool isHyphenPosition(std::size_t index) { return index == 8 || index == 13 || index == 18 || index == 23; }
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

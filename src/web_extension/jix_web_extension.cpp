@@ -323,8 +323,8 @@ void onSend(JSCValue* json, gpointer data) {
                                        static_cast<guint64>(webkit_frame_get_id(frame)),
                                        static_cast<gboolean>(webkit_frame_is_main_frame(frame)), uri.c_str(),
                                        scheme.c_str(), host.c_str(), port, text.c_str());
-  webkit_web_page_send_message_to_view(page, webkit_user_message_new(bridge::kScriptMessage, parameters),
-                                       nullptr, nullptr, nullptr);
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(bridge::kScriptMessage, parameters), nullptr,
+                                       nullptr, nullptr);
   g_object_unref(frame);
 }
 
@@ -353,8 +353,8 @@ JSCValue* makePostMessage(JSCContext* context, WebKitWebPage* page, WebKitFrame*
   // Weak, so the function, which lives as long as the page keeps it, does not keep the frame.
   g_weak_ref_init(&target->frame, frame);
   target->pageId = webkit_web_page_get_id(page);
-  JSCValue* send = jsc_value_new_function(context, nullptr, G_CALLBACK(onSend), target, destroyPostTarget,
-                                          G_TYPE_NONE, 1, JSC_TYPE_VALUE);
+  JSCValue* send = jsc_value_new_function(context, nullptr, G_CALLBACK(onSend), target, destroyPostTarget, G_TYPE_NONE,
+                                          1, JSC_TYPE_VALUE);
   // The factory sees `send` as a parameter only: it is bound nowhere the page can look.
   const std::string source = "(function(send){return " + factorySource + ";})";
   jsc_context_clear_exception(context);
@@ -625,8 +625,8 @@ void handleCallAsync(WebKitWebPage* page, WebKitUserMessage* request) {
                                                 releasePendingCall, G_TYPE_NONE, 1, JSC_TYPE_VALUE);
   owned.push_back(onFulfilled);
   owned.push_back(onRejected);
-  JSCValue* chained = jsc_value_object_invoke_method(promise, "then", JSC_TYPE_VALUE, onFulfilled,
-                                                     JSC_TYPE_VALUE, onRejected, G_TYPE_NONE);
+  JSCValue* chained = jsc_value_object_invoke_method(promise, "then", JSC_TYPE_VALUE, onFulfilled, JSC_TYPE_VALUE,
+                                                     onRejected, G_TYPE_NONE);
   if (chained != nullptr) owned.push_back(chained);
   if (JSCException* exception = jsc_context_get_exception(context)) {
     if (!pending->replied) {

@@ -10,8 +10,8 @@ namespace jix {
 
 // The display identity of one supported game. The six rows are fixed; every other id has none.
 struct JixGameBrand {
-  std::string_view game;        // the game id
-  std::string_view asset;       // the logo's name among the bundled icons ("icons/<asset>.svg")
+  std::string_view game;   // the game id
+  std::string_view asset;  // the logo's name among the bundled icons ("icons/<asset>.svg")
   std::string_view title;
   std::string_view shortTitle;  // for tight places
   std::string_view provider;

@@ -11,8 +11,8 @@ namespace jix {
 
 // Where the companion dock goes in a web area of a given size.
 struct JixGamePaneLayout {
-  bool side = false;      // beside the web view; otherwise below it
-  double dockWidth = 0;   // when beside
+  bool side = false;     // beside the web view; otherwise below it
+  double dockWidth = 0;  // when beside
   friend bool operator==(const JixGamePaneLayout&, const JixGamePaneLayout&) = default;
 };
 

@@ -31,9 +31,7 @@ void JixGamePaneWebArea::setExpanded(bool expanded) {
   queue_resize();
 }
 
-Gtk::SizeRequestMode JixGamePaneWebArea::get_request_mode_vfunc() const {
-  return Gtk::SizeRequestMode::CONSTANT_SIZE;
-}
+Gtk::SizeRequestMode JixGamePaneWebArea::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
 
 void JixGamePaneWebArea::measure_vfunc(Gtk::Orientation, int, int& minimum, int& natural, int& minimumBaseline,
                                        int& naturalBaseline) const {
@@ -100,7 +98,7 @@ void CompanionDockStandIn::render(const JixGamePaneState& state, bool side) {
   gtk::setAccessibleLabel(toggle_, expanded_ ? "收合輔助列" : "展開輔助列");
   auto* image = dynamic_cast<Gtk::Image*>(toggle_.get_child());
   if (image) gtk::setSymbol(*image, expanded_ ? (side ? "chevron.right" : "chevron.down") : "chevron.up");
-  std::string detail = state.detectingGame ? "正在辨識遊戲…"
+  std::string detail = state.detectingGame  ? "正在辨識遊戲…"
                        : state.detectedGame ? "目前遊戲：" + *state.detectedGame
                                             : "開啟支援的遊戲後顯示選房與打法。";
   detail_.set_text(gtk::toUstring(detail));

@@ -108,7 +108,8 @@ class JixGamePane : public Gtk::Box {
   Gtk::Box messageStrip_{Gtk::Orientation::HORIZONTAL, 10};
   Gtk::Label message_;
   Gtk::Box messageSpacer_;
-  JixActionButton reconnect_{{.tint = JixColourKey::accent, .prominent = true, .compact = true, .disabledOpacity = 0.45}};
+  JixActionButton reconnect_{
+      {.tint = JixColourKey::accent, .prominent = true, .compact = true, .disabledOpacity = 0.45}};
   Gtk::Button closeMessage_;
 
   std::unique_ptr<JixWebHostView> host_;

@@ -26,8 +26,7 @@ struct JixRadarRouting {
                                                               const GameSet& cloudGames, const GameSet& rsgGames);
   // Whether the dock should move the cloud radar to the detected game: only while the game page
   // is in front, the dock is open on its room tab (1) and that tab shows the cloud radar.
-  [[nodiscard]] static bool shouldAlignDock(bool isActive, bool expanded, int page,
-                                            JixDockRoomDestination destination);
+  [[nodiscard]] static bool shouldAlignDock(bool isActive, bool expanded, int page, JixDockRoomDestination destination);
   // The game the cloud radar takes when the radar page is entered, if any.
   [[nodiscard]] static std::optional<std::string> cloudGameForRadarEntry(const std::optional<std::string>& game,
                                                                          bool browseSeth, const GameSet& cloudGames);

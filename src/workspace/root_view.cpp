@@ -70,9 +70,7 @@ void RootView::firstMap() {
   model_.appear(root == nullptr || root->is_active());
 }
 
-Gtk::Window* RootView::window() const {
-  return dynamic_cast<Gtk::Window*>(const_cast<RootView*>(this)->get_root());
-}
+Gtk::Window* RootView::window() const { return dynamic_cast<Gtk::Window*>(const_cast<RootView*>(this)->get_root()); }
 
 void RootView::attach(Gtk::Window& window) {
   auto controller = Gtk::ShortcutController::create();
@@ -81,13 +79,13 @@ void RootView::attach(Gtk::Window& window) {
   for (int page = 0; page < RootViewModel::kPageCount; ++page) {
     const std::string_view digit = RootViewModel::shortcut(page);
     auto trigger = Gtk::KeyvalTrigger::create(GDK_KEY_0 + (digit.front() - '0'), Gdk::ModifierType::CONTROL_MASK);
-    auto action = Gtk::CallbackAction::create([this, page, alive = std::weak_ptr<int>(alive_)](
-                                                  Gtk::Widget&, const Glib::VariantBase&) {
-      // Before the workspace exists there is no navigation to act on.
-      if (alive.expired() || !model_.state().showsWorkspace) return false;
-      model_.select(page);
-      return true;
-    });
+    auto action = Gtk::CallbackAction::create(
+        [this, page, alive = std::weak_ptr<int>(alive_)](Gtk::Widget&, const Glib::VariantBase&) {
+          // Before the workspace exists there is no navigation to act on.
+          if (alive.expired() || !model_.state().showsWorkspace) return false;
+          model_.select(page);
+          return true;
+        });
     controller->add_shortcut(Gtk::Shortcut::create(trigger, action));
   }
   window.add_controller(controller);
@@ -221,12 +219,12 @@ void RootView::presentDialog() {
   }
   presentedDialog_ = current;
   if (!current) return;
-  dialogView_ = std::make_unique<WebDialogView>(current, [this, dialog = current](bool accepted,
-                                                                                  const std::string& text) {
-    // The session forgets the dialog first, so nothing presents it again while the page resumes.
-    browser_.setDialog(nullptr);
-    dialog->respond(accepted, text);
-  });
+  dialogView_ =
+      std::make_unique<WebDialogView>(current, [this, dialog = current](bool accepted, const std::string& text) {
+        // The session forgets the dialog first, so nothing presents it again while the page resumes.
+        browser_.setDialog(nullptr);
+        dialog->respond(accepted, text);
+      });
   if (Gtk::Window* parent = window()) dialogView_->set_transient_for(*parent);
   dialogView_->present();
 }

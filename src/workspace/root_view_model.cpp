@@ -68,8 +68,8 @@ RootViewState RootViewModel::state() const {
   state.radar.websiteOpen = browser_.activeWebView().has_value();
   state.radar.hasGameWindow = browser_.hasGameWindow();
   // The way back exists only while browsing the Seth rooms from a game that has a radar of its own.
-  const bool gameHasOwnRadar =
-      game && (*game == "T9-Baccarat" || *game == "DG-Baccarat" || *game == "MT-Baccarat" || rsgGames().contains(*game));
+  const bool gameHasOwnRadar = game && (*game == "T9-Baccarat" || *game == "DG-Baccarat" || *game == "MT-Baccarat" ||
+                                        rsgGames().contains(*game));
   state.radar.offersBackToGameRadar = browseSethRadar_ && gameHasOwnRadar;
   state.radar.canSetSymbols = game && browser_.slotSymbols().profile(*game).has_value();
 
@@ -153,8 +153,8 @@ void RootViewModel::afterChange(const Snapshot& before) {
 
 void RootViewModel::pageChanged() {
   if (page_ == kRadar) {
-    if (const auto game = JixRadarRouting::cloudGameForRadarEntry(browser_.detectedGame(), browseSethRadar_,
-                                                                  cloudGames())) {
+    if (const auto game =
+            JixRadarRouting::cloudGameForRadarEntry(browser_.detectedGame(), browseSethRadar_, cloudGames())) {
       auto& radar = browser_.cloudRadar();
       if (radar.game() != *game) {
         radar.setGame(*game);

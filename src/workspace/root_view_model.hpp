@@ -54,7 +54,7 @@ struct PreparingState {
   static constexpr const char* kHeadline = "會員資料尚未準備好";
   static constexpr const char* kRetryTitle = "重新確認";
 
-  bool showsProgress = true;        // no message yet
+  bool showsProgress = true;  // no message yet
   // The progress indicator turns only while the screen is in front. Behind the workspace it
   // would still be animated, and GTK would lay out and draw the whole window on every frame.
   bool animatesProgress = true;
@@ -160,8 +160,7 @@ class RootViewModel {
   static constexpr const char* kFallbackVersion = "0.1.0";
   static constexpr const char* kFallbackBuild = "9";
 
-  RootViewModel(BrowserSession& browser, platform::Scheduler& scheduler, std::string version,
-                std::string buildNumber);
+  RootViewModel(BrowserSession& browser, platform::Scheduler& scheduler, std::string version, std::string buildNumber);
   RootViewModel(const RootViewModel&) = delete;
   RootViewModel& operator=(const RootViewModel&) = delete;
 
@@ -190,34 +189,60 @@ class RootViewModel {
   void select(int page);
 
   // Callbacks of the game page.
-  void openHome() { change([&] { page_ = kRadar; }); }
-  void openPlans() { change([&] { strategyOpensSymbols_ = false, page_ = kStrategy; }); }
-  void openSymbols() { change([&] { strategyOpensSymbols_ = true, page_ = kStrategy; }); }
-  void openSimulation() { change([&] { showSimulation_ = true; }); }
+  void openHome() {
+    change([&] { page_ = kRadar; });
+  }
+  void openPlans() {
+    change([&] { strategyOpensSymbols_ = false, page_ = kStrategy; });
+  }
+  void openSymbols() {
+    change([&] { strategyOpensSymbols_ = true, page_ = kStrategy; });
+  }
+  void openSimulation() {
+    change([&] { showSimulation_ = true; });
+  }
   // Callbacks of the radar pages.
-  void openGame() { change([&] { page_ = kGame; }); }
+  void openGame() {
+    change([&] { page_ = kGame; });
+  }
   void openRsgPlans() { openSymbols(); }
-  void openRsgHistory() { change([&] { page_ = kHistory; }); }
-  void openSethRadar() { change([&] { browseSethRadar_ = true; }); }
+  void openRsgHistory() {
+    change([&] { page_ = kHistory; });
+  }
+  void openSethRadar() {
+    change([&] { browseSethRadar_ = true; });
+  }
   void openGameWebsite();
   void switchRoom(const radar::JixRoomSwitchApproval& approval) {
     change([&] {
       if (browser_.startRoomSwitch(approval)) page_ = kGame;
     });
   }
-  void backToGameRadar() { change([&] { browseSethRadar_ = false; }); }
+  void backToGameRadar() {
+    change([&] { browseSethRadar_ = false; });
+  }
   // Callbacks of the strategy page.
   void openRadar(strategy::JixStrategyGame game);
   void openTailRadar(strategy::JixStrategyGame game);
-  void openHistory(strategy::JixStrategyGame game) { change([&] { historyGame_ = game, page_ = kHistory; }); }
+  void openHistory(strategy::JixStrategyGame game) {
+    change([&] { historyGame_ = game, page_ = kHistory; });
+  }
   // The history page clears the filter it was asked for.
-  void clearHistoryGame() { change([&] { historyGame_.reset(); }); }
+  void clearHistoryGame() {
+    change([&] { historyGame_.reset(); });
+  }
 
   // Sheets and the confirmation.
-  void closeSimulation() { change([&] { showSimulation_ = false; }); }
-  void requestClearWebsiteData() { change([&] { clearConfirmation_ = true; }); }
+  void closeSimulation() {
+    change([&] { showSimulation_ = false; });
+  }
+  void requestClearWebsiteData() {
+    change([&] { clearConfirmation_ = true; });
+  }
   void confirmClearWebsiteData();
-  void cancelClearWebsiteData() { change([&] { clearConfirmation_ = false; }); }
+  void cancelClearWebsiteData() {
+    change([&] { clearConfirmation_ = false; });
+  }
 
  private:
   struct Snapshot {

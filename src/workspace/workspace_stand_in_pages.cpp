@@ -13,7 +13,8 @@ std::optional<StandInPageState> WorkspaceStandInPages::page(const RootViewState&
     case RootViewModel::kRadar:
       switch (state.radar.destination) {
         case JixRadarDestination::baccarat:
-          page = {kBaccaratRadarId, "百家樂多桌雷達", {"目前遊戲：" + state.radar.gameTitle}, {{kOpenGame, "回到遊戲"}}};
+          page = {
+              kBaccaratRadarId, "百家樂多桌雷達", {"目前遊戲：" + state.radar.gameTitle}, {{kOpenGame, "回到遊戲"}}};
           break;
         case JixRadarDestination::rsg:
           page = {kRsgRadarId,
@@ -25,10 +26,9 @@ std::optional<StandInPageState> WorkspaceStandInPages::page(const RootViewState&
         case JixRadarDestination::cloud:
           page = {kCloudRadarId,
                   "雲端選房雷達",
-                  {"目前遊戲：" + gameText(state.radar.currentGame),
-                   state.radar.hasGameWindow ? "遊戲視窗已開啟"
-                   : state.radar.websiteOpen ? "網站已開啟"
-                                             : "尚未開啟網站"},
+                  {"目前遊戲：" + gameText(state.radar.currentGame), state.radar.hasGameWindow ? "遊戲視窗已開啟"
+                                                                     : state.radar.websiteOpen ? "網站已開啟"
+                                                                                               : "尚未開啟網站"},
                   {{kOpenGame, "開啟遊戲"}}};
           if (state.radar.offersBackToGameRadar) page.actions.push_back({kBackToGameRadar, "回目前遊戲的雷達"});
           break;
@@ -48,8 +48,7 @@ std::optional<StandInPageState> WorkspaceStandInPages::page(const RootViewState&
               {{kOpenGame, "開啟遊戲"}, {kOpenSimulation, "三段式模擬"}}};
       if (state.strategyOpensSymbols) page.details.push_back("符號訊號");
       return page;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

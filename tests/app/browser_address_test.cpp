@@ -162,8 +162,8 @@ TEST(BrowserAddress, RewritesTheT9MobileTablePageIntoTheDesktopPage) {
       {"unityApp true becomes false", base + "?unityApp=true&platform=Mobile",
        desktop + "?unityApp=false&platform=PC&forcePlatform=true"},
       {"unityApp false kept", base + "?unityApp=false", desktop + "?unityApp=false&forcePlatform=true"},
-      {"other components keep order, encoding and empties", base + "?a=%41%20b&&platform=Mobile&c=",
-       desktop + "?a=%41%20b&&platform=PC&c=&forcePlatform=true"},
+      {"other components keep order, encoding and empties",
+       base + "?a=%41%20b&&platform=Mobile&c=", desktop + "?a=%41%20b&&platform=PC&c=&forcePlatform=true"},
       {"port 443 and fragment kept", "https://t9-legacy.test:443/VideoBaccarat/index_Mobile.html?platform=Mobile#v",
        "https://t9-legacy.test:443/VideoBaccarat/index.html?platform=PC&forcePlatform=true#v"},
       {"two platform items", base + "?platform=Mobile&platform=Mobile", std::nullopt},
@@ -219,8 +219,8 @@ TEST(BrowserAddress, WritesTheDesktopUserAgentOnlyForABoundedMacintoshAgent) {
 }
 
 TEST(BrowserAddress, WritesUrlsBackAsText) {
-  for (const std::string text : {"https://example.com/", "https://example.com:8443/a%20b?x=%41&&y#f%41",
-                                 "https://[::1]:8443/", "about:blank"}) {
+  for (const std::string text :
+       {"https://example.com/", "https://example.com:8443/a%20b?x=%41&&y#f%41", "https://[::1]:8443/", "about:blank"}) {
     EXPECT_EQ(BrowserAddress::text(urlOf(text)), text);
   }
   Url withUser = urlOf("https://example.com/");

@@ -93,8 +93,8 @@ class BrowserSessionTest : public ::testing::Test {
 
   void makeSession(BrowserSessionFeatures features = {}) {
     session_.reset();
-    session_ = std::make_unique<BrowserSession>(engine_, clock_, scheduler_, *config_, resources_, defaults_,
-                                                profiles_, data_.path().string(), features);
+    session_ = std::make_unique<BrowserSession>(engine_, clock_, scheduler_, *config_, resources_, defaults_, profiles_,
+                                                data_.path().string(), features);
     access_.emplace(*session_);
   }
 

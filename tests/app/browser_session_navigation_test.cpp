@@ -113,16 +113,13 @@ TEST_F(BrowserSessionNavigationTest, PolicyAllowsOnlyHttpsAndTheBlankPageAndSays
       {"scheme in capitals", navigation("HTTPS://a.example/", NavigationTarget::someFrame), NavigationPolicy::allow,
        false},
       {"blank page", navigation("about:blank", NavigationTarget::subFrame), NavigationPolicy::allow, false},
-      {"blank page with a fragment", navigation("about:blank#x", NavigationTarget::mainFrame),
-       NavigationPolicy::cancel, true},
-      {"http main frame", navigation("http://a.example/", NavigationTarget::mainFrame), NavigationPolicy::cancel,
+      {"blank page with a fragment", navigation("about:blank#x", NavigationTarget::mainFrame), NavigationPolicy::cancel,
        true},
-      {"http new window", navigation("http://a.example/", NavigationTarget::newWindow), NavigationPolicy::cancel,
-       true},
+      {"http main frame", navigation("http://a.example/", NavigationTarget::mainFrame), NavigationPolicy::cancel, true},
+      {"http new window", navigation("http://a.example/", NavigationTarget::newWindow), NavigationPolicy::cancel, true},
       {"http sub-frame", navigation("http://ads.example/", NavigationTarget::subFrame), NavigationPolicy::cancel,
        false},
-      {"data sub-frame", navigation("data:text/html,x", NavigationTarget::subFrame), NavigationPolicy::cancel,
-       false},
+      {"data sub-frame", navigation("data:text/html,x", NavigationTarget::subFrame), NavigationPolicy::cancel, false},
       {"http in a frame the page loads by itself", navigation("http://ads.example/", NavigationTarget::someFrame),
        NavigationPolicy::cancel, false},
       {"http in a frame after a click", navigation("http://a.example/", NavigationTarget::someFrame, true),
@@ -221,8 +218,7 @@ TEST_F(BrowserSessionNavigationTest, DesktopRewriteLoadsWithoutAgentOnAnyOtherAn
        true},
       {"answer not a string", ScriptResult::value("42"), false, std::nullopt, true},
       {"evaluation failed", ScriptResult::failure("frame-gone"), false, std::nullopt, true},
-      {"game window closed before the answer", ScriptResult::value("\"" + kMacAgent + "\""), true, std::nullopt,
-       false},
+      {"game window closed before the answer", ScriptResult::value("\"" + kMacAgent + "\""), true, std::nullopt, false},
   };
   for (const auto& row : rows) {
     makeSession();
@@ -285,8 +281,8 @@ TEST_F(BrowserSessionNavigationTest, LoadFailuresOfTheActivePageSayWhatFailed) {
       {"portal without a recoverable page", "https://elsewhere.example/", false, true, LoadFailure::Kind::other,
        kLoadFailed, false},
       {"game window", "https://portal.example/", true, false, LoadFailure::Kind::other, kLoadFailed, false},
-      {"portal behind the game window", "https://portal.example/", true, true, LoadFailure::Kind::other,
-       std::nullopt, false},
+      {"portal behind the game window", "https://portal.example/", true, true, LoadFailure::Kind::other, std::nullopt,
+       false},
   };
   for (const auto& row : rows) {
     makeSession();
@@ -545,8 +541,8 @@ TEST_F(BrowserSessionNavigationTest, SessionGoingAwayRefusesItsDialogAndLeavesTh
 
 TEST_F(BrowserSessionNavigationTest, MediaCaptureIsAlwaysDenied) {
   const WebViewId portal = openPortal();
-  for (const auto kind : {MediaCaptureKind::camera, MediaCaptureKind::microphone,
-                          MediaCaptureKind::cameraAndMicrophone, MediaCaptureKind::display}) {
+  for (const auto kind : {MediaCaptureKind::camera, MediaCaptureKind::microphone, MediaCaptureKind::cameraAndMicrophone,
+                          MediaCaptureKind::display}) {
     EXPECT_EQ(engine_.requestMediaCapture(portal, kind), PermissionDecision::deny);
   }
   EXPECT_FALSE(session().dialog());

@@ -139,12 +139,11 @@ TEST_F(ReaderRefreshTest, StopSendsTheSymbolStopToTheMainFrameAndTheT9StopToTheV
   makeReady();
   beginTableSwitch(game);
   // Over: not busy any more, and left alone.
-  session().baccarat().updateQaSwitch(
-      [&](baccarat::JixT9StageSwitch& tableSwitch) {
-        auto later = baccarat::JixT9Moment::now(clock_);
-        later.uptimeMs += 12'000;
-        tableSwitch.timeout(later);
-      });
+  session().baccarat().updateQaSwitch([&](baccarat::JixT9StageSwitch& tableSwitch) {
+    auto later = baccarat::JixT9Moment::now(clock_);
+    later.uptimeMs += 12'000;
+    tableSwitch.timeout(later);
+  });
   const auto& tableSwitch = session().baccarat().qaSwitch();
   const auto phase = tableSwitch.phase();
   engine_.clearCalls();
@@ -164,8 +163,7 @@ TEST_F(ReaderRefreshTest, StopWithoutAnActiveWebViewStillForgetsEveryFrameAndRes
   auto& store = session().baccarat();
   const std::string nonce(48, 'a');
   const BaccaratEvents events{clock_, nonce};
-  ASSERT_TRUE(
-      store.receive(events.message("presence", "DG"), kDgOrigin, kDgFrame, nonce, platform::web::FrameRef{}));
+  ASSERT_TRUE(store.receive(events.message("presence", "DG"), kDgOrigin, kDgFrame, nonce, platform::web::FrameRef{}));
   ASSERT_TRUE(store.receiveVisibleIdentity(events.visibleGame(true), kT9Origin, kT9Root, nonce));
   session().stopRoomReader();
   EXPECT_TRUE(evaluations().empty());
@@ -252,8 +250,7 @@ TEST_F(BaccaratRefreshTest, FallsBackToTheVisibleMainFrameWhenTheTableReaderIsGo
 
   // A visible frame whose page is not the visible game page is no target.
   engine_.clearCalls();
-  engine_.setViewState(game_, {"https://t9-legacy.example/lobby", "", 1, false},
-                       platform::web::ViewStateField::url);
+  engine_.setViewState(game_, {"https://t9-legacy.example/lobby", "", 1, false}, platform::web::ViewStateField::url);
   EXPECT_FALSE(session().canRefreshGameReader());
   session().refreshGameReader();
   EXPECT_TRUE(evaluations().empty());

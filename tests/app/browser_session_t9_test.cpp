@@ -129,7 +129,7 @@ class T9DriverTest : public BrowserSessionTest {
   }
 
   static baccarat::BaccaratRadarCandidate candidate(std::int64_t table = 9) {
-    return {table, "123", "00000000-0000-4000-8000-000000000000", "road1", baccarat::BaccaratRoadFilter::all,
+    return {table,       "123", "00000000-0000-4000-8000-000000000000", "road1", baccarat::BaccaratRoadFilter::all,
             std::nullopt};
   }
 
@@ -190,10 +190,10 @@ TEST_F(T9DriverTest, AMoveSendsTheLegacyNavigatorToTheTableFrameAQuarterSecondAf
   EXPECT_EQ(calls[0].view, game_);
   EXPECT_EQ(calls[0].frame, kTableFrame);
   EXPECT_EQ(calls[0].world, platform::web::ContentWorld::page());
-  EXPECT_EQ(calls[0].text, baccarat::JixT9LegacyQAScript::source(kLegacyHost) +
-                               std::string(baccarat::JixT9LegacyQAScript::kCallLine));
-  const Value command{{"requestID", approval.id}, {"nonce", nonceOf(game_)}, {"current", 5},
-                      {"target", 9},              {"round", "123"},          {"expiresAt", approvedAt + 8'000}};
+  EXPECT_EQ(calls[0].text,
+            baccarat::JixT9LegacyQAScript::source(kLegacyHost) + std::string(baccarat::JixT9LegacyQAScript::kCallLine));
+  const Value command{{"requestID", approval.id}, {"nonce", nonceOf(game_)},        {"current", 5}, {"target", 9},
+                      {"round", "123"},           {"expiresAt", approvedAt + 8'000}};
   EXPECT_EQ(Value::parse(calls[0].arguments), (Value{{"command", command}}));
   // The second confirmation is the send's own re-check.
   EXPECT_EQ(queries_.confirmed, (std::vector<std::int64_t>{9, 9}));
@@ -212,7 +212,9 @@ TEST_F(T9DriverTest, AMoveDoesNotStartWithoutEachOfItsPreconditions) {
       {"no reader source", [](T9DriverTest& t) { t.dropReader(); }, 1},
       {"no nonce", [](T9DriverTest& t) { t.access().readerNonces().erase(t.game_); }, 1},
       {"frame of another host",
-       [](T9DriverTest& t) { t.access().baccaratFrame() = frame(t.game_, kTableFrame, false, "https://other.example/table"); },
+       [](T9DriverTest& t) {
+         t.access().baccaratFrame() = frame(t.game_, kTableFrame, false, "https://other.example/table");
+       },
        1},
       {"no game window", [](T9DriverTest& t) { t.access().setGameWindow(false); }, 1},
       {"profile changed", [](T9DriverTest& t) { t.profiles_.choose("another-profile"); }, 1},
@@ -261,8 +263,7 @@ TEST_F(T9DriverTest, APageThatChangedBeforeTheSendGetsNoScriptAndTheMoveFails) {
   const std::vector<Case> cases{
       {"nonce replaced", [](T9DriverTest& t) { t.access().readerNonces()[t.game_] = std::string(48, 'a'); },
        Phase::failed},
-      {"reader session replaced", [](T9DriverTest& t) { t.replaceReaderSession(); },
-       Phase::failed},
+      {"reader session replaced", [](T9DriverTest& t) { t.replaceReaderSession(); }, Phase::failed},
       {"profile changed", [](T9DriverTest& t) { t.profiles_.choose("another-profile"); }, Phase::failed},
       // Showing another page stops its readers, which already gives the move up.
       {"another web view shown", [](T9DriverTest& t) { t.session().activate(t.portal_); }, Phase::uncertain},
@@ -348,11 +349,9 @@ TEST_F(T9DriverTest, AnAnswerFromAPageThatChangedInvalidatesTheMove) {
        false},
       {"profile changed", [](T9DriverTest& t) { t.profiles_.choose("another-profile"); }, "sent", false},
       {"another web view shown", [](T9DriverTest& t) { t.session().activate(t.portal_); }, "sent", false},
-      {"reader session replaced, blocked",
-       [](T9DriverTest& t) { t.replaceReaderSession(); }, "blocked", false},
+      {"reader session replaced, blocked", [](T9DriverTest& t) { t.replaceReaderSession(); }, "blocked", false},
       // The control was operated on this very page: a later read-back may still complete it.
-      {"reader session replaced, sent",
-       [](T9DriverTest& t) { t.replaceReaderSession(); }, "sent", true},
+      {"reader session replaced, sent", [](T9DriverTest& t) { t.replaceReaderSession(); }, "sent", true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -461,10 +460,9 @@ TEST_F(T9DriverTest, AMoveWhoseWebViewIsGoneEndsUnconfirmedAndANewApprovedMoveMa
       {"back to the lobby after it", true, [](T9DriverTest& t) { t.session().returnToPortal(); }, Noticed::atOnce},
       {"website data cleared during the move", false, [](T9DriverTest& t) { t.session().clearWebsiteData(); },
        Noticed::atOnce},
-      {"website data cleared after it", true, [](T9DriverTest& t) { t.session().clearWebsiteData(); },
-       Noticed::atOnce},
-      {"web view torn down, then the dock ticks", true,
-       [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); }, Noticed::byTheDockTick},
+      {"website data cleared after it", true, [](T9DriverTest& t) { t.session().clearWebsiteData(); }, Noticed::atOnce},
+      {"web view torn down, then the dock ticks", true, [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); },
+       Noticed::byTheDockTick},
       {"web view torn down, then a new move", true, [](T9DriverTest& t) { t.engine_.destroyWebView(t.game_); },
        Noticed::byTheNextStart},
   };
@@ -798,8 +796,13 @@ TEST_F(T9RecoveryTest, APageThatChangedDuringTheProbeGetsNoScript) {
       {"table changed", [](T9DriverTest& t) { t.silentHeartbeat(7); }},
       {"dock no longer active", [](T9DriverTest& t) { t.session().recoverT9QA(false); }},
       {"attempt too old", [](T9DriverTest& t) { t.clock_.advanceMs(10'000); }},
-      {"table switch began", [](T9DriverTest& t) {
-         baccarat::JixT9StageApproval approval{"0f0e0d0c-0b0a-4908-8706-050403020100", 5, 9, "1", t.clock_.nowMs(),
+      {"table switch began",
+       [](T9DriverTest& t) {
+         baccarat::JixT9StageApproval approval{"0f0e0d0c-0b0a-4908-8706-050403020100",
+                                               5,
+                                               9,
+                                               "1",
+                                               t.clock_.nowMs(),
                                                t.access().recoveryPolicy().inFlight()->snapshot.context};
          bool begun = false;
          t.changeSwitch([&](JixT9StageSwitch& s) { begun = s.begin(approval, t.now()); });
@@ -920,7 +923,8 @@ TEST_F(T9RecoveryTest, TheAnswerIsLoggedAndAStartedOneAsksForOneVideoRestart) {
   open();
   beginAttempt();
   answer(ScriptResult::value(R"({"state":"started","reason":"reconnect","trace":{"platform":"desktop"}})"));
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"recovery: attempt reconnect", "recovery: result started reconnect"}));
+  EXPECT_EQ(logLines(),
+            (std::vector<std::string>{"recovery: attempt reconnect", "recovery: result started reconnect"}));
   const auto& pending = access().videoRecoveryPolicy().pending();
   ASSERT_TRUE(pending);
   EXPECT_EQ(pending->current, 5);
@@ -938,7 +942,8 @@ TEST_F(T9RecoveryTest, UnusableAnswersCountAsUncertainAndReasonsOutsideTheAlphab
   const std::vector<Case> cases{
       {"script threw", ScriptResult::failure("TypeError: no"), "recovery: result uncertain none"},
       {"bare string", ScriptResult::value(R"("started")"), "recovery: result uncertain none"},
-      {"unknown state", ScriptResult::value(R"({"state":"sent","reason":"reload"})"), "recovery: result uncertain reload"},
+      {"unknown state", ScriptResult::value(R"({"state":"sent","reason":"reload"})"),
+       "recovery: result uncertain reload"},
       {"reason with digits", ScriptResult::value(R"({"state":"blocked","reason":"tables2"})"),
        "recovery: result blocked none"},
       {"reason too long", ScriptResult::value(R"({"state":"blocked","reason":"abcdefghijklmnopqrstuvwxy"})"),
@@ -1119,7 +1124,7 @@ TEST_F(T9RecoveryTest, NoVideoRestartRunsWhileATableSwitchIsUnsettled) {
   answer(ScriptResult::value(R"({"state":"started","reason":"reconnect"})"));
   engine_.clearCalls();
   heartbeat(5);
-  baccarat::JixT9StageApproval approval{"0f0e0d0c-0b0a-4908-8706-050403020100", 5, 9, "1", clock_.nowMs(),
+  baccarat::JixT9StageApproval approval{"0f0e0d0c-0b0a-4908-8706-050403020100",           5, 9, "1", clock_.nowMs(),
                                         access().videoRecoveryPolicy().pending()->context};
   bool begun = false;
   changeSwitch([&](JixT9StageSwitch& s) { begun = s.begin(approval, now()); });

@@ -55,8 +55,7 @@ TEST_F(BrowserSessionTest, DetectedTitleNamesTheBaccaratPlatformOrTheSlotGame) {
   };
   // A DG reader is the baccarat store's source.
   ASSERT_TRUE(session().baccarat().receive(BaccaratEvents{clock_, std::string(48, 'a')}.message("presence", "DG"),
-                                           kDgOrigin, kDgFrame, std::string(48, 'a'),
-                                           platform::web::FrameRef{}));
+                                           kDgOrigin, kDgFrame, std::string(48, 'a'), platform::web::FrameRef{}));
   const Row rows[] = {
       {"none", std::nullopt, "等待遊戲"},
       {"dg table", "DG-Baccarat", "DG 百家樂"},
@@ -260,9 +259,8 @@ TEST_F(BrowserSessionTest, RadarPresetsSetTheFilterForTheTwoAtgGamesOnly) {
 
   session().applyStrategyRoomFilter(strategy::JixStrategyGame::seth1);
   EXPECT_EQ(session().cloudRadar().standIn.calls,
-            (std::vector<std::string>{"game|egyptian-mythology", "period|rolling30", "sort|high",
-                                      "minimumReturn|96.89", "maximumReturn|", "minimumVolume|",
-                                      "filtersChanged|game"}));
+            (std::vector<std::string>{"game|egyptian-mythology", "period|rolling30", "sort|high", "minimumReturn|96.89",
+                                      "maximumReturn|", "minimumVolume|", "filtersChanged|game"}));
   session().cloudRadar().standIn.calls.clear();
   session().applyTailRoomFilter(strategy::JixStrategyGame::seth2);
   EXPECT_EQ(session().cloudRadar().standIn.calls,

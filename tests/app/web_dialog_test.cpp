@@ -55,9 +55,8 @@ TEST(WebDialog, ForPageTakesTheOriginHostAndKeepsDefaultTextOnlyForPrompts) {
     engine.defaultText = "default";
     engine.origin = platform::web::SecurityOrigin{"https", "games.example", 8443};
     std::vector<Answer> page;
-    const auto dialog = WebDialog::forPage(engine, [&](bool accepted, const std::string& text) {
-      page.emplace_back(accepted, text);
-    });
+    const auto dialog =
+        WebDialog::forPage(engine, [&](bool accepted, const std::string& text) { page.emplace_back(accepted, text); });
     EXPECT_EQ(dialog->kind(), row.kind) << row.name;
     EXPECT_EQ(dialog->origin(), "games.example") << row.name;
     EXPECT_EQ(dialog->message(), "text") << row.name;

@@ -18,10 +18,9 @@ struct Presenter {
   std::vector<Answer> page;
 
   std::shared_ptr<WebDialog> publish(WebDialog::Kind kind, std::string initial = "") {
-    published = std::make_shared<WebDialog>("a.test", "message", kind, std::move(initial),
-                                            [this](bool accepted, const std::string& text) {
-                                              page.emplace_back(accepted, text);
-                                            });
+    published = std::make_shared<WebDialog>(
+        "a.test", "message", kind, std::move(initial),
+        [this](bool accepted, const std::string& text) { page.emplace_back(accepted, text); });
     return published;
   }
 

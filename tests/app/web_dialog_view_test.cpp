@@ -28,10 +28,9 @@ void click(Gtk::Button* button) {
 class WebDialogViewTest : public testing::Test {
  protected:
   std::unique_ptr<WebDialogView> show(WebDialog::Kind kind, std::string initial = "") {
-    dialog_ = std::make_shared<WebDialog>("games.example", "繼續嗎？", kind, std::move(initial),
-                                          [this](bool accepted, const std::string& text) {
-                                            page_.emplace_back(accepted, text);
-                                          });
+    dialog_ = std::make_shared<WebDialog>(
+        "games.example", "繼續嗎？", kind, std::move(initial),
+        [this](bool accepted, const std::string& text) { page_.emplace_back(accepted, text); });
     auto view = std::make_unique<WebDialogView>(dialog_, [this](bool accepted, const std::string& text) {
       // The presenter: clears the published dialog, then answers it.
       if (auto dialog = std::exchange(dialog_, nullptr)) dialog->respond(accepted, text);

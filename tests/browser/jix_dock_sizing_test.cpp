@@ -28,8 +28,7 @@ TEST(JixDockSizing, SideDockOnlyWhenExpandedAndWideOrALandscapePhone) {
       {"unknown width", true, false, false, kNaN, false},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(JixDockSizing::useSideDock(row.expanded, row.isPhone, row.phoneLandscape, {row.width, 600}),
-              row.expected)
+    EXPECT_EQ(JixDockSizing::useSideDock(row.expanded, row.isPhone, row.phoneLandscape, {row.width, 600}), row.expected)
         << row.name;
   }
 }
@@ -40,8 +39,8 @@ TEST(JixDockSizing, SideWidthStaysWithinItsBounds) {
     double available, expected;
   };
   const Row rows[] = {
-      {false, 1000, 404}, {false, 1400, 420}, {false, 2000, 460}, {false, 0, 404}, {false, kNaN, 404},
-      {true, 400, 210},   {true, 600, 228},   {true, 1000, 280},
+      {false, 1000, 404}, {false, 1400, 420}, {false, 2000, 460}, {false, 0, 404},
+      {false, kNaN, 404}, {true, 400, 210},   {true, 600, 228},   {true, 1000, 280},
   };
   for (const auto& row : rows) {
     EXPECT_DOUBLE_EQ(JixDockSizing::sideWidth(row.isPhone, row.available), row.expected)

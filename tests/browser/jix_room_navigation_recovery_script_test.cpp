@@ -21,16 +21,16 @@ const std::string kReader =
     "}";
 
 std::optional<std::string> make(const std::string& game = "golden-seth", const std::string& version = "v1.1.5_8",
-                                 const std::string& reader = kReader, const std::string& nonce = kNonce,
-                                 const std::string& owner = "owner1") {
+                                const std::string& reader = kReader, const std::string& nonce = kNonce,
+                                const std::string& owner = "owner1") {
   return JixRoomNavigationRecoveryScript::make(nonce, owner, game, version, reader, kAtgOrigin);
 }
 
 TEST(JixRoomNavigationRecoveryScript, DeclaresTheCommandIdentityFirstAndAwaitsTheNavigatorLast) {
   const auto script = make();
   ASSERT_TRUE(script);
-  const std::string prefix = "const jixNonce=\"" + kNonce +
-                             "\",jixOwner=\"owner1\",jixGame=\"golden-seth\",jixVersion=\"v1.1.5_8\";";
+  const std::string prefix =
+      "const jixNonce=\"" + kNonce + "\",jixOwner=\"owner1\",jixGame=\"golden-seth\",jixVersion=\"v1.1.5_8\";";
   EXPECT_EQ(script->substr(0, prefix.size()), prefix);
   EXPECT_TRUE(script->ends_with("return await navigator.execute(command);"));
   EXPECT_NE(script->find("installJixConfirmedRoomNavigation(profile,jixNonce,jixOwner,{resumeAfterReload:false});"),
@@ -89,8 +89,7 @@ TEST(JixRoomNavigationRecoveryScript, RunsTheOwnedNavigatorAndInstallsOneOnlyWhe
     bool moduleRuns;
   } cases[] = {
       {"existing navigator", kPage, kLedger + kNavigator, kCommand, R"({"reason":"existing","state":"sent"})", false},
-      {"navigator installed", kPage, kLedger + kProfile, kCommand, R"({"reason":"installed-12","state":"sent"})",
-       true},
+      {"navigator installed", kPage, kLedger + kProfile, kCommand, R"({"reason":"installed-12","state":"sent"})", true},
       {"command of another nonce", kPage, kLedger + kNavigator, replace(kCommand, kNonce, std::string(48, '0')),
        changed, false},
       {"command of another frame", kPage, kLedger + kNavigator, replace(kCommand, "owner1", "owner2"), changed, false},

@@ -22,8 +22,8 @@ const std::string kReader =
     "}";
 
 std::optional<std::string> make(const std::string& game = "golden-seth", const std::string& catalog = kCatalog,
-                                 const std::string& reader = kReader, const std::string& nonce = kNonce,
-                                 const std::string& owner = kOwner) {
+                                const std::string& reader = kReader, const std::string& nonce = kNonce,
+                                const std::string& owner = kOwner) {
   return JixSymbolRefreshScript::make(nonce, owner, game, catalog, reader, kAtgOrigin);
 }
 
@@ -92,10 +92,9 @@ TEST(JixSymbolRefreshScript, AcceptsTheLimitsThemselves) {
 }
 
 // A slot reader that owns the frame, and a previous symbol reader that it owns and can stop.
-const std::string kOwnedSetup =
-    "window.__jixMobileSlotReaderV1={jixOwns:(n,o)=>n==='" + kNonce +
-    "'&&o==='owner1'};\n"
-    "window.__jixSlotSymbolsV1={jixOwns:()=>true,stop(){window.__oldStopped=true;}};";
+const std::string kOwnedSetup = "window.__jixMobileSlotReaderV1={jixOwns:(n,o)=>n==='" + kNonce +
+                                "'&&o==='owner1'};\n"
+                                "window.__jixSlotSymbolsV1={jixOwns:()=>true,stop(){window.__oldStopped=true;}};";
 
 TEST(JixSymbolRefreshScript, ReplacesTheSymbolReaderOnlyOnTheOwnedGamePage) {
   if (!test::nodeAvailable()) {
@@ -132,8 +131,8 @@ TEST(JixSymbolRefreshScript, ReplacesTheSymbolReaderOnlyOnTheOwnedGamePage) {
       {"no slot reader", page, "", kReader, R"({"state":"wrong-owner"})", false},
       {"slot reader of another frame", page, "window.__jixMobileSlotReaderV1={jixOwns:()=>false};", kReader,
        R"({"state":"wrong-owner"})", false},
-      {"slot reader answering truthy but not true", page, "window.__jixMobileSlotReaderV1={jixOwns:()=>1};",
-       kReader, R"({"state":"wrong-owner"})", false},
+      {"slot reader answering truthy but not true", page, "window.__jixMobileSlotReaderV1={jixOwns:()=>1};", kReader,
+       R"({"state":"wrong-owner"})", false},
       {"previous symbol reader of another owner", page,
        "window.__jixMobileSlotReaderV1={jixOwns:()=>true};window.__jixSlotSymbolsV1={jixOwns:()=>false,stop(){}};",
        kReader, R"({"state":"wrong-owner"})", false},

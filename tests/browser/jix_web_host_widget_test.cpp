@@ -125,8 +125,8 @@ TEST_F(JixWebHostViewTest, GameInputOffKeepsPointerAndFocusFromThePage) {
 
 TEST_F(JixWebHostViewTest, AWebViewSitsInOneHostAndIsNotReAddedToItsOwn) {
   int parentChanges = 0;
-  const gulong handler = g_signal_connect_swapped(webView_, "notify::parent", G_CALLBACK(+[](int* count) { ++*count; }),
-                                                  &parentChanges);
+  const gulong handler =
+      g_signal_connect_swapped(webView_, "notify::parent", G_CALLBACK(+[](int* count) { ++*count; }), &parentChanges);
   container_.update(*host_);
   EXPECT_EQ(parentChanges, 0);
 

@@ -19,7 +19,8 @@ TEST(JixWebInputGate, VisibilityFollowsInputUnlessGiven) {
       {"switching tables, page kept in view", false, true, {false, false, true}},
       {"interactive but hidden", true, false, {true, true, false}},
   };
-  for (const auto& row : rows) EXPECT_EQ(JixWebInputGate::decide(row.interactive, row.visible), row.expected) << row.name;
+  for (const auto& row : rows)
+    EXPECT_EQ(JixWebInputGate::decide(row.interactive, row.visible), row.expected) << row.name;
 }
 
 }  // namespace

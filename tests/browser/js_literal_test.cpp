@@ -69,8 +69,8 @@ TEST(JsLiteral, LiteralsEvaluateToTheirValueInAJavaScriptEngine) {
     GTEST_SKIP() << "node is not installed";
   }
   const std::string strings[] = {"x');globalThis.hit=1;('", "a\\", "\\'", "a\u2028b", "</script>", "新局\n"};
-  const std::string patterns[] = {R"(^https://rsg-web[0-9]{2}\.rsg\.example$)", "x/;globalThis.hit=1;//",
-                                  "[/]", R"(\\/)", R"([\]/]+)"};
+  const std::string patterns[] = {R"(^https://rsg-web[0-9]{2}\.rsg\.example$)", "x/;globalThis.hit=1;//", "[/]",
+                                  R"(\\/)", R"([\]/]+)"};
   nlohmann::json cases = nlohmann::json::array();
   for (const auto& value : strings) {
     cases.push_back({{"literal", *JsLiteral::singleQuoted(value)}, {"value", value}, {"kind", "string"}});

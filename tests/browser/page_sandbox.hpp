@@ -28,7 +28,7 @@ struct PageRun {
 // {"result": …, "report": …} or {"error": "…"} when the script threw or failed to compile.
 inline std::optional<nlohmann::json> runInPage(const PageRun& run) {
   const nlohmann::json input = {
-      {"script", run.script}, {"href", run.href},         {"setup", run.setup},
+      {"script", run.script}, {"href", run.href},           {"setup", run.setup},
       {"report", run.report}, {"asyncBody", run.asyncBody}, {"command", run.command},
   };
   const std::string program = "const input = " + input.dump() + ";\n" + R"JS(

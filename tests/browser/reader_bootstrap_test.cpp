@@ -22,25 +22,11 @@ const std::string kNonce = "00112233445566778899aabbccddeeff0011223344556677";
 // The modules in the order the main script must run them, written out here rather than taken
 // from the code under test.
 const std::vector<std::string> kOrder = {
-    "slot-profiles",
-    "slot-ledger",
-    "observers",
-    "room-adapters",
-    "mobile-rooms",
-    "mobile-thor",
-    "mobile-rsg-hud",
-    "rsg-round-ledger",
-    "mobile-rsg-rounds",
-    "mobile-public-assets",
-    "external-baccarat",
-    "t9-observer",
-    "t9-webkit-bridge",
-    "t9-visible-identity",
-    "t9-h5-observer",
-    "confirmed-room-navigation",
-    "slot-symbols",
-    "rsg-feature-quote",
-    "mobile-reader",
+    "slot-profiles",     "slot-ledger",          "observers",         "room-adapters",
+    "mobile-rooms",      "mobile-thor",          "mobile-rsg-hud",    "rsg-round-ledger",
+    "mobile-rsg-rounds", "mobile-public-assets", "external-baccarat", "t9-observer",
+    "t9-webkit-bridge",  "t9-visible-identity",  "t9-h5-observer",    "confirmed-room-navigation",
+    "slot-symbols",      "rsg-feature-quote",    "mobile-reader",
 };
 
 platform::SiteConfig testSites() {
@@ -118,8 +104,8 @@ std::string expectedPrefix(const std::string& gate) {
          "'https://cdn.dg.test','https://mt1.test','https://mt2.test'].includes(location.origin)&&!"
          R"(/^https:\/\/rsg-web[0-9]{2}\.rsg\.test$/.test(location.origin))return;)"
          "const module=undefined;const jixNonce='" +
-         kNonce + "';const jixDebugDiagnostics=false;const jixT9Control=" + gate + ";const jixT9IdleRecovery=" +
-         gate + ";\n";
+         kNonce + "';const jixDebugDiagnostics=false;const jixT9Control=" + gate + ";const jixT9IdleRecovery=" + gate +
+         ";\n";
 }
 
 TEST_F(ReaderBootstrapTest, MainScriptWrapsTheCatalogueAndEveryModuleInOrder) {
@@ -224,7 +210,8 @@ TEST_F(ReaderBootstrapTest, AbsoluteReaderDirectoryReplacesTheModulesButNeverThe
   const auto early = ReaderBootstrap::earlySource(config(directory.string()), kNonce);
   ASSERT_TRUE(early);
   EXPECT_NE(early->find("dir:external-baccarat"), std::string::npos);
-  const auto symbols = ReaderBootstrap::symbolRefreshSource(config(directory.string()), kNonce, "owner1", "golden-seth");
+  const auto symbols =
+      ReaderBootstrap::symbolRefreshSource(config(directory.string()), kNonce, "owner1", "golden-seth");
   ASSERT_TRUE(symbols);
   EXPECT_NE(symbols->find("dir:slot-symbols"), std::string::npos);
   // The directory's own catalogue has only the other game.
@@ -301,8 +288,7 @@ TEST_F(ReaderBootstrapTest, MainScriptRunsItsModulesOnlyInSupportedGameOrigins) 
   const auto constants =
       test::runInPage({.script = *script, .href = "https://atg.test/", .setup = "", .report = "window.__constants"});
   ASSERT_TRUE(constants);
-  EXPECT_EQ(constants->at("report").dump(),
-            "[null,\"" + kNonce + R"(",false,true,true,[{"game":"golden-seth"}]])");
+  EXPECT_EQ(constants->at("report").dump(), "[null,\"" + kNonce + R"(",false,true,true,[{"game":"golden-seth"}]])");
   // The early script hands the nonce to a reader only in the live-baccarat origins.
   const auto early = ReaderBootstrap::earlySource(config(), kNonce);
   ASSERT_TRUE(early);
@@ -313,7 +299,8 @@ TEST_F(ReaderBootstrapTest, MainScriptRunsItsModulesOnlyInSupportedGameOrigins) 
       {"baccarat host on another port", "https://dg.test:8443/", false},
   };
   for (const auto& row : earlyCases) {
-    const auto installed = test::runInPage({.script = *early, .href = row.href, .setup = "", .report = "window.__early"});
+    const auto installed =
+        test::runInPage({.script = *early, .href = row.href, .setup = "", .report = "window.__early"});
     ASSERT_TRUE(installed) << row.name;
     EXPECT_EQ(installed->at("report").dump(), row.runs ? "[\"" + kNonce + "\",null,false]" : "null") << row.name;
   }
@@ -347,7 +334,8 @@ TEST(ReaderBootstrapShipped, ShippedModulesBuildEveryScriptAndCreateThePageObjec
     reader.stop();
     return { missing, restartable, stopped: window.__jixMobileSlotReaderV1 === undefined };
   })())JS";
-  const auto outcome = test::runInPage({.script = *main, .href = "https://atg.test/egames/?gn=x", .setup = "", .report = report});
+  const auto outcome =
+      test::runInPage({.script = *main, .href = "https://atg.test/egames/?gn=x", .setup = "", .report = report});
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->dump(), R"({"report":{"missing":[],"restartable":true,"stopped":true},"result":null})");
   const auto earlyRun = test::runInPage({.script = *early, .href = "https://any.test/", .setup = ""});

@@ -124,10 +124,9 @@ platform::SiteConfig testSites() {
   sites.rsgGameWebOriginPattern = "^https://rsg-web[0-9]{2}\\.rsg\\.example$";
   sites.radarServiceOrigin = "https://radar.example";
   sites.radarStreamOrigin = "https://radar-stream.example";
-  sites.baccaratOrigins = {"https://localhost", "https://t9-legacy-test.example",
-                           "https://t9-h5-test.example", "https://dg.example",
-                           "https://m.dg.example",      "https://cdn.dg.example",
-                           "https://mt-one.example",    "https://mt-two.example"};
+  sites.baccaratOrigins = {"https://localhost",      "https://t9-legacy-test.example", "https://t9-h5-test.example",
+                           "https://dg.example",     "https://m.dg.example",           "https://cdn.dg.example",
+                           "https://mt-one.example", "https://mt-two.example"};
   return sites;
 }
 
@@ -151,7 +150,9 @@ class BrowserSessionEngineTest : public testing::Test {
     ASSERT_TRUE(certificate) << failure;
     server_ = std::make_unique<LoopbackTlsServer>(
         *certificate,
-        std::map<std::string, std::string>{{"/", kPortalPage}, {"/game", kGamePage}, {"/egames/slot", kSlotPage},
+        std::map<std::string, std::string>{{"/", kPortalPage},
+                                           {"/game", kGamePage},
+                                           {"/egames/slot", kSlotPage},
                                            {"/VideoBaccarat/index.html", "<!doctype html><title>desktop</title>"},
                                            {"/VideoBaccarat/index_Mobile.html", "<!doctype html><title>mobile</title>"},
                                            {"/game-frames", kFramedTablePage},
@@ -178,9 +179,8 @@ class BrowserSessionEngineTest : public testing::Test {
     // The application's data folder, where the baccarat store keeps each profile's files.
     const auto data = directory_.path() / "data";
     std::filesystem::create_directories(data);
-    session_ = std::make_unique<BrowserSession>(*port_, clock_, scheduler_,
-                                                platform::AppConfig(build, testSites()), resources_, defaults_,
-                                                profiles_, data.string());
+    session_ = std::make_unique<BrowserSession>(*port_, clock_, scheduler_, platform::AppConfig(build, testSites()),
+                                                resources_, defaults_, profiles_, data.string());
     access_.emplace(*session_);
     profiles_.key = kProfileKey;
     session_->prepareMemberWorkspace();
@@ -257,8 +257,8 @@ class BrowserSessionEngineTest : public testing::Test {
 
   size_t symbolReceipts() const {
     const auto& calls = session_->slotSymbols().standIn.calls;
-    return static_cast<size_t>(
-        std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("receive|"); }));
+    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(),
+                                             [](const std::string& call) { return call.starts_with("receive|"); }));
   }
 
   TempDir directory_;
@@ -293,9 +293,9 @@ TEST_F(BrowserSessionEngineTest, FrameMessagesCallsAndDialogsGoBetweenTheGameWin
   EXPECT_EQ(session_->address(), "https://localhost/game");
 
   // (3) A call aimed at the remembered frame is answered by that frame's own page.
-  EXPECT_EQ(call(web::FrameTarget::of(slotFrame.frame), "return command.add + window.slotValue;",
-                 R"({"command":{"add":1}})"),
-            web::ScriptResult::value("42"));
+  EXPECT_EQ(
+      call(web::FrameTarget::of(slotFrame.frame), "return command.add + window.slotValue;", R"({"command":{"add":1}})"),
+      web::ScriptResult::value("42"));
   EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(game), "typeof window.slotValue"),
             web::ScriptResult::value("\"undefined\""));
 
@@ -436,7 +436,8 @@ TEST_F(BrowserSessionEngineTest, FloodFromOneFrameIsRefusedInThePageOrDroppedBef
 
   const auto& calls = session_->companion().standIn.calls;
   const auto receipts = [&] {
-    return std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("receive"); });
+    return std::count_if(calls.begin(), calls.end(),
+                         [](const std::string& call) { return call.starts_with("receive"); });
   };
   const auto heardBefore = receipts();
   // Every turn of the main loop is timed by a source that asks to run every millisecond.
@@ -457,8 +458,9 @@ TEST_F(BrowserSessionEngineTest, FloodFromOneFrameIsRefusedInThePageOrDroppedBef
   constexpr int kBigBodies = 20;
   constexpr int kSmallBodies = 20'000;
   const auto started = std::chrono::steady_clock::now();
-  const auto answer = call(web::FrameTarget::mainFrame(game), "return window.flood(big, small);",
-                           "{\"big\":" + std::to_string(kBigBodies) + ",\"small\":" + std::to_string(kSmallBodies) + "}");
+  const auto answer =
+      call(web::FrameTarget::mainFrame(game), "return window.flood(big, small);",
+           "{\"big\":" + std::to_string(kBigBodies) + ",\"small\":" + std::to_string(kSmallBodies) + "}");
   // The UI is done once the last body has been taken or dropped: let the queue drain.
   runUntil([] { return false; }, std::chrono::milliseconds(1000));
   const auto elapsed = std::chrono::steady_clock::now() - started;
@@ -479,10 +481,10 @@ TEST_F(BrowserSessionEngineTest, FloodFromOneFrameIsRefusedInThePageOrDroppedBef
   EXPECT_LE(handled, static_cast<long>(budget + budget * seconds + 1));
   std::sort(watch.stallsMs.rbegin(), watch.stallsMs.rend());
   watch.stallsMs.resize(std::min<std::size_t>(watch.stallsMs.size(), 5));
-  std::cout << "flood: 20 bodies of 1 MiB refused in the page; " << kBigBodies << " bodies of "
-            << report.at("bigBytes") << " bytes and " << kSmallBodies << " small ones posted in "
-            << report.at("postingMs") << " ms; " << handled << " handled, " << (kBigBodies + kSmallBodies - handled)
-            << " dropped unparsed, over " << seconds << " s; longest main-loop stalls (ms):";
+  std::cout << "flood: 20 bodies of 1 MiB refused in the page; " << kBigBodies << " bodies of " << report.at("bigBytes")
+            << " bytes and " << kSmallBodies << " small ones posted in " << report.at("postingMs") << " ms; " << handled
+            << " handled, " << (kBigBodies + kSmallBodies - handled) << " dropped unparsed, over " << seconds
+            << " s; longest main-loop stalls (ms):";
   for (const double stall : watch.stallsMs) std::cout << " " << stall;
   std::cout << "\n";
   RecordProperty("longestStallMs", std::to_string(watch.stallsMs.empty() ? 0.0 : watch.stallsMs.front()));

@@ -238,8 +238,8 @@ class GtkEnginePortTest : public test::EngineTestHarness {
 
 TEST_F(GtkEnginePortTest, MessagesCarryTheirFrameAndCallsReachTheChosenFrame) {
   const auto view = showWebView();
-  port_->addUserScript(view, {"window.pageMark = 7;", web::InjectionTime::documentStart,
-                              web::InjectedFrames::allFrames, web::ContentWorld::page()});
+  port_->addUserScript(view, {"window.pageMark = 7;", web::InjectionTime::documentStart, web::InjectedFrames::allFrames,
+                              web::ContentWorld::page()});
   port_->loadUrl(view, "https://localhost/");
 
   ASSERT_TRUE(runUntil([&] { return messageFrom("main") != nullptr && messageFrom("frame") != nullptr; }))
@@ -292,7 +292,9 @@ TEST_F(GtkEnginePortTest, MessagesCarryTheirFrameAndCallsReachTheChosenFrame) {
   EXPECT_EQ(call(iframe, "return 1;", R"({"a){}//":1})"), web::ScriptResult::failure("bad-request"));
 
   // A removed frame is gone, even while the page still holds its window: nothing runs in its place.
-  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(view), "window.kept = document.getElementById('child').contentWindow; document.getElementById('child').remove(); true"),
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(view),
+                     "window.kept = document.getElementById('child').contentWindow; "
+                     "document.getElementById('child').remove(); true"),
             web::ScriptResult::value("true"));
   EXPECT_EQ(evaluate(iframe, "1"), web::ScriptResult::failure("frame-gone"));
   EXPECT_EQ(evaluate({view, 0x7fff'ffff'ffffULL}, "1"), web::ScriptResult::failure("frame-gone"));
@@ -331,9 +333,8 @@ TEST_F(GtkEnginePortTest, PendingCallOfADestroyedWebViewAnswersViewGone) {
   gtk_window_set_child(GTK_WINDOW(window_), nullptr);
 
   std::optional<web::ScriptResult> result;
-  port_->callAsyncFunction(web::FrameTarget::mainFrame(view), web::ContentWorld::page(),
-                           "await new Promise(() => {});", "{}",
-                           [&](const web::ScriptResult& answer) { result = answer; });
+  port_->callAsyncFunction(web::FrameTarget::mainFrame(view), web::ContentWorld::page(), "await new Promise(() => {});",
+                           "{}", [&](const web::ScriptResult& answer) { result = answer; });
   port_->destroyWebView(view);
   EXPECT_FALSE(result.has_value()) << "answered inside destroyWebView";
   ASSERT_TRUE(runUntil([&] { return result.has_value(); }));
@@ -365,9 +366,9 @@ TEST_F(GtkEnginePortTest, ScriptDialogsWaitForTheDelegatesLaterAnswerAndThePageG
     delegate.replies[index](!answers[index].first, "second answer");  // only the first counts
   }
   ASSERT_TRUE(runUntil([&] { return messageFrom("dialogs") != nullptr; }));
-  EXPECT_NE(messageFrom("dialogs")->body.find(
-                R"("alerted":true,"yes":true,"no":false,"named":"alice","cancelled":null)"),
-            std::string::npos)
+  EXPECT_NE(
+      messageFrom("dialogs")->body.find(R"("alerted":true,"yes":true,"no":false,"named":"alice","cancelled":null)"),
+      std::string::npos)
       << messageFrom("dialogs")->body;
 
   ASSERT_EQ(delegate.dialogs.size(), 5U);
@@ -507,8 +508,8 @@ TEST_F(GtkEnginePortTest, WindowOpenedByAPageRunsItsOwnViewsUserScriptsNotItsOpe
   port_->setDelegate(&delegate);
   const auto mark = [](const std::string& who) {
     return web::UserScript{"window.mark = '" + who + "'; window.markRuns = (window.markRuns || 0) + 1;",
-                           web::InjectionTime::documentStart,
-                           web::InjectedFrames::allFrames, web::ContentWorld::page()};
+                           web::InjectionTime::documentStart, web::InjectedFrames::allFrames,
+                           web::ContentWorld::page()};
   };
   const auto isolatedMark = [](const std::string& who) {
     return web::UserScript{"window.isolatedMark = '" + who + "';", web::InjectionTime::documentEnd,
@@ -552,8 +553,8 @@ TEST_F(GtkEnginePortTest, WindowOpenedByAPageRunsItsOwnViewsUserScriptsNotItsOpe
   EXPECT_EQ(marksFrom("marked-child"), std::vector<std::string>{"\"child\""});
   EXPECT_EQ(marksFrom("marked-frame"), std::vector<std::string>{"\"child\""});
   // The page id the scripts are kept apart by is the one the UI process knows for the view.
-  EXPECT_NE(messageFrom("marked-child")->body.find(
-                "\"pageID\":\"" + std::to_string(webkit_web_view_get_page_id(port_->widget(child))) + "\""),
+  EXPECT_NE(messageFrom("marked-child")
+                ->body.find("\"pageID\":\"" + std::to_string(webkit_web_view_get_page_id(port_->widget(child))) + "\""),
             std::string::npos)
       << messageFrom("marked-child")->body;
   EXPECT_EQ(isolatedMarkOf(child), web::ScriptResult::value("\"child\""));

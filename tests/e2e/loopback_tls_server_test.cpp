@@ -56,8 +56,8 @@ class BlockingClient {
                                       nullptr, nullptr)) {
           char buffer[4096];
           for (;;) {
-            const gssize read = g_input_stream_read(g_io_stream_get_input_stream(tls), buffer, sizeof buffer,
-                                                    nullptr, nullptr);
+            const gssize read =
+                g_input_stream_read(g_io_stream_get_input_stream(tls), buffer, sizeof buffer, nullptr, nullptr);
             if (read <= 0) break;
             response.append(buffer, static_cast<std::size_t>(read));
           }

@@ -17,8 +17,8 @@
 #include "baccarat/store/jix_t9_legacy_qa_script.hpp"
 #include "baccarat/store/jix_t9_legacy_qa_video_script.hpp"
 #include "baccarat/store/jix_t9_stage_script.hpp"
-#include "platform/json.hpp"
 #include "e2e/engine_test_worlds.hpp"
+#include "platform/json.hpp"
 #include "support/gtk/engine_test_harness.hpp"
 
 namespace jix::test {
@@ -188,7 +188,7 @@ struct PageCase {
   std::string setup;  // run in the page before the calls
   std::function<Value(std::int64_t now)> arguments;
   std::string state;
-  std::string reason;       // "" when the answer carries none
+  std::string reason;        // "" when the answer carries none
   std::string diagnostic{};  // checked when not empty
   std::string effect{};      // a page expression that must hold afterwards; checked when not empty
   int calls = 1;             // the same call this many times; the last answer is checked
@@ -207,9 +207,9 @@ Value switchCommand(std::int64_t now, std::string nonce = kNonce, std::int64_t a
 
 Value recovery(std::int64_t now, bool allowReload = false, std::int64_t observedAgoMs = 40'000,
                std::string nonce = kNonce, std::int64_t aheadMs = 8'000) {
-  return Value{{"nonce", std::move(nonce)},          {"current", 5},
-               {"allowReload", allowReload},         {"expiresAt", now + aheadMs},
-               {"observedAt", now - observedAgoMs},  {"desktopFix", true}};
+  return Value{{"nonce", std::move(nonce)},         {"current", 5},
+               {"allowReload", allowReload},        {"expiresAt", now + aheadMs},
+               {"observedAt", now - observedAgoMs}, {"desktopFix", true}};
 }
 
 Value video(std::int64_t now, std::int64_t aheadMs = 5'000) {
@@ -234,7 +234,8 @@ class T9PageScriptsTest : public EngineTestHarness {
   void load(const std::string& url) {
     const std::string query = "?load=" + std::to_string(++loads_);
     port_->loadUrl(view_, url + query);
-    const std::string ready = "location.search === '" + query + "' && !!window.fixture && window.fixture.ready === true";
+    const std::string ready =
+        "location.search === '" + query + "' && !!window.fixture && window.fixture.ready === true";
     ASSERT_TRUE(runUntil([&] { return evaluate(main(), ready) == web::ScriptResult::value("true"); }))
         << "the fixture page never became ready: " << url;
   }
@@ -329,9 +330,8 @@ TEST_F(T9PageScriptsTest, StageNavigatorOperatesOnlyTheClientsOwnPanelAndAnswers
       {"target tile never appears", "fixture.tiles = [{table: 12, switchable: true, icon: true}]",
        [](std::int64_t now) { return switchCommand(now, kNonce, 9'000); }, "blocked", "not-visible", "",
        opened + " && fixture.log.panelCloses === 1 && fixture.log.goRooms.length === 0"},
-      {"the client throws",
-       "Object.defineProperty(fixture.game, 'totalMoney', {get() { throw new Error('broken'); }})", command,
-       "uncertain", "", "", untouched},
+      {"the client throws", "Object.defineProperty(fixture.game, 'totalMoney', {get() { throw new Error('broken'); }})",
+       command, "uncertain", "", "", untouched},
   };
   run(cases, std::string("https://") + kStageHost + "/",
       baccarat::JixT9StageScript::source(kStageHost) + std::string(baccarat::JixT9StageScript::kCallLine),
@@ -352,12 +352,12 @@ TEST_F(T9PageScriptsTest, LegacyNavigatorSendsTheClientsOwnJoinTableOnce) {
       {"the same request twice", "", command, "blocked", "", "", "fixture.log.sends.length === 1", 2},
       {"another client version", "window.AppMain.CLIENT_VERSION = '3.10392914'", command, "blocked", "", "",
        nothingSent},
-      {"a draft chip on another table", "fixture.rows[9].RoomTempBetData = {GetTableTotalBetMoney: () => 50}",
-       command, "blocked", "", "", nothingSent},
+      {"a draft chip on another table", "fixture.rows[9].RoomTempBetData = {GetTableTotalBetMoney: () => 50}", command,
+       "blocked", "", "", nothingSent},
       {"a pending receipt", "fixture.receipts[5] = 'R1'", command, "blocked", "", "", nothingSent},
       {"another table visible", "fixture.visibleTable = 9", command, "blocked", "", "", nothingSent},
-      {"the client throws", "window.SendTool.SendData = () => { throw new Error('socket'); }", command, "uncertain",
-       "", "", nothingSent},
+      {"the client throws", "window.SendTool.SendData = () => { throw new Error('socket'); }", command, "uncertain", "",
+       "", nothingSent},
   };
   run(cases, std::string("https://") + kLegacyHost + kLegacyPath,
       baccarat::JixT9LegacyQAScript::source(kLegacyHost) + std::string(baccarat::JixT9LegacyQAScript::kCallLine),
@@ -411,10 +411,11 @@ TEST_F(T9PageScriptsTest, RecoveryAsksTheClientToReconnectOrReloadAndAnswersEver
       {"the same closed outage twice", kClosed,
        [observedAt = nowMs() - 40'000](std::int64_t now) { return recovery(now, true, now - observedAt); }, "blocked",
        "game-not-open", "duplicate", reloaded, 2},
-      {"closed with the reader's idle proof", kClosed + " fixture.tables = undefined; fixture.idleProof = true",
-       reload, "started", "reload", "idle-proof", reloaded},
-      {"closed without the reader's idle proof", kClosed + " fixture.tables = undefined; fixture.idleReason = 'no-chips'",
-       reload, "blocked", "game-not-open", "idle-no-chips", nothing},
+      {"closed with the reader's idle proof", kClosed + " fixture.tables = undefined; fixture.idleProof = true", reload,
+       "started", "reload", "idle-proof", reloaded},
+      {"closed without the reader's idle proof",
+       kClosed + " fixture.tables = undefined; fixture.idleReason = 'no-chips'", reload, "blocked", "game-not-open",
+       "idle-no-chips", nothing},
       {"the client throws",
        kDisconnected + " fixture.handler.RequestRecoveryReconnect = () => { throw new Error('socket'); }", reconnect,
        "uncertain", "", "", nothing},
@@ -426,7 +427,7 @@ TEST_F(T9PageScriptsTest, RecoveryAsksTheClientToReconnectOrReloadAndAnswersEver
 
   // A reload reports how the client is set up, in fixed words only.
   const Value trace{{"platform", "desktop"}, {"state", "baccarat"}, {"data", "same"},
-                    {"frame", "top"},        {"unload", "absent"},    {"reload", "absent"}};
+                    {"frame", "top"},        {"unload", "absent"},  {"reload", "absent"}};
   std::size_t reloads = 0;
   for (const auto& answer : answers_) {
     if (answer.value("reason", "") != "reload") continue;
@@ -442,8 +443,8 @@ TEST_F(T9PageScriptsTest, VideoRestartTouchesTheClientsPlayerAndWaitsForThePictu
   const std::vector<PageCase> cases{
       {"video advancing", "fixture.touchPlay = fixture.playVideo", restart, "started", "video-advancing", "",
        "fixture.log.touches.length === 1 && fixture.log.touches[0] === 'TouchPlay' && fixture.log.clicks === 1"},
-      {"player already open", "window.IngameVideoPlayer.Instance.IsClicked = true", restart, "already",
-       "already-open", "", untouched},
+      {"player already open", "window.IngameVideoPlayer.Instance.IsClicked = true", restart, "already", "already-open",
+       "", untouched},
       {"expired", "", [](std::int64_t now) { return video(now, -1); }, "blocked", "context", "", untouched},
       {"page hidden", "", restart, "blocked", "context", "", untouched, 1, true},
       {"client reconnecting", "fixture.handler.IsReconnectingNow = true", restart, "blocked", "game-state", "",
@@ -452,9 +453,8 @@ TEST_F(T9PageScriptsTest, VideoRestartTouchesTheClientsPlayerAndWaitsForThePictu
        "fixture.log.touches.length === 0"},
       {"picture never moves", "", restart, "blocked", "video-unverified", "",
        "fixture.log.touches.length === 1 && fixture.log.clicks === 0"},
-      {"the player throws",
-       "window.IngameVideoPlayer.Instance.CallJsFunction = () => { throw new Error('decoder'); }", restart,
-       "uncertain", "video-error", "", "fixture.log.clicks === 0"},
+      {"the player throws", "window.IngameVideoPlayer.Instance.CallJsFunction = () => { throw new Error('decoder'); }",
+       restart, "uncertain", "video-error", "", "fixture.log.clicks === 0"},
   };
   run(cases, std::string("https://") + kLegacyHost + kLegacyPath,
       baccarat::JixT9LegacyQAVideoScript::source(kLegacyHost) +
@@ -477,9 +477,10 @@ TEST_F(T9PageScriptsTest, ReloadOfAFramedDesktopClientClearsItsTableFromTheShell
   };
   // The client's own reload controller: it marks the reload and then reloads the frame.
   const std::string reloading =
-      kClosed + " fixture.reloadAnswer = () => { window.RecoveryReload.IsReloadInFlight = true;"
-                " window.RecoveryReload.NavigationStarted = true; setTimeout(() => location.reload(), 0);"
-                " return true; };";
+      kClosed +
+      " fixture.reloadAnswer = () => { window.RecoveryReload.IsReloadInFlight = true;"
+      " window.RecoveryReload.NavigationStarted = true; setTimeout(() => location.reload(), 0);"
+      " return true; };";
   const std::string program = baccarat::JixT9LegacyQARecoveryScript::source(kLegacyHost) +
                               std::string(baccarat::JixT9LegacyQARecoveryScript::kCallLine);
   for (const auto& row : cases) {

@@ -26,7 +26,8 @@ TEST(JixStyle, InstallsTheSheetWithoutAParseErrorAndFindsTheBundledIcons) {
 
 TEST(JixStyle, ReportsAMissingSheetAndKeepsGoing) {
   const test::TempDir empty;
-  const JixStyle::Result result = JixStyle::install(Gdk::Display::get_default(), platform::Resources(empty.path().string()));
+  const JixStyle::Result result =
+      JixStyle::install(Gdk::Display::get_default(), platform::Resources(empty.path().string()));
   EXPECT_FALSE(result.loaded);
   ASSERT_EQ(result.problems.size(), 1u);
   EXPECT_NE(result.problems.front().find("style/jix.css"), std::string::npos);
@@ -36,7 +37,8 @@ TEST(JixStyle, ReportsEachDeclarationGtkCannotParse) {
   const test::TempDir root;
   std::filesystem::create_directory(root.path() / "style");
   std::ofstream(root.path() / "style" / "jix.css") << ".a { color: red; }\n.b { no-such-property: 1; }\n";
-  const JixStyle::Result result = JixStyle::install(Gdk::Display::get_default(), platform::Resources(root.path().string()));
+  const JixStyle::Result result =
+      JixStyle::install(Gdk::Display::get_default(), platform::Resources(root.path().string()));
   EXPECT_TRUE(result.loaded);
   ASSERT_EQ(result.problems.size(), 1u);
   EXPECT_EQ(result.problems.front().rfind("style/jix.css:2: ", 0), 0u) << result.problems.front();

@@ -313,7 +313,10 @@ TEST_F(FilesTest, ASecondLockOnTheSameFileIsBusyUntilTheFirstIsReleased) {
 }
 
 TEST_F(FilesTest, ALockIsReleasedWhenItsOwnerGoesAway) {
-  { const FileLock scoped = FileLock::tryAcquire(dir_, "store.lock"); ASSERT_TRUE(scoped.held()); }
+  {
+    const FileLock scoped = FileLock::tryAcquire(dir_, "store.lock");
+    ASSERT_TRUE(scoped.held());
+  }
   EXPECT_TRUE(FileLock::tryAcquire(dir_, "store.lock").held());
   EXPECT_TRUE(fs::exists(at("store.lock")));
 }

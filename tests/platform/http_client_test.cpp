@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "support/https_test_server.hpp"
 #include "platform/manual_scheduler.hpp"
+#include "support/https_test_server.hpp"
 #include "support/pump_until.hpp"
 #include "support/temp_dir.hpp"
 
@@ -145,9 +145,8 @@ TEST_F(HttpClientTest, AbortsABodyOverItsCapWhileReading) {
 }
 
 TEST_F(HttpClientTest, RefusesAnAnnouncedOversizedBody) {
-  auto server = serve([](const auto&) {
-    return HttpsTestServer::answer(200, "OK", {"Content-Length: 100"}, std::string(100, 'x'));
-  });
+  auto server = serve(
+      [](const auto&) { return HttpsTestServer::answer(200, "OK", {"Content-Length: 100"}, std::string(100, 'x')); });
   auto http = client();
   Record record;
   auto request = get(urlOf(*server));
@@ -262,9 +261,12 @@ TEST_F(HttpClientTest, RefusesUnsafeRequestsBeforeSending) {
   badMethod.method = "GET /x HTTP/1.1\r\n";
   auto bodyOnGet = base;
   bodyOnGet.body = "data";
-  const Row rows[] = {{"plain http", plain},          {"another scheme", otherScheme},
-                      {"user in the URL", user},      {"line break in a header", splitHeader},
-                      {"space in a header name", badName}, {"bad method", badMethod},
+  const Row rows[] = {{"plain http", plain},
+                      {"another scheme", otherScheme},
+                      {"user in the URL", user},
+                      {"line break in a header", splitHeader},
+                      {"space in a header name", badName},
+                      {"bad method", badMethod},
                       {"body on GET", bodyOnGet}};
   for (const auto& row : rows) {
     Record record;

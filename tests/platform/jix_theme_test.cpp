@@ -19,7 +19,8 @@ TEST(JixTheme, StyleSheetDefinesEveryColourKeyWithTheThemeValue) {
   ASSERT_TRUE(sheet.has_value());
 
   // "@define-color jix_accent rgba(39%, 94%, 79%, 1);" — percentages keep the decimals exact.
-  const re2::RE2 definition(R"(@define-color\s+jix_([a-z]+)\s+rgba\(([0-9.]+)%,\s*([0-9.]+)%,\s*([0-9.]+)%,\s*([0-9.]+)\);)");
+  const re2::RE2 definition(
+      R"(@define-color\s+jix_([a-z]+)\s+rgba\(([0-9.]+)%,\s*([0-9.]+)%,\s*([0-9.]+)%,\s*([0-9.]+)\);)");
   std::map<std::string, JixColour> defined;
   re2::StringPiece input(*sheet);
   std::string name;

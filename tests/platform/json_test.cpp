@@ -64,8 +64,7 @@ using K = ParseError::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Json, ParseTable,
     testing::Values(
-        ParseRow{"EmptyObject", "{}", std::nullopt},
-        ParseRow{"ScalarAtTopLevel", "\"x\"", std::nullopt},
+        ParseRow{"EmptyObject", "{}", std::nullopt}, ParseRow{"ScalarAtTopLevel", "\"x\"", std::nullopt},
         ParseRow{"WhiteSpaceAround", " \t\r\n{\"a\":[1,2]}\n ", std::nullopt},
         ParseRow{"SameKeyInSiblingObjects", "[{\"a\":1},{\"a\":2}]", std::nullopt},
         ParseRow{"SameKeyInParentAndChild", "{\"a\":{\"a\":1}}", std::nullopt},
@@ -74,26 +73,18 @@ INSTANTIATE_TEST_SUITE_P(
         ParseRow{"EscapedSurrogatePair", "\"\\ud83d\\ude00\"", std::nullopt},
         ParseRow{"HugeIntegerBecomesFloat", "18446744073709551616", std::nullopt},
 
-        ParseRow{"Empty", "", K::syntax},
-        ParseRow{"OnlyWhiteSpace", "  ", K::syntax},
-        ParseRow{"Unclosed", "{\"a\":1", K::syntax},
-        ParseRow{"TrailingGarbage", "{\"a\":1}x", K::syntax},
-        ParseRow{"SecondDocument", "[1] [2]", K::syntax},
-        ParseRow{"ExtraClosingBrace", "{}}", K::syntax},
+        ParseRow{"Empty", "", K::syntax}, ParseRow{"OnlyWhiteSpace", "  ", K::syntax},
+        ParseRow{"Unclosed", "{\"a\":1", K::syntax}, ParseRow{"TrailingGarbage", "{\"a\":1}x", K::syntax},
+        ParseRow{"SecondDocument", "[1] [2]", K::syntax}, ParseRow{"ExtraClosingBrace", "{}}", K::syntax},
         ParseRow{"TrailingNul", std::string("[1]\0", 4), K::syntax},
         ParseRow{"GarbageAfterNul", std::string("[1]\0garbage", 11), K::syntax},
-        ParseRow{"RawNulInString", std::string("\"a\0b\"", 5), K::syntax},
-        ParseRow{"TrailingComma", "[1,]", K::syntax},
-        ParseRow{"SingleQuotes", "{'a':1}", K::syntax},
-        ParseRow{"Comment", "// note\n1", K::syntax},
-        ParseRow{"NaNLiteral", "NaN", K::syntax},
-        ParseRow{"InfinityLiteral", "[Infinity]", K::syntax},
-        ParseRow{"LeadingZero", "01", K::syntax},
-        ParseRow{"RawControlCharacterInString", "\"a\nb\"", K::syntax},
+        ParseRow{"RawNulInString", std::string("\"a\0b\"", 5), K::syntax}, ParseRow{"TrailingComma", "[1,]", K::syntax},
+        ParseRow{"SingleQuotes", "{'a':1}", K::syntax}, ParseRow{"Comment", "// note\n1", K::syntax},
+        ParseRow{"NaNLiteral", "NaN", K::syntax}, ParseRow{"InfinityLiteral", "[Infinity]", K::syntax},
+        ParseRow{"LeadingZero", "01", K::syntax}, ParseRow{"RawControlCharacterInString", "\"a\nb\"", K::syntax},
         ParseRow{"ByteOrderMark", "\xEF\xBB\xBF{}", K::syntax},
 
-        ParseRow{"InvalidByte", "\"\xFF\"", K::invalidUtf8},
-        ParseRow{"OverlongSlash", "\"\xC0\xAF\"", K::invalidUtf8},
+        ParseRow{"InvalidByte", "\"\xFF\"", K::invalidUtf8}, ParseRow{"OverlongSlash", "\"\xC0\xAF\"", K::invalidUtf8},
         ParseRow{"EncodedSurrogate", "\"\xED\xA0\x80\"", K::invalidUtf8},
         ParseRow{"BeyondU10FFFF", "\"\xF4\x90\x80\x80\"", K::invalidUtf8},
         ParseRow{"TruncatedSequence", "\"\xE4\xB8\"", K::invalidUtf8},
@@ -198,30 +189,22 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 INSTANTIATE_TEST_SUITE_P(
     Json, AsIntTable,
-    testing::Values(
-        IntRow{"Integer", "3", 3},
-        IntRow{"NegativeInteger", "-42", -42},
-        IntRow{"IntegralFloat", "3.0", 3},
-        IntRow{"IntegralFloatWithExponent", "1.5e3", 1500},
-        IntRow{"NegativeZeroInteger", "-0", 0},
-        IntRow{"NegativeZeroFloat", "-0.0", 0},
-        IntRow{"Fraction", "5.5", std::nullopt},
-        IntRow{"Tiny", "1e-7", std::nullopt},
-        IntRow{"Huge", "1e300", std::nullopt},
-        IntRow{"String", "\"3\"", std::nullopt},
-        IntRow{"Boolean", "true", std::nullopt},
-        IntRow{"Null", "null", std::nullopt},
-        IntRow{"Array", "[3]", std::nullopt},
-        IntRow{"Int64MaxAsInteger", "9223372036854775807", kMax},
-        IntRow{"Int64MinAsInteger", "-9223372036854775808", kMin},
-        IntRow{"OneAboveInt64MaxIsUnsigned", "9223372036854775808", std::nullopt},
-        IntRow{"Uint64Max", "18446744073709551615", std::nullopt},
-        // 9223372036854775807.0 is the double 2^63, one beyond the range.
-        IntRow{"Int64MaxAsFloatRoundsToTwoTo63", "9223372036854775807.0", std::nullopt},
-        IntRow{"LargestDoubleBelowTwoTo63", "9223372036854774784.0", 9223372036854774784},
-        IntRow{"MinusTwoTo63AsFloat", "-9223372036854775808.0", kMin},
-        IntRow{"NextDoubleBelowMinusTwoTo63", "-9223372036854777856.0", std::nullopt},
-        IntRow{"TwoTo64AsFloat", "1.8446744073709552e19", std::nullopt}),
+    testing::Values(IntRow{"Integer", "3", 3}, IntRow{"NegativeInteger", "-42", -42}, IntRow{"IntegralFloat", "3.0", 3},
+                    IntRow{"IntegralFloatWithExponent", "1.5e3", 1500}, IntRow{"NegativeZeroInteger", "-0", 0},
+                    IntRow{"NegativeZeroFloat", "-0.0", 0}, IntRow{"Fraction", "5.5", std::nullopt},
+                    IntRow{"Tiny", "1e-7", std::nullopt}, IntRow{"Huge", "1e300", std::nullopt},
+                    IntRow{"String", "\"3\"", std::nullopt}, IntRow{"Boolean", "true", std::nullopt},
+                    IntRow{"Null", "null", std::nullopt}, IntRow{"Array", "[3]", std::nullopt},
+                    IntRow{"Int64MaxAsInteger", "9223372036854775807", kMax},
+                    IntRow{"Int64MinAsInteger", "-9223372036854775808", kMin},
+                    IntRow{"OneAboveInt64MaxIsUnsigned", "9223372036854775808", std::nullopt},
+                    IntRow{"Uint64Max", "18446744073709551615", std::nullopt},
+                    // 9223372036854775807.0 is the double 2^63, one beyond the range.
+                    IntRow{"Int64MaxAsFloatRoundsToTwoTo63", "9223372036854775807.0", std::nullopt},
+                    IntRow{"LargestDoubleBelowTwoTo63", "9223372036854774784.0", 9223372036854774784},
+                    IntRow{"MinusTwoTo63AsFloat", "-9223372036854775808.0", kMin},
+                    IntRow{"NextDoubleBelowMinusTwoTo63", "-9223372036854777856.0", std::nullopt},
+                    IntRow{"TwoTo64AsFloat", "1.8446744073709552e19", std::nullopt}),
     [](const testing::TestParamInfo<IntRow>& info) { return std::string(info.param.name); });
 
 TEST(JsonConversions, AsIntRefusesNonFiniteValuesBuiltInCode) {
@@ -311,32 +294,28 @@ TEST_P(CanonicalTable, WritesTheCanonicalFormAndReadsItBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Json, CanonicalTable,
-    testing::Values(
-        CanonicalRow{"CompactAndSorted", "{ \"b\" : 1 , \"a\" : [ 1 , 2 ] }", R"({"a":[1,2],"b":1})"},
-        CanonicalRow{"SortedByBytes", R"({"b":1,"a":2,"B":3,"é":4,"中":5,"aa":6,"":7})",
-                     R"({"":7,"B":3,"a":2,"aa":6,"b":1,"é":4,"中":5})"},
-        CanonicalRow{"NestedSorting", R"([{"z":{"y":1,"x":2}},{}])", R"([{"z":{"x":2,"y":1}},{}])"},
-        CanonicalRow{"Literals", "[true,false,null]", "[true,false,null]"},
-        CanonicalRow{"IntegralFloat", "3.0", "3"},
-        CanonicalRow{"IntegralFloatWithExponent", "1E2", "100"},
-        CanonicalRow{"NegativeIntegralFloat", "-12.000", "-12"},
-        CanonicalRow{"NegativeZeroFloat", "-0.0", "0"},
-        CanonicalRow{"NegativeZeroInteger", "-0", "0"},
-        CanonicalRow{"TwoTo53AsFloat", "9007199254740992.0", "9007199254740992"},
-        CanonicalRow{"MinusTwoTo53AsFloat", "-9007199254740992.0", "-9007199254740992"},
-        CanonicalRow{"IntegralFloatBeyondTwoTo53", "9007199254740994.0", "9007199254740994"},
-        CanonicalRow{"LargeIntegralFloat", "100000000000000000000.0", "1e+20"},
-        CanonicalRow{"ShortestFraction", "0.1", "0.1"},
-        CanonicalRow{"ShortestOfLongInput", "0.30000000000000000000001", "0.3"},
-        CanonicalRow{"NegativeFraction", "-2.5", "-2.5"},
-        CanonicalRow{"LargeFloat", "1e300", "1e+300"},
-        CanonicalRow{"SmallFloat", "1.5e-7", "1.5e-07"},
-        CanonicalRow{"Uint64Max", "18446744073709551615", "18446744073709551615"},
-        CanonicalRow{"Int64Min", "-9223372036854775808", "-9223372036854775808"},
-        CanonicalRow{"Escapes", R"("\"\\\/\b\f\n\r\t\u0001\u001f")", R"("\"\\/\b\f\n\r\t\u0001\u001f")"},
-        CanonicalRow{"UnicodeWrittenAsIs", R"("\u00e9\u4e2d\ud83d\ude00")", "\"é中😀\""},
-        CanonicalRow{"LineSeparatorWrittenAsIs", R"("\u2028")", "\"\xE2\x80\xA8\""},
-        CanonicalRow{"DeleteWrittenAsIs", "\"\x7F\"", "\"\x7F\""}),
+    testing::Values(CanonicalRow{"CompactAndSorted", "{ \"b\" : 1 , \"a\" : [ 1 , 2 ] }", R"({"a":[1,2],"b":1})"},
+                    CanonicalRow{"SortedByBytes", R"({"b":1,"a":2,"B":3,"é":4,"中":5,"aa":6,"":7})",
+                                 R"({"":7,"B":3,"a":2,"aa":6,"b":1,"é":4,"中":5})"},
+                    CanonicalRow{"NestedSorting", R"([{"z":{"y":1,"x":2}},{}])", R"([{"z":{"x":2,"y":1}},{}])"},
+                    CanonicalRow{"Literals", "[true,false,null]", "[true,false,null]"},
+                    CanonicalRow{"IntegralFloat", "3.0", "3"}, CanonicalRow{"IntegralFloatWithExponent", "1E2", "100"},
+                    CanonicalRow{"NegativeIntegralFloat", "-12.000", "-12"},
+                    CanonicalRow{"NegativeZeroFloat", "-0.0", "0"}, CanonicalRow{"NegativeZeroInteger", "-0", "0"},
+                    CanonicalRow{"TwoTo53AsFloat", "9007199254740992.0", "9007199254740992"},
+                    CanonicalRow{"MinusTwoTo53AsFloat", "-9007199254740992.0", "-9007199254740992"},
+                    CanonicalRow{"IntegralFloatBeyondTwoTo53", "9007199254740994.0", "9007199254740994"},
+                    CanonicalRow{"LargeIntegralFloat", "100000000000000000000.0", "1e+20"},
+                    CanonicalRow{"ShortestFraction", "0.1", "0.1"},
+                    CanonicalRow{"ShortestOfLongInput", "0.30000000000000000000001", "0.3"},
+                    CanonicalRow{"NegativeFraction", "-2.5", "-2.5"}, CanonicalRow{"LargeFloat", "1e300", "1e+300"},
+                    CanonicalRow{"SmallFloat", "1.5e-7", "1.5e-07"},
+                    CanonicalRow{"Uint64Max", "18446744073709551615", "18446744073709551615"},
+                    CanonicalRow{"Int64Min", "-9223372036854775808", "-9223372036854775808"},
+                    CanonicalRow{"Escapes", R"("\"\\\/\b\f\n\r\t\u0001\u001f")", R"("\"\\/\b\f\n\r\t\u0001\u001f")"},
+                    CanonicalRow{"UnicodeWrittenAsIs", R"("\u00e9\u4e2d\ud83d\ude00")", "\"é中😀\""},
+                    CanonicalRow{"LineSeparatorWrittenAsIs", R"("\u2028")", "\"\xE2\x80\xA8\""},
+                    CanonicalRow{"DeleteWrittenAsIs", "\"\x7F\"", "\"\x7F\""}),
     [](const testing::TestParamInfo<CanonicalRow>& info) { return std::string(info.param.name); });
 
 TEST(JsonCanonical, ReplacesInvalidUtf8InValuesBuiltInCode) {
@@ -366,7 +345,8 @@ TEST(JsonOrdered, KeepsTheMembersInTheOrderTheyWereAddedAndWritesCompact) {
   value["origin"] = "https://t9.example";
   value["records"] = OrderedValue::array({OrderedValue{{"z", 1}, {"a", 2.5}}});
   value["needsReview"] = false;
-  EXPECT_EQ(ordered(value), R"({"schema":1,"origin":"https://t9.example","records":[{"z":1,"a":2.5}],"needsReview":false})");
+  EXPECT_EQ(ordered(value),
+            R"({"schema":1,"origin":"https://t9.example","records":[{"z":1,"a":2.5}],"needsReview":false})");
 }
 
 // ---- ObjectReader ------------------------------------------------------------------------------

@@ -112,9 +112,8 @@ TEST_F(ManualSchedulerTest, TimersArmedByCallbacksFireWhenTheyFallInsideTheWindo
 }
 
 TEST_F(ManualSchedulerTest, AdvanceRunsWorkThatTimersPostBeforeTimeMovesOn) {
-  auto poster = scheduler_.after(10, [&] {
-    scheduler_.post([&] { events_.push_back("posted@" + std::to_string(now())); });
-  });
+  auto poster =
+      scheduler_.after(10, [&] { scheduler_.post([&] { events_.push_back("posted@" + std::to_string(now())); }); });
   auto later = scheduler_.after(20, [&] { events_.push_back("timer@" + std::to_string(now())); });
   scheduler_.advanceMs(30);
   EXPECT_EQ(events_, (std::vector<std::string>{"posted@10", "timer@20"}));

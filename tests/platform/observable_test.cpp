@@ -90,14 +90,10 @@ TEST_P(SignalReentrancy, ChangesMadeDuringEmissionTakeEffectAsDocumented) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignalReentrancy,
     ::testing::Values(
-        ReentrancyCase{"SlotDisconnectsItself",
-                       [](auto&, auto&, auto& a, auto&, auto&) { a.reset(); },
-                       {"a", "b"},
-                       {"b"}},
-        ReentrancyCase{"SlotDisconnectsALaterSlot",
-                       [](auto&, auto&, auto&, auto& b, auto&) { b->disconnect(); },
-                       {"a"},
-                       {"a"}},
+        ReentrancyCase{
+            "SlotDisconnectsItself", [](auto&, auto&, auto& a, auto&, auto&) { a.reset(); }, {"a", "b"}, {"b"}},
+        ReentrancyCase{
+            "SlotDisconnectsALaterSlot", [](auto&, auto&, auto&, auto& b, auto&) { b->disconnect(); }, {"a"}, {"a"}},
         ReentrancyCase{"SlotConnectsANewSlot",
                        [](Signal<>& signal, std::vector<std::string>& calls, auto&, auto&, auto& added) {
                          added = signal.connect([&calls] { calls.push_back("added"); });

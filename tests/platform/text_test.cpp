@@ -60,7 +60,7 @@ TEST(Pattern, CaptureReturnsTheFirstGroupOfAWholeMatch) {
   EXPECT_EQ(room.capture("xroom-42"), std::nullopt);
   EXPECT_EQ(Pattern("a(b*)").capture("a"), "");
   EXPECT_EQ(Pattern("a(b)?").capture("a"), std::nullopt);  // the group took no part
-  EXPECT_EQ(Pattern("abc").capture("abc"), std::nullopt);   // no group at all
+  EXPECT_EQ(Pattern("abc").capture("abc"), std::nullopt);  // no group at all
   EXPECT_EQ(Pattern("(?:x)(y)").capture("xy"), "y");
 }
 
@@ -116,31 +116,37 @@ const std::string kReplacement = "\xEF\xBF\xBD";
 
 INSTANTIATE_TEST_SUITE_P(
     Text, Utf8Table,
-    testing::Values(
-        Utf8Row{"Empty", "", true, 0, ""},
-        Utf8Row{"Ascii", "abc", true, 3, ""},
-        Utf8Row{"EmbeddedNul", std::string("a\0b", 3), true, 3, ""},
-        Utf8Row{"TwoBytes", "\xC3\xA9", true, 1, ""},
-        Utf8Row{"ThreeBytes", "莊閒", true, 2, ""},
-        Utf8Row{"FourBytes", "\xF0\x9F\x98\x80" "a", true, 2, ""},
-        Utf8Row{"LastBeforeSurrogates", "\xED\x9F\xBF", true, 1, ""},
-        Utf8Row{"FirstAfterSurrogates", "\xEE\x80\x80", true, 1, ""},
-        Utf8Row{"HighestCodePoint", "\xF4\x8F\xBF\xBF", true, 1, ""},
-        Utf8Row{"OverlongNul", "\xC0\x80", false, 2, kReplacement + kReplacement},
-        Utf8Row{"OverlongTwoByteLead", "\xC1\xBF", false, 2, kReplacement + kReplacement},
-        Utf8Row{"OverlongThreeBytes", "\xE0\x9F\xBF", false, 3, kReplacement + kReplacement + kReplacement},
-        Utf8Row{"OverlongFourBytes", "\xF0\x8F\xBF\xBF", false, 4,
-                kReplacement + kReplacement + kReplacement + kReplacement},
-        Utf8Row{"HighSurrogate", "\xED\xA0\x80", false, 3, kReplacement + kReplacement + kReplacement},
-        Utf8Row{"LowSurrogate", "\xED\xBF\xBF", false, 3, kReplacement + kReplacement + kReplacement},
-        Utf8Row{"BeyondU10FFFF", "\xF4\x90\x80\x80", false, 4,
-                kReplacement + kReplacement + kReplacement + kReplacement},
-        Utf8Row{"LeadF5", "\xF5\x80", false, 2, kReplacement + kReplacement},
-        Utf8Row{"ByteFF", "a\xFF" "b", false, 3, "a" + kReplacement + "b"},
-        Utf8Row{"LoneContinuation", "\x80", false, 1, kReplacement},
-        Utf8Row{"TruncatedThenAscii", "\xE4\xB8" "a", false, 2, kReplacement + "a"},
-        Utf8Row{"TruncatedAtEnd", "a\xF0\x9F\x98", false, 2, "a" + kReplacement},
-        Utf8Row{"LeadThenLead", "\xC3\xC3\xA9", false, 2, kReplacement + "\xC3\xA9"}),
+    testing::Values(Utf8Row{"Empty", "", true, 0, ""}, Utf8Row{"Ascii", "abc", true, 3, ""},
+                    Utf8Row{"EmbeddedNul", std::string("a\0b", 3), true, 3, ""},
+                    Utf8Row{"TwoBytes", "\xC3\xA9", true, 1, ""}, Utf8Row{"ThreeBytes", "莊閒", true, 2, ""},
+                    Utf8Row{"FourBytes",
+                            "\xF0\x9F\x98\x80"
+                            "a",
+                            true, 2, ""},
+                    Utf8Row{"LastBeforeSurrogates", "\xED\x9F\xBF", true, 1, ""},
+                    Utf8Row{"FirstAfterSurrogates", "\xEE\x80\x80", true, 1, ""},
+                    Utf8Row{"HighestCodePoint", "\xF4\x8F\xBF\xBF", true, 1, ""},
+                    Utf8Row{"OverlongNul", "\xC0\x80", false, 2, kReplacement + kReplacement},
+                    Utf8Row{"OverlongTwoByteLead", "\xC1\xBF", false, 2, kReplacement + kReplacement},
+                    Utf8Row{"OverlongThreeBytes", "\xE0\x9F\xBF", false, 3, kReplacement + kReplacement + kReplacement},
+                    Utf8Row{"OverlongFourBytes", "\xF0\x8F\xBF\xBF", false, 4,
+                            kReplacement + kReplacement + kReplacement + kReplacement},
+                    Utf8Row{"HighSurrogate", "\xED\xA0\x80", false, 3, kReplacement + kReplacement + kReplacement},
+                    Utf8Row{"LowSurrogate", "\xED\xBF\xBF", false, 3, kReplacement + kReplacement + kReplacement},
+                    Utf8Row{"BeyondU10FFFF", "\xF4\x90\x80\x80", false, 4,
+                            kReplacement + kReplacement + kReplacement + kReplacement},
+                    Utf8Row{"LeadF5", "\xF5\x80", false, 2, kReplacement + kReplacement},
+                    Utf8Row{"ByteFF",
+                            "a\xFF"
+                            "b",
+                            false, 3, "a" + kReplacement + "b"},
+                    Utf8Row{"LoneContinuation", "\x80", false, 1, kReplacement},
+                    Utf8Row{"TruncatedThenAscii",
+                            "\xE4\xB8"
+                            "a",
+                            false, 2, kReplacement + "a"},
+                    Utf8Row{"TruncatedAtEnd", "a\xF0\x9F\x98", false, 2, "a" + kReplacement},
+                    Utf8Row{"LeadThenLead", "\xC3\xC3\xA9", false, 2, kReplacement + "\xC3\xA9"}),
     [](const testing::TestParamInfo<Utf8Row>& info) { return std::string(info.param.name); });
 
 // ---- trim --------------------------------------------------------------------------------------
@@ -161,15 +167,11 @@ TEST_P(TrimTable, RemovesExactlyTheListedWhiteSpaceAtBothEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Text, TrimTable,
     testing::Values(
-        TrimRow{"Empty", "", ""},
-        TrimRow{"OnlySpace", " \t\n", ""},
-        TrimRow{"AsciiSpaceKeepsInnerSpace", "  a b  ", "a b"},
-        TrimRow{"AsciiControls", "\t\n\v\f\r a\r\n", "a"},
+        TrimRow{"Empty", "", ""}, TrimRow{"OnlySpace", " \t\n", ""},
+        TrimRow{"AsciiSpaceKeepsInnerSpace", "  a b  ", "a b"}, TrimRow{"AsciiControls", "\t\n\v\f\r a\r\n", "a"},
         TrimRow{"IdeographicSpace", "\xE3\x80\x80莊閒\xE3\x80\x80", "莊閒"},
-        TrimRow{"NoBreakSpace", "\xC2\xA0x\xC2\xA0", "x"},
-        TrimRow{"NextLine", "\xC2\x85x\xC2\x85", "x"},
-        TrimRow{"OghamSpace", "\xE1\x9A\x80x", "x"},
-        TrimRow{"EnQuadToHairSpace", "\xE2\x80\x80x\xE2\x80\x8A", "x"},
+        TrimRow{"NoBreakSpace", "\xC2\xA0x\xC2\xA0", "x"}, TrimRow{"NextLine", "\xC2\x85x\xC2\x85", "x"},
+        TrimRow{"OghamSpace", "\xE1\x9A\x80x", "x"}, TrimRow{"EnQuadToHairSpace", "\xE2\x80\x80x\xE2\x80\x8A", "x"},
         TrimRow{"LineAndParagraphSeparators", "\xE2\x80\xA8x\xE2\x80\xA9", "x"},
         TrimRow{"NarrowAndMathSpaces", "\xE2\x80\xAFx\xE2\x81\x9F", "x"},
         TrimRow{"MixedRun", " \xE3\x80\x80\t\xC2\xA0x \xE2\x80\xA8\xE3\x80\x80", "x"},
@@ -178,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrimRow{"InnerIdeographicSpaceIsKept", "莊\xE3\x80\x80閒", "莊\xE3\x80\x80閒"},
         // A stray byte that equals the tail of a space character is not a space.
         TrimRow{"LoneContinuationA0IsKept", "x\xA0", "x\xA0"},
-        TrimRow{"TruncatedSpaceIsKept", "x \xE3\x80", "x \xE3\x80"},
-        TrimRow{"InvalidStartIsKept", "\xFF x", "\xFF x"}),
+        TrimRow{"TruncatedSpaceIsKept", "x \xE3\x80", "x \xE3\x80"}, TrimRow{"InvalidStartIsKept", "\xFF x", "\xFF x"}),
     [](const testing::TestParamInfo<TrimRow>& info) { return std::string(info.param.name); });
 
 // ---- formatFixed -------------------------------------------------------------------------------
@@ -208,59 +209,58 @@ constexpr NegativeZero kPlain = NegativeZero::plain;
 constexpr NegativeZero kKeep = NegativeZero::keepSign;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(
-    Text, FormatFixedTable,
-    testing::Values(
-        // 0.125 and 0.375 are exact in binary: true ties.
-        FixedRow{"ExactTieAway", 0.125, 2, kAway, kPlain, "0.13"},
-        FixedRow{"ExactTieEvenDown", 0.125, 2, kEven, kPlain, "0.12"},
-        FixedRow{"ExactTieEvenUp", 0.375, 2, kEven, kPlain, "0.38"},
-        FixedRow{"ExactTieTruncated", 0.125, 2, kTrunc, kPlain, "0.12"},
-        FixedRow{"NegativeExactTieAway", -0.125, 2, kAway, kPlain, "-0.13"},
-        FixedRow{"NegativeExactTieEven", -0.125, 2, kEven, kPlain, "-0.12"},
-        FixedRow{"AboveTieEven", 0.1250000001, 2, kEven, kPlain, "0.13"},
-        // These look like ties in decimal but are stored just below them.
-        FixedRow{"OnePointZeroZeroFive", 1.005, 2, kAway, kPlain, "1.00"},
-        FixedRow{"TwoPointSixSevenFive", 2.675, 2, kAway, kPlain, "2.67"},
-        FixedRow{"OnePointFourFive", 1.45, 1, kAway, kPlain, "1.4"},
-        FixedRow{"ZeroPointZeroFourFive", 0.045, 2, kAway, kPlain, "0.04"},
-        FixedRow{"NineNineNineFive", 9.995, 2, kAway, kPlain, "9.99"},
-        // Stored just above the tie.
-        FixedRow{"StoredAboveTieEven", 2.345, 2, kEven, kPlain, "2.35"},
-        FixedRow{"StoredBelowTieAway", 0.015, 2, kAway, kPlain, "0.01"},
-        FixedRow{"HalfToZeroDecimalsAway", 0.5, 0, kAway, kPlain, "1"},
-        FixedRow{"HalfToZeroDecimalsEven", 0.5, 0, kEven, kPlain, "0"},
-        FixedRow{"OneAndHalfEven", 1.5, 0, kEven, kPlain, "2"},
-        FixedRow{"TwoAndHalfEven", 2.5, 0, kEven, kPlain, "2"},
-        FixedRow{"MinusHalfAway", -0.5, 0, kAway, kPlain, "-1"},
-        FixedRow{"MinusHalfEvenPlain", -0.5, 0, kEven, kPlain, "0"},
-        FixedRow{"MinusHalfEvenKeepSign", -0.5, 0, kEven, kKeep, "-0"},
-        FixedRow{"CarryIntoNewDigit", 999.9999, 2, kAway, kPlain, "1000.00"},
-        FixedRow{"CarryThroughPoint", 9.9951, 2, kAway, kPlain, "10.00"},
-        FixedRow{"NegativeCarry", -9.9951, 2, kAway, kPlain, "-10.00"},
-        FixedRow{"TruncatePositive", 1.999, 2, kTrunc, kPlain, "1.99"},
-        FixedRow{"TruncateNegative", -1.999, 2, kTrunc, kPlain, "-1.99"},
-        FixedRow{"TruncateToNegativeZero", -0.009, 2, kTrunc, kPlain, "0.00"},
-        FixedRow{"Zero", 0.0, 2, kAway, kPlain, "0.00"},
-        FixedRow{"NegativeZeroPlain", -0.0, 2, kAway, kPlain, "0.00"},
-        FixedRow{"NegativeZeroKeepSign", -0.0, 2, kAway, kKeep, "-0.00"},
-        FixedRow{"TinyNegativePlain", -0.001, 2, kAway, kPlain, "0.00"},
-        FixedRow{"TinyNegativeKeepSign", -0.001, 2, kAway, kKeep, "-0.00"},
-        FixedRow{"NegativeJustAboveHalfCent", -0.005, 2, kAway, kPlain, "-0.01"},
-        FixedRow{"NegativeBelowHalfCent", -0.004, 2, kAway, kPlain, "0.00"},
-        FixedRow{"ZeroDecimals", 123.456, 0, kAway, kPlain, "123"},
-        FixedRow{"NineDecimals", 0.1, 9, kAway, kPlain, "0.100000000"},
-        FixedRow{"NineDecimalsRoundUp", 0.123456789, 9, kAway, kPlain, "0.123456789"},
-        FixedRow{"SmallestSubnormal", 5e-324, 9, kAway, kPlain, "0.000000000"},
-        FixedRow{"LargeValuePrintsFully", 1e20, 2, kAway, kPlain, "100000000000000000000.00"},
-        FixedRow{"TwoTo53PlusTwo", 9007199254740994.0, 1, kAway, kPlain, "9007199254740994.0"},
-        FixedRow{"Money", 1234.5, 2, kAway, kPlain, "1234.50"},
-        FixedRow{"DecimalsAboveNineClamped", 0.1234567891, 12, kAway, kPlain, "0.123456789"},
-        FixedRow{"NegativeDecimalsClamped", 2.5, -1, kAway, kPlain, "3"},
-        FixedRow{"NaN", std::numeric_limits<double>::quiet_NaN(), 2, kAway, kPlain, "nan"},
-        FixedRow{"Infinity", kInf, 2, kAway, kPlain, "inf"},
-        FixedRow{"MinusInfinity", -kInf, 2, kAway, kPlain, "-inf"}),
-    [](const testing::TestParamInfo<FixedRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Text, FormatFixedTable,
+                         testing::Values(
+                             // 0.125 and 0.375 are exact in binary: true ties.
+                             FixedRow{"ExactTieAway", 0.125, 2, kAway, kPlain, "0.13"},
+                             FixedRow{"ExactTieEvenDown", 0.125, 2, kEven, kPlain, "0.12"},
+                             FixedRow{"ExactTieEvenUp", 0.375, 2, kEven, kPlain, "0.38"},
+                             FixedRow{"ExactTieTruncated", 0.125, 2, kTrunc, kPlain, "0.12"},
+                             FixedRow{"NegativeExactTieAway", -0.125, 2, kAway, kPlain, "-0.13"},
+                             FixedRow{"NegativeExactTieEven", -0.125, 2, kEven, kPlain, "-0.12"},
+                             FixedRow{"AboveTieEven", 0.1250000001, 2, kEven, kPlain, "0.13"},
+                             // These look like ties in decimal but are stored just below them.
+                             FixedRow{"OnePointZeroZeroFive", 1.005, 2, kAway, kPlain, "1.00"},
+                             FixedRow{"TwoPointSixSevenFive", 2.675, 2, kAway, kPlain, "2.67"},
+                             FixedRow{"OnePointFourFive", 1.45, 1, kAway, kPlain, "1.4"},
+                             FixedRow{"ZeroPointZeroFourFive", 0.045, 2, kAway, kPlain, "0.04"},
+                             FixedRow{"NineNineNineFive", 9.995, 2, kAway, kPlain, "9.99"},
+                             // Stored just above the tie.
+                             FixedRow{"StoredAboveTieEven", 2.345, 2, kEven, kPlain, "2.35"},
+                             FixedRow{"StoredBelowTieAway", 0.015, 2, kAway, kPlain, "0.01"},
+                             FixedRow{"HalfToZeroDecimalsAway", 0.5, 0, kAway, kPlain, "1"},
+                             FixedRow{"HalfToZeroDecimalsEven", 0.5, 0, kEven, kPlain, "0"},
+                             FixedRow{"OneAndHalfEven", 1.5, 0, kEven, kPlain, "2"},
+                             FixedRow{"TwoAndHalfEven", 2.5, 0, kEven, kPlain, "2"},
+                             FixedRow{"MinusHalfAway", -0.5, 0, kAway, kPlain, "-1"},
+                             FixedRow{"MinusHalfEvenPlain", -0.5, 0, kEven, kPlain, "0"},
+                             FixedRow{"MinusHalfEvenKeepSign", -0.5, 0, kEven, kKeep, "-0"},
+                             FixedRow{"CarryIntoNewDigit", 999.9999, 2, kAway, kPlain, "1000.00"},
+                             FixedRow{"CarryThroughPoint", 9.9951, 2, kAway, kPlain, "10.00"},
+                             FixedRow{"NegativeCarry", -9.9951, 2, kAway, kPlain, "-10.00"},
+                             FixedRow{"TruncatePositive", 1.999, 2, kTrunc, kPlain, "1.99"},
+                             FixedRow{"TruncateNegative", -1.999, 2, kTrunc, kPlain, "-1.99"},
+                             FixedRow{"TruncateToNegativeZero", -0.009, 2, kTrunc, kPlain, "0.00"},
+                             FixedRow{"Zero", 0.0, 2, kAway, kPlain, "0.00"},
+                             FixedRow{"NegativeZeroPlain", -0.0, 2, kAway, kPlain, "0.00"},
+                             FixedRow{"NegativeZeroKeepSign", -0.0, 2, kAway, kKeep, "-0.00"},
+                             FixedRow{"TinyNegativePlain", -0.001, 2, kAway, kPlain, "0.00"},
+                             FixedRow{"TinyNegativeKeepSign", -0.001, 2, kAway, kKeep, "-0.00"},
+                             FixedRow{"NegativeJustAboveHalfCent", -0.005, 2, kAway, kPlain, "-0.01"},
+                             FixedRow{"NegativeBelowHalfCent", -0.004, 2, kAway, kPlain, "0.00"},
+                             FixedRow{"ZeroDecimals", 123.456, 0, kAway, kPlain, "123"},
+                             FixedRow{"NineDecimals", 0.1, 9, kAway, kPlain, "0.100000000"},
+                             FixedRow{"NineDecimalsRoundUp", 0.123456789, 9, kAway, kPlain, "0.123456789"},
+                             FixedRow{"SmallestSubnormal", 5e-324, 9, kAway, kPlain, "0.000000000"},
+                             FixedRow{"LargeValuePrintsFully", 1e20, 2, kAway, kPlain, "100000000000000000000.00"},
+                             FixedRow{"TwoTo53PlusTwo", 9007199254740994.0, 1, kAway, kPlain, "9007199254740994.0"},
+                             FixedRow{"Money", 1234.5, 2, kAway, kPlain, "1234.50"},
+                             FixedRow{"DecimalsAboveNineClamped", 0.1234567891, 12, kAway, kPlain, "0.123456789"},
+                             FixedRow{"NegativeDecimalsClamped", 2.5, -1, kAway, kPlain, "3"},
+                             FixedRow{"NaN", std::numeric_limits<double>::quiet_NaN(), 2, kAway, kPlain, "nan"},
+                             FixedRow{"Infinity", kInf, 2, kAway, kPlain, "inf"},
+                             FixedRow{"MinusInfinity", -kInf, 2, kAway, kPlain, "-inf"}),
+                         [](const testing::TestParamInfo<FixedRow>& info) { return std::string(info.param.name); });
 
 TEST(FormatFixed, PrintsTheLargestDoubleInFull) {
   const std::string text = formatFixed(std::numeric_limits<double>::max(), 2);
@@ -307,36 +307,25 @@ void PrintTo(const ParseIntRow& row, std::ostream* os) { *os << row.name; }
 
 class ParseIntTable : public testing::TestWithParam<ParseIntRow> {};
 
-TEST_P(ParseIntTable, AcceptsOnlyPlainDecimalIntegers) {
-  EXPECT_EQ(parseInt(GetParam().input), GetParam().expected);
-}
+TEST_P(ParseIntTable, AcceptsOnlyPlainDecimalIntegers) { EXPECT_EQ(parseInt(GetParam().input), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Text, ParseIntTable,
-    testing::Values(
-        ParseIntRow{"Zero", "0", 0},
-        ParseIntRow{"MinusZero", "-0", 0},
-        ParseIntRow{"Positive", "42", 42},
-        ParseIntRow{"Negative", "-42", -42},
-        ParseIntRow{"LeadingZeros", "007", 7},
-        ParseIntRow{"Int64Max", "9223372036854775807", std::numeric_limits<std::int64_t>::max()},
-        ParseIntRow{"Int64Min", "-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
-        ParseIntRow{"OneAboveInt64Max", "9223372036854775808", std::nullopt},
-        ParseIntRow{"OneBelowInt64Min", "-9223372036854775809", std::nullopt},
-        ParseIntRow{"ManyDigits", "123456789012345678901234567890", std::nullopt},
-        ParseIntRow{"Empty", "", std::nullopt},
-        ParseIntRow{"OnlyMinus", "-", std::nullopt},
-        ParseIntRow{"Plus", "+1", std::nullopt},
-        ParseIntRow{"DoubleMinus", "--1", std::nullopt},
-        ParseIntRow{"LeadingSpace", " 1", std::nullopt},
-        ParseIntRow{"TrailingSpace", "1 ", std::nullopt},
-        ParseIntRow{"SpaceAfterMinus", "- 1", std::nullopt},
-        ParseIntRow{"Hexadecimal", "0x1", std::nullopt},
-        ParseIntRow{"Fraction", "1.0", std::nullopt},
-        ParseIntRow{"Exponent", "1e3", std::nullopt},
-        ParseIntRow{"Grouped", "1,000", std::nullopt},
-        ParseIntRow{"FullWidthDigit", "\xEF\xBC\x91", std::nullopt},
-        ParseIntRow{"TrailingNul", std::string("1\0", 2), std::nullopt}),
+    testing::Values(ParseIntRow{"Zero", "0", 0}, ParseIntRow{"MinusZero", "-0", 0}, ParseIntRow{"Positive", "42", 42},
+                    ParseIntRow{"Negative", "-42", -42}, ParseIntRow{"LeadingZeros", "007", 7},
+                    ParseIntRow{"Int64Max", "9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+                    ParseIntRow{"Int64Min", "-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+                    ParseIntRow{"OneAboveInt64Max", "9223372036854775808", std::nullopt},
+                    ParseIntRow{"OneBelowInt64Min", "-9223372036854775809", std::nullopt},
+                    ParseIntRow{"ManyDigits", "123456789012345678901234567890", std::nullopt},
+                    ParseIntRow{"Empty", "", std::nullopt}, ParseIntRow{"OnlyMinus", "-", std::nullopt},
+                    ParseIntRow{"Plus", "+1", std::nullopt}, ParseIntRow{"DoubleMinus", "--1", std::nullopt},
+                    ParseIntRow{"LeadingSpace", " 1", std::nullopt}, ParseIntRow{"TrailingSpace", "1 ", std::nullopt},
+                    ParseIntRow{"SpaceAfterMinus", "- 1", std::nullopt},
+                    ParseIntRow{"Hexadecimal", "0x1", std::nullopt}, ParseIntRow{"Fraction", "1.0", std::nullopt},
+                    ParseIntRow{"Exponent", "1e3", std::nullopt}, ParseIntRow{"Grouped", "1,000", std::nullopt},
+                    ParseIntRow{"FullWidthDigit", "\xEF\xBC\x91", std::nullopt},
+                    ParseIntRow{"TrailingNul", std::string("1\0", 2), std::nullopt}),
     [](const testing::TestParamInfo<ParseIntRow>& info) { return std::string(info.param.name); });
 
 struct ParseDecimalRow {
@@ -359,33 +348,20 @@ TEST_P(ParseDecimalTable, AcceptsOnlyPlainDecimalNumbers) {
 INSTANTIATE_TEST_SUITE_P(
     Text, ParseDecimalTable,
     testing::Values(
-        ParseDecimalRow{"Integer", "12", 12.0},
-        ParseDecimalRow{"Fraction", "12.5", 12.5},
-        ParseDecimalRow{"NegativeFraction", "-0.5", -0.5},
-        ParseDecimalRow{"NearestDouble", "0.1", 0.1},
-        ParseDecimalRow{"LeadingPoint", ".5", 0.5},
-        ParseDecimalRow{"NegativeLeadingPoint", "-.5", -0.5},
-        ParseDecimalRow{"TrailingPoint", "5.", 5.0},
-        ParseDecimalRow{"LeadingZeros", "007.50", 7.5},
-        ParseDecimalRow{"MinusZeroIsZero", "-0", 0.0},
-        ParseDecimalRow{"MinusZeroFractionIsZero", "-0.000", 0.0},
+        ParseDecimalRow{"Integer", "12", 12.0}, ParseDecimalRow{"Fraction", "12.5", 12.5},
+        ParseDecimalRow{"NegativeFraction", "-0.5", -0.5}, ParseDecimalRow{"NearestDouble", "0.1", 0.1},
+        ParseDecimalRow{"LeadingPoint", ".5", 0.5}, ParseDecimalRow{"NegativeLeadingPoint", "-.5", -0.5},
+        ParseDecimalRow{"TrailingPoint", "5.", 5.0}, ParseDecimalRow{"LeadingZeros", "007.50", 7.5},
+        ParseDecimalRow{"MinusZeroIsZero", "-0", 0.0}, ParseDecimalRow{"MinusZeroFractionIsZero", "-0.000", 0.0},
         ParseDecimalRow{"LongInteger", "123456789012345678901234567890", 123456789012345678901234567890.0},
-        ParseDecimalRow{"Empty", "", std::nullopt},
-        ParseDecimalRow{"OnlyMinus", "-", std::nullopt},
-        ParseDecimalRow{"OnlyPoint", ".", std::nullopt},
-        ParseDecimalRow{"MinusPoint", "-.", std::nullopt},
-        ParseDecimalRow{"Plus", "+1", std::nullopt},
-        ParseDecimalRow{"Exponent", "1e3", std::nullopt},
-        ParseDecimalRow{"UpperExponent", "1E3", std::nullopt},
-        ParseDecimalRow{"HexFloat", "0x1p3", std::nullopt},
-        ParseDecimalRow{"Infinity", "inf", std::nullopt},
-        ParseDecimalRow{"MinusInfinity", "-inf", std::nullopt},
-        ParseDecimalRow{"InfinityWord", "Infinity", std::nullopt},
-        ParseDecimalRow{"NaN", "nan", std::nullopt},
-        ParseDecimalRow{"Grouped", "1,000", std::nullopt},
-        ParseDecimalRow{"DecimalComma", "1,5", std::nullopt},
-        ParseDecimalRow{"TwoPoints", "1.2.3", std::nullopt},
-        ParseDecimalRow{"LeadingSpace", " 1", std::nullopt},
+        ParseDecimalRow{"Empty", "", std::nullopt}, ParseDecimalRow{"OnlyMinus", "-", std::nullopt},
+        ParseDecimalRow{"OnlyPoint", ".", std::nullopt}, ParseDecimalRow{"MinusPoint", "-.", std::nullopt},
+        ParseDecimalRow{"Plus", "+1", std::nullopt}, ParseDecimalRow{"Exponent", "1e3", std::nullopt},
+        ParseDecimalRow{"UpperExponent", "1E3", std::nullopt}, ParseDecimalRow{"HexFloat", "0x1p3", std::nullopt},
+        ParseDecimalRow{"Infinity", "inf", std::nullopt}, ParseDecimalRow{"MinusInfinity", "-inf", std::nullopt},
+        ParseDecimalRow{"InfinityWord", "Infinity", std::nullopt}, ParseDecimalRow{"NaN", "nan", std::nullopt},
+        ParseDecimalRow{"Grouped", "1,000", std::nullopt}, ParseDecimalRow{"DecimalComma", "1,5", std::nullopt},
+        ParseDecimalRow{"TwoPoints", "1.2.3", std::nullopt}, ParseDecimalRow{"LeadingSpace", " 1", std::nullopt},
         ParseDecimalRow{"TrailingSpace", "1 ", std::nullopt},
         ParseDecimalRow{"BeyondDouble", "1" + std::string(400, '0'), std::nullopt}),
     [](const testing::TestParamInfo<ParseDecimalRow>& info) { return std::string(info.param.name); });
@@ -397,8 +373,8 @@ class DecimalCommaLocale : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = std::setlocale(LC_ALL, nullptr);
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
-                             "ru_RU.UTF-8", "C.UTF-8"}) {
+    for (const char* name :
+         {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "ru_RU.UTF-8", "C.UTF-8"}) {
       if (std::setlocale(LC_ALL, name) != nullptr && std::localeconv()->decimal_point == std::string(",")) {
         return;
       }

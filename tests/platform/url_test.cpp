@@ -14,8 +14,10 @@ namespace jix::platform {
 static void PrintTo(const Url& url, std::ostream* out) {
   const auto optional = [](const auto& value) {
     if (!value) return std::string("-");
-    if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, int>) return std::to_string(*value);
-    else return "\"" + *value + "\"";
+    if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, int>)
+      return std::to_string(*value);
+    else
+      return "\"" + *value + "\"";
   };
   *out << "{scheme=" << url.scheme << " user=" << optional(url.user) << " password=" << optional(url.password)
        << " host=" << url.host << " port=" << optional(url.port) << " path=" << url.path
@@ -34,9 +36,7 @@ void PrintTo(const ParseCase& row, std::ostream* out) { *out << row.name; }
 
 class UrlParse : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(UrlParse, GivesTheExpectedPartsOrRefuses) {
-  EXPECT_EQ(Url::parse(GetParam().text), GetParam().expected);
-}
+TEST_P(UrlParse, GivesTheExpectedPartsOrRefuses) { EXPECT_EQ(Url::parse(GetParam().text), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UrlParse,
@@ -47,15 +47,17 @@ INSTANTIATE_TEST_SUITE_P(
                   Url{.scheme = "https", .host = "example.com", .port = 443, .path = "/"}},
         ParseCase{"UppercaseSchemeAndHostAreLowered", "HTTP://Games.EXAMPLE:8080",
                   Url{.scheme = "http", .host = "games.example", .port = 8080, .path = "/"}},
-        ParseCase{"InternationalHostBecomesAscii", "https://B\xC3\x9C" "CHER.Example/",
+        ParseCase{"InternationalHostBecomesAscii",
+                  "https://B\xC3\x9C"
+                  "CHER.Example/",
                   Url{.scheme = "https", .host = "xn--bcher-kva.example", .path = "/"}},
         ParseCase{"UserinfoIsDecoded", "https://alice:p%40ss@example.com/",
                   Url{.scheme = "https", .user = "alice", .password = "p@ss", .host = "example.com", .path = "/"}},
         ParseCase{"Ipv6HostLosesItsBrackets", "https://[2001:DB8::1]:8443/x",
                   Url{.scheme = "https", .host = "2001:db8::1", .port = 8443, .path = "/x"}},
-        ParseCase{"QueryAndFragmentStayAsInTheText", "https://example.com/p?a=%41%2f+b&c#F%41?x",
-                  Url{.scheme = "https", .host = "example.com", .path = "/p", .query = "a=%41%2f+b&c",
-                      .fragment = "F%41?x"}},
+        ParseCase{
+            "QueryAndFragmentStayAsInTheText", "https://example.com/p?a=%41%2f+b&c#F%41?x",
+            Url{.scheme = "https", .host = "example.com", .path = "/p", .query = "a=%41%2f+b&c", .fragment = "F%41?x"}},
         ParseCase{"EmptyQueryIsNotAbsent", "https://example.com?",
                   Url{.scheme = "https", .host = "example.com", .path = "/", .query = ""}},
         ParseCase{"DotSegmentsAreRemovedFromThePath", "https://example.com/a/./b/../../c%2Fd",
@@ -133,7 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"EncodedDelimitersStayInTheValue", "q=%26%3D", {{"q", "&="}}},
                       QueryCase{"Utf8Decoded", "%E7%99%BE=%E5%AE%B6", {{"\xE7\x99\xBE", "\xE5\xAE\xB6"}}},
                       QueryCase{"InvalidUtf8Replaced", "q=%FF", {{"q", "\xEF\xBF\xBD"}}},
-                      QueryCase{"EncodedNulReplaced", "q=a%00b", {{"q", "a\xEF\xBF\xBD" "b"}}},
+                      QueryCase{"EncodedNulReplaced",
+                                "q=a%00b",
+                                {{"q",
+                                  "a\xEF\xBF\xBD"
+                                  "b"}}},
                       QueryCase{"StrayPercentKept", "q=100%", {{"q", "100%"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

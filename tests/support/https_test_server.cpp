@@ -37,10 +37,25 @@ std::optional<TestCertificate> TestCertificate::make(const std::filesystem::path
   TestCertificate made{directory / "loopback-cert.pem", directory / "loopback-key.pem"};
   std::string certificate = made.certificate.string();
   std::string key = made.key.string();
-  const char* argv[] = {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                        "-nodes", "-days", "2", "-subj", "/CN=localhost",
-                        "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                        "-keyout", key.c_str(), "-out", certificate.c_str(), nullptr};
+  const char* argv[] = {"openssl",
+                        "req",
+                        "-x509",
+                        "-newkey",
+                        "ec",
+                        "-pkeyopt",
+                        "ec_paramgen_curve:prime256v1",
+                        "-nodes",
+                        "-days",
+                        "2",
+                        "-subj",
+                        "/CN=localhost",
+                        "-addext",
+                        "subjectAltName=IP:127.0.0.1,DNS:localhost",
+                        "-keyout",
+                        key.c_str(),
+                        "-out",
+                        certificate.c_str(),
+                        nullptr};
   gchar* standardError = nullptr;
   gint status = 0;
   GError* spawnError = nullptr;
@@ -70,8 +85,8 @@ struct HttpsTestServer::Impl {
   Responder responder;
 
   mutable std::mutex mutex;
-  std::vector<Request> requests;           // guarded by `mutex`
-  std::vector<std::thread> connections;    // guarded by `mutex`
+  std::vector<Request> requests;         // guarded by `mutex`
+  std::vector<std::thread> connections;  // guarded by `mutex`
   std::thread acceptor;
 
   ~Impl() {
@@ -185,8 +200,7 @@ std::unique_ptr<HttpsTestServer> HttpsTestServer::start(const TestCertificate& c
   auto impl = std::make_unique<Impl>();
   impl->responder = std::move(responder);
   impl->context = SSL_CTX_new(TLS_server_method());
-  if (!impl->context ||
-      SSL_CTX_use_certificate_chain_file(impl->context, certificate.certificate.c_str()) != 1 ||
+  if (!impl->context || SSL_CTX_use_certificate_chain_file(impl->context, certificate.certificate.c_str()) != 1 ||
       SSL_CTX_use_PrivateKey_file(impl->context, certificate.key.c_str(), SSL_FILETYPE_PEM) != 1) {
     return fail("cannot load the test certificate into OpenSSL");
   }

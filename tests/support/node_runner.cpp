@@ -1,10 +1,10 @@
 #include "support/node_runner.hpp"
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "support/temp_dir.hpp"
 
@@ -20,9 +20,7 @@ std::string readWhole(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool nodeAvailable() {
-  return std::system("command -v node >/dev/null 2>&1") == 0;
-}
+bool nodeAvailable() { return std::system("command -v node >/dev/null 2>&1") == 0; }
 
 std::optional<std::string> runNode(const std::string& program, std::string* diagnostics) {
   TempDir directory;

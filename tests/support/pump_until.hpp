@@ -22,7 +22,8 @@ bool pumpUntil(platform::ManualScheduler& scheduler, Done done,
 
 // Runs what is posted during `span` of real time.
 inline void pumpFor(platform::ManualScheduler& scheduler, std::chrono::milliseconds span) {
-  pumpUntil(scheduler, [] { return false; }, span);
+  pumpUntil(
+      scheduler, [] { return false; }, span);
 }
 
 }  // namespace jix::test

@@ -10,5 +10,4 @@ const char* __lsan_default_suppressions() {  // NOLINT: name fixed by the saniti
   return "leak:__argz_add_sep\n"
          "leak:argz_add_sep\n";
 }
-
 }

@@ -119,9 +119,9 @@ TEST_F(RootViewModelTest, SidebarTurnsCompactOnTheGamePageAndMarksTheSelectedRow
     int padding;
     std::string selected;
   };
-  for (const Row& row : {Row{0, false, 188, 14, "radar-tab"}, Row{1, true, 76, 10, "browser-tab"},
-                         Row{2, false, 188, 14, "history-tab"}, Row{3, false, 188, 14, "settings-tab"},
-                         Row{4, false, 188, 14, "strategy-tab"}}) {
+  for (const Row& row :
+       {Row{0, false, 188, 14, "radar-tab"}, Row{1, true, 76, 10, "browser-tab"}, Row{2, false, 188, 14, "history-tab"},
+        Row{3, false, 188, 14, "settings-tab"}, Row{4, false, 188, 14, "strategy-tab"}}) {
     model().select(row.page);
     const SidebarState sidebar = model().state().sidebar;
     EXPECT_EQ(sidebar.compact, row.compact) << row.page;

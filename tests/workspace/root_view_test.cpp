@@ -78,8 +78,7 @@ TEST_F(RootViewTest, TheWorkspaceShowsHeaderSidebarAndTheRadarStandIn) {
   turn();
   turn();
   ASSERT_NE(find("jix-workspace"), nullptr);
-  EXPECT_EQ(test::shownTexts(*find("workspace-header")),
-            (std::vector<std::string>{"Zidozid 電子百家補助程式"}));
+  EXPECT_EQ(test::shownTexts(*find("workspace-header")), (std::vector<std::string>{"Zidozid 電子百家補助程式"}));
   EXPECT_EQ(test::shownTexts(*find("workspace-sidebar")),
             (std::vector<std::string>{"遊戲工作台", "選房雷達", "打法", "遊戲", "我的戰報", "設定"}));
   for (const char* id : {"radar-tab", "strategy-tab", "browser-tab", "history-tab", "settings-tab"}) {
@@ -169,8 +168,7 @@ TEST_F(RootViewTest, ClearingWebsiteDataAsksFirstAndCancelClearsNothing) {
 
   click("settings-clear-website-data");
   turn();
-  g_signal_emit_by_name(test::findWidget(*root_->clearConfirmation(), "clear-website-data-confirm")->gobj(),
-                        "clicked");
+  g_signal_emit_by_name(test::findWidget(*root_->clearConfirmation(), "clear-website-data-confirm")->gobj(), "clicked");
   turn();
   EXPECT_EQ(root_->clearConfirmation(), nullptr);
   ASSERT_TRUE(engine_.finishClearWebsiteData());
@@ -226,8 +224,8 @@ TEST_F(RootViewTest, TheIdleWorkspaceDrawsNoFramesOnAnyPage) {
   ASSERT_NE(spinner, nullptr);
   EXPECT_FALSE(spinner->get_spinning());
 
-  for (const int page : {RootViewModel::kRadar, RootViewModel::kStrategy, RootViewModel::kGame,
-                         RootViewModel::kHistory, RootViewModel::kSettings}) {
+  for (const int page : {RootViewModel::kRadar, RootViewModel::kStrategy, RootViewModel::kGame, RootViewModel::kHistory,
+                         RootViewModel::kSettings}) {
     root_->model().select(page);
     turn();
     // The page change may animate for a moment; then nothing moves. A clock on a page may still

@@ -13,10 +13,10 @@
 
 #include "gtk/jix_style.hpp"
 #include "platform/build_config.hpp"
+#include "support/gtk/window_screenshot.hpp"
 #include "workspace/jix_game_brand.hpp"
 #include "workspace/look/jix_brand.hpp"
 #include "workspace/workspace_view_fixture.hpp"
-#include "support/gtk/window_screenshot.hpp"
 
 namespace jix {
 namespace {
@@ -27,7 +27,6 @@ bool iterateFor(int milliseconds) {
   while (g_get_monotonic_time() < end) context->iteration(false);
   return true;
 }
-
 
 class WorkspaceScreenshotTest : public test::WorkspaceViewTest {
  protected:

@@ -5,7 +5,17 @@
 namespace jix::baccarat {
 
 // Why a table may or may not become the radar's switch candidate.
-enum class BaccaratCandidateAvailability { ready, missing, disconnected, stale, review, cancelled, shuffling, closed, dealerAway };
+enum class BaccaratCandidateAvailability {
+  ready,
+  missing,
+  disconnected,
+  stale,
+  review,
+  cancelled,
+  shuffling,
+  closed,
+  dealerAway
+};
 
 // The short text of the candidate button.
 [[nodiscard]] std::string_view label(BaccaratCandidateAvailability availability);

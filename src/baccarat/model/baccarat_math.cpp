@@ -28,8 +28,8 @@ inline void addOutcome(BaccaratOdds& out, int playerPoints, int bankerPoints, do
 // A banker third card is counted in closed form: mapping each value j to the banker's final points
 // (B + j) mod 10 turns "the banker ends above p" into a suffix sum over that mapping, so a branch
 // costs a few additions instead of a loop over ten values.
-inline void settleThirdCards(BaccaratOdds& out, const std::array<int, kPointValues>& left, int cardsLeft,
-                             int player, int banker, double weight) {
+inline void settleThirdCards(BaccaratOdds& out, const std::array<int, kPointValues>& left, int cardsLeft, int player,
+                             int banker, double weight) {
   const bool natural = player >= 8 || banker >= 8;
   if (natural || (player >= 6 && banker >= 6)) {
     addOutcome(out, player, banker, weight);
@@ -112,18 +112,12 @@ bool BaccaratMath::bankerDraws(int banker, std::optional<int> playerThird) {
   switch (banker) {
     case 0:
     case 1:
-    case 2:
-      return true;
-    case 3:
-      return t != 8;
-    case 4:
-      return t >= 2 && t <= 7;
-    case 5:
-      return t >= 4 && t <= 7;
-    case 6:
-      return t == 6 || t == 7;
-    default:
-      return false;
+    case 2: return true;
+    case 3: return t != 8;
+    case 4: return t >= 2 && t <= 7;
+    case 5: return t >= 4 && t <= 7;
+    case 6: return t == 6 || t == 7;
+    default: return false;
   }
 }
 
@@ -148,8 +142,7 @@ bool BaccaratMath::legal(std::span<const int> player, std::span<const int> banke
   if (playerDrew != (playerTwo <= 5)) {
     return false;
   }
-  const std::optional<int> playerThird =
-      playerDrew ? std::optional<int>(pointValue(player[2])) : std::nullopt;
+  const std::optional<int> playerThird = playerDrew ? std::optional<int>(pointValue(player[2])) : std::nullopt;
   return (banker.size() == 3) == bankerDraws(bankerTwo, playerThird);
 }
 

@@ -76,7 +76,8 @@ BaccaratRadarReading BaccaratRadar::radarReading(const BaccaratRadarSource& stor
   if (reading.fresh && !table.needsReview && !BaccaratRadarReading::withholdsPatterns(table.status)) {
     reading.matches = BaccaratRoadEngine::matches(road);
   }
-  reading.observedCount = std::count_if(road.begin(), road.end(), [](const std::string& item) { return item != "tie"; });
+  reading.observedCount =
+      std::count_if(road.begin(), road.end(), [](const std::string& item) { return item != "tie"; });
   return reading;
 }
 
@@ -94,8 +95,8 @@ std::optional<BaccaratRadarCandidate> BaccaratRadar::radarCandidate(const Baccar
   if (filter != BaccaratRoadFilter::all && !match) {
     return std::nullopt;
   }
-  return BaccaratRadarCandidate{tableID, table->roundID, store.sessionID(), roadRevision(store, tableID, now), filter,
-                                std::move(match)};
+  return BaccaratRadarCandidate{tableID, table->roundID,  store.sessionID(), roadRevision(store, tableID, now),
+                                filter,  std::move(match)};
 }
 
 bool BaccaratRadar::confirmRadarCandidate(BaccaratRadarSource& store, const BaccaratRadarCandidate& candidate,

@@ -82,8 +82,8 @@ std::vector<BaccaratRoadMatch> BaccaratRoadEngine::matches(const std::vector<std
     if (bankers >= 7) {
       found.push_back({BaccaratRoadFilter::bankerHeavy, bankers, "banker", std::move(window)});
     } else if (bankers <= 3) {
-      found.push_back({BaccaratRoadFilter::playerHeavy, static_cast<std::int64_t>(kHeavyWindow) - bankers,
-                       "player", std::move(window)});
+      found.push_back({BaccaratRoadFilter::playerHeavy, static_cast<std::int64_t>(kHeavyWindow) - bankers, "player",
+                       std::move(window)});
     }
   }
 

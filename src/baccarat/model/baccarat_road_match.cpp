@@ -18,16 +18,12 @@ std::string BaccaratRoadMatch::reason() const {
   const std::string count = std::to_string(length);
   const std::string side(sideTitle());
   switch (pattern) {
-    case BaccaratRoadFilter::dragon:
-      return "最近連續 " + count + " 局" + side + "，跟勢觀察。";
-    case BaccaratRoadFilter::singleJump:
-      return "最近 " + count + " 局交替，延續單跳看" + side + "。";
-    case BaccaratRoadFilter::doubleJump:
-      return "莊閒每兩局交替，下一格看" + side + "。";
+    case BaccaratRoadFilter::dragon: return "最近連續 " + count + " 局" + side + "，跟勢觀察。";
+    case BaccaratRoadFilter::singleJump: return "最近 " + count + " 局交替，延續單跳看" + side + "。";
+    case BaccaratRoadFilter::doubleJump: return "莊閒每兩局交替，下一格看" + side + "。";
     case BaccaratRoadFilter::all:
     case BaccaratRoadFilter::bankerHeavy:
-    case BaccaratRoadFilter::playerHeavy:
-      break;
+    case BaccaratRoadFilter::playerHeavy: break;
   }
   return "近 10 局有 " + count + " 局" + side + "，觀察同方。";
 }

@@ -25,7 +25,9 @@ struct BaccaratStatusTable {
   // The stage text of a known code; nothing for a code outside the table (111 among them).
   [[nodiscard]] static std::optional<std::string_view> stage(int code);
   [[nodiscard]] static bool isKnown(int code) { return stage(code).has_value(); }
-  [[nodiscard]] static bool isFinal(std::int64_t code) { return code == kResultPublished || code == kResultPublishedAgain; }
+  [[nodiscard]] static bool isFinal(std::int64_t code) {
+    return code == kResultPublished || code == kResultPublishedAgain;
+  }
 };
 
 }  // namespace jix::baccarat

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "baccarat/model/t9_baccarat_result.hpp"
 #include "baccarat/model/baccarat_round_key.hpp"
+#include "baccarat/model/t9_baccarat_result.hpp"
 
 namespace jix::baccarat {
 

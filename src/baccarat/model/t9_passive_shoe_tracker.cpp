@@ -13,9 +13,7 @@ namespace {
 
 using Status = BaccaratStatusTable;
 
-bool acceptedStatus(std::int64_t status) {
-  return status == 0 || (status >= 100 && status <= 112 && status != 111);
-}
+bool acceptedStatus(std::int64_t status) { return status == 0 || (status >= 100 && status <= 112 && status != 111); }
 
 bool isPrefix(const std::vector<std::string>& prefix, const std::vector<std::string>& road) {
   return prefix.size() <= road.size() && std::equal(prefix.begin(), prefix.end(), road.begin());
@@ -41,9 +39,8 @@ void T9PassiveShoeTracker::startGeneration() {
   liveTail.reset();
 }
 
-bool T9PassiveShoeTracker::ingest(const std::vector<std::string>& road, const std::string& roundID,
-                                  std::int64_t status, const std::optional<T9BaccaratResult>& result,
-                                  std::int64_t at) {
+bool T9PassiveShoeTracker::ingest(const std::vector<std::string>& road, const std::string& roundID, std::int64_t status,
+                                  const std::optional<T9BaccaratResult>& result, std::int64_t at) {
   if (road.size() > static_cast<std::size_t>(T9ShoeRow::kMostRoadEntries) ||
       !std::all_of(road.begin(), road.end(), [](const std::string& e) { return T9ShoeProjection::isRoadEntry(e); }) ||
       !T9Identifiers::isRoundID(roundID) || !acceptedStatus(status) || at < ledger.updatedAt) {
@@ -57,8 +54,7 @@ bool T9PassiveShoeTracker::ingest(const std::vector<std::string>& road, const st
     if (ledger.status != Status::kShuffling) {
       // A shuffle right after the reconciled final of the same round closes the shoe as observed.
       const bool closesShoe = ledger.complete() && Status::isFinal(ledger.status) && !ledger.rows.empty() &&
-                              ledger.rows.back().roundId == ledger.roundID && roundID == ledger.roundID &&
-                              road.empty();
+                              ledger.rows.back().roundId == ledger.roundID && roundID == ledger.roundID && road.empty();
       if (closesShoe) {
         completed = ledger;
         completed->finishedAt = at;
@@ -81,7 +77,8 @@ bool T9PassiveShoeTracker::ingest(const std::vector<std::string>& road, const st
   }
 
   if (!(roundID == ledger.roundID && targetIndex)) {
-    const bool open = status == Status::kNewRound || status == Status::kBettingOpen || status == Status::kBettingStopped;
+    const bool open =
+        status == Status::kNewRound || status == Status::kBettingOpen || status == Status::kBettingStopped;
     targetIndex = open ? std::optional<std::int64_t>(static_cast<std::int64_t>(working.size())) : std::nullopt;
   }
 

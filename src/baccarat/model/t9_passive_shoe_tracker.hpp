@@ -22,7 +22,7 @@ struct T9PassiveShoeTracker {
   explicit T9PassiveShoeTracker(std::int64_t tableID, GenerationSource newGeneration = randomGeneration);
 
   T9ShoeLedger ledger;
-  std::optional<T9ShoeLedger> completed;  // the last shoe of the table that was closed
+  std::optional<T9ShoeLedger> completed;    // the last shoe of the table that was closed
   std::optional<std::int64_t> targetIndex;  // road position of the round that is open
   // The last reconciled round whose winner the public road did not show yet.
   std::optional<T9ShoeRow> liveTail;

@@ -101,8 +101,7 @@ std::optional<std::string> T9ShoeAuditStorage::filename(const T9ShoeLedger& ledg
 
 T9ShoeAuditStorage::Result T9ShoeAuditStorage::save(const T9ShoeLedger& ledger, const platform::UniqueFd& base,
                                                     std::string_view directory, std::string_view origin,
-                                                    std::string_view productionOrigin,
-                                                    platform::SystemCalls& calls) {
+                                                    std::string_view productionOrigin, platform::SystemCalls& calls) {
   const auto name = filename(ledger);
   // The anchor comes from a page; only a round identifier may become part of a file name.
   if (productionOrigin.empty() || origin != productionOrigin || !name || ledger.tableID < 1 ||
@@ -133,10 +132,8 @@ T9ShoeAuditStorage::Result T9ShoeAuditStorage::save(const T9ShoeLedger& ledger, 
   T9ShoeLedger merged = ledger;
   const auto existing = platform::readFile(folder, *name, kMaxFileBytes, calls);
   switch (existing.status) {
-    case platform::ReadStatus::missing:
-      break;
-    case platform::ReadStatus::tooLarge:
-      return failure(Error::readCorrupt, "existing file is too large");
+    case platform::ReadStatus::missing: break;
+    case platform::ReadStatus::tooLarge: return failure(Error::readCorrupt, "existing file is too large");
     case platform::ReadStatus::error:
       // A refusal of ours (a link count, not a regular file) means the file is not ours to read.
       return failure(existing.error.code == 0 ? Error::readCorrupt : Error::readUnknown, existing.error.describe());

@@ -19,7 +19,7 @@ struct T9ShoeForecast {
   static constexpr const char* kPolicy = "banker-player-commission5-v1";
 
   std::string roundID;
-  std::string inputHash;  // the ledger's input hash when the forecast was locked
+  std::string inputHash;         // the ledger's input hash when the forecast was locked
   std::int64_t knownRounds = 0;  // reconciled rounds before this one; also its road position
   std::int64_t knownCards = 0;
   std::int64_t lockedAt = 0;

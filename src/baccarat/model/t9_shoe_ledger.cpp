@@ -58,9 +58,7 @@ std::vector<std::int64_t> T9ShoeLedger::missing() const {
   return positions;
 }
 
-bool T9ShoeLedger::complete() const {
-  return anchor && !road.empty() && !blocked && missing().empty() && remaining();
-}
+bool T9ShoeLedger::complete() const { return anchor && !road.empty() && !blocked && missing().empty() && remaining(); }
 
 std::optional<std::array<int, 13>> T9ShoeLedger::remaining() const {
   std::array<int, 13> counts;
@@ -106,7 +104,8 @@ std::int64_t T9ShoeLedger::knownCards() const {
 std::string T9ShoeLedger::hashText(std::int64_t tableID, const std::optional<std::string>& anchor,
                                    std::vector<T9ShoeRow> rows) {
   std::stable_sort(rows.begin(), rows.end(), [](const T9ShoeRow& a, const T9ShoeRow& b) { return a.index < b.index; });
-  std::string text = "T9/eight-deck/unknown-burn-marginal/v1/" + std::to_string(tableID) + "/" + anchor.value_or("") + "/";
+  std::string text =
+      "T9/eight-deck/unknown-burn-marginal/v1/" + std::to_string(tableID) + "/" + anchor.value_or("") + "/";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i > 0) {
       text += '|';
@@ -189,7 +188,8 @@ bool T9ShoeLedger::ingest(const T9ShoeProjection& projection, const std::string&
     }
     if (stored == nullptr) {
       rows.push_back(*record);
-      std::stable_sort(rows.begin(), rows.end(), [](const T9ShoeRow& a, const T9ShoeRow& b) { return a.index < b.index; });
+      std::stable_sort(rows.begin(), rows.end(),
+                       [](const T9ShoeRow& a, const T9ShoeRow& b) { return a.index < b.index; });
     }
     const auto forecast = std::find_if(forecasts.begin(), forecasts.end(),
                                        [&](const T9ShoeForecast& f) { return f.roundID == record->roundId; });
@@ -230,9 +230,10 @@ bool T9ShoeLedger::lock(const BaccaratOdds& odds, const std::string& hash, const
   if (at < updatedAt || __builtin_sub_overflow(at, updatedAt, &age) || age >= kLockWindowMs) {
     return false;
   }
-  const bool dealt = std::any_of(rows.begin(), rows.end(), [&](const T9ShoeRow& row) { return row.roundId == forRoundID; });
-  const bool locked = std::any_of(forecasts.begin(), forecasts.end(),
-                                  [&](const T9ShoeForecast& f) { return f.roundID == forRoundID; });
+  const bool dealt =
+      std::any_of(rows.begin(), rows.end(), [&](const T9ShoeRow& row) { return row.roundId == forRoundID; });
+  const bool locked =
+      std::any_of(forecasts.begin(), forecasts.end(), [&](const T9ShoeForecast& f) { return f.roundID == forRoundID; });
   if (dealt || locked || !plausibleOdds(odds)) {
     return false;
   }
@@ -295,8 +296,8 @@ bool T9ShoeLedger::auditValid() const {
   if (finishedAt) {
     const bool closedByShuffle = completionBasis == kCompletionBasis;
     const bool closedAsLastRound = !completionBasis && lastRound == true;
-    if (!complete() || !BaccaratStatusTable::isFinal(status) ||
-        rows.empty() || rows.back().roundId != roundID || !(closedByShuffle || closedAsLastRound)) {
+    if (!complete() || !BaccaratStatusTable::isFinal(status) || rows.empty() || rows.back().roundId != roundID ||
+        !(closedByShuffle || closedAsLastRound)) {
       return false;
     }
   }
@@ -313,7 +314,8 @@ bool T9ShoeLedger::auditValid() const {
     if (forecast.knownRounds < 0 || static_cast<std::int64_t>(before.size()) != forecast.knownRounds) {
       return false;
     }
-    if (std::any_of(before.begin(), before.end(), [&](const T9ShoeRow& row) { return row.roundId == forecast.roundID; })) {
+    if (std::any_of(before.begin(), before.end(),
+                    [&](const T9ShoeRow& row) { return row.roundId == forecast.roundID; })) {
       return false;
     }
     if (platform::sha256Hex(hashText(tableID, anchor, before)) != forecast.inputHash || cards != forecast.knownCards) {

@@ -2,17 +2,17 @@
 
 #include "baccarat/model/json_coding.hpp"
 
-#include <array>
 #include <algorithm>
+#include <array>
 
 #include "baccarat/model/t9_identifiers.hpp"
 
 namespace jix::baccarat {
 
 bool T9ShoeProjection::isReason(std::string_view text) {
-  static constexpr std::array<std::string_view, 7> kReasons{
-      "external-replay", "replay-unavailable", "replay-mismatch", "duplicate-round",
-      "snapshot-invalid", "cancelled-round",   "replay-timeout"};
+  static constexpr std::array<std::string_view, 7> kReasons{"external-replay", "replay-unavailable", "replay-mismatch",
+                                                            "duplicate-round", "snapshot-invalid",   "cancelled-round",
+                                                            "replay-timeout"};
   return std::find(kReasons.begin(), kReasons.end(), text) != kReasons.end();
 }
 

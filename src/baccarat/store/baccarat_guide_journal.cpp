@@ -32,8 +32,8 @@ BaccaratGuideEntry* BaccaratGuideJournal::find(std::int64_t table, std::string_v
 }
 
 BaccaratGuideEntry* BaccaratGuideJournal::findKey(std::string_view key) {
-  const auto found = std::find_if(entries.begin(), entries.end(),
-                                  [&](const BaccaratGuideEntry& entry) { return entry.id() == key; });
+  const auto found =
+      std::find_if(entries.begin(), entries.end(), [&](const BaccaratGuideEntry& entry) { return entry.id() == key; });
   return found == entries.end() ? nullptr : &*found;
 }
 

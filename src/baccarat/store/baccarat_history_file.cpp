@@ -30,8 +30,7 @@ platform::UniqueFd BaccaratHistoryFile::openDirectory() const {
   if (!base.ok()) {
     throw Failure(T9HistoryStorageError::io);
   }
-  auto directory =
-      platform::openDirectory(base.directory, location_->relative, platform::CreateMissing::yes, calls_);
+  auto directory = platform::openDirectory(base.directory, location_->relative, platform::CreateMissing::yes, calls_);
   if (!directory.ok()) {
     throw Failure(T9HistoryStorageError::io);
   }
@@ -126,7 +125,7 @@ std::optional<T9BaccaratHistory> BaccaratHistoryFile::load(std::int64_t now) {
 }
 
 std::optional<BaccaratHistoryFile::Merged> BaccaratHistoryFile::save(const BaccaratRoundRecords& records,
-                                                                    std::int64_t now) {
+                                                                     std::int64_t now) {
   if (!name_ || !origin_) {
     return std::nullopt;
   }
@@ -204,8 +203,7 @@ BaccaratHistoryFile::Merged BaccaratHistoryFile::merge(const BaccaratRoundRecord
                  output.begin() + static_cast<std::ptrdiff_t>(output.size() - BaccaratRoundRecords::kMaxRecords));
   }
   std::vector<std::string> conflictList = conflicts.list();
-  return Merged{T9BaccaratHistory{1, origin, std::move(output), std::move(conflictList), review},
-                std::move(conflicts)};
+  return Merged{T9BaccaratHistory{1, origin, std::move(output), std::move(conflictList), review}, std::move(conflicts)};
 }
 
 void BaccaratHistoryFile::sortRecords(std::vector<T9BaccaratRound>& records) {

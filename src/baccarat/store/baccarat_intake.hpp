@@ -24,40 +24,40 @@ struct BaccaratMessageFrame {
 // Why the table store refused a reader message. Only the name is ever logged, never the message.
 enum class BaccaratRefusal : std::uint8_t {
   // The common checks, in their order.
-  notReaderPage,       // not a table page (nor, where allowed, the root page) of a known origin
-  badExpectedNonce,    // the nonce the session issued is not 48 hexadecimal digits
-  notObject,           // the body is no JSON object
-  notEncodable,        // the body cannot be re-encoded to measure it
-  tooLarge,            // over the cap for any message
-  notAnEvent,          // a required key is missing or a key has the wrong type
-  wrongChannel,        //
-  wrongVersion,        //
-  wrongNonce,          // not the nonce of the web view it came from
-  wrongProvider,       // not the provider of the page's origin
-  wrongGame,           //
-  unknownKind,         //
-  eventTooLarge,       // over the cap for an event that is not a client report
-  badFrameID,          //
-  clockSkew,           // `checkedAt` 6 s or more away from the local clock
-  badActiveTable,      // `activeTableId` out of range
-  wrongClientPage,     // an H5 event from a table page, or a legacy event from the root page
-  h5FromSubFrame,      // the H5 client's reader only runs in the main frame
-  otherSourceLive,     // another reader delivered within the last 6 s
+  notReaderPage,     // not a table page (nor, where allowed, the root page) of a known origin
+  badExpectedNonce,  // the nonce the session issued is not 48 hexadecimal digits
+  notObject,         // the body is no JSON object
+  notEncodable,      // the body cannot be re-encoded to measure it
+  tooLarge,          // over the cap for any message
+  notAnEvent,        // a required key is missing or a key has the wrong type
+  wrongChannel,      //
+  wrongVersion,      //
+  wrongNonce,        // not the nonce of the web view it came from
+  wrongProvider,     // not the provider of the page's origin
+  wrongGame,         //
+  unknownKind,       //
+  eventTooLarge,     // over the cap for an event that is not a client report
+  badFrameID,        //
+  clockSkew,         // `checkedAt` 6 s or more away from the local clock
+  badActiveTable,    // `activeTableId` out of range
+  wrongClientPage,   // an H5 event from a table page, or a legacy event from the root page
+  h5FromSubFrame,    // the H5 client's reader only runs in the main frame
+  otherSourceLive,   // another reader delivered within the last 6 s
   // The kinds.
-  clientReport,        // checked for form only, never taken
-  notPinnedSource,     // only the pinned reader may leave, report a balance, a shoe or a history final
-  sourceNotSwitched,   // the previous source's unsaved guide or history could not be saved first
-  badHeartbeat,        // fields missing or out of their slack
-  olderHeartbeat,      // older than the last heartbeat of the same reader
-  badBankroll,         //
-  badTableEvent,       // table, round or status missing or not of the platform's form
-  badRoad,             //
-  hiddenTableResult,   // an H5 result for a table the game does not show
-  historyFinalRefused, // a history-only final from a T9 source
-  lateFinalRefused,    // a late final that cannot be placed
-  badShoeEvent,        //
-  shoeRefused,         // the followed ledger refused the projection
-  badPresence,         // a visible-game message without a true or false `present`
+  clientReport,         // checked for form only, never taken
+  notPinnedSource,      // only the pinned reader may leave, report a balance, a shoe or a history final
+  sourceNotSwitched,    // the previous source's unsaved guide or history could not be saved first
+  badHeartbeat,         // fields missing or out of their slack
+  olderHeartbeat,       // older than the last heartbeat of the same reader
+  badBankroll,          //
+  badTableEvent,        // table, round or status missing or not of the platform's form
+  badRoad,              //
+  hiddenTableResult,    // an H5 result for a table the game does not show
+  historyFinalRefused,  // a history-only final from a T9 source
+  lateFinalRefused,     // a late final that cannot be placed
+  badShoeEvent,         //
+  shoeRefused,          // the followed ledger refused the projection
+  badPresence,          // a visible-game message without a true or false `present`
 };
 
 // The short English name of a refusal, for a debug log line.
@@ -76,7 +76,7 @@ struct BaccaratAcceptedMessage {
 class BaccaratIntakeResult {
  public:
   BaccaratIntakeResult(BaccaratAcceptedMessage accepted) : value_(std::move(accepted)) {}  // NOLINT: implicit by design
-  BaccaratIntakeResult(BaccaratRefusal refusal) : value_(refusal) {}                      // NOLINT: implicit by design
+  BaccaratIntakeResult(BaccaratRefusal refusal) : value_(refusal) {}                       // NOLINT: implicit by design
 
   [[nodiscard]] bool accepted() const { return std::holds_alternative<BaccaratAcceptedMessage>(value_); }
   explicit operator bool() const { return accepted(); }

@@ -54,14 +54,21 @@ BaccaratOriginTable::BaccaratOriginTable(const platform::BaccaratOrigins& origin
     const RowSpec& spec = kRows[index];
     const std::string& origin = origins.*spec.origin;
     const auto url = platform::Url::parse(origin);
-    rows_[index] = Row{spec.role,  origin,      url ? url->host : std::string(), spec.historyFileName, spec.platform,
-                       spec.wallet, spec.legacy, spec.visibleGame,               spec.tablePaths};
+    rows_[index] = Row{spec.role,
+                       origin,
+                       url ? url->host : std::string(),
+                       spec.historyFileName,
+                       spec.platform,
+                       spec.wallet,
+                       spec.legacy,
+                       spec.visibleGame,
+                       spec.tablePaths};
   }
 }
 
 const BaccaratOriginTable::Row* BaccaratOriginTable::find(std::string_view origin) const {
-  const auto found =
-      std::find_if(rows_.begin(), rows_.end(), [origin](const Row& row) { return !row.origin.empty() && row.origin == origin; });
+  const auto found = std::find_if(rows_.begin(), rows_.end(),
+                                  [origin](const Row& row) { return !row.origin.empty() && row.origin == origin; });
   return found == rows_.end() ? nullptr : &*found;
 }
 

@@ -35,9 +35,9 @@ class BaccaratOriginTable {
     std::string host;    // empty when the configured origin does not parse, so no frame can match
     std::string_view historyFileName;
     JixBaccaratPlatform platform = JixBaccaratPlatform::t9;
-    bool wallet = false;       // its table pages may report the game balance
-    bool legacy = false;       // a T9 legacy-client origin
-    bool visibleGame = false;  // its root page reports whether a T9 game is shown
+    bool wallet = false;                           // its table pages may report the game balance
+    bool legacy = false;                           // a T9 legacy-client origin
+    bool visibleGame = false;                      // its root page reports whether a T9 game is shown
     std::span<const std::string_view> tablePaths;  // the paths of its live-table pages
   };
 

@@ -10,17 +10,11 @@ namespace jix::baccarat {
 
 namespace {
 
-bool isAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool isAsciiDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isRoadToken(std::string_view token) {
-  return token == "banker" || token == "player" || token == "tie";
-}
+bool isRoadToken(std::string_view token) { return token == "banker" || token == "player" || token == "tie"; }
 
 }  // namespace
 
@@ -28,9 +22,7 @@ bool BaccaratReaderFields::isKnownStage(std::int64_t code) {
   return code >= 0 && code <= 1'000 && BaccaratStatusTable::isKnown(static_cast<int>(code));
 }
 
-bool BaccaratReaderFields::isTableID(std::int64_t id) {
-  return id >= 1 && id <= kMostTableID;
-}
+bool BaccaratReaderFields::isTableID(std::int64_t id) { return id >= 1 && id <= kMostTableID; }
 
 bool BaccaratReaderFields::isLowerHex(std::string_view text, std::size_t length) {
   return text.size() == length &&

@@ -25,11 +25,11 @@ bool hasForecastFor(const T9ShoeLedger& ledger, const std::string& round) {
 
 // The shoe ended cleanly: its last round was published and reconciled, and the table now shows
 // the shuffle of that same round with an empty road.
-bool endedInObservedShuffle(const T9ShoeLedger& ledger, const T9ShoeProjection& projection,
-                            const std::string& roundID, std::int64_t status) {
+bool endedInObservedShuffle(const T9ShoeLedger& ledger, const T9ShoeProjection& projection, const std::string& roundID,
+                            std::int64_t status) {
   return ledger.complete() && Status::isFinal(ledger.status) && !ledger.rows.empty() &&
-         ledger.rows.back().roundId == ledger.roundID && status == Status::kShuffling &&
-         projection.shuffleObserved && projection.road.empty() && !projection.record && roundID == ledger.roundID;
+         ledger.rows.back().roundId == ledger.roundID && status == Status::kShuffling && projection.shuffleObserved &&
+         projection.road.empty() && !projection.record && roundID == ledger.roundID;
 }
 
 }  // namespace
@@ -50,8 +50,8 @@ BaccaratShoeAnalysis::BaccaratShoeAnalysis(platform::Clock& clock, platform::Sch
 
 // ---- The followed table's shoe ---------------------------------------------------------------
 
-bool BaccaratShoeAnalysis::follow(std::int64_t tableID, const T9ShoeProjection& projection,
-                                  const std::string& roundID, std::int64_t status, std::int64_t at) {
+bool BaccaratShoeAnalysis::follow(std::int64_t tableID, const T9ShoeProjection& projection, const std::string& roundID,
+                                  std::int64_t status, std::int64_t at) {
   retryCompletedAudit();
   if (!(shoe_ && shoe_->generation == projection.generation && shoe_->tableID == tableID)) {
     if (shoe_ && shoe_->tableID == tableID && context_.connected() &&
@@ -207,10 +207,8 @@ BaccaratShoeAnalysis::AuditWrite BaccaratShoeAnalysis::writeAudit(T9ShoeLedger& 
     case T9ShoeAuditStorage::Error::notAuditable:
       // Not a storage fault: the ledger is written once its rows make it auditable.
       return AuditWrite::done;
-    case T9ShoeAuditStorage::Error::busy:
-      return AuditWrite::later;
-    default:
-      return AuditWrite::failed;
+    case T9ShoeAuditStorage::Error::busy: return AuditWrite::later;
+    default: return AuditWrite::failed;
   }
 }
 

@@ -60,8 +60,8 @@ class BaccaratShoeAnalysis {
   // Takes a shoe projection of the followed table: a new generation or table starts a new ledger
   // (keeping the old one as the completed shoe when it ended cleanly in an observed shuffle).
   // False when the ledger refuses the projection; a ledger started here stays.
-  bool follow(std::int64_t tableID, const T9ShoeProjection& projection, const std::string& roundID,
-              std::int64_t status, std::int64_t at);
+  bool follow(std::int64_t tableID, const T9ShoeProjection& projection, const std::string& roundID, std::int64_t status,
+              std::int64_t at);
   // The followed ledger stops forecasting, for `reason`.
   void blockFollowed(const std::string& reason);
   // Writes the followed ledger's audit file; a failed write blocks it, so that no forecast is

@@ -36,15 +36,11 @@ BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& schedu
 
 BaccaratStore::~BaccaratStore() = default;
 
-std::string BaccaratStore::newSessionID() {
-  return platform::Uuid::random().lowercase();
-}
+std::string BaccaratStore::newSessionID() { return platform::Uuid::random().lowercase(); }
 
 // ---- Configuration ---------------------------------------------------------------------------
 
-const std::string& BaccaratStore::originText(OriginRole role) const {
-  return origins_.row(role).origin;
-}
+const std::string& BaccaratStore::originText(OriginRole role) const { return origins_.row(role).origin; }
 
 std::optional<BaccaratStore::OriginRole> BaccaratStore::originRole(std::string_view origin) const {
   const auto* row = origins_.find(origin);
@@ -121,13 +117,9 @@ JixBaccaratPlatform BaccaratStore::platform() const {
   return platformFor(*sourceOrigin_).value_or(JixBaccaratPlatform::t9);
 }
 
-std::string BaccaratStore::platformTitle() const {
-  return std::string(code(platform())) + " 百家樂";
-}
+std::string BaccaratStore::platformTitle() const { return std::string(code(platform())) + " 百家樂"; }
 
-std::string BaccaratStore::detectedGame() const {
-  return std::string(baccarat::detectedGame(platform()));
-}
+std::string BaccaratStore::detectedGame() const { return std::string(baccarat::detectedGame(platform())); }
 
 std::vector<JixBaccaratPlanStrategy> BaccaratStore::availableStrategies() const {
   std::vector<JixBaccaratPlanStrategy> strategies;
@@ -176,9 +168,7 @@ std::string BaccaratStore::tableTitle(std::int64_t tableID) const {
   return found != names.end() ? found->second : std::to_string(tableID);
 }
 
-std::int64_t BaccaratStore::radarObservationEpoch(std::int64_t tableID) const {
-  return tables_.epochs(tableID).radar;
-}
+std::int64_t BaccaratStore::radarObservationEpoch(std::int64_t tableID) const { return tables_.epochs(tableID).radar; }
 
 std::optional<std::int64_t> BaccaratStore::qaTableEventAt(std::int64_t tableID) const {
   const BaccaratTableState* state = tables_.state(tableID);
@@ -372,9 +362,7 @@ bool BaccaratStore::saveHistory() {
   return written.has_value();
 }
 
-bool BaccaratStore::retryHistorySave() {
-  return saveHistory();
-}
+bool BaccaratStore::retryHistorySave() { return saveHistory(); }
 
 void BaccaratStore::historyChanged() {
   if (!history_.inUse()) {

@@ -164,9 +164,7 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] const std::optional<BaccaratOdds>& referenceOdds() const { return analysis_.referenceOdds(); }
   [[nodiscard]] const std::optional<T9ShoeLedger>& shoe() const { return analysis_.shoe(); }
   [[nodiscard]] const std::optional<T9ShoeLedger>& completedShoe() const { return analysis_.completedShoe(); }
-  [[nodiscard]] const std::map<std::int64_t, T9PassiveShoeTracker>& multiShoes() const {
-    return analysis_.trackers();
-  }
+  [[nodiscard]] const std::map<std::int64_t, T9PassiveShoeTracker>& multiShoes() const { return analysis_.trackers(); }
   [[nodiscard]] const std::optional<JixBaccaratWalletSnapshot>& wallet() const { return wallet_; }
   [[nodiscard]] const JixBaccaratBudgetDraft& budgetDraft() const { return budgetDraft_; }
   [[nodiscard]] const JixBaccaratBudgetAdvice& budgetAdvice() const { return budgetAdvice_; }
@@ -383,7 +381,6 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // History files.
   void prepareHistory(const std::string& origin);
   void historyChanged();
-
 
   // The plan, the guide and the ladder. refreshGuide settles the ladder first, and the ladder
   // re-evaluates the plan when a settlement moved it, so each step reads what the one before it

@@ -42,8 +42,7 @@ bool BaccaratStore::guideIsActionable() const {
     return false;
   }
   const T9BaccaratTable* active = activeTable();
-  if (active == nullptr || active->status != BaccaratStatusTable::kBettingOpen ||
-      !tableIsCurrent(*active, nowMs())) {
+  if (active == nullptr || active->status != BaccaratStatusTable::kBettingOpen || !tableIsCurrent(*active, nowMs())) {
     return false;
   }
   const auto entry = currentGuideEntry();
@@ -76,8 +75,7 @@ std::string BaccaratStore::guideConditionReason() const {
       return currentShoeForecast() ? "本靴完整牌面已核對，採開獎前固定計算。"
                                    : "等待本靴牌面核對完整；可選自動牌型觀察。";
     case JixBaccaratPlanStrategy::banker:
-    case JixBaccaratPlanStrategy::player:
-      return std::string(note(strategy));
+    case JixBaccaratPlanStrategy::player: return std::string(note(strategy));
     default: {
       const auto match = strategyMatch(strategy);
       return match ? match->reason() : "等待所選牌型條件；新資料會自動更新。";
@@ -262,8 +260,8 @@ bool BaccaratStore::canConfirmManualBet() const {
   }
   const auto entry = currentGuideEntry();
   if (!entry || entry->conflict || entry->winner || entry->lockedAt < budgetSession_->startedAt() ||
-      entry->strategy != rawValue(budgetSession_->config().strategy) || !entry->stakeCents ||
-      *entry->stakeCents < 1 || qaSwitch_.busy()) {
+      entry->strategy != rawValue(budgetSession_->config().strategy) || !entry->stakeCents || *entry->stakeCents < 1 ||
+      qaSwitch_.busy()) {
     return false;
   }
   const std::string key = entry->id();

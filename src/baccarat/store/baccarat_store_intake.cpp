@@ -168,8 +168,7 @@ BaccaratStore::Refused BaccaratStore::receivePresence(const T9BaccaratEvent& eve
   return std::nullopt;
 }
 
-BaccaratStore::Refused BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event,
-                                                       const BaccaratMessageFrame& from) {
+BaccaratStore::Refused BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) {
   if (!event.hooked || !event.online || !event.lastMessageAt || *event.lastMessageAt < 0) {
     return BaccaratRefusal::badHeartbeat;
   }

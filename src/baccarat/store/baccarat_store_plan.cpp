@@ -26,9 +26,7 @@ constexpr std::string_view kLinkMissing = "連接支援的百家樂後，自動�
 
 // ---- Shared reads ----------------------------------------------------------------------------
 
-const T9BaccaratTable* BaccaratStore::activeTable() const {
-  return activeTableID_ ? table(*activeTableID_) : nullptr;
-}
+const T9BaccaratTable* BaccaratStore::activeTable() const { return activeTableID_ ? table(*activeTableID_) : nullptr; }
 
 bool BaccaratStore::tableIsCurrent(const T9BaccaratTable& table, std::int64_t now) const {
   return connected() && table.checkedAt <= now && now - table.checkedAt < kFreshForMs && !table.needsReview;
@@ -41,29 +39,19 @@ std::optional<BaccaratRoadMatch> BaccaratStore::strategyMatch(JixBaccaratPlanStr
   }
   BaccaratRoadFilter filter = BaccaratRoadFilter::all;
   switch (strategy) {
-    case JixBaccaratPlanStrategy::patterns:
-      break;
-    case JixBaccaratPlanStrategy::dragon:
-      filter = BaccaratRoadFilter::dragon;
-      break;
-    case JixBaccaratPlanStrategy::single:
-      filter = BaccaratRoadFilter::singleJump;
-      break;
-    case JixBaccaratPlanStrategy::double_:
-      filter = BaccaratRoadFilter::doubleJump;
-      break;
-    default:
-      return std::nullopt;
+    case JixBaccaratPlanStrategy::patterns: break;
+    case JixBaccaratPlanStrategy::dragon: filter = BaccaratRoadFilter::dragon; break;
+    case JixBaccaratPlanStrategy::single: filter = BaccaratRoadFilter::singleJump; break;
+    case JixBaccaratPlanStrategy::double_: filter = BaccaratRoadFilter::doubleJump; break;
+    default: return std::nullopt;
   }
   return radarReading(*active).match(filter);
 }
 
 std::optional<std::string> BaccaratStore::planSide(JixBaccaratPlanStrategy strategy) const {
   switch (strategy) {
-    case JixBaccaratPlanStrategy::banker:
-      return "banker";
-    case JixBaccaratPlanStrategy::player:
-      return "player";
+    case JixBaccaratPlanStrategy::banker: return "banker";
+    case JixBaccaratPlanStrategy::player: return "player";
     case JixBaccaratPlanStrategy::shoe: {
       if (!activeTableID_) {
         return std::nullopt;
@@ -162,8 +150,8 @@ void BaccaratStore::refreshBudget() {
     observation.wallet = wallet_;
   }
   observation.connected = connected();
-  observation.bettingOpen = active != nullptr && active->status == BaccaratStatusTable::kBettingOpen &&
-                            tableIsCurrent(*active, now);
+  observation.bettingOpen =
+      active != nullptr && active->status == BaccaratStatusTable::kBettingOpen && tableIsCurrent(*active, now);
   observation.side = planSide(budgetSession_->config().strategy);
   observation.now = now;
   observation.ladderLevel = run ? run->level : 0;

@@ -40,9 +40,7 @@ bool roadsLineUp(const std::vector<std::string>& reading, const std::vector<std:
 
 }  // namespace
 
-bool BaccaratStore::TableReading::final() const {
-  return Status::isFinal(status);
-}
+bool BaccaratStore::TableReading::final() const { return Status::isFinal(status); }
 
 void BaccaratStore::remember(const T9BaccaratResult& result, std::int64_t tableID, const std::string& roundID,
                              std::int64_t observedAt) {
@@ -135,7 +133,7 @@ BaccaratStore::Refused BaccaratStore::receiveTable(const T9BaccaratEvent& event,
 }
 
 std::optional<BaccaratStore::TableReading> BaccaratStore::readTableEvent(const T9BaccaratEvent& event,
-                                                                        const std::string& origin) const {
+                                                                         const std::string& origin) const {
   if (!event.tableId || !Fields::isTableID(*event.tableId) || !event.roundId) {
     return std::nullopt;
   }
@@ -151,8 +149,8 @@ std::optional<BaccaratStore::TableReading> BaccaratStore::readTableEvent(const T
   if (!event.gameStatus || !Fields::isKnownStage(*event.gameStatus)) {
     return std::nullopt;
   }
-  return TableReading{*event.tableId, roundID, *event.gameStatus, event.checkedAt, event.h5.value_or(false),
-                      std::move(key)};
+  return TableReading{*event.tableId,           roundID,       *event.gameStatus, event.checkedAt,
+                      event.h5.value_or(false), std::move(key)};
 }
 
 BaccaratStore::Refused BaccaratStore::checkRoad(const T9BaccaratEvent& event, const TableReading& reading) {
@@ -217,7 +215,7 @@ BaccaratTableState& BaccaratStore::mergeTableEvent(const T9BaccaratEvent& event,
 }
 
 BaccaratStore::ResultVerdict BaccaratStore::judgeResult(const T9BaccaratEvent& event,
-                                                       const TableReading& reading) const {
+                                                        const TableReading& reading) const {
   const bool final = reading.final();
   const bool hasRoad = event.road && !event.road->empty();
   // The result must end the road it came with; the H5 client always sends one.
@@ -315,8 +313,8 @@ void BaccaratStore::publishTable(BaccaratTableState& state, const T9BaccaratEven
     state.h5.reset();
   }
   state.lastEventAt = reading.at;
-  state.table = T9BaccaratTable{reading.tableID, reading.roundID, reading.status, outcome.accepted,
-                                outcome.flagged,  shownSince};
+  state.table =
+      T9BaccaratTable{reading.tableID, reading.roundID, reading.status, outcome.accepted, outcome.flagged, shownSince};
 }
 
 void BaccaratStore::trackOtherShoe(const T9BaccaratEvent& event, const std::string& origin,
@@ -373,8 +371,7 @@ BaccaratStore::Refused BaccaratStore::receiveLateFinal(const T9BaccaratEvent& ev
     return BaccaratRefusal::lateFinalRefused;
   }
   const T9BaccaratResult& result = *event.result;
-  if (!result.valid() ||
-      (reading.h5 && (!event.road || event.road->empty() || event.road->back() != result.winner))) {
+  if (!result.valid() || (reading.h5 && (!event.road || event.road->empty() || event.road->back() != result.winner))) {
     flagForReview(tableID, roundID);
     return std::nullopt;
   }

@@ -50,16 +50,11 @@ BaccaratCandidateAvailability BaccaratStore::candidateAvailability(std::int64_t 
     return BaccaratCandidateAvailability::review;
   }
   switch (table.status) {
-    case Status::kRoundCancelled:
-      return BaccaratCandidateAvailability::cancelled;
-    case Status::kShuffling:
-      return BaccaratCandidateAvailability::shuffling;
-    case Status::kTableClosed:
-      return BaccaratCandidateAvailability::closed;
-    case Status::kDealerAway:
-      return BaccaratCandidateAvailability::dealerAway;
-    default:
-      return BaccaratCandidateAvailability::ready;
+    case Status::kRoundCancelled: return BaccaratCandidateAvailability::cancelled;
+    case Status::kShuffling: return BaccaratCandidateAvailability::shuffling;
+    case Status::kTableClosed: return BaccaratCandidateAvailability::closed;
+    case Status::kDealerAway: return BaccaratCandidateAvailability::dealerAway;
+    default: return BaccaratCandidateAvailability::ready;
   }
 }
 
@@ -90,9 +85,7 @@ void BaccaratStore::clearCandidate() {
 
 // ---- Roads and radar -------------------------------------------------------------------------
 
-const T9BaccaratTable* BaccaratStore::table(std::int64_t tableID) const {
-  return tables_.find(tableID);
-}
+const T9BaccaratTable* BaccaratStore::table(std::int64_t tableID) const { return tables_.find(tableID); }
 
 std::vector<std::string> BaccaratStore::h5Road(std::int64_t tableID) const {
   const BaccaratTableState* state = tables_.state(tableID);
@@ -140,17 +133,13 @@ const T9BaccaratTable* BaccaratStore::selectedTable() const {
   return id ? table(*id) : nullptr;
 }
 
-std::vector<T9BaccaratTable> BaccaratStore::visibleTables() const {
-  return tables_.visible(nowMs(), kVisibleForMs);
-}
+std::vector<T9BaccaratTable> BaccaratStore::visibleTables() const { return tables_.visible(nowMs(), kVisibleForMs); }
 
 bool BaccaratStore::tableIsFresh(const T9BaccaratTable& table, std::int64_t now) const {
   return connected() && now >= table.checkedAt && now - table.checkedAt < kFreshForMs;
 }
 
-bool BaccaratStore::tableIsFresh(const T9BaccaratTable& table) const {
-  return tableIsFresh(table, nowMs());
-}
+bool BaccaratStore::tableIsFresh(const T9BaccaratTable& table) const { return tableIsFresh(table, nowMs()); }
 
 const T9ShoeLedger* BaccaratStore::modelShoe(std::int64_t tableID) const {
   const auto& shoe = analysis_.shoe();
@@ -181,10 +170,8 @@ std::optional<T9ShoeForecast> BaccaratStore::modelForecast(std::int64_t tableID)
     case 106:
     case 107:
     case 110:
-    case 112:
-      break;
-    default:
-      return std::nullopt;
+    case 112: break;
+    default: return std::nullopt;
   }
   for (const auto& forecast : ledger->forecasts) {
     if (forecast.roundID == ledger->roundID) {
@@ -296,8 +283,6 @@ BaccaratObservationSummary BaccaratStore::observation(std::int64_t tableID) cons
 
 // ---- Odds ------------------------------------------------------------------------------------
 
-void BaccaratStore::prepareAnalysis() {
-  analysis_.prepareReference();
-}
+void BaccaratStore::prepareAnalysis() { analysis_.prepareReference(); }
 
 }  // namespace jix::baccarat

@@ -26,9 +26,7 @@ struct JixBaccaratBudgetAdvice {
   std::optional<std::string> side;
 
   // The plan has stopped for good.
-  [[nodiscard]] bool terminal() const {
-    return state == State::targetReached || state == State::lossReached;
-  }
+  [[nodiscard]] bool terminal() const { return state == State::targetReached || state == State::lossReached; }
 
   bool operator==(const JixBaccaratBudgetAdvice&) const = default;
 };

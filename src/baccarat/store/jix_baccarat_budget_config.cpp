@@ -11,9 +11,7 @@ namespace json = platform::json;
 
 namespace {
 
-bool inAmountRange(std::int64_t cents) {
-  return cents >= 1 && cents <= JixBaccaratBudgetConfig::kMaxCents;
-}
+bool inAmountRange(std::int64_t cents) { return cents >= 1 && cents <= JixBaccaratBudgetConfig::kMaxCents; }
 
 }  // namespace
 

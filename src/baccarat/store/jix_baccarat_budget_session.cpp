@@ -93,9 +93,7 @@ JixBaccaratBudgetAdvice JixBaccaratBudgetSession::evaluate(const Observation& ob
   const std::int64_t capitalBase = config_.capitalCents.value_or(baselineCents_);
   std::optional<std::int64_t> styleStake;
   switch (config_.stakeStyle) {
-    case JixBaccaratStakeStyle::fixed:
-      styleStake = config_.fixedCents;
-      break;
+    case JixBaccaratStakeStyle::fixed: styleStake = config_.fixedCents; break;
     case JixBaccaratStakeStyle::percent:
       if (const auto product = checked_cents::multiply(capitalBase, config_.riskBPS)) {
         styleStake = *product / 10'000;

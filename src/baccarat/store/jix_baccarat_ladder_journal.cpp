@@ -30,9 +30,8 @@ bool JixBaccaratLadderJournal::valid() const {
 }
 
 bool JixBaccaratLadderJournal::hasPending() const {
-  return std::any_of(runs.begin(), runs.end(), [](const JixBaccaratLadderRun& entry) {
-    return entry.pending().has_value();
-  });
+  return std::any_of(runs.begin(), runs.end(),
+                     [](const JixBaccaratLadderRun& entry) { return entry.pending().has_value(); });
 }
 
 std::optional<JixBaccaratLadderRun> JixBaccaratLadderJournal::run(std::string_view id) const {
@@ -194,8 +193,7 @@ JixBaccaratLadderJournal JixBaccaratLadderJournal::fromJson(const json::Value& v
 
 std::string JixBaccaratLadderJournal::encode() const { return json::canonical(toJson()); }
 
-std::optional<JixBaccaratLadderJournal> JixBaccaratLadderJournal::decode(std::string_view text,
-                                                                         std::size_t maxBytes) {
+std::optional<JixBaccaratLadderJournal> JixBaccaratLadderJournal::decode(std::string_view text, std::size_t maxBytes) {
   const std::optional<json::Value> value = json::parse(text, maxBytes);
   if (!value) {
     return std::nullopt;

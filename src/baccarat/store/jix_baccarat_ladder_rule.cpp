@@ -6,16 +6,15 @@ namespace jix::baccarat {
 
 std::string_view note(JixBaccaratLadderRule rule) {
   switch (rule) {
-    case JixBaccaratLadderRule::winUpLossReset:
-      return "贏升一階，輸回第一階，和局保持；最高階獲勝後回第一階。";
+    case JixBaccaratLadderRule::winUpLossReset: return "贏升一階，輸回第一階，和局保持；最高階獲勝後回第一階。";
     case JixBaccaratLadderRule::lossUpWinDown:
       return "輸升一階，贏退一階，和局保持；最高階再輸時暫停，需重新開始計畫。";
   }
   return {};
 }
 
-JixBaccaratLadderStep next(JixBaccaratLadderRule rule, std::int64_t level, std::int64_t count,
-                           std::string_view winner, std::string_view side) {
+JixBaccaratLadderStep next(JixBaccaratLadderRule rule, std::int64_t level, std::int64_t count, std::string_view winner,
+                           std::string_view side) {
   // Callers pass a stage of a validated run; a stage outside the ladder cannot be moved safely
   // (the modulo would divide by zero), so such a run is kept where it is and asked to stop.
   if (count < 1 || level < 0 || level >= count) {

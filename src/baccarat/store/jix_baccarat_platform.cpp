@@ -26,30 +26,24 @@ const platform::text::Pattern& mtRoundPattern() {
 
 std::string_view code(JixBaccaratPlatform platform) {
   switch (platform) {
-    case JixBaccaratPlatform::dg:
-      return "DG";
-    case JixBaccaratPlatform::mt:
-      return "MT";
+    case JixBaccaratPlatform::dg: return "DG";
+    case JixBaccaratPlatform::mt: return "MT";
     case JixBaccaratPlatform::t9:
     case JixBaccaratPlatform::rc:
     case JixBaccaratPlatform::seven:
-    case JixBaccaratPlatform::allbet:
-      break;
+    case JixBaccaratPlatform::allbet: break;
   }
   return "T9";
 }
 
 std::string_view detectedGame(JixBaccaratPlatform platform) {
   switch (platform) {
-    case JixBaccaratPlatform::dg:
-      return "DG-Baccarat";
-    case JixBaccaratPlatform::mt:
-      return "MT-Baccarat";
+    case JixBaccaratPlatform::dg: return "DG-Baccarat";
+    case JixBaccaratPlatform::mt: return "MT-Baccarat";
     case JixBaccaratPlatform::t9:
     case JixBaccaratPlatform::rc:
     case JixBaccaratPlatform::seven:
-    case JixBaccaratPlatform::allbet:
-      break;
+    case JixBaccaratPlatform::allbet: break;
   }
   return "T9-Baccarat";
 }
@@ -64,14 +58,11 @@ bool acceptsRound(JixBaccaratPlatform platform, std::string_view round) {
     case JixBaccaratPlatform::t9:
       // Up to 18 digits always fit a signed 64-bit integer, so "not zero" is "some digit is not 0".
       return t9RoundPattern().matches(round) && round.find_first_not_of('0') != std::string_view::npos;
-    case JixBaccaratPlatform::dg:
-      return dgRoundPattern().matches(round);
-    case JixBaccaratPlatform::mt:
-      return mtRoundPattern().matches(round);
+    case JixBaccaratPlatform::dg: return dgRoundPattern().matches(round);
+    case JixBaccaratPlatform::mt: return mtRoundPattern().matches(round);
     case JixBaccaratPlatform::rc:
     case JixBaccaratPlatform::seven:
-    case JixBaccaratPlatform::allbet:
-      break;
+    case JixBaccaratPlatform::allbet: break;
   }
   return false;
 }

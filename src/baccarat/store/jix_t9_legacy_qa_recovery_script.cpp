@@ -8,7 +8,8 @@ namespace {
 // Runs synchronously as the body of an asynchronous function in the table frame, in the page's
 // own world. It only calls the client's own reconnect or reload, never joins a table and never
 // touches a bet; it refuses while any table holds a pending receipt or chips.
-constexpr std::string_view kTemplate = R"JS(function tryJixT9LegacyQARecovery(nonce, expectedCurrent, allowReload = false, expiresAt, observedAt = 0, desktopFix = false) {
+constexpr std::string_view kTemplate =
+    R"JS(function tryJixT9LegacyQARecovery(nonce, expectedCurrent, allowReload = false, expiresAt, observedAt = 0, desktopFix = false) {
   const LEGACY_ORIGIN = 'https://' + @T9_HOST@;
   const TABLE_PATHS = ['/VideoBaccarat/index.html', '/VideoBaccarat/index_Mobile.html', '//VideoBaccarat/index_Mobile.html'];
   const CLIENT_VERSION = '3.10392915';

@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 4> kPassingReasons = {"throttled", "close
 }  // namespace
 
 JixT9QARecoveryPolicy::Outcome JixT9QARecoveryPolicy::outcomeOf(const Attempt& attempt, std::string_view state,
-                                                                 std::string_view reason) {
+                                                                std::string_view reason) {
   // An uncertain answer to an attempt that allowed a reload may hide one.
   if ((state == "started" && reason == "reload") || (state == "uncertain" && attempt.allowReload)) {
     return Outcome::reloadStarted;
@@ -38,9 +38,7 @@ JixT9QARecoveryPolicy::Outcome JixT9QARecoveryPolicy::outcomeOf(const Attempt& a
   return Outcome::refusedUntilChange;
 }
 
-bool JixT9QARecoveryPolicy::Snapshot::valid() const {
-  return context.valid() && isTable(current) && lastMessageAt > 0;
-}
+bool JixT9QARecoveryPolicy::Snapshot::valid() const { return context.valid() && isTable(current) && lastMessageAt > 0; }
 
 void JixT9QARecoveryPolicy::reset() {
   snapshot_.reset();

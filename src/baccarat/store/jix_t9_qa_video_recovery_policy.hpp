@@ -46,7 +46,8 @@ class JixT9QAVideoRecoveryPolicy {
   [[nodiscard]] std::optional<std::int64_t> lastAttemptAt() const { return lastAttemptAt_; }
 
   void reset();
-  void maintain(std::int64_t now, bool workspaceReady, bool hasGameWindow, const std::optional<std::string>& detectedGame);
+  void maintain(std::int64_t now, bool workspaceReady, bool hasGameWindow,
+                const std::optional<std::string>& detectedGame);
   void schedule(const JixT9StageContext& context, std::int64_t current, std::int64_t now, Cause cause);
   std::optional<Attempt> begin(std::int64_t now, bool active, bool connected, bool switchSafe,
                                const std::optional<JixT9StageContext>& context, std::optional<std::int64_t> current);

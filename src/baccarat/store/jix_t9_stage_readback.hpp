@@ -10,7 +10,8 @@ namespace jix::baccarat {
 struct JixT9StageReadback {
   [[nodiscard]] static bool allows(bool connected, const std::optional<std::string>& kind,
                                    std::optional<std::int64_t> eventTable, std::optional<std::int64_t> active,
-                                   std::optional<std::int64_t> storeActive, const std::optional<std::string>& sourceFrame,
+                                   std::optional<std::int64_t> storeActive,
+                                   const std::optional<std::string>& sourceFrame,
                                    const std::optional<std::string>& eventFrame, const std::string& expectedFrame,
                                    bool allowOwnedRebind);
 };

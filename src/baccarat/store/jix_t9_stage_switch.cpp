@@ -33,35 +33,25 @@ void JixT9StageSwitch::moveTo(Phase phase, const char* detail) {
 
 bool JixT9StageSwitch::statusVisible(bool connected, std::optional<std::int64_t> currentTable) const {
   switch (phase_) {
-    case Phase::idle:
-      return false;
+    case Phase::idle: return false;
     case Phase::completed:
       // A finished move is only worth showing while the page still shows its target.
       return connected && currentTable && approval_ && *currentTable == approval_->target;
-    default:
-      return true;
+    default: return true;
   }
 }
 
 std::string JixT9StageSwitch::headline() const {
   auto target = decimal(approval_ ? approval_->target : 0);
   switch (phase_) {
-    case Phase::idle:
-      return "";
-    case Phase::preparing:
-      return "正在準備切桌";
-    case Phase::sent:
-      return "正在核對 " + target + " 桌";
-    case Phase::completed:
-      return "已切到 " + target + " 桌";
-    case Phase::observed:
-      return "遊戲目前在 " + target + " 桌";
-    case Phase::failed:
-      return "未能切桌";
-    case Phase::uncertain:
-      return "切桌結果待確認";
-    case Phase::unconfirmed:
-      return "切桌結果未確認";
+    case Phase::idle: return "";
+    case Phase::preparing: return "正在準備切桌";
+    case Phase::sent: return "正在核對 " + target + " 桌";
+    case Phase::completed: return "已切到 " + target + " 桌";
+    case Phase::observed: return "遊戲目前在 " + target + " 桌";
+    case Phase::failed: return "未能切桌";
+    case Phase::uncertain: return "切桌結果待確認";
+    case Phase::unconfirmed: return "切桌結果未確認";
   }
   return "";
 }
@@ -117,8 +107,7 @@ void JixT9StageSwitch::result(const std::string& id, const JixT9StageContext& co
         dispatchConfirmed_ = true;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -134,8 +123,7 @@ void JixT9StageSwitch::observe(const JixT9StageContext& context, std::int64_t ta
   // replaced on the same web view may still settle it for a while.
   bool ownContext = context == approval_->context;
   bool rebound = (phase_ == Phase::observed || phase_ == Phase::uncertain) &&
-                 context.sameOwnedView(approval_->context) &&
-                 withinMs(now.uptimeMs, begunUptimeMs_, kReboundWindowMs);
+                 context.sameOwnedView(approval_->context) && withinMs(now.uptimeMs, begunUptimeMs_, kReboundWindowMs);
   if (!ownContext && !rebound) {
     return;
   }
@@ -143,12 +131,8 @@ void JixT9StageSwitch::observe(const JixT9StageContext& context, std::int64_t ta
   timeout(now);
 
   switch (phase_) {
-    case Phase::preparing:
-      earlyObservation_ = true;
-      break;
-    case Phase::sent:
-      moveTo(Phase::completed, kCompletedDetail);
-      break;
+    case Phase::preparing: earlyObservation_ = true; break;
+    case Phase::sent: moveTo(Phase::completed, kCompletedDetail); break;
     case Phase::observed:
     case Phase::uncertain:
       if (dispatchConfirmed_ && withinMs(now.uptimeMs, begunUptimeMs_, kReboundWindowMs) &&
@@ -158,8 +142,7 @@ void JixT9StageSwitch::observe(const JixT9StageContext& context, std::int64_t ta
         moveTo(Phase::observed, kObservedDetail);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -173,9 +156,8 @@ void JixT9StageSwitch::timeout(JixT9Moment now) {
   }
 }
 
-bool JixT9StageSwitch::acknowledgeObserved(const JixT9StageContext& context, std::int64_t table,
-                                           std::int64_t checkedAt, JixT9Moment now, bool connected,
-                                           bool needsReview) {
+bool JixT9StageSwitch::acknowledgeObserved(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt,
+                                           JixT9Moment now, bool connected, bool needsReview) {
   if (phase_ != Phase::observed && phase_ != Phase::uncertain) return false;
   if (!approval_ || !context.sameOwner(approval_->context)) return false;
   if (!connected || needsReview || table != approval_->target) return false;

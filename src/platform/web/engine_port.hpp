@@ -61,14 +61,13 @@ class EnginePort {
 
   // Runs `script` in one frame and answers with the JSON value of its completion value, or the
   // error ("frame-gone" when the frame no longer exists, else the exception text).
-  virtual void evaluateScript(const FrameTarget& target, const ContentWorld& world,
-                              const std::string& script, ScriptCallback callback) = 0;
+  virtual void evaluateScript(const FrameTarget& target, const ContentWorld& world, const std::string& script,
+                              ScriptCallback callback) = 0;
   // Runs `body` as the body of an async function in one frame. `argumentsJson` is a JSON object
   // text; each key becomes a parameter (it must pass isValidArgumentName) bound to its value.
   // Answers with the JSON of the resolved value, or String(reason) of a rejection.
-  virtual void callAsyncFunction(const FrameTarget& target, const ContentWorld& world,
-                                 const std::string& body, const std::string& argumentsJson,
-                                 ScriptCallback callback) = 0;
+  virtual void callAsyncFunction(const FrameTarget& target, const ContentWorld& world, const std::string& body,
+                                 const std::string& argumentsJson, ScriptCallback callback) = 0;
 
   // User scripts apply from the next document loaded in the web view, and only to the pages of
   // that web view, also for one made with createRelatedWebView.

@@ -79,8 +79,8 @@ std::optional<ViewState> FakeEnginePort::viewState(WebViewId view) const {
 
 void FakeEnginePort::setViewStateHandler(ViewStateHandler handler) { stateHandler_ = std::move(handler); }
 
-void FakeEnginePort::evaluateScript(const FrameTarget& target, const ContentWorld& world,
-                                    const std::string& script, ScriptCallback callback) {
+void FakeEnginePort::evaluateScript(const FrameTarget& target, const ContentWorld& world, const std::string& script,
+                                    ScriptCallback callback) {
   auto& call = record(EngineCall::Kind::evaluateScript, target.view);
   call.frame = target.frame;
   call.world = world;
@@ -93,9 +93,8 @@ void FakeEnginePort::evaluateScript(const FrameTarget& target, const ContentWorl
   pendingScripts_[call.request] = {target.view, std::move(callback)};
 }
 
-void FakeEnginePort::callAsyncFunction(const FrameTarget& target, const ContentWorld& world,
-                                       const std::string& body, const std::string& argumentsJson,
-                                       ScriptCallback callback) {
+void FakeEnginePort::callAsyncFunction(const FrameTarget& target, const ContentWorld& world, const std::string& body,
+                                       const std::string& argumentsJson, ScriptCallback callback) {
   auto& call = record(EngineCall::Kind::callAsyncFunction, target.view);
   call.frame = target.frame;
   call.world = world;
@@ -122,9 +121,7 @@ void FakeEnginePort::removeAllUserScripts(WebViewId view) {
   if (const auto it = views_.find(view); it != views_.end()) it->second.userScripts.clear();
 }
 
-void FakeEnginePort::setScriptMessageHandler(ScriptMessageHandler handler) {
-  messageHandler_ = std::move(handler);
-}
+void FakeEnginePort::setScriptMessageHandler(ScriptMessageHandler handler) { messageHandler_ = std::move(handler); }
 
 void FakeEnginePort::clearWebsiteData(SessionKind session, CompletionCallback callback) {
   auto& call = record(EngineCall::Kind::clearWebsiteData, WebViewId{});

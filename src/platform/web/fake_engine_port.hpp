@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/web/engine_port.hpp"
@@ -34,15 +34,15 @@ struct EngineCall {
 
   Kind kind = Kind::createWebView;
   WebViewId view;
-  std::optional<std::uint64_t> frame;  // script calls; nullopt for the main frame
-  ContentWorld world;                  // script calls and user scripts
-  std::string text;                    // URL, HTML, script, function body, user agent, source or folder
-  std::string arguments;               // callAsyncFunction
-  WebViewOptions options;              // createWebView, createRelatedWebView
-  WebViewId relatedView;               // createRelatedWebView: the opener
-  UserScript userScript;               // addUserScript
+  std::optional<std::uint64_t> frame;         // script calls; nullopt for the main frame
+  ContentWorld world;                         // script calls and user scripts
+  std::string text;                           // URL, HTML, script, function body, user agent, source or folder
+  std::string arguments;                      // callAsyncFunction
+  WebViewOptions options;                     // createWebView, createRelatedWebView
+  WebViewId relatedView;                      // createRelatedWebView: the opener
+  UserScript userScript;                      // addUserScript
   SessionKind session = SessionKind::shared;  // clearWebsiteData
-  std::uint64_t request = 0;           // evaluateScript, callAsyncFunction, clearWebsiteData
+  std::uint64_t request = 0;                  // evaluateScript, callAsyncFunction, clearWebsiteData
 };
 
 // An EnginePort for tests: it records every call, answers nothing by itself, and lets the test

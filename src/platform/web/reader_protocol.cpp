@@ -6,9 +6,7 @@ namespace jix::platform::web::reader {
 
 namespace {
 
-bool isLowerAlphanumeric(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isLowerAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 constexpr std::size_t kMaxFrameIDBytes = 80;
 

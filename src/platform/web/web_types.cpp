@@ -24,9 +24,7 @@ std::uint16_t SecurityOrigin::effectivePort() const {
   return defaultPort(scheme).value_or(0);
 }
 
-bool SecurityOrigin::usesDefaultPort() const {
-  return port == 0 || defaultPort(scheme) == port;
-}
+bool SecurityOrigin::usesDefaultPort() const { return port == 0 || defaultPort(scheme) == port; }
 
 std::string SecurityOrigin::toString() const {
   if (scheme.empty() || host.empty()) return "null";
@@ -69,18 +67,18 @@ bool operator==(const SecurityOrigin& a, const SecurityOrigin& b) {
 bool ContentWorld::isValid() const {
   if (kind == Kind::page) return name.empty();
   if (name.empty() || name.size() > 64) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return g_ascii_isalnum(c) || c == '.' || c == '_' || c == '-';
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return g_ascii_isalnum(c) || c == '.' || c == '_' || c == '-'; });
 }
 
 bool isValidArgumentName(std::string_view name) {
   static constexpr std::array<std::string_view, 46> kReserved = {
-      "await", "break", "case", "catch", "class", "const", "continue", "debugger", "default",
-      "delete", "do", "else", "enum", "export", "extends", "false", "finally", "for", "function",
-      "if", "import", "in", "instanceof", "new", "null", "return", "super", "switch", "this",
-      "throw", "true", "try", "typeof", "var", "void", "while", "with", "yield", "let", "static",
-      "implements", "interface", "package", "private", "protected", "public"};
+      "await",      "break",     "case",     "catch",   "class",     "const",  "continue",   "debugger",
+      "default",    "delete",    "do",       "else",    "enum",      "export", "extends",    "false",
+      "finally",    "for",       "function", "if",      "import",    "in",     "instanceof", "new",
+      "null",       "return",    "super",    "switch",  "this",      "throw",  "true",       "try",
+      "typeof",     "var",       "void",     "while",   "with",      "yield",  "let",        "static",
+      "implements", "interface", "package",  "private", "protected", "public"};
   if (name.empty() || name.size() > 64) return false;
   const auto start = [](char c) { return g_ascii_isalpha(c) || c == '_' || c == '$'; };
   if (!start(name.front())) return false;

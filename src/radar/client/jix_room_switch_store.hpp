@@ -26,8 +26,8 @@ class JixRoomSwitchStore {
 
   [[nodiscard]] Phase phase() const { return standIn.phase; }
   [[nodiscard]] bool busy() const {
-    return standIn.phase == Phase::synchronizing || standIn.phase == Phase::preparing ||
-           standIn.phase == Phase::sent || standIn.phase == Phase::verifying;
+    return standIn.phase == Phase::synchronizing || standIn.phase == Phase::preparing || standIn.phase == Phase::sent ||
+           standIn.phase == Phase::verifying;
   }
   // The game takes no input while a switch is under way.
   [[nodiscard]] bool blocksGameInput() const { return busy(); }

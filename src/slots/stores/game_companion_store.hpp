@@ -35,8 +35,8 @@ class GameCompanionStore {
     std::string origin;
   };
   struct StandIn {
-    bool accepts = false;         // answer of receive()
-    bool refreshAccepts = true;   // answer of prepareReaderRefresh()
+    bool accepts = false;        // answer of receive()
+    bool refreshAccepts = true;  // answer of prepareReaderRefresh()
     std::vector<std::string> calls;
     std::string state = "waiting";
     std::optional<std::string> game;

@@ -8,9 +8,8 @@ JixBaccaratReferenceBarWidget::JixBaccaratReferenceBarWidget() {
   set_name(std::string(JixBaccaratReferenceBar::kAccessibilityId));
   set_content_height(static_cast<int>(JixBaccaratReferenceBar::kHeight));
   set_hexpand(true);
-  set_draw_func([this](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int height) {
-    paint(cairo, width, height);
-  });
+  set_draw_func(
+      [this](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int height) { paint(cairo, width, height); });
   render({});
 }
 

@@ -21,9 +21,8 @@ JixDataPulseWidget::JixDataPulseWidget(platform::Scheduler& scheduler) : flash_(
   set_content_height(kSide);
   set_halign(Gtk::Align::CENTER);
   set_valign(Gtk::Align::CENTER);
-  set_draw_func([this](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int height) {
-    paint(cairo, width, height);
-  });
+  set_draw_func(
+      [this](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int height) { paint(cairo, width, height); });
   flashChanged_ = flash_.changed.connect([this] { startRingAnimation(); });
   // Runs after GTK's own handler, so the widget already counts as unmapped and the ring is
   // cleared at once instead of animating off screen.

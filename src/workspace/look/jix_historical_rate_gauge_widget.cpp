@@ -9,9 +9,8 @@ JixHistoricalRateGaugeWidget::JixHistoricalRateGaugeWidget() : Gtk::Box(Gtk::Ori
   set_hexpand(true);
   track_.set_content_height(static_cast<int>(JixRateGaugeGeometry::kMarkHeight));
   track_.set_hexpand(true);
-  track_.set_draw_func([this](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int height) {
-    paint(cairo, width, height);
-  });
+  track_.set_draw_func(
+      [this](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int height) { paint(cairo, width, height); });
   append(track_);
 
   const auto addScaleText = [this](const char* text, float xalign) {

@@ -44,8 +44,8 @@ void JixQuickStartStepsWidget::render(const JixQuickStartSteps& steps) {
     StepRow& step = steps_[i];
     step.number.set_text(rows[i].number);
     step.title.set_text(gtk::toUstring(rows[i].title));
-    gtk::setCssClasses(step.box, rows[i].current ? std::vector<std::string>{"step", "current"}
-                                                 : std::vector<std::string>{"step"});
+    gtk::setCssClasses(
+        step.box, rows[i].current ? std::vector<std::string>{"step", "current"} : std::vector<std::string>{"step"});
   }
   gtk::setAccessibleLabel(*this, steps.accessibilityLabel());
 }

@@ -37,8 +37,15 @@ TEST(BaccaratMath, SixAcesAlwaysTieWithBothPairsAfterSixCards) {
   aces[0] = 6;
   const auto odds = BaccaratMath::exact(aces);
   ASSERT_TRUE(odds);
-  EXPECT_EQ(*odds, (BaccaratOdds{.banker = 0, .player = 0, .tie = 1, .bankerPair = 1, .playerPair = 1,
-                                 .small = 0, .big = 1, .bankerSixTwo = 0, .bankerSixThree = 0}));
+  EXPECT_EQ(*odds, (BaccaratOdds{.banker = 0,
+                                 .player = 0,
+                                 .tie = 1,
+                                 .bankerPair = 1,
+                                 .playerPair = 1,
+                                 .small = 0,
+                                 .big = 1,
+                                 .bankerSixTwo = 0,
+                                 .bankerSixThree = 0}));
 }
 
 TEST(BaccaratMath, SixNinesAreTwoNaturalEightsThatTie) {
@@ -46,8 +53,15 @@ TEST(BaccaratMath, SixNinesAreTwoNaturalEightsThatTie) {
   nines[8] = 6;
   const auto odds = BaccaratMath::exact(nines);
   ASSERT_TRUE(odds);
-  EXPECT_EQ(*odds, (BaccaratOdds{.banker = 0, .player = 0, .tie = 1, .bankerPair = 1, .playerPair = 1,
-                                 .small = 1, .big = 0, .bankerSixTwo = 0, .bankerSixThree = 0}));
+  EXPECT_EQ(*odds, (BaccaratOdds{.banker = 0,
+                                 .player = 0,
+                                 .tie = 1,
+                                 .bankerPair = 1,
+                                 .playerPair = 1,
+                                 .small = 1,
+                                 .big = 0,
+                                 .bankerSixTwo = 0,
+                                 .bankerSixThree = 0}));
 }
 
 TEST(BaccaratMath, RefusesRemaindersOutOfRange) {
@@ -150,8 +164,7 @@ TEST(BaccaratMath, BankerDrawsByTheThirdCardTable) {
   }};
   for (int banker = 0; banker < 10; ++banker) {
     for (int third = 0; third < 10; ++third) {
-      const bool expected = std::find(drawsOn[banker].begin(), drawsOn[banker].end(), third) !=
-                            drawsOn[banker].end();
+      const bool expected = std::find(drawsOn[banker].begin(), drawsOn[banker].end(), third) != drawsOn[banker].end();
       EXPECT_EQ(BaccaratMath::bankerDraws(banker, third), expected) << banker << " vs " << third;
     }
     EXPECT_EQ(BaccaratMath::bankerDraws(banker, std::nullopt), banker <= 5) << banker;

@@ -10,9 +10,8 @@ namespace {
 TEST(BaccaratOdds, JsonHasTheNineKeysInFieldOrderAndAllAreRequired) {
   const BaccaratOdds odds{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
   const std::string text = odds.toJson().dump();
-  EXPECT_EQ(text,
-            R"({"banker":0.1,"player":0.2,"tie":0.3,"bankerPair":0.4,"playerPair":0.5,"small":0.6,"big":0.7,)"
-            R"("bankerSixTwo":0.8,"bankerSixThree":0.9})");
+  EXPECT_EQ(text, R"({"banker":0.1,"player":0.2,"tie":0.3,"bankerPair":0.4,"playerPair":0.5,"small":0.6,"big":0.7,)"
+                  R"("bankerSixTwo":0.8,"bankerSixThree":0.9})");
   const auto parsed = platform::json::parse(text, 1'000);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(BaccaratOdds::fromJson(*parsed), odds);

@@ -32,7 +32,8 @@ TEST(BaccaratRadarReading, RanksOpenTablesShapesLengthsThenLowerIds) {
   const std::vector<Case> cases{
       {"the longer dragon first", {reading(1, 101, {dragon(5)}), reading(2, 101, {dragon(7)})}, {2, 1}},
       {"equal dragons by table id", {reading(12, 101, {dragon(5)}), reading(8, 101, {dragon(5)})}, {8, 12}},
-      {"an open heavy table before a dealing dragon", {reading(1, 106, {dragon(9)}), reading(2, 101, {bankerHeavy(7)})},
+      {"an open heavy table before a dealing dragon",
+       {reading(1, 106, {dragon(9)}), reading(2, 101, {bankerHeavy(7)})},
        {2, 1}},
       {"shape before heavy at equal status", {reading(1, 101, {bankerHeavy(9)}), reading(2, 101, {dragon(3)})}, {2, 1}},
       {"tables without a match are left out", {reading(1, 101, {}), reading(2, 106, {dragon(3)})}, {2}},
@@ -40,7 +41,8 @@ TEST(BaccaratRadarReading, RanksOpenTablesShapesLengthsThenLowerIds) {
   for (const auto& c : cases) {
     EXPECT_EQ(ids(BaccaratRadarReading::ranked(c.readings, BaccaratRoadFilter::all)), c.expected) << c.name;
   }
-  EXPECT_TRUE(BaccaratRadarReading::priority(reading(1, 101, {dragon(3)}), reading(2, 101, {}), BaccaratRoadFilter::all));
+  EXPECT_TRUE(
+      BaccaratRadarReading::priority(reading(1, 101, {dragon(3)}), reading(2, 101, {}), BaccaratRoadFilter::all));
   EXPECT_FALSE(BaccaratRadarReading::priority(reading(1, 101, {}), reading(2, 101, {}), BaccaratRoadFilter::all));
 }
 
@@ -50,8 +52,9 @@ TEST(BaccaratRadarReading, FilterPicksItsOwnPattern) {
   EXPECT_EQ(both.match(BaccaratRoadFilter::bankerHeavy), bankerHeavy(8));
   EXPECT_FALSE(both.match(BaccaratRoadFilter::singleJump));
   // Under the heavy filter the dragon's length plays no part.
-  EXPECT_EQ(ids(BaccaratRadarReading::ranked({both, reading(2, 101, {bankerHeavy(9)})}, BaccaratRoadFilter::bankerHeavy)),
-            (std::vector<std::int64_t>{2, 1}));
+  EXPECT_EQ(
+      ids(BaccaratRadarReading::ranked({both, reading(2, 101, {bankerHeavy(9)})}, BaccaratRoadFilter::bankerHeavy)),
+      (std::vector<std::int64_t>{2, 1}));
 }
 
 TEST(BaccaratRadarReading, EmptyReasonPutsReviewThenStalenessThenStage) {

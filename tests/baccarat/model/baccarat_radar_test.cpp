@@ -52,7 +52,8 @@ class FakeStore final : public BaccaratRadarSource {
   }
   bool canSelectCandidate(std::int64_t id) const override {
     const auto* t = table(id);
-    return t != nullptr && tableIsFresh(*t, kNow) && !t->needsReview && !BaccaratRadarReading::withholdsPatterns(t->status);
+    return t != nullptr && tableIsFresh(*t, kNow) && !t->needsReview &&
+           !BaccaratRadarReading::withholdsPatterns(t->status);
   }
   bool confirmCandidate(std::int64_t id) override {
     if (!canSelectCandidate(id)) {

@@ -56,7 +56,9 @@ TEST(BaccaratReconnectPolicy, WaitsForPermissionAndRestartsWhenTheClockStepsBack
 
   BaccaratReconnectPolicy stepped;
   run(stepped,
-      {{kT, false, true, false}, {kT - 10'000, false, true, false}, {kT - 5'001, false, true, false},
+      {{kT, false, true, false},
+       {kT - 10'000, false, true, false},
+       {kT - 5'001, false, true, false},
        {kT - 5'000, false, true, true}},
       "clock stepped back");
 

@@ -69,14 +69,14 @@ TEST_P(WalletSnapshotFreshness, LastsSixSecondsAndNeverBeforeItWasRead) {
   EXPECT_EQ(validSnapshot().fresh(GetParam().now), GetParam().fresh);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, WalletSnapshotFreshness,
-    testing::Values(FreshCase{"atReading", kObservedAt, true}, FreshCase{"after5999", kObservedAt + 5'999, true},
-                    FreshCase{"after6000", kObservedAt + 6'000, false},
-                    FreshCase{"oneBeforeReading", kObservedAt - 1, false},
-                    FreshCase{"farPast", std::numeric_limits<std::int64_t>::min(), false},
-                    FreshCase{"farFuture", std::numeric_limits<std::int64_t>::max(), false}),
-    [](const testing::TestParamInfo<FreshCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, WalletSnapshotFreshness,
+                         testing::Values(FreshCase{"atReading", kObservedAt, true},
+                                         FreshCase{"after5999", kObservedAt + 5'999, true},
+                                         FreshCase{"after6000", kObservedAt + 6'000, false},
+                                         FreshCase{"oneBeforeReading", kObservedAt - 1, false},
+                                         FreshCase{"farPast", std::numeric_limits<std::int64_t>::min(), false},
+                                         FreshCase{"farFuture", std::numeric_limits<std::int64_t>::max(), false}),
+                         [](const testing::TestParamInfo<FreshCase>& info) { return std::string(info.param.name); });
 
 TEST(WalletSnapshotFreshness, NeverHoldsForAnInvalidSnapshot) {
   JixBaccaratWalletSnapshot snapshot = validSnapshot();

@@ -61,7 +61,12 @@ TEST(T9BaccaratEvent, AnyWrongKeyDropsTheWholeMessage) {
       {"hooked null is absent", [](Value& v) { v["hooked"] = nullptr; }, true},
       {"hooked as 1", [](Value& v) { v["hooked"] = 1; }, false},
       {"result without winner", [](Value& v) { v["result"].erase("winner"); }, false},
-      {"shoeFinal without winner", [](Value& v) { v["shoeFinal"] = v["result"]; v["shoeFinal"].erase("winner"); }, false},
+      {"shoeFinal without winner",
+       [](Value& v) {
+         v["shoeFinal"] = v["result"];
+         v["shoeFinal"].erase("winner");
+       },
+       false},
       {"road holding a number", [](Value& v) { v["road"].push_back(3); }, false},
       {"road with Banker", [](Value& v) { v["road"].push_back("Banker"); }, true},
       {"road as text", [](Value& v) { v["road"] = "banker"; }, false},
@@ -69,10 +74,18 @@ TEST(T9BaccaratEvent, AnyWrongKeyDropsTheWholeMessage) {
       {"client without scripts", [](Value& v) { v["client"].erase("scripts"); }, false},
       {"publicFields without result", [](Value& v) { v["publicFields"].erase("result"); }, false},
       {"shoe without road", [](Value& v) { v["shoe"].erase("road"); }, false},
-      {"shoe record without result", [](Value& v) { v["shoe"]["record"] = {{"index", 0}, {"roundId", "1"}}; }, false},
+      {"shoe record without result",
+       [](Value& v) {
+         v["shoe"]["record"] = {{"index", 0}, {"roundId", "1"}};
+       },
+       false},
       {"bankroll without chip", [](Value& v) { v["bankroll"].erase("chipCents"); }, false},
       {"bankroll balance as a fraction", [](Value& v) { v["bankroll"]["balanceCents"] = 1.25; }, false},
-      {"unknown key ignored", [](Value& v) { v["somethingElse"] = {{"x", Value::array({1, 2})}}; }, true},
+      {"unknown key ignored",
+       [](Value& v) {
+         v["somethingElse"] = {{"x", Value::array({1, 2})}};
+       },
+       true},
       {"tableId as boolean", [](Value& v) { v["tableId"] = true; }, false},
       {"not an object", [](Value& v) { v = Value::array({1}); }, false},
   };

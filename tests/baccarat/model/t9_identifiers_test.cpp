@@ -18,7 +18,8 @@ TEST(T9Identifiers, RoundIdentifiersAreOneToEighteenDigitsWithoutLeadingZero) {
 }
 
 TEST(T9Identifiers, GenerationsAreFiveToFortyEightLowercaseCharacters) {
-  for (const std::string& good : std::vector<std::string>{"gen-1", "pool-123e4567-e89b-42d3-a456-426614174000", std::string(48, 'a')}) {
+  for (const std::string& good :
+       std::vector<std::string>{"gen-1", "pool-123e4567-e89b-42d3-a456-426614174000", std::string(48, 'a')}) {
     EXPECT_TRUE(T9Identifiers::isGeneration(good)) << good;
   }
   for (const std::string& bad : std::vector<std::string>{"gen1", "Gen-01", "gen_01", std::string(49, 'a'), "gen 01"}) {

@@ -167,19 +167,23 @@ TEST_F(T9ShoeAuditStorageTest, LinksInPlaceOfTheLockOrTheFileAreRefused) {
     std::function<void(const fs::path& folder, const fs::path& file)> plant;
   };
   const std::vector<Case> cases{
-      {"lock is a symbolic link", [](const fs::path& d, const fs::path&) {
+      {"lock is a symbolic link",
+       [](const fs::path& d, const fs::path&) {
          std::ofstream(d / "elsewhere") << "";
          fs::create_symlink(d / "elsewhere", d / ".t9-shoe.lock");
        }},
-      {"lock has a second name", [](const fs::path& d, const fs::path&) {
+      {"lock has a second name",
+       [](const fs::path& d, const fs::path&) {
          std::ofstream(d / ".t9-shoe.lock") << "";
          fs::create_hard_link(d / ".t9-shoe.lock", d / "second");
        }},
-      {"file is a symbolic link", [](const fs::path& d, const fs::path& f) {
+      {"file is a symbolic link",
+       [](const fs::path& d, const fs::path& f) {
          std::ofstream(d / "elsewhere") << "{}";
          fs::create_symlink(d / "elsewhere", f);
        }},
-      {"file has a second name", [](const fs::path& d, const fs::path& f) {
+      {"file has a second name",
+       [](const fs::path& d, const fs::path& f) {
          std::ofstream(f) << "{}";
          fs::create_hard_link(f, d / "second");
        }},
@@ -225,12 +229,14 @@ TEST_F(T9ShoeAuditStorageTest, AnExistingFileThatDisagreesIsLeftUntouched) {
          l.rows.pop_back();
          l.forecasts.clear();
          l.road.back() = l.road.back() == "tie" ? "banker" : "tie";
-       }), Error::readCorrupt},
+       }),
+       Error::readCorrupt},
       {"another table", withLedger([](auto& l) { l.tableID = 8; }), Error::readCorrupt},
       {"a row of another round", withLedger([&](auto& l) {
          l.rows[2] = otherRound;
          l.forecasts.clear();
-       }), Error::writeUnknown},
+       }),
+       Error::writeUnknown},
   };
   for (const auto& c : cases) {
     write(file(), c.text);

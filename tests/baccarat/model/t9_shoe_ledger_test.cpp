@@ -19,7 +19,8 @@ const BaccaratOdds kFairOdds{.banker = 0.45, .player = 0.45, .tie = 0.1, .small 
 
 T9ShoeProjection projectionOf(const T9ShoeLedger& ledger, std::vector<std::string> road,
                               std::optional<T9ShoeRow> record = std::nullopt) {
-  return {ledger.generation, std::nullopt, "reading", std::nullopt, false, std::move(road), std::move(record), std::nullopt};
+  return {ledger.generation, std::nullopt,      "reading",   std::nullopt, false,
+          std::move(road),   std::move(record), std::nullopt};
 }
 
 TEST(T9ShoeLedger, ANewLedgerWaitsForItsFirstRound) {
@@ -190,8 +191,8 @@ TEST(T9ShoeLedger, ConflictingRecordsBlockTheLedgerForGood) {
     overused.road.push_back("player");
   }
   overused.road.push_back("player");
-  EXPECT_FALSE(overused.ingest(projectionOf(overused, overused.road, row(8, "1009", fixtures::playerNine())), "1010",
-                               100, 1));
+  EXPECT_FALSE(
+      overused.ingest(projectionOf(overused, overused.road, row(8, "1009", fixtures::playerNine())), "1010", 100, 1));
   EXPECT_EQ(overused.blocked, "card-count-conflict");
 }
 
@@ -205,8 +206,10 @@ TEST(T9ShoeLedger, LockRecordsOneForecastWithinSixSecondsOfTheLastProjection) {
     std::int64_t at;
     bool locked;
   };
-  for (const auto& c : std::vector<Case>{{"5,999 ms", 15'999, true}, {"6,000 ms", 16'000, false},
-                                         {"before the projection", 9'999, false}, {"at once", 10'000, true}}) {
+  for (const auto& c : std::vector<Case>{{"5,999 ms", 15'999, true},
+                                         {"6,000 ms", 16'000, false},
+                                         {"before the projection", 9'999, false},
+                                         {"at once", 10'000, true}}) {
     auto copy = ledger;
     EXPECT_EQ(copy.lock(kFairOdds, hash, "1005", c.at), c.locked) << c.name;
   }
@@ -256,16 +259,17 @@ TEST(T9ShoeLedger, RecordsSettleLockedForecastsAtTheirPosition) {
   EXPECT_TRUE(ledger.auditValid());
 
   auto changed = rows[4];
-  changed.result.playerCards[0] = changed.result.playerCards[0][0] == 'S' ? "C" + changed.result.playerCards[0].substr(1)
-                                                                         : "S" + changed.result.playerCards[0].substr(1);
+  changed.result.playerCards[0] = changed.result.playerCards[0][0] == 'S'
+                                      ? "C" + changed.result.playerCards[0].substr(1)
+                                      : "S" + changed.result.playerCards[0].substr(1);
   EXPECT_FALSE(ledger.ingest(projectionOf(ledger, road, changed), "1006", 100, 10'600));
   EXPECT_EQ(ledger.blocked, "record-conflict");
 
   // A forecast settled from an audit file without its row yet.
   auto fromFile = fixtures::completeLedger({rows.begin(), rows.begin() + 4}, 10'000);
   ASSERT_TRUE(fromFile.lock(kFairOdds, fromFile.inputHash(), "1005", 10'000));
-  fromFile.forecasts[0].result = fixtures::playerNine().winner == rows[4].result.winner ? fixtures::bankerNine()
-                                                                                       : fixtures::playerNine();
+  fromFile.forecasts[0].result =
+      fixtures::playerNine().winner == rows[4].result.winner ? fixtures::bankerNine() : fixtures::playerNine();
   EXPECT_FALSE(fromFile.ingest(projectionOf(fromFile, road, rows[4]), "1006", 100, 10'500));
   EXPECT_EQ(fromFile.blocked, "result-conflict");
 }
@@ -274,10 +278,8 @@ TEST(T9ShoeLedger, CoverageTextNamesTheBlockingReason) {
   auto ledger = fixtures::completeLedger(fixtures::dealtRows(12));
   EXPECT_EQ(ledger.coverageText(), "本靴公開牌面已核對 12 / 12 局");
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"replay-timeout", "補局回覆逾時，等待重新連接"},
-      {"external-replay", "已暫停補局，請關閉遊戲回放後重新連接"},
-      {"storage", "核對紀錄儲存失敗，暫停推薦"},
-      {"duplicate-round", "牌面或局序待核對，暫停推薦"},
+      {"replay-timeout", "補局回覆逾時，等待重新連接"},    {"external-replay", "已暫停補局，請關閉遊戲回放後重新連接"},
+      {"storage", "核對紀錄儲存失敗，暫停推薦"},           {"duplicate-round", "牌面或局序待核對，暫停推薦"},
       {"forecast-conflict", "牌面或局序待核對，暫停推薦"},
   };
   for (const auto& [blocked, text] : cases) {

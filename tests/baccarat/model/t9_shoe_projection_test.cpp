@@ -13,8 +13,14 @@ namespace jix::baccarat {
 namespace {
 
 T9ShoeProjection projection() {
-  return {"gen-00001", "1001", "reading", std::nullopt, false, {"player", "tie", "player"},
-          fixtures::row(2, "1003", fixtures::playerNine()), std::nullopt};
+  return {"gen-00001",
+          "1001",
+          "reading",
+          std::nullopt,
+          false,
+          {"player", "tie", "player"},
+          fixtures::row(2, "1003", fixtures::playerNine()),
+          std::nullopt};
 }
 
 TEST(T9ShoeProjection, ValidityRulesInOrder) {
@@ -37,7 +43,12 @@ TEST(T9ShoeProjection, ValidityRulesInOrder) {
       {"unknown reason", [](auto& p) { p.reason = "timeout"; }, false},
       {"reading with a reason", [](auto& p) { p.reason = "replay-timeout"; }, true},
       {"blocked without reason", [](auto& p) { p.state = "blocked"; }, false},
-      {"blocked with reason", [](auto& p) { p.state = "blocked"; p.reason = "cancelled-round"; }, true},
+      {"blocked with reason",
+       [](auto& p) {
+         p.state = "blocked";
+         p.reason = "cancelled-round";
+       },
+       true},
       {"record at the road length", [](auto& p) { p.record->index = 3; }, false},
       {"record disagrees with its road entry", [](auto& p) { p.road[2] = "banker"; }, false},
       {"invalid record", [](auto& p) { p.record->roundId = "0"; }, false},

@@ -43,59 +43,59 @@ TEST_P(GuideEntryValidity, ChecksEveryRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, GuideEntryValidity,
-    testing::Values(
-        ValidityCase{"open", [](auto&) {}, true},
-        ValidityCase{"tableZero", [](auto& e) { e.tableID = 0; }, false},
-        ValidityCase{"tableMax", [](auto& e) { e.tableID = 999'999; }, true},
-        ValidityCase{"tableAboveMax", [](auto& e) { e.tableID = 1'000'000; }, false},
-        ValidityCase{"zeroRound", [](auto& e) { e.roundID = "0"; }, false},
-        ValidityCase{"zerosOnlyRound", [](auto& e) { e.roundID = std::string(18, '0'); }, false},
-        ValidityCase{"leadingZeroRound", [](auto& e) { e.roundID = "0001"; }, true},
-        ValidityCase{"dgRound", [](auto& e) { e.roundID = "000000000000R1"; }, true},
-        ValidityCase{"mtRound", [](auto& e) { e.roundID = "ABCDEFGHIJ0123456789"; }, true},
-        ValidityCase{"roundWithColon", [](auto& e) { e.roundID = "9:1"; }, false},
-        ValidityCase{"tieSide", [](auto& e) { e.side = "tie"; }, false},
-        ValidityCase{"emptyStrategy", [](auto& e) { e.strategy.clear(); }, false},
-        ValidityCase{"strategyOf100Bytes", [](auto& e) { e.strategy = std::string(100, 'a'); }, true},
-        ValidityCase{"strategyOf101Bytes", [](auto& e) { e.strategy = std::string(99, 'a') + "\u00e9"; }, false},
-        ValidityCase{"reasonOf1200Bytes", [](auto& e) { e.reason = std::string(1'200, 'a'); }, true},
-        ValidityCase{"reasonOf1201Bytes", [](auto& e) { e.reason = std::string(1'201, 'a'); }, false},
-        ValidityCase{"reasonNotUtf8", [](auto& e) { e.reason = "\xff"; }, false},
-        ValidityCase{"source15000Before", [](auto& e) { e.sourceAt = kLockedAt - 15'000; }, true},
-        ValidityCase{"source15001Before", [](auto& e) { e.sourceAt = kLockedAt - 15'001; }, false},
-        ValidityCase{"sourceAfterLock", [](auto& e) { e.sourceAt = kLockedAt + 1; }, false},
-        ValidityCase{"sourceZero",
-                     [](auto& e) {
-                       e.lockedAt = 1;
-                       e.sourceAt = 0;
-                     },
-                     false},
-        ValidityCase{"stakeZero", [](auto& e) { e.stakeCents = 0; }, false},
-        ValidityCase{"stakeLargest", [](auto& e) { e.stakeCents = 999'999'999'999; }, true},
-        ValidityCase{"hashOf64", [](auto& e) { e.inputHash = std::string(64, 'a'); }, true},
-        ValidityCase{"hashUpperCase", [](auto& e) { e.inputHash = std::string(64, 'A'); }, false},
-        ValidityCase{"hashOf63", [](auto& e) { e.inputHash = std::string(63, 'a'); }, false},
-        ValidityCase{"settledTie",
-                     [](auto& e) {
-                       e.winner = "tie";
-                       e.settledAt = kLockedAt;
-                     },
-                     true},
-        ValidityCase{"winnerWithoutTime", [](auto& e) { e.winner = "banker"; }, false},
-        ValidityCase{"timeWithoutWinner", [](auto& e) { e.settledAt = kLockedAt; }, false},
-        ValidityCase{"settledBeforeLock",
-                     [](auto& e) {
-                       e.winner = "banker";
-                       e.settledAt = kLockedAt - 1;
-                     },
-                     false},
-        ValidityCase{"cancelledIsNoGuideResult",
-                     [](auto& e) {
-                       e.winner = "cancelled";
-                       e.settledAt = kLockedAt;
-                     },
-                     false},
-        ValidityCase{"conflictUnconstrained", [](auto& e) { e.conflict = true; }, true}),
+    testing::Values(ValidityCase{"open", [](auto&) {}, true},
+                    ValidityCase{"tableZero", [](auto& e) { e.tableID = 0; }, false},
+                    ValidityCase{"tableMax", [](auto& e) { e.tableID = 999'999; }, true},
+                    ValidityCase{"tableAboveMax", [](auto& e) { e.tableID = 1'000'000; }, false},
+                    ValidityCase{"zeroRound", [](auto& e) { e.roundID = "0"; }, false},
+                    ValidityCase{"zerosOnlyRound", [](auto& e) { e.roundID = std::string(18, '0'); }, false},
+                    ValidityCase{"leadingZeroRound", [](auto& e) { e.roundID = "0001"; }, true},
+                    ValidityCase{"dgRound", [](auto& e) { e.roundID = "000000000000R1"; }, true},
+                    ValidityCase{"mtRound", [](auto& e) { e.roundID = "ABCDEFGHIJ0123456789"; }, true},
+                    ValidityCase{"roundWithColon", [](auto& e) { e.roundID = "9:1"; }, false},
+                    ValidityCase{"tieSide", [](auto& e) { e.side = "tie"; }, false},
+                    ValidityCase{"emptyStrategy", [](auto& e) { e.strategy.clear(); }, false},
+                    ValidityCase{"strategyOf100Bytes", [](auto& e) { e.strategy = std::string(100, 'a'); }, true},
+                    ValidityCase{"strategyOf101Bytes", [](auto& e) { e.strategy = std::string(99, 'a') + "\u00e9"; },
+                                 false},
+                    ValidityCase{"reasonOf1200Bytes", [](auto& e) { e.reason = std::string(1'200, 'a'); }, true},
+                    ValidityCase{"reasonOf1201Bytes", [](auto& e) { e.reason = std::string(1'201, 'a'); }, false},
+                    ValidityCase{"reasonNotUtf8", [](auto& e) { e.reason = "\xff"; }, false},
+                    ValidityCase{"source15000Before", [](auto& e) { e.sourceAt = kLockedAt - 15'000; }, true},
+                    ValidityCase{"source15001Before", [](auto& e) { e.sourceAt = kLockedAt - 15'001; }, false},
+                    ValidityCase{"sourceAfterLock", [](auto& e) { e.sourceAt = kLockedAt + 1; }, false},
+                    ValidityCase{"sourceZero",
+                                 [](auto& e) {
+                                   e.lockedAt = 1;
+                                   e.sourceAt = 0;
+                                 },
+                                 false},
+                    ValidityCase{"stakeZero", [](auto& e) { e.stakeCents = 0; }, false},
+                    ValidityCase{"stakeLargest", [](auto& e) { e.stakeCents = 999'999'999'999; }, true},
+                    ValidityCase{"hashOf64", [](auto& e) { e.inputHash = std::string(64, 'a'); }, true},
+                    ValidityCase{"hashUpperCase", [](auto& e) { e.inputHash = std::string(64, 'A'); }, false},
+                    ValidityCase{"hashOf63", [](auto& e) { e.inputHash = std::string(63, 'a'); }, false},
+                    ValidityCase{"settledTie",
+                                 [](auto& e) {
+                                   e.winner = "tie";
+                                   e.settledAt = kLockedAt;
+                                 },
+                                 true},
+                    ValidityCase{"winnerWithoutTime", [](auto& e) { e.winner = "banker"; }, false},
+                    ValidityCase{"timeWithoutWinner", [](auto& e) { e.settledAt = kLockedAt; }, false},
+                    ValidityCase{"settledBeforeLock",
+                                 [](auto& e) {
+                                   e.winner = "banker";
+                                   e.settledAt = kLockedAt - 1;
+                                 },
+                                 false},
+                    ValidityCase{"cancelledIsNoGuideResult",
+                                 [](auto& e) {
+                                   e.winner = "cancelled";
+                                   e.settledAt = kLockedAt;
+                                 },
+                                 false},
+                    ValidityCase{"conflictUnconstrained", [](auto& e) { e.conflict = true; }, true}),
     [](const testing::TestParamInfo<ValidityCase>& info) { return std::string(info.param.name); });
 
 TEST(GuideEntry, ComparesTheHintWithTheResult) {

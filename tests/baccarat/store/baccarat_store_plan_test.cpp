@@ -28,8 +28,14 @@ const std::string kLadderName = "manual-ladder-t9-public-production-v1.json";
 const std::string kGuideName = "guide-t9-public-production-v1.json";
 
 platform::BaccaratOrigins origins() {
-  return {kT9, "https://t9-test.example", "https://t9-h5.example", kDG, "https://dg-m.example",
-          "https://dg-cdn.example", "https://mt1.example", "https://mt2.example"};
+  return {kT9,
+          "https://t9-test.example",
+          "https://t9-h5.example",
+          kDG,
+          "https://dg-m.example",
+          "https://dg-cdn.example",
+          "https://mt1.example",
+          "https://mt2.example"};
 }
 
 JixBaccaratBudgetConfig plan(JixBaccaratStakeStyle style, JixBaccaratPlanStrategy strategy) {

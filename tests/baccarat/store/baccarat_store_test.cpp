@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BaccaratStoreTest, NamesWhyItRefusesAMessage) {
   connect();
-  using Change = std::function<void(json::Value& body, BaccaratMessageFrame& from)>;
+  using Change = std::function<void(json::Value & body, BaccaratMessageFrame & from)>;
   const struct {
     const char* name;
     Change change;
@@ -390,8 +390,8 @@ TEST_F(BaccaratStoreTest, AnAcceptedMessageCarriesWhatTheSessionActsOn) {
   EXPECT_EQ(message.activeTableID, body["activeTableId"].get<std::int64_t>());
   EXPECT_EQ(message.checkedAt, clock.nowMs());
 
-  const auto visible = store->takeVisibleIdentity(events().visibleGame(true),
-                                                  {kT9, platform::Url::parse(kT9 + "/"), {}, true}, kNonce);
+  const auto visible =
+      store->takeVisibleIdentity(events().visibleGame(true), {kT9, platform::Url::parse(kT9 + "/"), {}, true}, kNonce);
   ASSERT_TRUE(visible.accepted()) << name(visible.refusal());
   EXPECT_EQ(visible.message().checkedAt, clock.nowMs());
 }
@@ -914,8 +914,8 @@ TEST_P(BaccaratStoreWriteFault, AFailedShoeAuditWriteIsAStorageFailure) {
   body["roundId"] = "1001";
   body["gameStatus"] = 107;
   const auto row = fixtures::dealtRows(1).front();
-  const T9ShoeProjection projection{"gen-00001", std::string("1001"), "reading", std::nullopt, false,
-                                    {row.result.winner}, row, std::nullopt};
+  const T9ShoeProjection projection{"gen-00001", std::string("1001"), "reading", std::nullopt,
+                                    false,       {row.result.winner}, row,       std::nullopt};
   body["shoe"] = toValue(projection.toJson());
   calls.fault = GetParam().fault;
   ASSERT_TRUE(send(body));
@@ -1089,8 +1089,7 @@ TEST_F(BaccaratStoreShoe, AShuffleStampedBeforeTheLastUpdateStillClosesTheShoe) 
   shuffle["activeTableId"] = 7;
   shuffle["roundId"] = "1004";
   shuffle["gameStatus"] = 104;
-  const T9ShoeProjection next{"gen-00002", std::nullopt, "reading", std::nullopt, true, {}, std::nullopt,
-                              std::nullopt};
+  const T9ShoeProjection next{"gen-00002", std::nullopt, "reading", std::nullopt, true, {}, std::nullopt, std::nullopt};
   shuffle["shoe"] = toValue(next.toJson());
   ASSERT_TRUE(send(shuffle));
 

@@ -38,52 +38,51 @@ TEST_P(BudgetConfigValidity, ChecksEveryField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, BudgetConfigValidity,
-    testing::Values(
-        ValidityCase{"defaults", [](auto&) {}, true},
-        ValidityCase{"zeroTarget", [](auto& c) { c.targetCents = 0; }, false},
-        ValidityCase{"largestTarget", [](auto& c) { c.targetCents = 999'999'999'999; }, true},
-        ValidityCase{"targetAboveLargest", [](auto& c) { c.targetCents = 1'000'000'000'000; }, false},
-        ValidityCase{"zeroLoss", [](auto& c) { c.maxLossCents = 0; }, false},
-        ValidityCase{"negativeFixed", [](auto& c) { c.fixedCents = -1; }, false},
-        ValidityCase{"zeroRisk", [](auto& c) { c.riskBPS = 0; }, false},
-        ValidityCase{"wholeCapitalRisk", [](auto& c) { c.riskBPS = 10'000; }, true},
-        ValidityCase{"riskAboveWhole", [](auto& c) { c.riskBPS = 10'001; }, false},
-        ValidityCase{"capitalEqualToLoss", [](auto& c) { c.capitalCents = 50'000; }, true},
-        ValidityCase{"capitalOneCentBelowLoss", [](auto& c) { c.capitalCents = 49'999; }, false},
-        ValidityCase{"capitalAboveLargest", [](auto& c) { c.capitalCents = 1'000'000'000'000; }, false},
-        ValidityCase{"fixedWithEmptyLadder", [](auto& c) { c.ladderMultipliers.clear(); }, true},
-        ValidityCase{"percentWithDecreasingLadder",
-                     [](auto& c) {
-                       c.stakeStyle = JixBaccaratStakeStyle::percent;
-                       c.ladderMultipliers = {3, 1};
-                     },
-                     true},
-        ValidityCase{"ladderWithDefaultMultipliers", [](auto& c) { c.stakeStyle = JixBaccaratStakeStyle::ladder; },
-                     true},
-        ValidityCase{"ladderWithEmptyList",
-                     [](auto& c) {
-                       c.stakeStyle = JixBaccaratStakeStyle::ladder;
-                       c.ladderMultipliers.clear();
-                     },
-                     false},
-        ValidityCase{"ladderNotIncreasing",
-                     [](auto& c) {
-                       c.stakeStyle = JixBaccaratStakeStyle::ladder;
-                       c.ladderMultipliers = {1, 3, 2};
-                     },
-                     false},
-        ValidityCase{"ladderWithZero",
-                     [](auto& c) {
-                       c.stakeStyle = JixBaccaratStakeStyle::ladder;
-                       c.ladderMultipliers = {0, 1};
-                     },
-                     false},
-        ValidityCase{"ladderOfThirteen",
-                     [](auto& c) {
-                       c.stakeStyle = JixBaccaratStakeStyle::ladder;
-                       c.ladderMultipliers = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-                     },
-                     false}),
+    testing::Values(ValidityCase{"defaults", [](auto&) {}, true},
+                    ValidityCase{"zeroTarget", [](auto& c) { c.targetCents = 0; }, false},
+                    ValidityCase{"largestTarget", [](auto& c) { c.targetCents = 999'999'999'999; }, true},
+                    ValidityCase{"targetAboveLargest", [](auto& c) { c.targetCents = 1'000'000'000'000; }, false},
+                    ValidityCase{"zeroLoss", [](auto& c) { c.maxLossCents = 0; }, false},
+                    ValidityCase{"negativeFixed", [](auto& c) { c.fixedCents = -1; }, false},
+                    ValidityCase{"zeroRisk", [](auto& c) { c.riskBPS = 0; }, false},
+                    ValidityCase{"wholeCapitalRisk", [](auto& c) { c.riskBPS = 10'000; }, true},
+                    ValidityCase{"riskAboveWhole", [](auto& c) { c.riskBPS = 10'001; }, false},
+                    ValidityCase{"capitalEqualToLoss", [](auto& c) { c.capitalCents = 50'000; }, true},
+                    ValidityCase{"capitalOneCentBelowLoss", [](auto& c) { c.capitalCents = 49'999; }, false},
+                    ValidityCase{"capitalAboveLargest", [](auto& c) { c.capitalCents = 1'000'000'000'000; }, false},
+                    ValidityCase{"fixedWithEmptyLadder", [](auto& c) { c.ladderMultipliers.clear(); }, true},
+                    ValidityCase{"percentWithDecreasingLadder",
+                                 [](auto& c) {
+                                   c.stakeStyle = JixBaccaratStakeStyle::percent;
+                                   c.ladderMultipliers = {3, 1};
+                                 },
+                                 true},
+                    ValidityCase{"ladderWithDefaultMultipliers",
+                                 [](auto& c) { c.stakeStyle = JixBaccaratStakeStyle::ladder; }, true},
+                    ValidityCase{"ladderWithEmptyList",
+                                 [](auto& c) {
+                                   c.stakeStyle = JixBaccaratStakeStyle::ladder;
+                                   c.ladderMultipliers.clear();
+                                 },
+                                 false},
+                    ValidityCase{"ladderNotIncreasing",
+                                 [](auto& c) {
+                                   c.stakeStyle = JixBaccaratStakeStyle::ladder;
+                                   c.ladderMultipliers = {1, 3, 2};
+                                 },
+                                 false},
+                    ValidityCase{"ladderWithZero",
+                                 [](auto& c) {
+                                   c.stakeStyle = JixBaccaratStakeStyle::ladder;
+                                   c.ladderMultipliers = {0, 1};
+                                 },
+                                 false},
+                    ValidityCase{"ladderOfThirteen",
+                                 [](auto& c) {
+                                   c.stakeStyle = JixBaccaratStakeStyle::ladder;
+                                   c.ladderMultipliers = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+                                 },
+                                 false}),
     [](const testing::TestParamInfo<ValidityCase>& info) { return std::string(info.param.name); });
 
 TEST(BudgetConfigJson, RoundTripsAndOmitsAnAbsentCapital) {

@@ -22,8 +22,8 @@ struct Table {
 };
 
 JixBaccaratWalletSnapshot snapshot(std::int64_t balance, Table table = {}, std::int64_t observedAt = kNow) {
-  return JixBaccaratWalletSnapshot{7, balance, table.minimum, table.maximum, table.chip, true, observedAt,
-                                   std::string("T9")};
+  return JixBaccaratWalletSnapshot{7,          balance, table.minimum, table.maximum,
+                                   table.chip, true,    observedAt,    std::string("T9")};
 }
 
 JixBaccaratBudgetConfig fixedConfig(std::int64_t fixedCents = 1'000) {
@@ -45,7 +45,11 @@ JixBaccaratBudgetSession startedSession(const JixBaccaratBudgetConfig& config, s
 
 JixBaccaratBudgetSession::Observation readyToBet(const JixBaccaratWalletSnapshot& wallet,
                                                  std::int64_t ladderLevel = 0) {
-  return {.wallet = wallet, .connected = true, .bettingOpen = true, .side = "banker", .now = kNow + 1'000,
+  return {.wallet = wallet,
+          .connected = true,
+          .bettingOpen = true,
+          .side = "banker",
+          .now = kNow + 1'000,
           .ladderLevel = ladderLevel};
 }
 
@@ -61,8 +65,7 @@ TEST(BudgetSessionStart, RemembersTheBalanceNotTheCapital) {
   EXPECT_EQ(session->lastNet(), 0);
   EXPECT_FALSE(session->stopped().has_value());
   EXPECT_EQ(session->config(), config);
-  static const platform::text::Pattern lowerCaseUuid(
-      "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+  static const platform::text::Pattern lowerCaseUuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
   EXPECT_TRUE(lowerCaseUuid.matches(session->id())) << session->id();
   EXPECT_NE(session->id(), JixBaccaratBudgetSession::start(config, snapshot(100'000), kNow)->id());
 }
@@ -86,27 +89,27 @@ TEST_P(BudgetSessionStartRefusal, YieldsNoSession) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, BudgetSessionStartRefusal,
-    testing::Values(
-        StartCase{"invalidPlan", [](auto& c, auto&, auto&) { c.riskBPS = 0; }},
-        StartCase{"platformWithoutManualPlan", [](auto& c, auto&, auto&) { c.platform = JixBaccaratPlatform::rc; }},
-        StartCase{"dgSnapshotForT9Plan", [](auto&, auto& w, auto&) { w.provider = "DG"; }},
-        StartCase{"snapshotWithoutProviderForDgPlan",
-                  [](auto& c, auto& w, auto&) {
-                    c.platform = JixBaccaratPlatform::dg;
-                    w.provider.reset();
-                  }},
-        StartCase{"invalidSnapshot", [](auto&, auto& w, auto&) { w.chipCents = 0; }},
-        StartCase{"sixSecondsOld", [](auto&, auto&, auto& now) { now = kNow + 6'000; }},
-        StartCase{"readAfterNow", [](auto&, auto&, auto& now) { now = kNow - 1; }},
-        StartCase{"unsettled", [](auto&, auto& w, auto&) { w.settled = false; }},
-        StartCase{"balanceBelowMinimum", [](auto&, auto& w, auto&) { w.balanceCents = 99; }},
-        StartCase{"capitalAboveBalance", [](auto& c, auto&, auto&) { c.capitalCents = 100'001; }},
-        StartCase{"capitalBelowTableMinimum",
-                  [](auto& c, auto& w, auto&) {
-                    c.maxLossCents = 100;
-                    c.capitalCents = 150;
-                    w.minimumCents = 200;
-                  }}),
+    testing::Values(StartCase{"invalidPlan", [](auto& c, auto&, auto&) { c.riskBPS = 0; }},
+                    StartCase{"platformWithoutManualPlan",
+                              [](auto& c, auto&, auto&) { c.platform = JixBaccaratPlatform::rc; }},
+                    StartCase{"dgSnapshotForT9Plan", [](auto&, auto& w, auto&) { w.provider = "DG"; }},
+                    StartCase{"snapshotWithoutProviderForDgPlan",
+                              [](auto& c, auto& w, auto&) {
+                                c.platform = JixBaccaratPlatform::dg;
+                                w.provider.reset();
+                              }},
+                    StartCase{"invalidSnapshot", [](auto&, auto& w, auto&) { w.chipCents = 0; }},
+                    StartCase{"sixSecondsOld", [](auto&, auto&, auto& now) { now = kNow + 6'000; }},
+                    StartCase{"readAfterNow", [](auto&, auto&, auto& now) { now = kNow - 1; }},
+                    StartCase{"unsettled", [](auto&, auto& w, auto&) { w.settled = false; }},
+                    StartCase{"balanceBelowMinimum", [](auto&, auto& w, auto&) { w.balanceCents = 99; }},
+                    StartCase{"capitalAboveBalance", [](auto& c, auto&, auto&) { c.capitalCents = 100'001; }},
+                    StartCase{"capitalBelowTableMinimum",
+                              [](auto& c, auto& w, auto&) {
+                                c.maxLossCents = 100;
+                                c.capitalCents = 150;
+                                w.minimumCents = 200;
+                              }}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST(BudgetSessionStart, AcceptsASnapshotWithoutProviderForAT9Plan) {
@@ -137,69 +140,115 @@ TEST_P(BudgetSessionStake, IsTheSmallerOfStyleAndRoomInWholeChips) {
   JixBaccaratBudgetConfig config = fixedConfig();
   row.plan(config);
   JixBaccaratBudgetSession session = startedSession(config, row.startBalance, row.table);
-  const JixBaccaratBudgetAdvice advice = session.evaluate(readyToBet(snapshot(row.balance, row.table), row.ladderLevel));
+  const JixBaccaratBudgetAdvice advice =
+      session.evaluate(readyToBet(snapshot(row.balance, row.table), row.ladderLevel));
   EXPECT_EQ(advice.state, row.state);
   EXPECT_EQ(advice.stakeCents, row.stake);
   EXPECT_EQ(advice.netCents, row.balance - row.startBalance);
   EXPECT_EQ(advice.side.has_value(), row.state == State::ready);
 }
 
-const auto fixedAt = [](std::int64_t cents) {
-  return [cents](JixBaccaratBudgetConfig& c) { c.fixedCents = cents; };
-};
+const auto fixedAt = [](std::int64_t cents) { return [cents](JixBaccaratBudgetConfig& c) { c.fixedCents = cents; }; };
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BudgetSessionStake,
     testing::Values(
-        StakeCase{"fixedRoundsDownToWholeChips", fixedAt(1'234), 100'000, 100'000, {100, 50'000, 500}, 0,
-                  State::ready, 1'000},
+        StakeCase{"fixedRoundsDownToWholeChips",
+                  fixedAt(1'234),
+                  100'000,
+                  100'000,
+                  {100, 50'000, 500},
+                  0,
+                  State::ready,
+                  1'000},
         StakeCase{"roomOf900GivesOneChip", fixedAt(1'234), 100'000, 100'000, {100, 900, 500}, 0, State::ready, 500},
-        StakeCase{"lossRoomOf400IsBelowOneChip", fixedAt(1'234), 100'000, 95'400, {100, 50'000, 500}, 0,
-                  State::insufficient, std::nullopt},
+        StakeCase{"lossRoomOf400IsBelowOneChip",
+                  fixedAt(1'234),
+                  100'000,
+                  95'400,
+                  {100, 50'000, 500},
+                  0,
+                  State::insufficient,
+                  std::nullopt},
         StakeCase{"percentOfCapital",
                   [](auto& c) {
                     c.stakeStyle = JixBaccaratStakeStyle::percent;
                     c.capitalCents = 100'000;
                     c.riskBPS = 150;
                   },
-                  200'000, 200'000, {}, 0, State::ready, 1'500},
+                  200'000,
+                  200'000,
+                  {},
+                  0,
+                  State::ready,
+                  1'500},
         StakeCase{"percentOfBaselineWithoutCapital",
                   [](auto& c) {
                     c.stakeStyle = JixBaccaratStakeStyle::percent;
                     c.riskBPS = 150;
                   },
-                  200'000, 199'000, {}, 0, State::ready, 3'000},
+                  200'000,
+                  199'000,
+                  {},
+                  0,
+                  State::ready,
+                  3'000},
         StakeCase{"percentTruncates",
                   [](auto& c) {
                     c.stakeStyle = JixBaccaratStakeStyle::percent;
                     c.capitalCents = 99'999;
                     c.riskBPS = 1;
                   },
-                  100'000, 100'000, {1, 50'000, 1}, 0, State::ready, 9},
+                  100'000,
+                  100'000,
+                  {1, 50'000, 1},
+                  0,
+                  State::ready,
+                  9},
         StakeCase{"ladderTopStage",
                   [](auto& c) {
                     c.stakeStyle = JixBaccaratStakeStyle::ladder;
                     c.ladderMultipliers = {1, 2, 4};
                   },
-                  100'000, 100'000, {}, 2, State::ready, 4'000},
+                  100'000,
+                  100'000,
+                  {},
+                  2,
+                  State::ready,
+                  4'000},
         StakeCase{"ladderStagePastTheTop",
                   [](auto& c) {
                     c.stakeStyle = JixBaccaratStakeStyle::ladder;
                     c.ladderMultipliers = {1, 2, 4};
                   },
-                  100'000, 100'000, {}, 3, State::waiting, std::nullopt},
+                  100'000,
+                  100'000,
+                  {},
+                  3,
+                  State::waiting,
+                  std::nullopt},
         StakeCase{"ladderNegativeStage",
                   [](auto& c) {
                     c.stakeStyle = JixBaccaratStakeStyle::ladder;
                     c.ladderMultipliers = {1, 2, 4};
                   },
-                  100'000, 100'000, {}, -1, State::waiting, std::nullopt},
+                  100'000,
+                  100'000,
+                  {},
+                  -1,
+                  State::waiting,
+                  std::nullopt},
         StakeCase{"fixedStyleIgnoresTheLadderStage", fixedAt(1'000), 100'000, 100'000, {}, 99, State::ready, 1'000},
-        StakeCase{"cappedByTableMaximum", fixedAt(40'000), 100'000, 100'000, {100, 3'000, 100}, 0, State::ready,
-                  3'000},
+        StakeCase{"cappedByTableMaximum", fixedAt(40'000), 100'000, 100'000, {100, 3'000, 100}, 0, State::ready, 3'000},
         StakeCase{"cappedByLossRoom", fixedAt(40'000), 100'000, 99'000, {}, 0, State::ready, 4'000},
-        StakeCase{"stakeBelowTableMinimum", fixedAt(500), 100'000, 100'000, {1'000, 50'000, 100}, 0,
-                  State::insufficient, std::nullopt}),
+        StakeCase{"stakeBelowTableMinimum",
+                  fixedAt(500),
+                  100'000,
+                  100'000,
+                  {1'000, 50'000, 100},
+                  0,
+                  State::insufficient,
+                  std::nullopt}),
     [](const testing::TestParamInfo<StakeCase>& info) { return std::string(info.param.name); });
 
 TEST(BudgetSessionEvaluate, ReportsTheLadderStageWhenItCannotBeTrusted) {
@@ -252,9 +301,8 @@ TEST(BudgetSessionEvaluate, WaitsForAUsableBalanceKeepingTheLastNet) {
   JixBaccaratWalletSnapshot unsettled = snapshot(90'000);
   unsettled.settled = false;
   observation.wallet = unsettled;
-  EXPECT_EQ(session.evaluate(observation),
-            (JixBaccaratBudgetAdvice{State::unsettled, "本局尚未結算，暫停下一注提示", 1'000, std::nullopt,
-                                     std::nullopt}));
+  EXPECT_EQ(session.evaluate(observation), (JixBaccaratBudgetAdvice{State::unsettled, "本局尚未結算，暫停下一注提示",
+                                                                    1'000, std::nullopt, std::nullopt}));
   EXPECT_EQ(session.lastNet(), 1'000);
 }
 
@@ -284,8 +332,8 @@ TEST(BudgetSessionEvaluate, StopsExactlyAtTheStopLoss) {
   // One cent of loss room left: no whole chip fits, but the plan has not stopped.
   EXPECT_EQ(session.evaluate(readyToBet(snapshot(95'001))).state, State::insufficient);
   const JixBaccaratBudgetAdvice reached = session.evaluate(readyToBet(snapshot(95'000)));
-  EXPECT_EQ(reached, (JixBaccaratBudgetAdvice{State::lossReached, "已達本次止損，停止下一注提示", -5'000,
-                                              std::nullopt, std::nullopt}));
+  EXPECT_EQ(reached, (JixBaccaratBudgetAdvice{State::lossReached, "已達本次止損，停止下一注提示", -5'000, std::nullopt,
+                                              std::nullopt}));
   EXPECT_EQ(session.evaluate(readyToBet(snapshot(200'000))), reached);
 }
 

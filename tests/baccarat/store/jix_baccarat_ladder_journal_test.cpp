@@ -205,17 +205,16 @@ TEST_P(LadderJournalSettle, MovesTheStageByThePlansRule) {
 constexpr auto kUp = JixBaccaratLadderRule::winUpLossReset;
 constexpr auto kDown = JixBaccaratLadderRule::lossUpWinDown;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LadderJournalSettle,
-    testing::Values(SettleCase{"upWinAtTopReturnsToFirst", kUp, 2, "banker", 0, false},
-                    SettleCase{"upWinClimbs", kUp, 0, "banker", 1, false},
-                    SettleCase{"upLossResets", kUp, 2, "player", 0, false},
-                    SettleCase{"upTieKeeps", kUp, 1, "tie", 1, false},
-                    SettleCase{"downLossAtTopPauses", kDown, 2, "player", 2, true},
-                    SettleCase{"downLossClimbs", kDown, 0, "player", 1, false},
-                    SettleCase{"downWinDescends", kDown, 2, "banker", 1, false},
-                    SettleCase{"downCancelledKeeps", kDown, 2, "cancelled", 2, false}),
-    [](const testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LadderJournalSettle,
+                         testing::Values(SettleCase{"upWinAtTopReturnsToFirst", kUp, 2, "banker", 0, false},
+                                         SettleCase{"upWinClimbs", kUp, 0, "banker", 1, false},
+                                         SettleCase{"upLossResets", kUp, 2, "player", 0, false},
+                                         SettleCase{"upTieKeeps", kUp, 1, "tie", 1, false},
+                                         SettleCase{"downLossAtTopPauses", kDown, 2, "player", 2, true},
+                                         SettleCase{"downLossClimbs", kDown, 0, "player", 1, false},
+                                         SettleCase{"downWinDescends", kDown, 2, "banker", 1, false},
+                                         SettleCase{"downCancelledKeeps", kDown, 2, "cancelled", 2, false}),
+                         [](const testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LadderJournalTest, SettleMovesFromTheStageTheBetWasPlacedAt) {
   ASSERT_TRUE(confirm("500"));

@@ -38,25 +38,24 @@ TEST_P(LadderNext, MovesTheStage) {
 constexpr auto kUp = JixBaccaratLadderRule::winUpLossReset;
 constexpr auto kDown = JixBaccaratLadderRule::lossUpWinDown;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LadderNext,
-    testing::Values(StepCase{"upWinAtTopWrapsToFirst", kUp, 3, 4, "banker", {0, false}},
-                    StepCase{"upWinClimbs", kUp, 1, 4, "banker", {2, false}},
-                    StepCase{"upLossResets", kUp, 2, 4, "player", {0, false}},
-                    StepCase{"upTieKeeps", kUp, 2, 4, "tie", {2, false}},
-                    StepCase{"upCancelledKeeps", kUp, 2, 4, "cancelled", {2, false}},
-                    StepCase{"upAnyOtherWinnerLoses", kUp, 2, 4, "Banker", {0, false}},
-                    StepCase{"upSingleStageWinStays", kUp, 0, 1, "banker", {0, false}},
-                    StepCase{"downLossAtTopStops", kDown, 3, 4, "player", {3, true}},
-                    StepCase{"downLossClimbs", kDown, 2, 4, "player", {3, false}},
-                    StepCase{"downWinAtFirstStays", kDown, 0, 4, "banker", {0, false}},
-                    StepCase{"downWinDescends", kDown, 3, 4, "banker", {2, false}},
-                    StepCase{"downCancelledKeeps", kDown, 1, 4, "cancelled", {1, false}},
-                    StepCase{"downTieAtTopKeeps", kDown, 3, 4, "tie", {3, false}},
-                    StepCase{"downSingleStageLossStops", kDown, 0, 1, "player", {0, true}},
-                    StepCase{"noStagesStopsInsteadOfDividing", kUp, 0, 0, "banker", {0, true}},
-                    StepCase{"stageOutsideTheLadderStops", kDown, 7, 4, "player", {7, true}}),
-    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LadderNext,
+                         testing::Values(StepCase{"upWinAtTopWrapsToFirst", kUp, 3, 4, "banker", {0, false}},
+                                         StepCase{"upWinClimbs", kUp, 1, 4, "banker", {2, false}},
+                                         StepCase{"upLossResets", kUp, 2, 4, "player", {0, false}},
+                                         StepCase{"upTieKeeps", kUp, 2, 4, "tie", {2, false}},
+                                         StepCase{"upCancelledKeeps", kUp, 2, 4, "cancelled", {2, false}},
+                                         StepCase{"upAnyOtherWinnerLoses", kUp, 2, 4, "Banker", {0, false}},
+                                         StepCase{"upSingleStageWinStays", kUp, 0, 1, "banker", {0, false}},
+                                         StepCase{"downLossAtTopStops", kDown, 3, 4, "player", {3, true}},
+                                         StepCase{"downLossClimbs", kDown, 2, 4, "player", {3, false}},
+                                         StepCase{"downWinAtFirstStays", kDown, 0, 4, "banker", {0, false}},
+                                         StepCase{"downWinDescends", kDown, 3, 4, "banker", {2, false}},
+                                         StepCase{"downCancelledKeeps", kDown, 1, 4, "cancelled", {1, false}},
+                                         StepCase{"downTieAtTopKeeps", kDown, 3, 4, "tie", {3, false}},
+                                         StepCase{"downSingleStageLossStops", kDown, 0, 1, "player", {0, true}},
+                                         StepCase{"noStagesStopsInsteadOfDividing", kUp, 0, 0, "banker", {0, true}},
+                                         StepCase{"stageOutsideTheLadderStops", kDown, 7, 4, "player", {7, true}}),
+                         [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace jix::baccarat

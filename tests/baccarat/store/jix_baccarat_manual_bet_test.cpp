@@ -33,58 +33,57 @@ TEST_P(ManualBetValidity, ChecksEveryField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, ManualBetValidity,
-    testing::Values(
-        ValidityCase{"open", [](auto&) {}, true},
-        ValidityCase{"inConflictStillValid", [](auto& b) { b.conflict = true; }, true},
-        ValidityCase{"dgRound", [](auto& b) { b.roundID = "123456789012R5"; }, true},
-        ValidityCase{"mtRound", [](auto& b) { b.roundID = "ABCDEFGHIJ0123456789"; }, true},
-        ValidityCase{"zerosOnlyRound", [](auto& b) { b.roundID = "0000"; }, false},
-        ValidityCase{"twentyZerosRound", [](auto& b) { b.roundID = std::string(20, '0'); }, false},
-        ValidityCase{"emptyRound", [](auto& b) { b.roundID.clear(); }, false},
-        ValidityCase{"tieSide", [](auto& b) { b.side = "tie"; }, false},
-        ValidityCase{"tableZero", [](auto& b) { b.tableID = 0; }, false},
-        ValidityCase{"zeroStake", [](auto& b) { b.stakeCents = 0; }, false},
-        ValidityCase{"stakeAboveLargest", [](auto& b) { b.stakeCents = 1'000'000'000'000; }, false},
-        ValidityCase{"zeroConfirmation", [](auto& b) { b.confirmedAt = 0; }, false},
-        ValidityCase{"levelEleven", [](auto& b) { b.level = 11; }, true},
-        ValidityCase{"levelTwelve", [](auto& b) { b.level = 12; }, false},
-        ValidityCase{"settledCancelled",
-                     [](auto& b) {
-                       b.winner = "cancelled";
-                       b.settledAt = 5'000;
-                     },
-                     true},
-        ValidityCase{"winnerWithoutTime", [](auto& b) { b.winner = "player"; }, false},
-        ValidityCase{"timeWithoutWinner", [](auto& b) { b.settledAt = 6'000; }, false},
-        ValidityCase{"settledBeforeConfirmation",
-                     [](auto& b) {
-                       b.winner = "player";
-                       b.settledAt = 4'999;
-                     },
-                     false},
-        ValidityCase{"unknownWinner",
-                     [](auto& b) {
-                       b.winner = "draw";
-                       b.settledAt = 6'000;
-                     },
-                     false},
-        ValidityCase{"unverified", [](auto& b) { b.unverifiedAt = 5'000; }, true},
-        ValidityCase{"unverifiedBeforeConfirmation", [](auto& b) { b.unverifiedAt = 4'999; }, false},
-        ValidityCase{"unverifiedConflict",
-                     [](auto& b) {
-                       b.winner = "banker";
-                       b.settledAt = 6'000;
-                       b.conflict = true;
-                       b.unverifiedAt = 7'000;
-                     },
-                     true},
-        ValidityCase{"unverifiedAfterACleanSettlement",
-                     [](auto& b) {
-                       b.winner = "banker";
-                       b.settledAt = 6'000;
-                       b.unverifiedAt = 7'000;
-                     },
-                     false}),
+    testing::Values(ValidityCase{"open", [](auto&) {}, true},
+                    ValidityCase{"inConflictStillValid", [](auto& b) { b.conflict = true; }, true},
+                    ValidityCase{"dgRound", [](auto& b) { b.roundID = "123456789012R5"; }, true},
+                    ValidityCase{"mtRound", [](auto& b) { b.roundID = "ABCDEFGHIJ0123456789"; }, true},
+                    ValidityCase{"zerosOnlyRound", [](auto& b) { b.roundID = "0000"; }, false},
+                    ValidityCase{"twentyZerosRound", [](auto& b) { b.roundID = std::string(20, '0'); }, false},
+                    ValidityCase{"emptyRound", [](auto& b) { b.roundID.clear(); }, false},
+                    ValidityCase{"tieSide", [](auto& b) { b.side = "tie"; }, false},
+                    ValidityCase{"tableZero", [](auto& b) { b.tableID = 0; }, false},
+                    ValidityCase{"zeroStake", [](auto& b) { b.stakeCents = 0; }, false},
+                    ValidityCase{"stakeAboveLargest", [](auto& b) { b.stakeCents = 1'000'000'000'000; }, false},
+                    ValidityCase{"zeroConfirmation", [](auto& b) { b.confirmedAt = 0; }, false},
+                    ValidityCase{"levelEleven", [](auto& b) { b.level = 11; }, true},
+                    ValidityCase{"levelTwelve", [](auto& b) { b.level = 12; }, false},
+                    ValidityCase{"settledCancelled",
+                                 [](auto& b) {
+                                   b.winner = "cancelled";
+                                   b.settledAt = 5'000;
+                                 },
+                                 true},
+                    ValidityCase{"winnerWithoutTime", [](auto& b) { b.winner = "player"; }, false},
+                    ValidityCase{"timeWithoutWinner", [](auto& b) { b.settledAt = 6'000; }, false},
+                    ValidityCase{"settledBeforeConfirmation",
+                                 [](auto& b) {
+                                   b.winner = "player";
+                                   b.settledAt = 4'999;
+                                 },
+                                 false},
+                    ValidityCase{"unknownWinner",
+                                 [](auto& b) {
+                                   b.winner = "draw";
+                                   b.settledAt = 6'000;
+                                 },
+                                 false},
+                    ValidityCase{"unverified", [](auto& b) { b.unverifiedAt = 5'000; }, true},
+                    ValidityCase{"unverifiedBeforeConfirmation", [](auto& b) { b.unverifiedAt = 4'999; }, false},
+                    ValidityCase{"unverifiedConflict",
+                                 [](auto& b) {
+                                   b.winner = "banker";
+                                   b.settledAt = 6'000;
+                                   b.conflict = true;
+                                   b.unverifiedAt = 7'000;
+                                 },
+                                 true},
+                    ValidityCase{"unverifiedAfterACleanSettlement",
+                                 [](auto& b) {
+                                   b.winner = "banker";
+                                   b.settledAt = 6'000;
+                                   b.unverifiedAt = 7'000;
+                                 },
+                                 false}),
     [](const testing::TestParamInfo<ValidityCase>& info) { return std::string(info.param.name); });
 
 TEST(ManualBet, IsNamedByTableAndRound) { EXPECT_EQ(openBet().id(), "7:1234"); }
@@ -114,26 +113,25 @@ void settle(JixBaccaratManualBet& bet, const char* winner) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, ManualBetStatus,
-    testing::Values(
-        StatusCase{"open", [](auto&) {}, "等待結果", true},
-        StatusCase{"won", [](auto& b) { settle(b, "banker"); }, "方向符合", false},
-        StatusCase{"lost", [](auto& b) { settle(b, "player"); }, "方向未符", false},
-        StatusCase{"tie", [](auto& b) { settle(b, "tie"); }, "和局・階數保持", false},
-        StatusCase{"cancelled", [](auto& b) { settle(b, "cancelled"); }, "本局取消・階數保持", false},
-        StatusCase{"conflict",
-                   [](auto& b) {
-                     settle(b, "banker");
-                     b.conflict = true;
-                   },
-                   "資料衝突・待核對", true},
-        StatusCase{"unverified", [](auto& b) { b.unverifiedAt = 7'000; }, "未能核對・不計輸贏", false},
-        StatusCase{"conflictClosedUnverified",
-                   [](auto& b) {
-                     settle(b, "banker");
-                     b.conflict = true;
-                     b.unverifiedAt = 7'000;
-                   },
-                   "未能核對・不計輸贏", false}),
+    testing::Values(StatusCase{"open", [](auto&) {}, "等待結果", true},
+                    StatusCase{"won", [](auto& b) { settle(b, "banker"); }, "方向符合", false},
+                    StatusCase{"lost", [](auto& b) { settle(b, "player"); }, "方向未符", false},
+                    StatusCase{"tie", [](auto& b) { settle(b, "tie"); }, "和局・階數保持", false},
+                    StatusCase{"cancelled", [](auto& b) { settle(b, "cancelled"); }, "本局取消・階數保持", false},
+                    StatusCase{"conflict",
+                               [](auto& b) {
+                                 settle(b, "banker");
+                                 b.conflict = true;
+                               },
+                               "資料衝突・待核對", true},
+                    StatusCase{"unverified", [](auto& b) { b.unverifiedAt = 7'000; }, "未能核對・不計輸贏", false},
+                    StatusCase{"conflictClosedUnverified",
+                               [](auto& b) {
+                                 settle(b, "banker");
+                                 b.conflict = true;
+                                 b.unverifiedAt = 7'000;
+                               },
+                               "未能核對・不計輸贏", false}),
     [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 TEST(ManualBetJson, OmitsAnAbsentSettlementAndRequiresTheConflictFlag) {

@@ -25,8 +25,9 @@ TEST(JixT9LegacyQARecoveryScript, SourceDefinesTheFunctionForTheConfiguredHostOn
 TEST(JixT9LegacyQARecoveryScript, ProgramIsValidJavaScript) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
-  auto result = test::checkSyntax(*node, test::asyncProgram(kParameters, JixT9LegacyQARecoveryScript::source(kLegacyHost),
-                                                            JixT9LegacyQARecoveryScript::kCallLine));
+  auto result =
+      test::checkSyntax(*node, test::asyncProgram(kParameters, JixT9LegacyQARecoveryScript::source(kLegacyHost),
+                                                  JixT9LegacyQARecoveryScript::kCallLine));
   EXPECT_EQ(result.exitStatus, 0) << result.output;
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/https_test_server.hpp"
 #include "platform/manual_scheduler.hpp"
+#include "support/https_test_server.hpp"
 #include "support/pump_until.hpp"
 #include "support/temp_dir.hpp"
 
@@ -73,8 +73,8 @@ class JixT9ProviderProbeTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!certificate_) GTEST_SKIP() << "no test certificate: " << certificateError_;
-    client_ = std::make_unique<platform::HttpClient>(
-        scheduler_, platform::HttpClient::Options{certificate_->certificate.string()});
+    client_ = std::make_unique<platform::HttpClient>(scheduler_,
+                                                     platform::HttpClient::Options{certificate_->certificate.string()});
   }
 
   std::unique_ptr<HttpsTestServer> serve(std::uint16_t port, HttpsTestServer::Responder responder,
@@ -100,12 +100,15 @@ class JixT9ProviderProbeTest : public ::testing::Test {
 
 TEST_F(JixT9ProviderProbeTest, OnTheDefaultPortOnlyANoContentAnswerOfTheHostIsReachable) {
   std::string error;
-  auto server = serve(443, [](const HttpsTestServer::Request& request) {
-    if (request.target == "/moved") {
-      return HttpsTestServer::answer(301, "Moved Permanently", {"Location: https://localhost/"});
-    }
-    return HttpsTestServer::answer(204, "No Content");
-  }, &error);
+  auto server = serve(
+      443,
+      [](const HttpsTestServer::Request& request) {
+        if (request.target == "/moved") {
+          return HttpsTestServer::answer(301, "Moved Permanently", {"Location: https://localhost/"});
+        }
+        return HttpsTestServer::answer(204, "No Content");
+      },
+      &error);
   if (!server) GTEST_SKIP() << "port 443 is not available here: " << error;
 
   EXPECT_EQ(probe("https://localhost/"), true);

@@ -36,10 +36,8 @@ TEST(JixT9QAVideoRecoveryPolicy, ScheduleNeedsAValidPageTableAndTime) {
   auto invalid = pageContext();
   invalid.owner.clear();
   const Row rows[] = {
-      {"valid", pageContext(), kTable, kAsked, true},
-      {"invalid context", invalid, kTable, kAsked, false},
-      {"table 0", pageContext(), 0, kAsked, false},
-      {"table 1,000,000", pageContext(), 1'000'000, kAsked, false},
+      {"valid", pageContext(), kTable, kAsked, true}, {"invalid context", invalid, kTable, kAsked, false},
+      {"table 0", pageContext(), 0, kAsked, false},   {"table 1,000,000", pageContext(), 1'000'000, kAsked, false},
       {"time 0", pageContext(), kTable, 0, false},
   };
   for (const auto& row : rows) {

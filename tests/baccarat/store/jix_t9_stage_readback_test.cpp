@@ -38,8 +38,7 @@ TEST(JixT9StageReadback, AllowsOnlyAConnectedTableMessageOfThePinnedSource) {
       {"no active table", [](Input& i) { i.active.reset(); }, false},
       {"no pinned source", [](Input& i) { i.sourceFrame.reset(); }, false},
       {"not from the pinned source", [](Input& i) { i.eventFrame = "frame-9"; }, false},
-      {"rebound frame without permission",
-       [](Input& i) { i.sourceFrame = i.eventFrame = "frame-2"; }, false},
+      {"rebound frame without permission", [](Input& i) { i.sourceFrame = i.eventFrame = "frame-2"; }, false},
       {"rebound frame with permission",
        [](Input& i) {
          i.sourceFrame = i.eventFrame = "frame-2";

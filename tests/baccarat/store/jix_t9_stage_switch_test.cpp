@@ -12,8 +12,8 @@ namespace jix::baccarat {
 namespace {
 
 using Phase = JixT9StageSwitch::Phase;
-using test::kApprovedAt;
 using test::at;
+using test::kApprovedAt;
 using test::pageContext;
 
 constexpr std::int64_t kTarget = 12;
@@ -296,8 +296,8 @@ TEST_F(JixT9StageSwitchTest, AMoveTimesItsOwnIntervalsOnTheMonotonicClock) {
 
   // A rebound reader's read-back is timed by the page, held against the wall time; the window in
   // which it may still settle the move counts on the uptime.
-  for (const auto& [uptime, expected] : {std::pair{kBegun + 119'999, Phase::completed},
-                                         std::pair{kBegun + 120'000, Phase::uncertain}}) {
+  for (const auto& [uptime, expected] :
+       {std::pair{kBegun + 119'999, Phase::completed}, std::pair{kBegun + 120'000, Phase::uncertain}}) {
     auto machine = uncertain(true);
     machine.observe(test::reboundContext(), kTarget, kApprovedAt + 5'000,
                     {.wallMs = kApprovedAt + 5'100, .uptimeMs = uptime});
@@ -345,9 +345,9 @@ TEST_F(JixT9StageSwitchTest, AcknowledgeNeedsTheSameOwnerAConnectedReviewedFresh
   };
   for (const auto& row : rows) {
     auto machine = uncertain(false);
-    EXPECT_EQ(machine.acknowledgeObserved(row.context, row.table, row.checkedAt, at(row.now), row.connected,
-                                          row.needsReview),
-              row.expected)
+    EXPECT_EQ(
+        machine.acknowledgeObserved(row.context, row.table, row.checkedAt, at(row.now), row.connected, row.needsReview),
+        row.expected)
         << row.name;
     EXPECT_EQ(machine.phase(), row.expected ? Phase::completed : Phase::uncertain) << row.name;
     if (row.expected) {

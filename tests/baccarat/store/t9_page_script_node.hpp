@@ -32,7 +32,8 @@ inline std::optional<std::string> nodePath() {
 // The program as the driver runs it: the source and its call line as the body of an
 // asynchronous function with the given parameters.
 inline std::string asyncProgram(std::string_view parameters, std::string_view source, std::string_view callLine) {
-  return "(async function(" + std::string(parameters) + ") {\n" + std::string(source) + std::string(callLine) + "\n});\n";
+  return "(async function(" + std::string(parameters) + ") {\n" + std::string(source) + std::string(callLine) +
+         "\n});\n";
 }
 
 inline void writeFile(const std::filesystem::path& path, std::string_view text) {

@@ -20,8 +20,8 @@ TEST(FakeEnginePort, RecordsCallsInOrderAndAnswersScriptCallsWhenTold) {
   std::optional<ScriptResult> called;
   port.evaluateScript(FrameTarget::mainFrame(first), ContentWorld::page(), "1+1",
                       [&](const ScriptResult& result) { evaluated = result; });
-  port.callAsyncFunction(FrameTarget::of({first, 7}), ContentWorld::page(), "return command;",
-                         R"({"command":1})", [&](const ScriptResult& result) { called = result; });
+  port.callAsyncFunction(FrameTarget::of({first, 7}), ContentWorld::page(), "return command;", R"({"command":1})",
+                         [&](const ScriptResult& result) { called = result; });
 
   const auto& calls = port.calls();
   ASSERT_EQ(calls.size(), 5U);
@@ -56,10 +56,10 @@ TEST(FakeEnginePort, DeliversMessagesAsTheChosenFrameAndReportsClearingErrors) {
   std::vector<ScriptMessage> received;
   port.setScriptMessageHandler([&](const ScriptMessage& message) { received.push_back(message); });
 
-  const ScriptMessage message{"jixReader", view,
-                              FrameInfo{{view, 17179869185ULL}, false, "https://b.test/x",
-                                        SecurityOrigin{"https", "b.test", 0}},
-                              R"({"channel":"jix:x"})"};
+  const ScriptMessage message{
+      "jixReader", view,
+      FrameInfo{{view, 17179869185ULL}, false, "https://b.test/x", SecurityOrigin{"https", "b.test", 0}},
+      R"({"channel":"jix:x"})"};
   EXPECT_TRUE(port.deliver(message));
   ASSERT_EQ(received.size(), 1U);
   EXPECT_EQ(received[0], message);
@@ -142,8 +142,7 @@ TEST(FakeEnginePort, PutsEngineEventsToTheDelegateAndOnlyForKnownWebViews) {
   port.reportProcessTerminated(view);
   port.reportLoad(WebViewId{99}, LoadEvent::started);
   EXPECT_EQ(delegate.events, (std::vector<std::string>{"policy 1 http://a.test/", "policy 1 https://a.test/",
-                                                       "load 1 1", "failed 1 timed out", "closed 1",
-                                                       "terminated 1"}));
+                                                       "load 1 1", "failed 1 timed out", "closed 1", "terminated 1"}));
   EXPECT_EQ(port.requestMediaCapture(view, MediaCaptureKind::camera), PermissionDecision::deny);
 
   // A child must be made related to its opener; the engine cannot load into any other.

@@ -112,8 +112,8 @@ TEST(ArgumentName, AcceptsIdentifiersAndRefusesWhatWouldChangeTheFunctionText) {
   for (const char* good : {"command", "_x", "$y", "a1", "camelCase"}) {
     EXPECT_TRUE(isValidArgumentName(good)) << good;
   }
-  for (const char* bad : {"", "1a", "a-b", "a){alert(1)}//", "a b", "return", "this", "eval",
-                          "arguments", "await", "caf\xc3\xa9"}) {
+  for (const char* bad :
+       {"", "1a", "a-b", "a){alert(1)}//", "a b", "return", "this", "eval", "arguments", "await", "caf\xc3\xa9"}) {
     EXPECT_FALSE(isValidArgumentName(bad)) << bad;
   }
   EXPECT_FALSE(isValidArgumentName(std::string(65, 'a')));

@@ -17,7 +17,8 @@ namespace web = platform::web;
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   // A short timer wakes the blocking iteration so the deadline is seen even when nothing happens.
-  const guint ticker = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  const guint ticker = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
   g_source_remove(ticker);
   return done();
@@ -134,9 +135,10 @@ void LoopbackTlsServer::Site::serve(GSocketConnection* connection) const {
     path = path.substr(0, path.find('?'));
     const auto page = pages.find(path);
     const std::string content = page != pages.end() ? page->second : "not found";
-    const std::string response = std::string(page != pages.end() ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
-                                 "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                                 std::to_string(content.size()) + "\r\nConnection: close\r\n\r\n" + content;
+    const std::string response =
+        std::string(page != pages.end() ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+        "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(content.size()) +
+        "\r\nConnection: close\r\n\r\n" + content;
     g_output_stream_write_all(g_io_stream_get_output_stream(tls), response.data(), response.size(), nullptr,
                               cancellable, nullptr);
     g_object_unref(input);

@@ -73,8 +73,7 @@ class LoopbackTlsServer {
     int serving = 0;
   };
 
-  static gboolean onRun(GThreadedSocketService* service, GSocketConnection* connection, GObject* source,
-                        gpointer data);
+  static gboolean onRun(GThreadedSocketService* service, GSocketConnection* connection, GObject* source, gpointer data);
 
   const std::shared_ptr<Site> site_;
   GSocketService* service_ = nullptr;

@@ -16,10 +16,10 @@ TEST(JixHistoricalRateGauge, FillsItsShareOfTheZeroToTwoHundredScale) {
     double fillWidth;
   };
   const Row rows[] = {
-      {"nothing returned", 0, 0},         {"as much as staked reaches the mark", 100, 100},
-      {"one and a half", 150, 150},       {"the top of the scale", 200, 200},
-      {"beyond the scale", 350, 200},     {"negative", -20, 0},
-      {"undefined", kNaN, 0},             {"infinite", std::numeric_limits<double>::infinity(), 200},
+      {"nothing returned", 0, 0},     {"as much as staked reaches the mark", 100, 100},
+      {"one and a half", 150, 150},   {"the top of the scale", 200, 200},
+      {"beyond the scale", 350, 200}, {"negative", -20, 0},
+      {"undefined", kNaN, 0},         {"infinite", std::numeric_limits<double>::infinity(), 200},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -23,10 +23,11 @@
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
 #include "platform/glib_scheduler.hpp"
+#include "support/gtk/window_screenshot.hpp"
 #include "workspace/jix_game_brand.hpp"
 #include "workspace/jix_game_select_card_widget.hpp"
-#include "workspace/look/jix_badge_widget.hpp"
 #include "workspace/look/jix_baccarat_reference_bar_widget.hpp"
+#include "workspace/look/jix_badge_widget.hpp"
 #include "workspace/look/jix_button_styles_widget.hpp"
 #include "workspace/look/jix_data_pulse_widget.hpp"
 #include "workspace/look/jix_emblem_widget.hpp"
@@ -37,7 +38,6 @@
 #include "workspace/look/jix_panel_widget.hpp"
 #include "workspace/look/jix_product_title_widget.hpp"
 #include "workspace/look/jix_quick_start_steps_widget.hpp"
-#include "support/gtk/window_screenshot.hpp"
 
 namespace jix {
 namespace {
@@ -89,7 +89,8 @@ class Gallery {
     header.set_hexpand(true);
     line.append(header);
     auto& compact = make<JixModuleHeaderWidget>();
-    compact.render({.title = "百家樂", .subtitle = "", .icon = "chevron.right", .tint = JixColourKey::gold, .compact = true});
+    compact.render(
+        {.title = "百家樂", .subtitle = "", .icon = "chevron.right", .tint = JixColourKey::gold, .compact = true});
     line.append(compact);
   }
 
@@ -149,10 +150,10 @@ class Gallery {
 
     auto& highlighted = panel({.highlighted = true});
     auto& badges = make<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    for (const JixBadge& badge : {JixBadge{.title = "即時", .icon = "checkmark.circle.fill"},
-                                  JixBadge{.title = "RSG", .tint = JixColourKey::blue},
-                                  JixBadge{.title = "ATG", .tint = JixColourKey::violet},
-                                  JixBadge{.title = "注意", .icon = "gamecontroller.fill", .tint = JixColourKey::gold}}) {
+    for (const JixBadge& badge :
+         {JixBadge{.title = "即時", .icon = "checkmark.circle.fill"},
+          JixBadge{.title = "RSG", .tint = JixColourKey::blue}, JixBadge{.title = "ATG", .tint = JixColourKey::violet},
+          JixBadge{.title = "注意", .icon = "gamecontroller.fill", .tint = JixColourKey::gold}}) {
       auto& widget = make<JixBadgeWidget>();
       widget.render(badge);
       badges.append(widget);
@@ -255,7 +256,6 @@ bool iterateUntil(const std::function<bool()>& done, int timeoutMs) {
 void iterateFor(int milliseconds) {
   iterateUntil([] { return false; }, milliseconds);
 }
-
 
 TEST(JixLookGallery, RendersEveryComponentIntoAScreenshot) {
   const auto display = Gdk::Display::get_default();

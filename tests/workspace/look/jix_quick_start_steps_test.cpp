@@ -13,7 +13,7 @@ TEST(JixQuickStartSteps, HighlightsOnlyTheCurrentStepOneToThree) {
     std::array<bool, 3> highlighted;
   };
   const Row rows[] = {
-      {0, {false, false, false}}, {1, {true, false, false}}, {2, {false, true, false}},
+      {0, {false, false, false}}, {1, {true, false, false}},  {2, {false, true, false}},
       {3, {false, false, true}},  {4, {false, false, false}}, {-1, {false, false, false}},
   };
   for (const Row& row : rows) {
