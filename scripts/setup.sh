@@ -8,7 +8,7 @@ set -euo pipefail
 # Mesa's drivers (GL for GTK and WebKit's compositor, also under Xvfb), and the GStreamer plugins
 # WebKit plays the live video streams with.
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   libgtkmm-4.0-dev libwebkitgtk-6.0-dev
   nlohmann-json3-dev libre2-dev libcurl4-openssl-dev libssl-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev

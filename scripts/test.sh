@@ -12,6 +12,11 @@ if [[ "${CI:-}" == "true" ]]; then
   werror=ON
 fi
 
+# CI also keeps the layout of every C++ file to .clang-format.
+if [[ "${CI:-}" == "true" ]]; then
+  find src tests bench \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 clang-format --dry-run -Werror
+fi
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
