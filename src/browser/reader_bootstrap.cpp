@@ -12,8 +12,7 @@ namespace jix {
 namespace {
 
 // Origins as the literal list of a script's guard: single-quoted strings separated by commas.
-template <std::size_t N>
-std::optional<std::string> originList(const std::array<const std::string*, N>& origins) {
+std::optional<std::string> originList(const std::vector<const std::string*>& origins) {
   std::string list;
   for (const auto* origin : origins) {
     auto literal = JsLiteral::singleQuoted(*origin);
@@ -28,39 +27,26 @@ std::optional<std::string> originList(const std::array<const std::string*, N>& o
   return list;
 }
 
+// The eight live-baccarat sites, in the order of their roles.
+std::vector<const std::string*> baccaratOrigins(const platform::SiteConfig& sites) {
+  const auto& baccarat = sites.baccaratOrigins;
+  return {&baccarat.t9Production, &baccarat.t9LegacyTest, &baccarat.t9H5Test, &baccarat.dgMain,
+          &baccarat.dgMobile,     &baccarat.dgCdn,        &baccarat.mtFirst,  &baccarat.mtSecond};
+}
+
 // The origins in which the main script's modules may run: the ATG slot game, the third slot game,
 // the Power-of-Thor site, then the eight live-baccarat sites.
 std::optional<std::string> allowedOriginList(const platform::SiteConfig& sites) {
-  const auto& baccarat = sites.baccaratOrigins;
-  return originList(std::array<const std::string*, 11>{
-      &sites.atgGameOrigin,
-      &sites.thirdSlotGameOrigin,
-      &sites.thorSiteOrigin,
-      &baccarat.t9Production,
-      &baccarat.t9LegacyTest,
-      &baccarat.t9H5Test,
-      &baccarat.dgMain,
-      &baccarat.dgMobile,
-      &baccarat.dgCdn,
-      &baccarat.mtFirst,
-      &baccarat.mtSecond,
-  });
+  std::vector<const std::string*> origins{&sites.atgGameOrigin, &sites.thirdSlotGameOrigin, &sites.thorSiteOrigin};
+  const auto baccarat = baccaratOrigins(sites);
+  origins.insert(origins.end(), baccarat.begin(), baccarat.end());
+  return originList(origins);
 }
 
 // The origins in which the early script's external-baccarat reader may run: the eight
 // live-baccarat sites, whose pages are the only ones it reads.
 std::optional<std::string> baccaratOriginList(const platform::SiteConfig& sites) {
-  const auto& baccarat = sites.baccaratOrigins;
-  return originList(std::array<const std::string*, 8>{
-      &baccarat.t9Production,
-      &baccarat.t9LegacyTest,
-      &baccarat.t9H5Test,
-      &baccarat.dgMain,
-      &baccarat.dgMobile,
-      &baccarat.dgCdn,
-      &baccarat.mtFirst,
-      &baccarat.mtSecond,
-  });
+  return originList(baccaratOrigins(sites));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, 2> kT9Pages{BaccaratOriginTable::kLegacyC
 constexpr std::array<std::string_view, 2> kDGPages{"/ddnewpc/index.html", "/ddnewwap/index.html"};
 constexpr std::array<std::string_view, 1> kMTPages{"/"};
 
-struct RowSpec {
+struct FixedRow {
   Role role;
   std::string Origins::*origin;
   std::string_view historyFileName;
@@ -34,7 +34,7 @@ constexpr JixBaccaratPlatform kDG = JixBaccaratPlatform::dg;
 constexpr JixBaccaratPlatform kMT = JixBaccaratPlatform::mt;
 
 // In the order of the roles.
-const std::array<RowSpec, 8> kRows{{
+const std::array<FixedRow, 8> kRows{{
     // role, origin, history file, platform, wallet, legacy, visible game, table pages
     {Role::t9Production, &Origins::t9Production, "t9-public-production-v1.json", kT9, true, true, true,
      kT9ProductionPages},
@@ -51,18 +51,18 @@ const std::array<RowSpec, 8> kRows{{
 
 BaccaratOriginTable::BaccaratOriginTable(const platform::BaccaratOrigins& origins) {
   for (std::size_t index = 0; index < kRows.size(); ++index) {
-    const RowSpec& spec = kRows[index];
-    const std::string& origin = origins.*spec.origin;
+    const FixedRow& fixed = kRows[index];
+    const std::string& origin = origins.*fixed.origin;
     const auto url = platform::Url::parse(origin);
-    rows_[index] = Row{spec.role,
+    rows_[index] = Row{fixed.role,
                        origin,
                        url ? url->host : std::string(),
-                       spec.historyFileName,
-                       spec.platform,
-                       spec.wallet,
-                       spec.legacy,
-                       spec.visibleGame,
-                       spec.tablePaths};
+                       fixed.historyFileName,
+                       fixed.platform,
+                       fixed.wallet,
+                       fixed.legacy,
+                       fixed.visibleGame,
+                       fixed.tablePaths};
   }
 }
 
