@@ -1,8 +1,6 @@
 // Reader intake: where each message a page posts is accepted or dropped, and which store gets it.
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "app/browser_session.hpp"
@@ -17,16 +15,7 @@ namespace {
 
 using platform::json::Value;
 namespace reader = platform::web::reader;
-namespace channel = platform::web::reader::channel;
-
-constexpr std::string_view kRoomSwitchChannel = channel::kRoomSwitch;
-constexpr std::string_view kVisibleGameChannel = channel::kVisibleGame;
-constexpr std::string_view kBaccaratChannel = channel::kLiveBaccarat;
-constexpr std::string_view kSymbolsChannel = channel::kSlotSymbols;
-constexpr std::string_view kRsgRoundsChannel = channel::kRsgRounds;
-constexpr std::string_view kPublicAssetsChannel = channel::kPublicAssets;
-constexpr std::string_view kRoomsChannel = channel::kRooms;
-constexpr std::string_view kThorChannel = channel::kThor;
+namespace channels = platform::web::reader::channel;
 
 // The web process refuses larger bodies before they cross; checked again here, before anything
 // is parsed, because the web process renders untrusted pages. No channel takes a larger body.
@@ -113,24 +102,24 @@ void BrowserSession::routeReader(const platform::web::ScriptMessage& message, co
   const WebViewId view = message.webView;
   const auto& frame = message.frame;
 
-  if (channel == kRoomSwitchChannel) {
+  if (channel == channels::kRoomSwitch) {
     receiveRoomSwitchEvent(body, frame, view, nonce);
     return;
   }
-  if (channel == kVisibleGameChannel) {
+  if (channel == channels::kVisibleGame) {
     receiveVisibleGame(message, body, from, nonce);
     return;
   }
-  if (channel == kBaccaratChannel) {
+  if (channel == channels::kLiveBaccarat) {
     receiveLiveBaccarat(message, body, from, nonce);
     return;
   }
   if (rsgPolicy_.isGameOrigin(origin) && !passesRsgSourceGate(message, body, channel, origin, nonce)) return;
-  if (channel == kSymbolsChannel) {
+  if (channel == channels::kSlotSymbols) {
     receiveSlotSymbols(message, body, origin, frameURL, nonce);
     return;
   }
-  if (channel == kRsgRoundsChannel) {
+  if (channel == channels::kRsgRounds) {
     if (!rsgRounds_.receive(body, origin, frameURL, nonce)) return;
     roomFrame_ = frame;
     roomNonce_ = nonce;
@@ -138,12 +127,12 @@ void BrowserSession::routeReader(const platform::web::ScriptMessage& message, co
     updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
     return;
   }
-  if (channel == kPublicAssetsChannel) {
+  if (channel == channels::kPublicAssets) {
     if (publicAssets_.receive(body, origin, frameURL, nonce)) publicAssetFrame_ = frame;
     return;
   }
-  if (channel == kRoomsChannel || channel == kThorChannel) {
-    const bool thor = channel == kThorChannel;
+  if (channel == channels::kRooms || channel == channels::kThor) {
+    const bool thor = channel == channels::kThor;
     const bool accepted =
         thor ? rooms_.receiveThor(body, origin, nonce, frameURL) : rooms_.receive(body, origin, nonce);
     if (!accepted) return;
@@ -162,7 +151,7 @@ void BrowserSession::receiveVisibleGame(const platform::web::ScriptMessage& mess
   if (!hasGameWindow_.get() || !isPortalChild(message.webView) || !message.frame.isMainFrame) return;
   const auto taken = baccarat_.takeVisibleIdentity(body, from, nonce);
   if (!taken) {
-    logRefusal(kVisibleGameChannel, taken.refusal());
+    logRefusal(channels::kVisibleGame, taken.refusal());
     return;
   }
   if (baccarat_.visibleIdentity()) {
@@ -185,7 +174,7 @@ void BrowserSession::receiveLiveBaccarat(const platform::web::ScriptMessage& mes
   // session needs of the message, so that nothing of the body is read here again.
   const auto taken = baccarat_.take(body, from, nonce);
   if (!taken) {
-    logRefusal(kBaccaratChannel, taken.refusal());
+    logRefusal(channels::kLiveBaccarat, taken.refusal());
     return;
   }
   const baccarat::BaccaratAcceptedMessage& accepted = taken.message();
@@ -261,11 +250,11 @@ bool BrowserSession::passesRsgSourceGate(const platform::web::ScriptMessage& mes
   const auto viewProfile = rsgPolicy_.profile(urlOf(view), origin);
   if (!frameProfile || !viewProfile || !(*frameProfile == *viewProfile)) return false;
   if (stringMember(body, "nonce") != nonce) return false;
-  if (channel != kPublicAssetsChannel && channel != kThorChannel && channel != kRsgRoundsChannel &&
-      channel != kSymbolsChannel) {
+  if (channel != channels::kPublicAssets && channel != channels::kThor && channel != channels::kRsgRounds &&
+      channel != channels::kSlotSymbols) {
     return false;
   }
-  const auto label = stringMember(body, channel == kPublicAssetsChannel ? "gameLabel" : "game");
+  const auto label = stringMember(body, channel == channels::kPublicAssets ? "gameLabel" : "game");
   if (label != frameProfile->game) return false;
   const std::string key = slots::RsgSourcePolicy::verificationKey(origin, frameProfile->game);
   if (const auto it = verifiedRsgOrigins_.find(view); it != verifiedRsgOrigins_.end() && it->second == key) {
