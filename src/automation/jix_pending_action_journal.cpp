@@ -296,6 +296,35 @@ std::optional<JixPendingAction> JixPendingActionJournal::storedAs(const UniqueFd
   return std::move(read.state.action);
 }
 
+// Replaces `name` in `directory` with `content` through a fresh temporary file named `prefix`, a
+// random UUID and ".tmp": write and flush it, rename it over the target and flush the directory.
+// Every failure removes the temporary file and is `io`; a failure of the final flush is reported
+// although the new content is already in place, since it may not survive a power loss.
+JixPendingActionJournal::Status JixPendingActionJournal::replaceThroughTemporary(const UniqueFd& directory,
+                                                                                 std::string_view prefix,
+                                                                                 const std::string& name,
+                                                                                 std::string_view content) const {
+  const std::optional<platform::Uuid> uuid = platform::randomUuid(*calls_);
+  if (!uuid) {
+    return JournalError::io;
+  }
+  const std::string temporary = std::string(prefix) + uuid->lowercase() + ".tmp";
+  const int fd = calls_->openat(directory.get(), temporary.c_str(), kCreateFlags, kFileMode);
+  if (fd < 0) {
+    return JournalError::io;
+  }
+  UniqueFd file(fd);
+  const bool written = writeAll(content, file);
+  file.reset();
+  if (!written || calls_->renameat(directory.get(), temporary.c_str(), directory.get(), name.c_str()) != 0 ||
+      !platform::syncDirectory(directory, *calls_).ok()) {
+    // After a successful rename the temporary name is gone and this removes nothing.
+    (void)calls_->unlinkat(directory.get(), temporary.c_str(), 0);
+    return JournalError::io;
+  }
+  return {};
+}
+
 JixPendingActionJournal::Status JixPendingActionJournal::reserve(const JixPendingAction& action) {
   if (!action.valid() || seth2ScopeName(action).invalid) {
     return JournalError::invalid;
@@ -346,33 +375,12 @@ JixPendingActionJournal::Status JixPendingActionJournal::markDispatching(const J
         return created;
       }
     }
-    const std::string document = encoded(*stored, kDispatching);
-    const std::optional<platform::Uuid> uuid = platform::randomUuid(*calls_);
-    if (!uuid) {
-      return JournalError::io;
-    }
-    const std::string temporary = ".jix-action-" + uuid->lowercase() + ".tmp";
-    const int fd = calls_->openat(directory.get(), temporary.c_str(), kCreateFlags, kFileMode);
-    if (fd < 0) {
-      return JournalError::io;
-    }
-    UniqueFd file(fd);
-    auto abandon = [&]() -> Status {
-      file.reset();
-      (void)calls_->unlinkat(directory.get(), temporary.c_str(), 0);
-      return JournalError::io;
-    };
-    if (!writeAll(document, file)) {
-      return abandon();
-    }
-    const std::string name = cString(kDocumentName);
-    if (calls_->renameat(directory.get(), temporary.c_str(), directory.get(), name.c_str()) != 0) {
-      return abandon();
-    }
-    // Without this flush a power loss could bring back the "reserved" document, and recovery
-    // would call an action that was handed out unsent.
-    if (!platform::syncDirectory(directory, *calls_).ok()) {
-      return abandon();
+    // Without the directory flush inside, a power loss could bring back the "reserved" document,
+    // and recovery would call an action that was handed out unsent.
+    if (Status replaced =
+            replaceThroughTemporary(directory, ".jix-action-", cString(kDocumentName), encoded(*stored, kDispatching));
+        !replaced.ok()) {
+      return replaced;
     }
     return commitSeth2Scope(*stored, directory);
   });
@@ -607,66 +615,57 @@ JixPendingActionJournal::ScopeMarker JixPendingActionJournal::readSeth2Marker(co
   return ScopeMarker{std::nullopt, std::move(bytes)};
 }
 
-JixPendingActionJournal::Status JixPendingActionJournal::commitSeth2Scope(const JixPendingAction& stored,
-                                                                          const UniqueFd& directory) const {
-  const ScopeName scope = seth2ScopeName(stored);
-  if (!scope.name) {
-    return {};
+JixPendingActionJournal::ScopeLookup JixPendingActionJournal::lookUpSeth2Scope(const JixPendingAction& stored,
+                                                                               const UniqueFd& directory) const {
+  ScopeLookup lookup;
+  lookup.name = seth2ScopeName(stored).name;
+  if (!lookup.name) {
+    return lookup;
   }
   const std::string scopesName = cString(kReadyScopeDirectory);
   const int scopesFd = calls_->openat(directory.get(), scopesName.c_str(), kDirectoryFlags, 0);
   if (scopesFd < 0) {
-    return JournalError::io;
+    lookup.missingDirectory = errno == ENOENT;
+    lookup.error = JournalError::io;
+    return lookup;
   }
-  const UniqueFd scopes(scopesFd);
-  const ScopeMarker marker = readSeth2Marker(*scope.name, scopes);
-  if (marker.error) {
-    return *marker.error;
+  lookup.scopes.reset(scopesFd);
+  ScopeMarker marker = readSeth2Marker(*lookup.name, lookup.scopes);
+  lookup.error = marker.error;
+  lookup.ownUnsent = marker.content && *marker.content == unsentScopeContent(stored);
+  return lookup;
+}
+
+JixPendingActionJournal::Status JixPendingActionJournal::commitSeth2Scope(const JixPendingAction& stored,
+                                                                          const UniqueFd& directory) const {
+  const ScopeLookup lookup = lookUpSeth2Scope(stored, directory);
+  if (!lookup.name) {
+    return {};
   }
-  if (!marker.content || *marker.content != unsentScopeContent(stored)) {
+  if (lookup.error) {
+    return *lookup.error;
+  }
+  if (!lookup.ownUnsent) {
     return JournalError::mismatch;
   }
-  const std::optional<platform::Uuid> uuid = platform::randomUuid(*calls_);
-  if (!uuid) {
-    return JournalError::io;
-  }
-  const std::string temporary = ".scope-" + uuid->lowercase() + ".tmp";
-  const int fd = calls_->openat(scopes.get(), temporary.c_str(), kCreateFlags, kFileMode);
-  if (fd < 0) {
-    return JournalError::io;
-  }
-  UniqueFd file(fd);
-  const bool written = writeAll(committedScopeContent(stored), file);
-  file.reset();
-  if (!written || calls_->renameat(scopes.get(), temporary.c_str(), scopes.get(), scope.name->c_str()) != 0 ||
-      !platform::syncDirectory(scopes, *calls_).ok()) {
-    (void)calls_->unlinkat(scopes.get(), temporary.c_str(), 0);
-    return JournalError::io;
-  }
-  return {};
+  return replaceThroughTemporary(lookup.scopes, ".scope-", *lookup.name, committedScopeContent(stored));
 }
 
 JixPendingActionJournal::Status JixPendingActionJournal::releaseUnsentSeth2Scope(const JixPendingAction& stored,
                                                                                  const UniqueFd& directory) const {
-  const ScopeName scope = seth2ScopeName(stored);
-  if (!scope.name) {
+  const ScopeLookup lookup = lookUpSeth2Scope(stored, directory);
+  if (!lookup.name || lookup.missingDirectory) {
     return {};
   }
-  const std::string scopesName = cString(kReadyScopeDirectory);
-  const int scopesFd = calls_->openat(directory.get(), scopesName.c_str(), kDirectoryFlags, 0);
-  if (scopesFd < 0) {
-    return errno == ENOENT ? Status{} : Status{JournalError::io};
-  }
-  const UniqueFd scopes(scopesFd);
-  const ScopeMarker marker = readSeth2Marker(*scope.name, scopes);
-  if (marker.error) {
-    return *marker.error;
+  if (lookup.error) {
+    return *lookup.error;
   }
   // Only this action's own unsent claim is released; a committed scope stays spent for ever.
-  if (!marker.content || *marker.content != unsentScopeContent(stored)) {
+  if (!lookup.ownUnsent) {
     return {};
   }
-  if (calls_->unlinkat(scopes.get(), scope.name->c_str(), 0) != 0 || !platform::syncDirectory(scopes, *calls_).ok()) {
+  if (calls_->unlinkat(lookup.scopes.get(), lookup.name->c_str(), 0) != 0 ||
+      !platform::syncDirectory(lookup.scopes, *calls_).ok()) {
     return JournalError::io;
   }
   return {};

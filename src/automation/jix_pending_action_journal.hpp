@@ -132,6 +132,9 @@ class JixPendingActionJournal {
   [[nodiscard]] static std::string encoded(const JixPendingAction& action, std::string_view phase);
   [[nodiscard]] bool writeAll(std::string_view bytes, const platform::UniqueFd& file) const;
 
+  [[nodiscard]] Status replaceThroughTemporary(const platform::UniqueFd& directory, std::string_view prefix,
+                                               const std::string& name, std::string_view content) const;
+
   // Opens the directory and takes the lock, runs `body` with the directory descriptor, and
   // releases in reverse order. `missingDirectory`, when given, tells a journal directory that does
   // not exist from other failures.
@@ -155,6 +158,16 @@ class JixPendingActionJournal {
     std::optional<std::string> content;  // absent when there is no marker
   };
   [[nodiscard]] ScopeMarker readSeth2Marker(const std::string& name, const platform::UniqueFd& scopes) const;
+  // The ready-scope marker of a stored golden-seth spin: `name` is absent for any other action;
+  // `ownUnsent` tells whether the marker is this action's unsent claim.
+  struct ScopeLookup {
+    std::optional<std::string> name;
+    platform::UniqueFd scopes;
+    bool missingDirectory = false;
+    std::optional<JournalError> error;
+    bool ownUnsent = false;
+  };
+  [[nodiscard]] ScopeLookup lookUpSeth2Scope(const JixPendingAction& stored, const platform::UniqueFd& directory) const;
   [[nodiscard]] Status commitSeth2Scope(const JixPendingAction& stored, const platform::UniqueFd& directory) const;
   [[nodiscard]] Status releaseUnsentSeth2Scope(const JixPendingAction& stored,
                                                const platform::UniqueFd& directory) const;
