@@ -52,7 +52,6 @@ class JixPendingActionJournal {
     explicit operator bool() const { return ok(); }
     // Only meaningful when !ok().
     [[nodiscard]] JournalError error() const { return *error_; }
-    [[nodiscard]] std::optional<JournalError> failure() const { return error_; }
 
     friend bool operator==(const Status&, const Status&) = default;
 

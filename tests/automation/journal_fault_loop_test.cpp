@@ -20,12 +20,21 @@ using Journal = JixPendingActionJournal;
 using Recovery = Journal::Recovery;
 using test::InjectingCalls;
 
-enum class Step { reserve, markDispatching, recordReceipt, recordCandidate, resolve, resolveReserved };
+enum class Step {
+  reserve,
+  markDispatching,
+  abortedDispatch,  // a dispatch rewrite whose rename fails, leaving an unsent scope claim; never faulted
+  recordReceipt,
+  recordCandidate,
+  resolve,
+  resolveReserved,
+};
 
 const char* stepName(Step step) {
   switch (step) {
     case Step::reserve: return "reserve";
     case Step::markDispatching: return "markDispatching";
+    case Step::abortedDispatch: return "aborted markDispatching";
     case Step::recordReceipt: return "recordReceipt";
     case Step::recordCandidate: return "recordObservedSeth2Candidate";
     case Step::resolve: return "resolve";
@@ -38,11 +47,26 @@ const char* stepName(Step step) {
 const std::vector<Step> kDispatchedRun = {Step::reserve, Step::markDispatching, Step::recordReceipt,
                                           Step::recordCandidate, Step::resolve};
 const std::vector<Step> kWithdrawnRun = {Step::reserve, Step::resolveReserved};
+const std::vector<Step> kWithdrawnAfterClaimRun = {Step::reserve, Step::abortedDispatch, Step::resolveReserved};
+
+class RenameRefusing : public InjectingCalls {
+ public:
+  int renameat(int, const char*, int, const char*) override {
+    errno = EIO;
+    return -1;
+  }
+};
 
 Journal::Status perform(Journal& journal, Step step, const JixPendingAction& action) {
   switch (step) {
     case Step::reserve: return journal.reserve(action);
     case Step::markDispatching: return journal.markDispatching(action);
+    case Step::abortedDispatch: {
+      RenameRefusing refusing;
+      Journal aborting(journal.directory(), refusing);
+      const Journal::Status status = aborting.markDispatching(action);
+      return status == Journal::JournalError::io ? Journal::Status{} : Journal::Status{Journal::JournalError::invalid};
+    }
     case Step::recordReceipt: return journal.recordReceipt(action, "receipt-1");
     case Step::recordCandidate: return journal.recordObservedSeth2Candidate(action, std::string(24, 'e'));
     case Step::resolve: return journal.resolve(action);
@@ -133,6 +157,9 @@ void faultEveryCall(const std::vector<Step>& steps, const JixPendingAction& acti
   constexpr std::size_t kRunaway = 400;
   std::size_t runs = 0;
   for (std::size_t faulted = 0; faulted < steps.size(); ++faulted) {
+    if (steps[faulted] == Step::abortedDispatch) {
+      continue;
+    }
     for (const FaultKind& kind : kFaultKinds) {
       for (std::size_t at = 0; at < kRunaway; ++at) {
         test::ScratchDir temp;
@@ -164,6 +191,10 @@ TEST(PendingActionJournalFaultLoop, ADispatchedGoldenSethSpinRecoversSafelyFromA
 
 TEST(PendingActionJournalFaultLoop, AWithdrawnSpinRecoversSafelyFromAnyFailedCall) {
   faultEveryCall(kWithdrawnRun, test::goldenSethSpin());
+}
+
+TEST(PendingActionJournalFaultLoop, ASpinWithdrawnAfterClaimingItsScopeRecoversSafelyFromAnyFailedCall) {
+  faultEveryCall(kWithdrawnAfterClaimRun, test::goldenSethSpin());
 }
 
 TEST(PendingActionJournalFaultLoop, ABaccaratBetRecoversSafelyFromAnyFailedCall) {
