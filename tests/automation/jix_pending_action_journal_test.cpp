@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "journal_test_support.hpp"
+#include "support/faulty_system_calls.hpp"
 #include "support/temp_dir.hpp"
 
 namespace jix::automation {
@@ -252,6 +253,25 @@ TEST_F(PendingActionJournalTest, ResolveReservedRemovesAnUndispatchedAction) {
   ASSERT_TRUE(j.resolveReserved(baccaratBet()).ok());
   EXPECT_EQ(j.state().kind, State::Kind::empty);
   EXPECT_TRUE(j.reserve(baccaratBet()).ok());
+}
+
+// A full disk during a reservation or a scope claim must not leave a torn file behind that would
+// block the journal, or the spin, until a person removes it: nothing was dispatched under either.
+TEST_F(PendingActionJournalTest, AReservationOrScopeClaimThatCannotBeWrittenIsTakenBack) {
+  jix::test::FaultyCalls full;
+  full.fault = jix::test::FaultyCalls::Fault::write;
+  full.faultErrno = ENOSPC;
+  const JixPendingAction action = goldenSethSpin();
+  EXPECT_EQ(journal(full).reserve(action), JournalError::io);
+  EXPECT_FALSE(fs::exists(document()));
+  Journal j = journal();
+  EXPECT_EQ(j.state().kind, State::Kind::empty);
+
+  ASSERT_TRUE(j.reserve(action).ok());
+  EXPECT_EQ(journal(full).markDispatching(action), JournalError::io);
+  EXPECT_FALSE(fs::exists(scopeMarker(action)));
+  EXPECT_EQ(j.recovery(action.accountRef, action.kind).kind, Recovery::Kind::unsent);
+  EXPECT_TRUE(j.markDispatching(action).ok());
 }
 
 // --- receipts and candidates ---
