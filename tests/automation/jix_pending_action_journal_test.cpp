@@ -457,6 +457,9 @@ TEST_F(PendingActionJournalTest, AnotherProcessHoldingTheLockMakesEveryLockedOpe
     Journal j(dir().string(), calls);
     ::_exit(j.recordReceipt(action, "r-child").ok() ? 0 : 1);
   }
+  // With the child's ends closed here, a child that dies early ends the read instead of hanging it.
+  ::close(held[1]);
+  ::close(release[0]);
   char signal = 0;
   ASSERT_EQ(::read(held[0], &signal, 1), 1);
 
@@ -472,7 +475,7 @@ TEST_F(PendingActionJournalTest, AnotherProcessHoldingTheLockMakesEveryLockedOpe
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(j.hasRecordedReceipt(action, "r-child"));
-  for (const int fd : {held[0], held[1], release[0], release[1]}) {
+  for (const int fd : {held[0], release[1]}) {
     ::close(fd);
   }
 }
