@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -275,6 +276,110 @@ DirectoryResult openTrustedDirectory(std::string_view absolutePath, CreateMissin
   return DirectoryResult{std::move(current), FileError{}};
 }
 
+DirectoryResult openDirectoryNoFollow(std::string_view absolutePath, SystemCalls& calls) {
+  if (absolutePath.empty() || absolutePath.front() != '/' || absolutePath.find('\0') != std::string_view::npos) {
+    return DirectoryResult{UniqueFd(), FileError{EINVAL, "directory path is not absolute"}};
+  }
+  const std::string path(absolutePath);
+  const int fd = calls.open(path.c_str(), kDirectoryFlags, 0);
+  if (fd < 0) {
+    return DirectoryResult{UniqueFd(), openError("directory")};
+  }
+  return DirectoryResult{UniqueFd(fd), FileError{}};
+}
+
+FileStatus createDirectories(std::string_view absolutePath, SystemCalls& calls) {
+  if (absolutePath.empty() || absolutePath.front() != '/') {
+    return FileError{EINVAL, "directory path is not absolute"};
+  }
+  const auto components = splitPath(absolutePath.substr(1), true);
+  if (!components) {
+    return FileError{EINVAL, "invalid directory path"};
+  }
+  constexpr int kFollowingFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  const int root = calls.open("/", kFollowingFlags, 0);
+  if (root < 0) {
+    return openError("root directory");
+  }
+  UniqueFd current(root);
+  for (const std::string& component : *components) {
+    int fd = calls.openat(current.get(), component.c_str(), kFollowingFlags, 0);
+    if (fd < 0 && errno == ENOENT) {
+      bool created = false;
+      if (calls.mkdirat(current.get(), component.c_str(), kDirectoryMode) == 0) {
+        created = true;
+      } else if (errno != EEXIST) {  // EEXIST: someone else created it meanwhile; use that one
+        return systemError("cannot create directory");
+      }
+      fd = calls.openat(current.get(), component.c_str(), kFollowingFlags, 0);
+      if (fd >= 0 && created) {
+        UniqueFd owned(fd);
+        if (calls.fchmod(owned.get(), kDirectoryMode) != 0) {
+          return systemError("cannot set directory mode");
+        }
+        // The new entry lives in the parent; without this a power loss could take the directory,
+        // and whatever was flushed inside it, away again.
+        if (calls.fsync(current.get()) != 0) {
+          return systemError("cannot flush directory");
+        }
+        fd = owned.release();
+      }
+    }
+    if (fd < 0) {
+      return openError("directory");
+    }
+    current.reset(fd);
+  }
+  return {};
+}
+
+FileStatus syncDirectory(const UniqueFd& directory, SystemCalls& calls) {
+  if (!directory.valid()) {
+    return FileError{EBADF, "invalid directory"};
+  }
+  if (calls.fsync(directory.get()) != 0) {
+    return systemError("cannot flush directory");
+  }
+  return {};
+}
+
+std::optional<Uuid> randomUuid(SystemCalls& calls) {
+  std::array<std::uint8_t, 16> bytes{};
+  if (!fillRandom(bytes, [&calls](void* buffer, std::size_t size, unsigned flags) {
+        return calls.getrandom(buffer, size, flags);
+      })) {
+    return std::nullopt;
+  }
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
+  return Uuid(bytes);
+}
+
+LockResult lockExclusiveNonBlocking(const UniqueFd& file, FileError* error, SystemCalls& calls) {
+  auto report = [error](FileError value) {
+    if (error != nullptr) {
+      *error = std::move(value);
+    }
+  };
+  if (!file.valid()) {
+    report(FileError{EBADF, "invalid lock file"});
+    return LockResult::failed;
+  }
+  while (calls.flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno == EWOULDBLOCK) {
+      report(FileError{EWOULDBLOCK, "lock is held elsewhere"});
+      return LockResult::busy;
+    }
+    report(systemError("cannot lock"));
+    return LockResult::failed;
+  }
+  report(FileError{});
+  return LockResult::acquired;
+}
+
 FileLock FileLock::tryAcquire(const UniqueFd& directory, std::string_view name, SystemCalls& calls) {
   FileLock lock;
   if (!isPlainName(name) || !directory.valid()) {
@@ -307,16 +412,9 @@ FileLock FileLock::tryAcquire(const UniqueFd& directory, std::string_view name, 
     lock.error_ = systemError("cannot set lock file mode");
     return lock;
   }
-  while (calls.flock(owned.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) {
-      continue;
-    }
-    if (errno == EWOULDBLOCK) {
-      lock.result_ = LockResult::busy;
-      lock.error_ = FileError{EWOULDBLOCK, "lock is held elsewhere"};
-    } else {
-      lock.error_ = systemError("cannot lock");
-    }
+  const LockResult locked = lockExclusiveNonBlocking(owned, &lock.error_, calls);
+  if (locked != LockResult::acquired) {
+    lock.result_ = locked;
     return lock;
   }
   lock.fd_ = std::move(owned);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/uuid.hpp"
+
 // The one road to the disk for every store. Directories are opened one component at a time
 // without following symbolic links, files are read only after fstat says they are what we expect,
 // and every file is written whole through a temporary sibling, fsync and rename, so that neither a
@@ -125,11 +127,38 @@ struct DirectoryResult {
 [[nodiscard]] DirectoryResult openTrustedDirectory(std::string_view absolutePath, CreateMissing create,
                                                    SystemCalls& calls = SystemCalls::real());
 
+// Opens the directory named by the absolute `path` itself, with O_DIRECTORY, O_NOFOLLOW and
+// O_CLOEXEC in one call: a symbolic link or anything but a directory in the last component is
+// refused, while the components above it resolve as the system resolves them. For a directory a
+// caller was given by path and must not be redirected at its final step.
+[[nodiscard]] DirectoryResult openDirectoryNoFollow(std::string_view absolutePath,
+                                                    SystemCalls& calls = SystemCalls::real());
+
+// Creates the absolute directory `absolutePath` with its missing parents, each 0700 whatever the
+// umask. Existing components are followed as openTrustedDirectory follows them. The parent of every
+// directory created here is flushed, so that the new entry, and everything later made durable
+// inside it, survives a power loss. An existing directory is success.
+FileStatus createDirectories(std::string_view absolutePath, SystemCalls& calls = SystemCalls::real());
+
+// fsync of a directory: makes the entries created, renamed or removed in it durable. A failure is
+// never retried on the same descriptor, for the same reason as a file's.
+FileStatus syncDirectory(const UniqueFd& directory, SystemCalls& calls = SystemCalls::real());
+
+// A random version-4 UUID from the seam's getrandom, for names of temporary files; nothing when
+// the kernel supplies no random bytes.
+[[nodiscard]] std::optional<Uuid> randomUuid(SystemCalls& calls = SystemCalls::real());
+
 enum class LockResult {
   acquired,
   busy,    // another open lock file holds it; an answer, never a wait
   failed,  // the lock file could not be opened or locked; see error()
 };
+
+// flock(LOCK_EX | LOCK_NB) on `file`, asked again only after EINTR: busy when another open file
+// description holds the lock, failed (with the reason in `error` when given) for anything else.
+// Never waits, so a caller that finds the lock taken can answer at once.
+[[nodiscard]] LockResult lockExclusiveNonBlocking(const UniqueFd& file, FileError* error = nullptr,
+                                                  SystemCalls& calls = SystemCalls::real());
 
 // An exclusive advisory lock on a named lock file inside a directory, held while this object
 // lives. The file is created 0600 when missing and is never removed: removing it would let a

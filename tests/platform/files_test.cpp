@@ -329,6 +329,102 @@ TEST_F(FilesTest, RefusesToLockThroughALink) {
   EXPECT_EQ(lock.error().code, ELOOP);
 }
 
+// --- seam helpers for callers that hold their own descriptors ---
+
+// Counts flock and fsync calls and can interrupt the first flock, as a signal would.
+class CountingCalls : public SystemCalls {
+ public:
+  int interruptFlocks = 0;
+  std::vector<int> flockOperations;
+  std::vector<int> syncedDescriptors;
+
+  int flock(int fd, int operation) override {
+    flockOperations.push_back(operation);
+    if (interruptFlocks > 0) {
+      --interruptFlocks;
+      errno = EINTR;
+      return -1;
+    }
+    return SystemCalls::flock(fd, operation);
+  }
+  int fsync(int fd) override {
+    syncedDescriptors.push_back(fd);
+    return SystemCalls::fsync(fd);
+  }
+};
+
+UniqueFd openLockFile(const fs::path& path) {
+  return UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+}
+
+TEST_F(FilesTest, AnExclusiveLockIsBusyForASecondDescriptionAndNeverWaits) {
+  const UniqueFd first = openLockFile(at("l"));
+  const UniqueFd second = openLockFile(at("l"));
+  CountingCalls calls;
+  calls.interruptFlocks = 1;
+  ASSERT_EQ(lockExclusiveNonBlocking(first, nullptr, calls), LockResult::acquired);
+  FileError error;
+  EXPECT_EQ(lockExclusiveNonBlocking(second, &error, calls), LockResult::busy);
+  EXPECT_EQ(error.code, EWOULDBLOCK);
+  // The interrupted first try was asked again, and every try carried LOCK_NB.
+  ASSERT_EQ(calls.flockOperations.size(), 3U);
+  for (const int operation : calls.flockOperations) {
+    EXPECT_EQ(operation, LOCK_EX | LOCK_NB);
+  }
+  EXPECT_EQ(lockExclusiveNonBlocking(UniqueFd(), &error, calls), LockResult::failed);
+}
+
+TEST_F(FilesTest, OpensADirectoryByPathButNotThroughALinkInItsLastComponent) {
+  fs::create_directory(at("real"));
+  fs::create_directory_symlink(at("real"), at("link"));
+  spit(at("file"), "x");
+  EXPECT_TRUE(openDirectoryNoFollow(at("real").string()).ok());
+  const DirectoryResult link = openDirectoryNoFollow(at("link").string());
+  EXPECT_FALSE(link.ok());
+  // Linux answers ENOTDIR when O_DIRECTORY meets the unfollowed link, ELOOP elsewhere.
+  EXPECT_TRUE(link.error.code == ENOTDIR || link.error.code == ELOOP) << link.error.code;
+  EXPECT_EQ(openDirectoryNoFollow(at("file").string()).error.code, ENOTDIR);
+  EXPECT_EQ(openDirectoryNoFollow(at("missing").string()).error.code, ENOENT);
+  EXPECT_FALSE(openDirectoryNoFollow("relative/path").ok());
+}
+
+TEST_F(FilesTest, CreatesMissingDirectoriesPrivateAndFlushesTheParentOfEachNewOne) {
+  const UmaskGuard umask(0);
+  CountingCalls calls;
+  ASSERT_TRUE(createDirectories(at("a/b/c").string(), calls).ok());
+  EXPECT_EQ(permissionsOf(at("a")), 0700U);
+  EXPECT_EQ(permissionsOf(at("a/b/c")), 0700U);
+  // One flush per created directory: temp/, a/ and b/ received new entries.
+  EXPECT_EQ(calls.syncedDescriptors.size(), 3U);
+
+  calls.syncedDescriptors.clear();
+  ASSERT_TRUE(createDirectories(at("a/b/c").string(), calls).ok());
+  EXPECT_TRUE(calls.syncedDescriptors.empty());
+
+  spit(at("plain"), "x");
+  EXPECT_FALSE(createDirectories(at("plain/d").string(), calls).ok());
+}
+
+TEST_F(FilesTest, ADirectoryFlushFailureIsReported) {
+  FaultyCalls calls;
+  calls.fault = FaultyCalls::Fault::directoryFsync;
+  const FileStatus status = syncDirectory(dir_, calls);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().code, EIO);
+  EXPECT_TRUE(syncDirectory(dir_).ok());
+}
+
+TEST_F(FilesTest, ARandomUuidComesFromTheSeamAndIsRefusedWithoutRandomBytes) {
+  const std::optional<Uuid> uuid = randomUuid();
+  ASSERT_TRUE(uuid.has_value());
+  EXPECT_EQ(uuid->version(), 4);
+  EXPECT_TRUE(uuid->isRfc4122Variant());
+  EXPECT_NE(uuid, randomUuid());
+  FaultyCalls calls;
+  calls.fault = FaultyCalls::Fault::random;
+  EXPECT_FALSE(randomUuid(calls).has_value());
+}
+
 // --- removal, aside, listing ---
 
 TEST_F(FilesTest, RemovesAFileAndTreatsAMissingOneAsRemoved) {
