@@ -25,10 +25,11 @@ bool JixStrategyRound::baccaratValid() const {
 bool JixStrategyContext::fresh(std::int64_t now) const {
   if (!connected || now < receivedAt) return false;
   const std::int64_t limit = game == JixStrategyGame::baccarat ? kBaccaratFreshMs : kSlotFreshMs;
-  // receivedAt ≤ now, so the difference cannot overflow unless receivedAt is hugely negative;
-  // a snapshot from before 1970 is never fresh.
-  if (receivedAt < 0) return false;
-  return now - receivedAt < limit;
+  // The session passes page-supplied check times, which may be anywhere in the int64 range: an
+  // age that does not fit is far beyond any limit.
+  std::int64_t age = 0;
+  if (__builtin_sub_overflow(now, receivedAt, &age)) return false;
+  return age < limit;
 }
 
 JixStrategyResult JixStrategyResult::plain(Phase phase, std::string headline, std::string detail) {

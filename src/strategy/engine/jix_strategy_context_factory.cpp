@@ -31,9 +31,11 @@ std::optional<JixStrategyContext> makeBaccarat(std::int64_t checkedAt, const Jix
     context.rounds.push_back({record.id(), context.scope, record.observedAt, record.observedAt, 0, 0,
                               record.result.winner, std::nullopt, false});
   }
-  // checkedAt ≥ table.checkedAt first, so the difference never overflows.
-  const bool current = checkedAt >= table->checkedAt && table->checkedAt >= 0 &&
-                       checkedAt - table->checkedAt < JixStrategyContextFactory::kBaccaratTableStaleMs;
+  // The check time comes from a page and may lie anywhere in the int64 range; an age that does
+  // not fit is not current.
+  std::int64_t age = 0;
+  const bool current = !__builtin_sub_overflow(checkedAt, table->checkedAt, &age) && age >= 0 &&
+                       age < JixStrategyContextFactory::kBaccaratTableStaleMs;
   context.connected = store.connected() && current;
   const std::int64_t status = table->status;
   context.ready = status != kRoundCancelled && status != kShuffling && status != kTableClosed && status != kDealerAway;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace jix::strategy {
@@ -109,6 +110,8 @@ TEST_F(JixStrategyContextFactoryTest, BaccaratConnectionNeedsARecentTableUpdate)
     baccarat_.tables[7].checkedAt = kNow - row.age;
     EXPECT_EQ(make(JixStrategyGame::baccarat)->connected, row.connected) << row.name;
   }
+  baccarat_.tables[7].checkedAt = std::numeric_limits<std::int64_t>::min();
+  EXPECT_FALSE(make(JixStrategyGame::baccarat)->connected);
 }
 
 TEST_F(JixStrategyContextFactoryTest, BaccaratStatusDecidesReadinessAndBetting) {

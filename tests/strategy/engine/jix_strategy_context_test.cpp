@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "strategy/engine/jix_strategy_settings.hpp"
 
 namespace jix::strategy {
@@ -31,6 +33,10 @@ TEST(JixStrategyContext, FreshnessHasExactEdgesPerGame) {
     context.receivedAt = 1'000'000;
     EXPECT_EQ(context.fresh(1'000'000 + row.age), row.fresh) << row.name;
   }
+  JixStrategyContext far;
+  far.connected = true;
+  far.receivedAt = std::numeric_limits<std::int64_t>::min();
+  EXPECT_FALSE(far.fresh(std::numeric_limits<std::int64_t>::max()));
 }
 
 TEST(JixStrategyRound, ValidityDependsOnThePlanFamily) {
