@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <functional>
+#include <string_view>
 
 #include "platform/text.hpp"
 #include "strategy/engine/jix_gods_war_evaluator.hpp"
@@ -383,13 +384,30 @@ std::vector<const JixStrategyRound*> JixStrategyEvaluator::selectRounds(const Ji
   for (const auto& round : context.rounds) {
     if (round.scope == anchor.scope && round.settledAt <= now) selected.push_back(&round);
   }
-  std::stable_sort(selected.begin(), selected.end(), [](const JixStrategyRound* a, const JixStrategyRound* b) {
+  const auto earlier = [](const JixStrategyRound* a, const JixStrategyRound* b) {
     if (a->settledAt != b->settledAt) return a->settledAt < b->settledAt;
     return a->id < b->id;
+  };
+  // The stores keep their rounds in settlement order, so the sort is usually a single pass.
+  if (!std::is_sorted(selected.begin(), selected.end(), earlier)) {
+    std::stable_sort(selected.begin(), selected.end(), earlier);
+  }
+  // Each id keeps its first round. An open-addressing table of the kept rounds answers "seen
+  // before" without an allocation per round: this runs on every message over thousands of rounds.
+  std::size_t capacity = 16;
+  while (capacity < selected.size() * 2) capacity *= 2;
+  std::vector<const JixStrategyRound*> kept(capacity, nullptr);
+  const std::size_t mask = capacity - 1;
+  const std::hash<std::string_view> hash;
+  std::erase_if(selected, [&](const JixStrategyRound* round) {
+    for (std::size_t slot = hash(round->id) & mask;; slot = (slot + 1) & mask) {
+      if (!kept[slot]) {
+        kept[slot] = round;
+        return false;
+      }
+      if (kept[slot]->id == round->id) return true;
+    }
   });
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(selected.size());
-  std::erase_if(selected, [&](const JixStrategyRound* round) { return !seen.insert(round->id).second; });
   return selected;
 }
 
