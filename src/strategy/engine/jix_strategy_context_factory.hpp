@@ -5,15 +5,7 @@
 
 #include "strategy/engine/jix_strategy_context.hpp"
 #include "strategy/engine/jix_strategy_feeds.hpp"
-
-namespace jix::baccarat {
-class BaccaratStore;
-}
-namespace jix::slots {
-class GameCompanionStore;
-class RoomScoutStore;
-class RsgRoundStore;
-}  // namespace jix::slots
+#include "strategy/engine/jix_strategy_store_feeds.hpp"
 
 namespace jix::strategy {
 

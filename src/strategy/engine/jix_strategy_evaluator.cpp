@@ -95,6 +95,19 @@ bool countsForSlot(const JixStrategyRound& round, const JixStrategyAnchor& ancho
   return round.slotValid() && round.startedAt >= anchor.at && !anchor.excluded.contains(round.id);
 }
 
+// The money and zero-payout streak of the counted slot rounds so far.
+struct SlotTally {
+  std::int64_t net = 0;
+  std::int64_t spent = 0;
+  int streak = 0;
+
+  void count(const JixStrategyRound& round) {
+    net += round.payout - round.cost;
+    spent += round.cost;
+    streak = round.payout == 0 ? streak + 1 : 0;
+  }
+};
+
 double ratio(const JixStrategyRound& round) {
   return static_cast<double>(round.payout) / static_cast<double>(round.cost);
 }
@@ -103,15 +116,12 @@ JixStrategyResult evaluateSessionGuard(const JixStrategySettings& settings, cons
                                        const std::vector<const JixStrategyRound*>& rounds) {
   using strategy_money::cents;
   JixStrategyResult result = JixStrategyResult::plain(Phase::watching, "方案觀察中");
-  std::int64_t net = 0;
-  std::int64_t spent = 0;
-  int streak = 0;
+  SlotTally tally;
+  auto& [net, spent, streak] = tally;
   for (const JixStrategyRound* round : rounds) {
     if (!countsForSlot(*round, anchor)) continue;
     ++result.rounds;
-    net += round->payout - round->cost;
-    spent += round->cost;
-    streak = round->payout == 0 ? streak + 1 : 0;
+    tally.count(*round);
     std::optional<std::string> headline;
     if (settings.lossBoundary && net <= -cents(*settings.lossBoundary)) {
       headline = "已到停損提醒線";
@@ -204,13 +214,12 @@ JixStrategyResult evaluateObservation(JixStrategyKind kind, const JixStrategySet
   const int limit = kind == JixStrategyKind::observe30   ? 30
                     : kind == JixStrategyKind::observe50 ? 50
                                                          : settings.roundLimit;
-  std::int64_t net = 0;
-  int streak = 0;
+  SlotTally tally;
+  const auto& [net, spent, streak] = tally;
   for (const JixStrategyRound* round : rounds) {
     if (!countsForSlot(*round, anchor)) continue;
     ++result.rounds;
-    net += round->payout - round->cost;
-    streak = round->payout == 0 ? streak + 1 : 0;
+    tally.count(*round);
     result.zeros = streak;
     result.netCents = net;
     std::optional<std::string> alert;

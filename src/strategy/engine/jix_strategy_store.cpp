@@ -57,17 +57,8 @@ bool JixStrategyStore::start(JixStrategyGame game, JixStrategyKind kind, const J
   changes_.assign(game_, game);
   changes_.assign(kind_, kind);
   changes_.assign(settings_, settings);
-  anchor_.reset();
-  finishedResult_.reset();
-  endedAlertResult_.reset();
-  paused_ = false;
-  ladderApproval_ = 0;
-  ladderConfirmedAt_.clear();
+  clearRun();
   historyRunID_ = newRunID();
-  historyRunEligible_ = false;
-  historyRunSaved_ = false;
-  lastVerifiedCheckpoint_.reset();
-  changes_.assign(interruptedRun_, std::nullopt);
   changes_.assign(historyNotice_, std::nullopt);
   evaluate(at);
   return true;
@@ -97,6 +88,11 @@ void JixStrategyStore::stop(std::optional<std::int64_t> now) {
 void JixStrategyStore::clearPlan() {
   changes_.assign(game_, std::nullopt);
   changes_.assign(kind_, std::nullopt);
+  clearRun();
+  publish(JixStrategyResult());
+}
+
+void JixStrategyStore::clearRun() {
   anchor_.reset();
   finishedResult_.reset();
   endedAlertResult_.reset();
@@ -107,7 +103,6 @@ void JixStrategyStore::clearPlan() {
   historyRunSaved_ = false;
   lastVerifiedCheckpoint_.reset();
   changes_.assign(interruptedRun_, std::nullopt);
-  publish(JixStrategyResult());
 }
 
 void JixStrategyStore::confirmLadderStage(std::optional<std::int64_t> now) {

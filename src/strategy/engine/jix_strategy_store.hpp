@@ -78,6 +78,8 @@ class JixStrategyStore {
   void publish(JixStrategyResult result);
   void evaluate(std::int64_t now);
   void clearPlan();
+  // Forgets the segment, its confirmations, frozen results and checkpoint; keeps the plan.
+  void clearRun();
   void makeAnchor(std::int64_t now);
   [[nodiscard]] bool sameMode(const std::optional<std::string>& a, const std::optional<std::string>& b) const;
 
