@@ -24,7 +24,7 @@ std::string JixGodsWarEvaluator::multiple(double value) {
   return strategy_money::amount(value);
 }
 
-JixStrategySettings JixGodsWarEvaluator::settings(JixGodsWarPreset preset) {
+JixStrategySettings settings(JixGodsWarPreset preset) {
   JixStrategySettings result;
   result.roundLimit = 30;
   result.zeroLimit = 8;

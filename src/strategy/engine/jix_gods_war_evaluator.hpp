@@ -18,8 +18,10 @@ struct JixGodsWarEvaluator {
   // "%.0f" when the value is a whole number (rounding half away from zero leaves it unchanged),
   // else "%.2f": 20 gives "20", 12.5 gives "12.50".
   [[nodiscard]] static std::string multiple(double value);
-  // The whole settings a run of the preset starts from.
-  [[nodiscard]] static JixStrategySettings settings(JixGodsWarPreset preset);
 };
+
+// The whole settings a run of the preset starts from: the preset's signals with a window of 30,
+// a zero limit of 8 and a multiple of 20.
+[[nodiscard]] JixStrategySettings settings(JixGodsWarPreset preset);
 
 }  // namespace jix::strategy

@@ -23,7 +23,7 @@ JixStrategyContext board(std::vector<JixStrategyRound> rounds, const char* mode 
 }
 
 JixStrategyResult evaluate(const JixStrategyContext& game, JixGodsWarPreset preset = JixGodsWarPreset::custom) {
-  return JixGodsWarEvaluator::evaluate(JixGodsWarEvaluator::settings(preset), anchorAt(kT0), game, kNow);
+  return JixGodsWarEvaluator::evaluate(settings(preset), anchorAt(kT0), game, kNow);
 }
 
 TEST(JixGodsWarEvaluator, AZeroStreakFiresOnceAtTheLimit) {
@@ -52,9 +52,9 @@ TEST(JixGodsWarEvaluator, ARoundOfTheOtherModeResetsTheStreakAndTheWindowKeepsEa
   std::vector<JixStrategyRound> longRun;
   for (int i = 1; i <= 35; ++i) longRun.push_back(thor(i, i <= 5 ? 100 : 0));
   for (int i = 36; i <= 40; ++i) longRun.push_back(thor(i, 0));
-  auto settings = JixGodsWarEvaluator::settings(JixGodsWarPreset::custom);
-  settings.zeroLimit = 30;
-  const auto result = JixGodsWarEvaluator::evaluate(settings, anchorAt(kT0), board(longRun), kNow);
+  auto custom = settings(JixGodsWarPreset::custom);
+  custom.zeroLimit = 30;
+  const auto result = JixGodsWarEvaluator::evaluate(custom, anchorAt(kT0), board(longRun), kNow);
   EXPECT_EQ(result.rounds, 30);
   EXPECT_EQ(result.zeros, 35);  // the streak began before the window
 }
@@ -103,9 +103,9 @@ TEST(JixGodsWarEvaluator, ModesGateTheEvaluation) {
   EXPECT_EQ(gated.signalMode, "賽特");
   EXPECT_EQ(evaluate(board({}, "automatic")).headline, "等待辨識雷神／賽特模式");
 
-  auto settings = JixGodsWarEvaluator::settings(JixGodsWarPreset::custom);
-  settings.roundLimit = 5;
-  EXPECT_EQ(JixGodsWarEvaluator::evaluate(settings, anchorAt(kT0), board({}), kNow).headline, "訊號條件待核對");
+  auto custom = settings(JixGodsWarPreset::custom);
+  custom.roundLimit = 5;
+  EXPECT_EQ(JixGodsWarEvaluator::evaluate(custom, anchorAt(kT0), board({}), kNow).headline, "訊號條件待核對");
 }
 
 TEST(JixGodsWarEvaluator, ARoundInProgressKeepsTheFiguresAndSaysSo) {
@@ -117,6 +117,17 @@ TEST(JixGodsWarEvaluator, ARoundInProgressKeepsTheFiguresAndSaysSo) {
   EXPECT_EQ(result.headline, "免費局進行中");
   EXPECT_EQ(result.detail, "等待整輪入帳；訊號與盈虧在結算後更新。");
   EXPECT_EQ(result.signalEvents.size(), 1U);
+}
+
+TEST(JixGodsWarEvaluator, PresetsDifferFromTheGeneralDefaults) {
+  const auto free = settings(JixGodsWarPreset::freeGames);
+  EXPECT_EQ(free.zeroLimit, 8);
+  EXPECT_EQ(free.payoutMultiple, 20.0);
+  EXPECT_EQ(free.godsWar,
+            (JixGodsWarSettings{JixGodsWarPreset::freeGames, JixGodsWarMode::automatic, false, false, true}));
+  EXPECT_TRUE(free.valid());
+  EXPECT_FALSE((JixGodsWarSettings{JixGodsWarPreset::thorWatch, JixGodsWarMode::thor, false, false, false}.valid()));
+  EXPECT_FALSE(godsWarMode("Thor"));
 }
 
 TEST(JixGodsWarEvaluator, MultipleTextDropsDecimalsOnlyForWholeNumbers) {

@@ -6,6 +6,7 @@
 
 #include "platform/json.hpp"
 #include "platform/text.hpp"
+#include "support/temp_dir.hpp"
 
 namespace jix::strategy {
 namespace {
@@ -161,6 +162,17 @@ TEST(JixStrategyHistory, OnlyAProfileKeyOfTwentyFourLowercaseHexDigitsHasAKey) {
     EXPECT_FALSE(JixStrategyHistory::save({use(1)}, owner, defaults));
   }
   EXPECT_TRUE(defaults.keys().empty());
+}
+
+TEST(JixStrategyHistory, AHistoryWrittenToTheSettingsFileReadsBackAsDataAfterARestart) {
+  jix::test::TempDir dir;
+  {
+    platform::FileDefaults defaults(dir.path());
+    ASSERT_TRUE(JixStrategyHistory::save({use(1), use(2, 900)}, kOwner, defaults));
+  }
+  platform::FileDefaults reopened(dir.path());
+  EXPECT_EQ(reopened.typeOf(kV2), platform::DefaultsType::data);
+  EXPECT_EQ(JixStrategyHistory::load(kOwner, reopened), (std::vector<JixStrategyUse>{use(1), use(2, 900)}));
 }
 
 TEST(JixStrategyHistory, FailsASaveThatDoesNotReadBack) {

@@ -255,6 +255,20 @@ TEST_F(JixStrategyStoreTest, AReviewOfOneGameMarksOnlyThatGamesRuns) {
   EXPECT_EQ(store_.suggestion(JixStrategyGame::seth1)->uses, 1);
 }
 
+TEST_F(JixStrategyStoreTest, NotifiesOncePerChangeAndNotAtAllWithoutOne) {
+  int notices = 0;
+  auto connection = store_.changed.connect([&] { ++notices; });
+  ASSERT_TRUE(store_.start(JixStrategyGame::seth1, JixStrategyKind::observe30, {}));
+  EXPECT_EQ(notices, 1);
+  store_.refreshClock();
+  EXPECT_EQ(notices, 1);
+  store_.sync(slot({}), std::nullopt);
+  EXPECT_EQ(notices, 2);
+  store_.switchMember(kOwner);
+  store_.confirmLadderStage();
+  EXPECT_EQ(notices, 2);
+}
+
 TEST_F(JixStrategyStoreTest, GameCloseWaitsForTheGamePage) {
   ASSERT_TRUE(store_.start(JixStrategyGame::seth2, JixStrategyKind::observe50, {}));
   store_.sync(slot({}, JixStrategyGame::seth2), std::nullopt);
