@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "strategy/engine/strategy_fixtures.hpp"
 
 namespace jix::strategy {
@@ -253,6 +255,39 @@ TEST_F(JixStrategyStoreTest, AReviewOfOneGameMarksOnlyThatGamesRuns) {
   }
   EXPECT_EQ(JixStrategyHistory::load(kOwner, defaults_), store_.history());
   EXPECT_EQ(store_.suggestion(JixStrategyGame::seth1)->uses, 1);
+}
+
+TEST_F(JixStrategyStoreTest, PublishesItsOwnWaitingResultsInOrder) {
+  struct Row {
+    const char* name;
+    JixStrategyGame game;
+    JixStrategyKind kind;
+    std::function<void(JixStrategyContext&)> change;
+    const char* headline;
+  };
+  const Row rows[] = {
+      {"another game", JixStrategyGame::seth1, JixStrategyKind::observe30,
+       [](auto& c) { c.game = JixStrategyGame::seth2; }, "等待戰神賽特"},
+      {"review before ledger", JixStrategyGame::seth1, JixStrategyKind::observe30,
+       [](auto& c) { c.reviewRequired = true, c.hasRoundLedger = false; }, "本局待核對，暫停打法提示"},
+      {"no ledger", JixStrategyGame::seth1, JixStrategyKind::observe30, [](auto& c) { c.hasRoundLedger = false; },
+       "等待完整逐局連線"},
+      {"fixed stake needs no ledger", JixStrategyGame::seth1, JixStrategyKind::fixedStake,
+       [](auto& c) { c.hasRoundLedger = false; }, "固定注額偵測中"},
+      {"ladder without a mode", JixStrategyGame::godsWar, JixStrategyKind::ladder, [](auto& c) { c.ready = false; },
+       "等待辨識目前遊戲模式"},
+      {"table not ready", JixStrategyGame::baccarat, JixStrategyKind::banker, [](auto& c) { c.ready = false; },
+       "等待牌桌重新開局"},
+      {"round in progress", JixStrategyGame::thor1, JixStrategyKind::bigWin, [](auto& c) { c.ready = false; },
+       "等候本輪結束"},
+  };
+  for (const auto& row : rows) {
+    ASSERT_TRUE(store_.start(row.game, row.kind, {})) << row.name;
+    auto current = slot({}, row.game);
+    row.change(current);
+    store_.sync(current, std::nullopt);
+    EXPECT_EQ(store_.result().headline, row.headline) << row.name;
+  }
 }
 
 TEST_F(JixStrategyStoreTest, NotifiesOncePerChangeAndNotAtAllWithoutOne) {
