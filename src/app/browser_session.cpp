@@ -56,7 +56,7 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
                 {features_.t9Video, features_.t9Legacy}),
       cloudRadar_(config_.sites().radarStreamOrigin, hostOf(config_.sites().radarStreamOrigin), false,
                   kRadarStreamRenewalNanoseconds, kRadarStreamRetryBaseNanoseconds),
-      strategies_(defaults_),
+      strategies_(defaults_, clock_),
       slotSymbols_({}) {
   // The engine keeps its handlers for as long as it lives; the session removes them when it goes,
   // so a late delivery never reaches a destroyed session.

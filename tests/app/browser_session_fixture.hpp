@@ -68,6 +68,14 @@ class TestProfileProvider final : public ProfileProvider {
 };
 
 inline const std::string kProfileKey = "0123456789abcdef01234567";
+// What the strategy store shows for a running plan once the session reports the game page closed.
+inline const std::string kGamePageClosed = "等待開啟戰神賽特";
+
+// Starts a plan on a slot game, so that the routing of the session to the strategy store shows in
+// the store's published result.
+inline void startObservingSeth(BrowserSession& session) {
+  session.strategies().start(strategy::JixStrategyGame::seth1, strategy::JixStrategyKind::observe30, {});
+}
 inline const std::string kPortalUrl = "https://portal.example/";
 inline const std::string kAtgHost = "atg-game.example";
 inline const std::string kRsgOrigin = "https://rsg-web07.rsg.example";

@@ -499,13 +499,15 @@ TEST_F(ReaderIntakeTest, AcceptedMessagesRememberTheirFrameNonceAndGame) {
   EXPECT_EQ(access().roomFrame(), rsgFrame);
   EXPECT_EQ(access().roomNonce(), nonce);
   EXPECT_EQ(session().detectedGame(), "PowerOfThor");
-  ASSERT_EQ(session().strategies().standIn.synced.size(), 1U);
-  EXPECT_EQ(session().strategies().standIn.synced[0],
-            (strategy::JixStrategyContext{strategy::JixStrategyGame::thor1, 1'700'000'000'500}));
+  const auto& synced = session().strategies().latest();
+  ASSERT_TRUE(synced);
+  EXPECT_EQ(synced->game, strategy::JixStrategyGame::thor1);
+  EXPECT_EQ(synced->receivedAt, 1'700'000'000'500);
 
   deliver(message(rsgFrame, {{"channel", "jix:public-assets"}, {"nonce", nonce}, {"gameLabel", "PowerOfThor"}}));
   EXPECT_EQ(access().publicAssetFrame(), rsgFrame);
-  EXPECT_EQ(session().strategies().standIn.synced.size(), 1U);
+  ASSERT_TRUE(session().strategies().latest());
+  EXPECT_EQ(session().strategies().latest()->receivedAt, 1'700'000'000'500);
 }
 
 TEST_F(ReaderIntakeTest, CheckedAtIsTruncatedAndAnythingOutOfRangeCountsAsZero) {
@@ -531,14 +533,15 @@ TEST_F(ReaderIntakeTest, CheckedAtIsTruncatedAndAnythingOutOfRangeCountsAsZero) 
   makeReady();
   acceptEverything(session());
   session().companion().standIn.game = "golden-seth";
+  session().companion().standIn.current = slots::ReaderCurrent{"1234", false, std::nullopt, std::nullopt};
   const auto game = openGameWindow(kAtgFrame);
   for (const auto& row : rows) {
-    session().strategies().standIn.synced.clear();
+    session().strategies().gameDidClose();  // forgets the last context
     Value body = {{"channel", "jix:mobile-readonly"}};
     if (!row.checkedAt.is_null()) body["checkedAt"] = row.checkedAt;
     deliver(message(frame(game, 4, true, kAtgFrame), body));
-    ASSERT_EQ(session().strategies().standIn.synced.size(), 1U) << row.name;
-    EXPECT_EQ(session().strategies().standIn.synced[0].checkedAt, row.expected) << row.name;
+    ASSERT_TRUE(session().strategies().latest()) << row.name;
+    EXPECT_EQ(session().strategies().latest()->receivedAt, row.expected) << row.name;
   }
 }
 
@@ -549,7 +552,7 @@ TEST_F(ReaderIntakeTest, OnlyStrategyGamesFeedTheRunningPlan) {
   deliver(message(frame(game, 4, false, kDgFrame), baccaratEvents(game).message("presence", "DG")));
   EXPECT_EQ(session().detectedGame(), "DG-Baccarat");
   EXPECT_EQ(access().baccaratFrame(), frame(game, 4, false, kDgFrame));
-  EXPECT_TRUE(session().strategies().standIn.synced.empty());
+  EXPECT_FALSE(session().strategies().latest());
 }
 
 TEST_F(ReaderIntakeTest, ALeavingTableClearsTheGameOnlyWhenNoBaccaratReaderIsLeft) {
@@ -571,11 +574,11 @@ TEST_F(ReaderIntakeTest, ALeavingTableClearsTheGameOnlyWhenNoBaccaratReaderIsLef
 
   ASSERT_TRUE(store.receiveVisibleIdentity(events.visibleGame(false), kT9Origin, kT9Root, nonceOf(game)));
   deliver(message(dg, events.message("presence", "DG")));
-  session().strategies().standIn.calls.clear();
+  startObservingSeth(session());
   deliver(message(dg, events.message("leaving", "DG")));
   EXPECT_FALSE(store.recognized());
   EXPECT_FALSE(session().detectedGame());
-  EXPECT_EQ(session().strategies().standIn.calls, std::vector<std::string>{"gameDidClose"});
+  EXPECT_EQ(session().strategies().result().headline, kGamePageClosed);
 }
 
 TEST_F(ReaderIntakeTest, ARefusedBaccaratMessageLeavesItsReasonButNothingOfItsBody) {
@@ -606,12 +609,13 @@ TEST_F(ReaderIntakeTest, AVisibleGameThatIsNoLongerShownForgetsItsFrame) {
   deliver(message(main, baccaratEvents(game).visibleGame(true)));
   EXPECT_EQ(access().baccaratVisibleFrame(), main);
   EXPECT_EQ(session().detectedGame(), "T9-Baccarat");
+  startObservingSeth(session());
 
   deliver(message(main, baccaratEvents(game).visibleGame(false)));
   EXPECT_FALSE(session().baccarat().visibleIdentity());
   EXPECT_FALSE(access().baccaratVisibleFrame());
   EXPECT_FALSE(session().detectedGame());
-  EXPECT_EQ(session().strategies().standIn.calls.back(), "gameDidClose");
+  EXPECT_EQ(session().strategies().result().headline, kGamePageClosed);
 }
 
 TEST_F(ReaderIntakeTest, TheCompanionsGameFrameBecomesTheSlotCommandTarget) {
@@ -660,7 +664,7 @@ TEST_F(ReaderIntakeTest, AnAtgBoardRecordsItsOwnerAndTheRoomTheCompanionVerified
 
   deliver(message(frame(game, 4, false, kAtgFrame), symbols("board", "settled")));
   EXPECT_EQ(session().detectedGame(), "golden-seth");
-  EXPECT_TRUE(session().strategies().standIn.synced.empty());
+  EXPECT_FALSE(session().strategies().latest());
 }
 
 class TableSwitchReadBackTest : public ReaderIntakeTest {

@@ -90,7 +90,7 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   ASSERT_EQ(store.records().size(), 1U);
   const auto baccaratSession = store.sessionID();
   engine_.clearCalls();
-  session().strategies().standIn.calls.clear();
+  startObservingSeth(session());
   session().slotSymbols().standIn.calls.clear();
   session().rsgRounds().standIn.calls.clear();
   session().rooms().standIn.calls.clear();
@@ -121,7 +121,7 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"resetConnection|-"});
   EXPECT_EQ(session().publicAssets().standIn.calls, std::vector<std::string>{"reset"});
   EXPECT_EQ(session().rooms().standIn.calls, std::vector<std::string>{"reset"});
-  EXPECT_EQ(session().strategies().standIn.calls, std::vector<std::string>{"gameDidClose"});
+  EXPECT_EQ(session().strategies().result().headline, kGamePageClosed);
   EXPECT_FALSE(session().detectedGame());
   EXPECT_FALSE(access().slotNavigationFrame() || access().slotNavigationFrameID() || access().slotSymbolOwner());
   EXPECT_FALSE(access().baccaratFrame() || access().baccaratVisibleFrame());

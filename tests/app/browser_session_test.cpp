@@ -126,6 +126,10 @@ TEST_F(BrowserSessionTest, LoadStateFollowsOnlyTheActiveWebView) {
 
 TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsTheRadar) {
   profiles_.key = kProfileKey;
+  const std::string history =
+      R"([{"id":"00000000-0000-4000-8000-000000000001","game":"golden-seth","kind":"ladder","rounds":3,)"
+      R"("endedAt":5,"completed":true}])";
+  defaults_.setData("jix.strategy-history.v2." + kProfileKey, platform::DefaultsData(history.begin(), history.end()));
   int notices = 0;
   auto connection = session().changed.connect([&] { ++notices; });
   session().prepareMemberWorkspace();
@@ -138,7 +142,9 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
   EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
   EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
-  EXPECT_EQ(session().strategies().standIn.calls, (std::vector<std::string>{"reset", "switchMember|" + kProfileKey}));
+  // The strategy store now keeps the history of this profile.
+  EXPECT_EQ(session().strategies().history().size(), 1U);
+  EXPECT_FALSE(session().strategies().historyReadIssue());
   EXPECT_EQ(session().roomSwitch().standIn.calls, std::vector<std::string>{"reset"});
   EXPECT_EQ(session().cloudRadar().standIn.calls, std::vector<std::string>{"connect"});
   EXPECT_EQ(session().cloudRadar().standIn.connectedProfile, &profiles_);
@@ -148,7 +154,7 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
 
 TEST_F(BrowserSessionTest, PreparingTheSameProfileAgainReloadsOnlyTheSymbolRules) {
   makeReady();
-  session().strategies().standIn.calls.clear();
+  startObservingSeth(session());
   session().roomSwitch().standIn.calls.clear();
   session().slotSymbols().standIn.calls.clear();
   session().cloudRadar().standIn.calls.clear();
@@ -159,7 +165,8 @@ TEST_F(BrowserSessionTest, PreparingTheSameProfileAgainReloadsOnlyTheSymbolRules
   EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
   EXPECT_EQ(session().baccarat().sessionID(), baccaratSession);
   EXPECT_TRUE(session().roomSwitch().standIn.calls.empty());
-  EXPECT_EQ(session().strategies().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey});
+  // Neither reset nor switched: the running plan goes on.
+  EXPECT_TRUE(session().strategies().enabled());
   EXPECT_EQ(session().cloudRadar().standIn.calls, std::vector<std::string>{"connect"});
 }
 
@@ -277,9 +284,10 @@ TEST_F(BrowserSessionTest, ANewNavigationStopsReadersOnlyForTheActiveWebView) {
   EXPECT_TRUE(session().companion().standIn.calls.empty());
 
   session().setMessage("x");
+  startObservingSeth(session());
   session().didStartProvisionalNavigation(game);
   EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"disconnect"});
-  EXPECT_EQ(session().strategies().standIn.calls.back(), "gameDidClose");
+  EXPECT_EQ(session().strategies().result().headline, kGamePageClosed);
   EXPECT_FALSE(session().message());
 }
 

@@ -4,30 +4,31 @@
 #include <optional>
 
 #include "strategy/engine/jix_strategy_context.hpp"
-
-namespace jix::baccarat {
-class BaccaratStore;
-}
-namespace jix::slots {
-class GameCompanionStore;
-class RoomScoutStore;
-class RsgRoundStore;
-}  // namespace jix::slots
+#include "strategy/engine/jix_strategy_feeds.hpp"
+#include "strategy/engine/jix_strategy_store_feeds.hpp"
 
 namespace jix::strategy {
 
-// Stands in for the strategy context factory until the strategy engine lands: it reads nothing of
-// the stores and hands the game and time through, so the session's hand-off can be followed.
+// Reads the live stores of the game in view into the context every plan is evaluated on. Only
+// reads; returns nothing when the game's store does not currently describe that game.
 struct JixStrategyContextFactory {
   JixStrategyContextFactory() = delete;
 
+  // Connections older than this are not current: tables report every few seconds.
+  static constexpr std::int64_t kBaccaratTableStaleMs = 15'000;
+
   [[nodiscard]] static std::optional<JixStrategyContext> make(JixStrategyGame game, std::int64_t checkedAt,
-                                                              const slots::GameCompanionStore&,
-                                                              const slots::RoomScoutStore&,
-                                                              const baccarat::BaccaratStore&,
-                                                              const slots::RsgRoundStore&) {
-    return JixStrategyContext{game, checkedAt};
-  }
+                                                              const JixStrategyCompanionFeed& companion,
+                                                              const JixStrategyRoomFeed& rooms,
+                                                              const JixStrategyBaccaratFeed& baccarat,
+                                                              const JixStrategyRsgFeed& rsgRounds);
+
+  // The same over the session's stores.
+  [[nodiscard]] static std::optional<JixStrategyContext> make(JixStrategyGame game, std::int64_t checkedAt,
+                                                              const slots::GameCompanionStore& companion,
+                                                              const slots::RoomScoutStore& rooms,
+                                                              const baccarat::BaccaratStore& baccarat,
+                                                              const slots::RsgRoundStore& rsgRounds);
 };
 
 }  // namespace jix::strategy

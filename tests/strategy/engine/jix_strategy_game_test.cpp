@@ -19,5 +19,15 @@ TEST(JixStrategyGame, ReadsAndWritesExactlyTheSixGameIds) {
   }
 }
 
+TEST(JixStrategyGame, NamesTheRsgGamesAndTitles) {
+  EXPECT_EQ(title(JixStrategyGame::baccarat), "T9 百家樂");
+  EXPECT_EQ(title(JixStrategyGame::godsWar), "諸神之戰：雷神VS戰神");
+  for (const auto game : kAllStrategyGames) {
+    const bool rsg =
+        game == JixStrategyGame::thor1 || game == JixStrategyGame::thor2 || game == JixStrategyGame::godsWar;
+    EXPECT_EQ(isRsg(game), rsg) << rawValue(game);
+  }
+}
+
 }  // namespace
 }  // namespace jix::strategy

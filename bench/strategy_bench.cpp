@@ -1,0 +1,95 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text.hpp"
+#include "strategy/engine/jix_strategy_evaluator.hpp"
+
+// The strategy store evaluates the running plan on every reader message and every second, over
+// every recorded round of the scope: a long baccarat session holds thousands of public rounds, a
+// slot session hundreds. Each evaluation is to stay within half a millisecond.
+namespace {
+
+using namespace jix::strategy;
+
+constexpr std::int64_t kStart = 1'700'000'000'000;
+const std::string kScope = "session:7:0";
+
+JixStrategyContext baccaratTable(int rounds) {
+  static const char* const kWinners[] = {"banker", "player", "banker", "tie", "player", "player", "banker"};
+  JixStrategyContext context;
+  context.game = JixStrategyGame::baccarat;
+  context.scope = kScope;
+  context.connected = context.ready = context.hasRoundLedger = true;
+  for (int i = 0; i < rounds; ++i) {
+    const std::int64_t at = kStart + 30'000LL * i;
+    context.rounds.push_back({"7:" + jix::platform::text::formatInt(i), kScope, at, at, 0, 0,
+                              std::string(kWinners[i % 7]), std::nullopt, false});
+  }
+  context.receivedAt = kStart + 30'000LL * rounds;
+  return context;
+}
+
+JixStrategyContext slotSession(JixStrategyGame game, int rounds) {
+  JixStrategyContext context;
+  context.game = game;
+  context.scope = kScope;
+  context.connected = context.ready = context.hasRoundLedger = true;
+  context.mode = "thor";
+  for (int i = 0; i < rounds; ++i) {
+    const std::int64_t at = kStart + 5'000LL * i;
+    context.rounds.push_back({"g:" + jix::platform::text::formatInt(i), kScope, at, at + 3'000, 100,
+                              (i % 5 == 0) ? 0 : (i % 7) * 40, std::nullopt, std::string("thor"), i % 97 == 0});
+  }
+  context.receivedAt = kStart + 5'000LL * rounds;
+  return context;
+}
+
+void evaluate(benchmark::State& state, JixStrategyKind kind, const JixStrategyContext& context,
+              const JixStrategySettings& settings) {
+  const JixStrategyAnchor anchor{kScope, kStart, std::nullopt, {}, std::string("thor")};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        JixStrategyEvaluator::evaluate(kind, settings, anchor, context, context.receivedAt, 2, {kStart, kStart}));
+  }
+}
+
+void followOver4096BaccaratRounds(benchmark::State& state) {
+  JixStrategySettings settings;
+  settings.roundLimit = 500;
+  settings.baccaratPace = JixBaccaratPace::standard;
+  // The anchor sits near the end, so the whole shoe is walked for the side and few rounds count.
+  auto context = baccaratTable(4'096);
+  const JixStrategyAnchor anchor{kScope, kStart + 30'000LL * 4'000, std::nullopt, {}, std::nullopt};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(JixStrategyEvaluator::evaluate(JixStrategyKind::followTwo, settings, anchor, context,
+                                                            context.receivedAt, 0, {}));
+  }
+}
+BENCHMARK(followOver4096BaccaratRounds)->Unit(benchmark::kMicrosecond);
+
+void sessionGuardOver500SlotRounds(benchmark::State& state) {
+  JixStrategySettings settings;
+  settings.roundLimit = 500;
+  settings.zeroLimit = 500;
+  settings.guardZeroPayout = true;
+  evaluate(state, JixStrategyKind::sessionGuard, slotSession(JixStrategyGame::seth1, 500), settings);
+}
+BENCHMARK(sessionGuardOver500SlotRounds)->Unit(benchmark::kMicrosecond);
+
+void ladderOver500SlotRounds(benchmark::State& state) {
+  evaluate(state, JixStrategyKind::ladder, slotSession(JixStrategyGame::seth1, 500), JixStrategySettings());
+}
+BENCHMARK(ladderOver500SlotRounds)->Unit(benchmark::kMicrosecond);
+
+void godsWarSignalsOver500SlotRounds(benchmark::State& state) {
+  JixStrategySettings settings;
+  settings.roundLimit = 500;
+  settings.zeroLimit = 8;
+  settings.payoutMultiple = 20;
+  evaluate(state, JixStrategyKind::godsWarSignals, slotSession(JixStrategyGame::godsWar, 500), settings);
+}
+BENCHMARK(godsWarSignalsOver500SlotRounds)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "strategy/engine/jix_strategy_context_factory.hpp"
+
+#include <algorithm>
+
+#include "platform/text.hpp"
+#include "strategy/engine/jix_strategy_store_feeds.hpp"
+
+namespace jix::strategy {
+namespace {
+
+using platform::text::formatInt;
+
+constexpr std::int64_t kTakingBets = 101;
+constexpr std::int64_t kRoundCancelled = 102;
+constexpr std::int64_t kShuffling = 104;
+constexpr std::int64_t kTableClosed = 105;
+constexpr std::int64_t kDealerAway = 109;
+
+std::optional<JixStrategyContext> makeBaccarat(std::int64_t checkedAt, const JixStrategyBaccaratFeed& store) {
+  const auto tableID = store.activeTableID();
+  if (!tableID) return std::nullopt;
+  const baccarat::T9BaccaratTable* table = store.table(*tableID);
+  if (!table) return std::nullopt;
+  const std::int64_t floor = std::max(store.observedShuffleAt(*tableID), store.strategyObservationEpoch());
+  JixStrategyContext context;
+  context.game = JixStrategyGame::baccarat;
+  context.scope = store.sessionID() + ":" + formatInt(*tableID) + ":" + formatInt(floor);
+  context.receivedAt = checkedAt;
+  for (const auto& record : store.records()) {
+    if (record.tableID != *tableID || record.observedAt < floor) continue;
+    context.rounds.push_back({record.id(), context.scope, record.observedAt, record.observedAt, 0, 0,
+                              record.result.winner, std::nullopt, false});
+  }
+  // The check time comes from a page and may lie anywhere in the int64 range; an age that does
+  // not fit is not current.
+  std::int64_t age = 0;
+  const bool current = !__builtin_sub_overflow(checkedAt, table->checkedAt, &age) && age >= 0 &&
+                       age < JixStrategyContextFactory::kBaccaratTableStaleMs;
+  context.connected = store.connected() && current;
+  const std::int64_t status = table->status;
+  context.ready = status != kRoundCancelled && status != kShuffling && status != kTableClosed && status != kDealerAway;
+  context.bettingOpen = status == kTakingBets;
+  context.hasRoundLedger = true;
+  context.inProgressRoundID = formatInt(*tableID) + ":" + table->roundID;
+  context.reviewRequired = table->needsReview;
+  return context;
+}
+
+std::optional<JixStrategyContext> makeRsg(JixStrategyGame game, std::int64_t checkedAt,
+                                          const JixStrategyRoomFeed& rooms, const JixStrategyRsgFeed& ledger) {
+  const std::string raw(rawValue(game));
+  if (rooms.game() != raw) return std::nullopt;
+  const auto activeGame = ledger.activeGame();
+  const bool hooked = activeGame == raw && ledger.hooked();
+  JixStrategyContext context;
+  context.game = game;
+  context.scope = raw + ":" + formatInt(ledger.observationEpoch());
+  context.receivedAt = checkedAt;
+  if (hooked) {
+    const auto records = ledger.verifiedRecords(raw);
+    for (const auto& record : records) {
+      context.rounds.push_back({record.id, context.scope, record.startedAt, record.settledAt, record.cost,
+                                record.payout, std::nullopt, record.mode, record.freeGame});
+    }
+    context.hasExcludedHistory = ledger.recordCount(raw) > records.size();
+  }
+  // A review of one RSG game says nothing about the rounds of another: only the game under
+  // review pauses.
+  const std::string phase = ledger.phase();
+  context.reviewRequired =
+      ledger.saveFailed() || ledger.reviewGame() == raw || (activeGame == raw && phase == "review");
+  context.connected = rooms.thorConnected();
+  context.ready =
+      context.connected && !context.reviewRequired && (!hooked || (phase == "observing" && !ledger.hasPendingCost()));
+  context.hasRoundLedger = hooked;
+  if (const auto display = rooms.thorHUD()) {
+    context.stake = display->stake;
+    context.mode = display->mode;
+  }
+  context.freeGameRunning = hooked && ledger.pendingFreeGame();
+  return context;
+}
+
+std::optional<JixStrategyContext> makeAtg(JixStrategyGame game, std::int64_t checkedAt,
+                                          const JixStrategyCompanionFeed& companion) {
+  const std::string raw(rawValue(game));
+  const auto current = companion.current();
+  if (companion.game() != raw || !current) return std::nullopt;
+  const std::string& room = current->room;
+  JixStrategyContext context;
+  context.game = game;
+  context.scope = raw + ":" + room + ":" + formatInt(companion.strategyObservationEpoch());
+  context.receivedAt = checkedAt;
+  const auto records = companion.verifiedRecords(raw, room);
+  for (const auto& record : records) {
+    context.rounds.push_back({record.id, context.scope, record.startedAt, record.settledAt, record.cost, record.payout,
+                              std::nullopt, std::nullopt, record.freeAwarded >= 1});
+  }
+  context.hasExcludedHistory = companion.recordCount(raw, room) > records.size();
+  context.connected = companion.connected();
+  const std::string state = companion.state();
+  const bool saveFailed = companion.saveFailed();
+  context.ready = state == "ready" && !companion.hasPendingRound() && !current->freeActive && !saveFailed;
+  context.reviewRequired = state == "review" || saveFailed;
+  context.hasRoundLedger = !saveFailed;
+  context.stake = current->stake;
+  context.inProgressRoundID = raw + ":" + room + ":" + current->spinId;
+  return context;
+}
+
+}  // namespace
+
+std::optional<JixStrategyContext> JixStrategyContextFactory::make(JixStrategyGame game, std::int64_t checkedAt,
+                                                                  const JixStrategyCompanionFeed& companion,
+                                                                  const JixStrategyRoomFeed& rooms,
+                                                                  const JixStrategyBaccaratFeed& baccarat,
+                                                                  const JixStrategyRsgFeed& rsgRounds) {
+  if (game == JixStrategyGame::baccarat) return makeBaccarat(checkedAt, baccarat);
+  if (isRsg(game)) return makeRsg(game, checkedAt, rooms, rsgRounds);
+  return makeAtg(game, checkedAt, companion);
+}
+
+std::optional<JixStrategyContext> JixStrategyContextFactory::make(JixStrategyGame game, std::int64_t checkedAt,
+                                                                  const slots::GameCompanionStore& companion,
+                                                                  const slots::RoomScoutStore& rooms,
+                                                                  const baccarat::BaccaratStore& baccarat,
+                                                                  const slots::RsgRoundStore& rsgRounds) {
+  return make(game, checkedAt, CompanionStoreFeed(companion), RoomScoutFeed(rooms), BaccaratStoreFeed(baccarat),
+              RsgStoreFeed(rsgRounds));
+}
+
+}  // namespace jix::strategy

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "strategy/engine/jix_strategy_context.hpp"
+#include "strategy/engine/jix_strategy_kind.hpp"
+#include "strategy/engine/jix_strategy_settings.hpp"
+
+namespace jix::strategy {
+
+// Pure evaluation of one plan on one context; the strategy store calls it on every context and
+// every clock tick and publishes what it returns.
+struct JixStrategyEvaluator {
+  JixStrategyEvaluator() = delete;
+
+  // `ladderApproval` and `ladderConfirmedAt` (oldest first) are the user's stage confirmations in
+  // this segment; only the ladder reads them.
+  [[nodiscard]] static JixStrategyResult evaluate(JixStrategyKind kind, const JixStrategySettings& settings,
+                                                  const JixStrategyAnchor& anchor, const JixStrategyContext& context,
+                                                  std::int64_t now, int ladderApproval,
+                                                  const std::vector<std::int64_t>& ladderConfirmedAt);
+
+  // The length of the trailing run of equal results once ties are removed; 0 for an empty list,
+  // a list of ties only, or a list holding anything but "banker", "player" and "tie".
+  [[nodiscard]] static int sameSideRun(const std::vector<std::string>& history);
+  // The side the plan watches next, or nothing.
+  [[nodiscard]] static std::optional<std::string> direction(JixStrategyKind kind,
+                                                            const std::vector<std::string>& history,
+                                                            JixBaccaratPace pace);
+
+  // The rounds of the anchor's scope settled by `now`, by settlement time and then id, each id
+  // once (its earliest record). Shared with the Gods-of-War evaluator.
+  [[nodiscard]] static std::vector<const JixStrategyRound*> selectRounds(const JixStrategyAnchor& anchor,
+                                                                         const JixStrategyContext& context,
+                                                                         std::int64_t now);
+};
+
+}  // namespace jix::strategy
