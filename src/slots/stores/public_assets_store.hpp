@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/clock.hpp"
 #include "platform/json.hpp"
 #include "platform/stand_in.hpp"
 
@@ -20,7 +22,7 @@ class PublicAssetsStore {
 
   StandIn standIn;
 
-  PublicAssetsStore() = default;
+  PublicAssetsStore(platform::Clock&, std::string /*thorSiteOrigin*/, std::string_view /*rsgGameWebOriginPattern*/) {}
 
   bool receive(const platform::json::Value&, const std::string& origin, const std::optional<platform::Url>& frameURL,
                const std::string& expectedNonce) {
