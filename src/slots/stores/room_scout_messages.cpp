@@ -12,11 +12,6 @@ namespace {
 
 namespace json = platform::json;
 
-template <std::size_t N>
-bool isOneOf(std::string_view value, const std::array<std::string_view, N>& allowed) {
-  return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
-}
-
 bool isWithin(const std::optional<std::int64_t>& value, std::int64_t lowest, std::int64_t highest) {
   return !value || (*value >= lowest && *value <= highest);
 }
@@ -77,6 +72,10 @@ void putOptional(json::Value& value, std::string_view key, const std::optional<T
 }
 
 }  // namespace
+
+bool isOneOf(std::string_view value, std::span<const std::string_view> names) {
+  return std::find(names.begin(), names.end(), value) != names.end();
+}
 
 bool RoomReaderDiagnostic::valid() const {
   static constexpr std::array<std::string_view, 8> kStages{"initializing", "waiting-sdk", "ready",   "metadata",

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/json.hpp"
@@ -14,6 +16,9 @@
 // required key that is missing, null or of another type fails the whole message with
 // platform::json::DecodeError; unknown keys are ignored; a null optional key is absent.
 namespace jix::slots {
+
+// Whether `value` is exactly one of the fixed `names` of a reader field (states, stages, kinds).
+[[nodiscard]] bool isOneOf(std::string_view value, std::span<const std::string_view> names);
 
 // The room reader's report of how far it got and what it saw of the game's room interface. It
 // carries names and types of the game's fields, never their values.

@@ -22,11 +22,6 @@ constexpr std::array<std::string_view, 9> kScanStates{"waiting", "catalogue", "s
 constexpr std::array<std::string_view, 11> kScanReasons{
     "picker", "connection", "response", "manual", "version", "busy", "auth", "rate", "timeout", "invalid", "network"};
 
-template <std::size_t N>
-bool isOneOf(std::string_view value, const std::array<std::string_view, N>& allowed) {
-  return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
-}
-
 bool isWithin(const std::optional<std::int64_t>& value, std::int64_t lowest, std::int64_t highest) {
   return value && *value >= lowest && *value <= highest;
 }
@@ -42,6 +37,10 @@ bool RoomScoutStore::isWithinSkew(double checkedAt, std::int64_t now) {
   // In double precision: a forged `checkedAt` near the int64 limits must not overflow the
   // subtraction, and the fixed site's reader sends any JSON number.
   return std::fabs(checkedAt - static_cast<double>(now)) < static_cast<double>(kClockSkewMs);
+}
+
+bool RoomScoutStore::isReaderFrameID(std::string_view frameID) {
+  return hasCharacters(frameID, 1, kMaxFrameIDCharacters);
 }
 
 RoomScoutSites RoomScoutSites::from(const platform::SiteConfig& sites) {
@@ -115,7 +114,7 @@ RoomScoutVerdict RoomScoutStore::checkRoomEvent(const json::Value& body, const s
   // The engine's origin of the frame decides; the message cannot name its own.
   if (provider->second.empty() || origin != provider->second) return Verdict::wrongOrigin;
   if (event.version != profile->second.version) return Verdict::wrongVersion;
-  if (!hasCharacters(event.frameID, 1, kMaxFrameIDCharacters)) return Verdict::badFrameID;
+  if (!isReaderFrameID(event.frameID)) return Verdict::badFrameID;
   if (!isWithinSkew(static_cast<double>(event.checkedAt), now)) return Verdict::clockSkew;
   // The owner keeps the store while it keeps posting; a second scanner takes over only after the
   // owner has gone quiet, so two tabs of the same game cannot interleave their scans.
@@ -150,7 +149,7 @@ RoomScoutVerdict RoomScoutStore::receiveRoomEvent(const json::Value& body, const
   content_.sourceFrame = event.frameID;
   content_.lastReceived = now;
   dropUnlistedSelection();
-  changes_.markChanged();
+  markChanged();
   return Verdict::accepted;
 }
 
@@ -302,7 +301,7 @@ void RoomScoutStore::reset() {
   if (content_ == Content{}) return;
   auto batch = changes_.batch();
   clearContent();
-  changes_.markChanged();
+  markChanged();
 }
 
 bool RoomScoutStore::isThor() const { return content_.game && RsgSourcePolicy::profiles().contains(*content_.game); }

@@ -242,6 +242,8 @@ class RoomScoutStore {
   RoomScoutVerdict receiveSiteReading(const platform::json::Value& body, const std::string& origin,
                                       const std::string& expectedNonce, std::int64_t now);
   [[nodiscard]] static bool isWithinSkew(double checkedAt, std::int64_t now);
+  // The room reader's and the fixed site's own frame ids: 1 to 80 characters of any kind.
+  [[nodiscard]] static bool isReaderFrameID(std::string_view frameID);
   [[nodiscard]] bool isFresh(const ScoutRoom& room, std::int64_t now) const;
   [[nodiscard]] bool isVerified(const RoomPeriod& period) const;
   [[nodiscard]] std::optional<RoomTotals> totalsFor(const ScoutRoom& room, ScoutPeriod period) const;
@@ -251,13 +253,37 @@ class RoomScoutStore {
   template <class T>
   void setFilterField(T& field, T value);
 
+  // What the list and the texts derive from the rows at one instant. Pages read the list and
+  // several texts on every redraw and every tick; over 10,000 rooms one pass is the cost of all of
+  // them, so it is kept until the store changes or the clock moves on. The result is the same as
+  // deriving it afresh: nothing else goes into it.
+  struct Derived {
+    std::uint64_t revision = 0;
+    std::int64_t now = 0;
+    bool valid = false;
+    struct FreshRoom {
+      const ScoutRoom* room;
+      bool verified30;
+    };
+    std::vector<FreshRoom> fresh;
+    std::int64_t verifiedCount = 0;
+    std::optional<std::vector<const ScoutRoom*>> list;
+  };
+
+  // Notes a change for the observers and for the derived values.
+  void markChanged();
+  [[nodiscard]] const Derived& derived() const;
+  [[nodiscard]] std::optional<RoomTotals> totalsFor(const ScoutRoom& room, ScoutPeriod period, bool verified30) const;
+
   platform::Clock& clock_;
   RoomScoutSites sites_;
   RsgSourcePolicy rsgPolicy_;
   Content content_;
   Filter filter_;
+  std::uint64_t revision_ = 1;
+  mutable Derived derived_;
   // The verified-label rule lower-cases and matches each label; a scan's rooms share a few
-  // labels, so the answers are kept per label to keep the list under a millisecond per read.
+  // labels, so the answers are kept per label.
   mutable std::unordered_map<std::string, bool> verifiedLabels_;
   platform::ChangeBatch changes_{changed};
 };

@@ -70,40 +70,67 @@ bool RoomScoutStore::isFresh(const ScoutRoom& room, std::int64_t now) const {
   return room.scanID == content_.scanID && room.checkedAt > 0 && now - room.checkedAt < kFreshForMs;
 }
 
-std::optional<RoomTotals> RoomScoutStore::totalsFor(const ScoutRoom& room, ScoutPeriod period) const {
+std::optional<RoomTotals> RoomScoutStore::totalsFor(const ScoutRoom& room, ScoutPeriod period, bool verified30) const {
   switch (period) {
     case ScoutPeriod::today: return room.today;
     case ScoutPeriod::provider: return room.month;
     case ScoutPeriod::rolling30:
-      if (room.period && isVerified(*room.period)) return room.month;
+      if (verified30) return room.month;
       return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::optional<RoomTotals> RoomScoutStore::totalsFor(const ScoutRoom& room, ScoutPeriod period) const {
+  return totalsFor(room, period, room.period && isVerified(*room.period));
 }
 
 std::optional<RoomTotals> RoomScoutStore::totals(const ScoutRoom& room) const {
   return totalsFor(room, filter_.period);
 }
 
+void RoomScoutStore::markChanged() {
+  ++revision_;
+  changes_.markChanged();
+}
+
+const RoomScoutStore::Derived& RoomScoutStore::derived() const {
+  const std::int64_t now = clock_.nowMs();
+  if (derived_.valid && derived_.revision == revision_ && derived_.now == now) return derived_;
+  derived_.revision = revision_;
+  derived_.now = now;
+  derived_.valid = true;
+  derived_.fresh.clear();
+  derived_.verifiedCount = 0;
+  derived_.list.reset();
+  for (const auto& [number, room] : content_.rows) {
+    if (!isFresh(room, now)) continue;
+    const bool verified = room.period && isVerified(*room.period);
+    if (verified && room.month) ++derived_.verifiedCount;
+    derived_.fresh.push_back({&room, verified});
+  }
+  return derived_;
+}
+
 std::vector<const ScoutRoom*> RoomScoutStore::filtered() const {
   const auto limits = bounds();
   if (!limits) return {};
-  const std::int64_t now = clock_.nowMs();
+  const Derived& facts = derived();
+  if (facts.list) return *facts.list;
   struct Entry {
     double key;
     std::int64_t number;
     const ScoutRoom* room;
   };
   std::vector<Entry> entries;
-  entries.reserve(content_.rows.size());
-  for (const auto& [number, room] : content_.rows) {
-    if (!isFresh(room, now)) continue;
-    const auto figures = totalsFor(room, filter_.period);
+  entries.reserve(facts.fresh.size());
+  for (const auto& [room, verified30] : facts.fresh) {
+    const auto figures = totalsFor(*room, filter_.period, verified30);
     if (!figures || !(figures->bet > 0)) continue;
     const double rate = figures->win / figures->bet * 100;
     if (rate < limits->minimumReturn || rate > limits->maximumReturn || figures->bet < limits->minimumVolume) continue;
     const double key = filter_.sort == ScoutSort::volume ? figures->bet : rate;
-    entries.push_back({key, numberValue(number), &room});
+    entries.push_back({key, numberValue(room->number), room});
   }
   const bool ascending = filter_.sort == ScoutSort::low;
   std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& left, const Entry& right) {
@@ -113,6 +140,7 @@ std::vector<const ScoutRoom*> RoomScoutStore::filtered() const {
   std::vector<const ScoutRoom*> list;
   list.reserve(entries.size());
   for (const auto& entry : entries) list.push_back(entry.room);
+  derived_.list = list;
   return list;
 }
 
@@ -127,14 +155,7 @@ bool RoomScoutStore::isListed(const std::string& number) const {
   return rate >= limits->minimumReturn && rate <= limits->maximumReturn && figures->bet >= limits->minimumVolume;
 }
 
-std::int64_t RoomScoutStore::periodVerifiedCount() const {
-  const std::int64_t now = clock_.nowMs();
-  std::int64_t count = 0;
-  for (const auto& [number, room] : content_.rows) {
-    if (isFresh(room, now) && room.month && room.period && isVerified(*room.period)) ++count;
-  }
-  return count;
-}
+std::int64_t RoomScoutStore::periodVerifiedCount() const { return derived().verifiedCount; }
 
 std::string RoomScoutStore::coverage() const {
   using platform::text::formatInt;
@@ -182,7 +203,7 @@ void RoomScoutStore::setFilterField(T& field, T value) {
   if (field == value) return;
   auto batch = changes_.batch();
   field = std::move(value);
-  changes_.markChanged();
+  markChanged();
 }
 
 void RoomScoutStore::setPeriod(ScoutPeriod period) { setFilterField(filter_.period, period); }
@@ -197,20 +218,20 @@ void RoomScoutStore::choose(const std::string& number) {
   auto batch = changes_.batch();
   content_.selectedRoom = number;
   content_.confirmedRoom.reset();
-  changes_.markChanged();
+  markChanged();
 }
 
 void RoomScoutStore::cancelSelection() {
   if (!content_.selectedRoom) return;
   auto batch = changes_.batch();
   content_.selectedRoom.reset();
-  changes_.markChanged();
+  markChanged();
 }
 
 bool RoomScoutStore::confirmSelection() {
   auto batch = changes_.batch();
   const auto selected = std::exchange(content_.selectedRoom, std::nullopt);
-  if (selected) changes_.markChanged();
+  if (selected) markChanged();
   // The catalogue proves the room exists in this scan; the list proves it is still one the user
   // could see when confirming.
   if (!selected || !content_.catalogueComplete || !content_.catalogueSet.contains(*selected) || !isListed(*selected)) {
@@ -223,7 +244,7 @@ bool RoomScoutStore::confirmSelection() {
 void RoomScoutStore::dropUnlistedSelection() {
   if (!content_.selectedRoom || isListed(*content_.selectedRoom)) return;
   content_.selectedRoom.reset();
-  changes_.markChanged();
+  markChanged();
 }
 
 }  // namespace jix::slots

@@ -21,11 +21,6 @@ constexpr std::array<std::string_view, 3> kReaderStates{"waiting", "ready", "uns
 constexpr std::array<std::string_view, 7> kReaderStages{
     "waiting-system", "waiting-config", "waiting-ui", "waiting-version", "waiting-values", "ready", "unsupported"};
 
-template <std::size_t N>
-bool isOneOf(std::string_view value, const std::array<std::string_view, N>& allowed) {
-  return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
-}
-
 }  // namespace
 
 bool RoomScoutStore::receiveThor(const json::Value& body, const std::string& origin, const std::string& expectedNonce,
@@ -96,7 +91,7 @@ RoomScoutVerdict RoomScoutStore::receiveRsgReading(const json::Value& body, cons
   content_.thorVersion = event.gameVersion;
   content_.thorReaderStage = event.diagnosticStage;
   content_.state = event.state == "unsupported" ? "unsupported" : "waiting";
-  changes_.markChanged();
+  markChanged();
   return Verdict::accepted;
 }
 
@@ -120,10 +115,7 @@ RoomScoutVerdict RoomScoutStore::receiveSiteReading(const json::Value& body, con
       return Verdict::claimsHistory;
     }
     frameID = reader.requireString("frameID");
-    if (platform::text::codePointCount(frameID) < 1 ||
-        platform::text::codePointCount(frameID) > kMaxFrameIDCharacters) {
-      return Verdict::badFrameID;
-    }
+    if (!isReaderFrameID(frameID)) return Verdict::badFrameID;
     if (!isWithinSkew(reader.requireDouble("checkedAt"), now)) return Verdict::clockSkew;
     readerReady = reader.requireBool("readerReady");
   } catch (const std::exception&) {
@@ -142,7 +134,7 @@ RoomScoutVerdict RoomScoutStore::receiveSiteReading(const json::Value& body, con
   content_.thorVersion.reset();
   content_.thorReaderStage.reset();
   content_.thorOrigin = origin;
-  changes_.markChanged();
+  markChanged();
   return Verdict::accepted;
 }
 
@@ -157,7 +149,7 @@ void RoomScoutStore::refreshClock() {
   }
   dropUnlistedSelection();
   // Freshness, the list and the texts depend on the time even when no field changed.
-  changes_.markChanged();
+  markChanged();
 }
 
 }  // namespace jix::slots

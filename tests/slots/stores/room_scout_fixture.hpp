@@ -37,6 +37,16 @@ inline json::Value verifiedPeriod(std::int64_t days = 30) {
   return {{"kind", "rolling-days"}, {"days", days}, {"label", "近30天"}, {"source", "visible-provider-label"}};
 }
 
+// `body` with `key` set to `value`, or removed when `value` is null.
+inline json::Value withKey(json::Value body, const char* key, json::Value value) {
+  if (value.is_null()) {
+    body.erase(key);
+  } else {
+    body[key] = std::move(value);
+  }
+  return body;
+}
+
 // Pads `body` with an unknown key so that its canonical encoding is exactly `bytes` long.
 inline json::Value paddedTo(json::Value body, std::size_t bytes) {
   body["pad"] = "";

@@ -72,6 +72,24 @@ TEST_F(RoomScoutStoreTest, TheListFiltersFreshRoomsAndSortsWithTheRoomNumberAsTi
   EXPECT_EQ(store_.emptyText(), "請輸入有效數值，下限不能大於上限。");
 }
 
+// The list is kept between reads of the same instant; every change must still show at once.
+TEST_F(RoomScoutStoreTest, TheListFollowsEveryChangeWithinTheSameMillisecond) {
+  scanRooms({"1", "2"}, {90, 95});
+  EXPECT_EQ(listed(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(store_.periodVerifiedCount(), 2);
+  ASSERT_EQ(take(detail("s1", "2", totals(100, 80))), Verdict::accepted);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"2", "1"}));
+  ASSERT_EQ(take(detail("s1", "1", totals(100, 80), verifiedPeriod(29))), Verdict::accepted);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(store_.periodVerifiedCount(), 1);
+  store_.setMinimumReturn("81");
+  EXPECT_TRUE(listed().empty());
+  store_.reset();
+  store_.setMinimumReturn("");
+  EXPECT_TRUE(listed().empty());
+  EXPECT_EQ(store_.coverage(), "近30天 0 / 0 房");
+}
+
 TEST_F(RoomScoutStoreTest, VolumeSortsByBetDescending) {
   ASSERT_EQ(take(scan("s1", "scanning", 3)), Verdict::accepted);
   ASSERT_EQ(take(cataloguePage("s1", 3, 0, {"1", "2", "3"}, true)), Verdict::accepted);

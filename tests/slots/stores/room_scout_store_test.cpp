@@ -20,11 +20,7 @@ TEST_F(RoomScoutStoreTest, CommonChecksRefuseBeforeAnythingChanges) {
     std::string origin;
     Verdict expected;
   };
-  auto with = [&](const char* key, json::Value value) {
-    auto body = base;
-    body[key] = std::move(value);
-    return body;
-  };
+  auto with = [&](const char* key, json::Value value) { return withKey(base, key, std::move(value)); };
   const Row rows[] = {
       {"an array", json::Value::array({1}), kSlotOrigin, Verdict::notObject},
       {"100,000 bytes", paddedTo(base, 100'000), kSlotOrigin, Verdict::accepted},
@@ -231,9 +227,7 @@ TEST_F(RoomScoutStoreTest, DetailsNeedTheCompleteCatalogueAndTheirOwnRules) {
   EXPECT_EQ(take(detail("s1", "1", totals(1, 1))), Verdict::catalogueOpen);
   ASSERT_EQ(take(cataloguePage("s1", 2, 1, {"2"}, true)), Verdict::accepted);
   auto with = [&](const char* key, json::Value value) {
-    auto body = detail("s1", "1", totals(100, 97));
-    body[key] = std::move(value);
-    return body;
+    return withKey(detail("s1", "1", totals(100, 97)), key, std::move(value));
   };
   const struct {
     const char* name;

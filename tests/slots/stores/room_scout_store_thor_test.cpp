@@ -28,13 +28,7 @@ TEST_F(RoomScoutStoreTest, AReadyDisplayReadingPutsTheStoreInDisplayMode) {
 
 TEST_F(RoomScoutStoreTest, RsgFrameReadingsAreCheckedInFull) {
   auto with = [&](const char* key, json::Value value, const std::string& state = "ready") {
-    auto body = thorReading(state);
-    if (value.is_null()) {
-      body.erase(key);
-    } else {
-      body[key] = std::move(value);
-    }
-    return body;
+    return withKey(thorReading(state), key, std::move(value));
   };
   const struct {
     const char* name;
@@ -141,15 +135,7 @@ TEST_F(RoomScoutStoreTest, TheFixedSiteIsReadKeyByKeyAndCarriesNoValues) {
   EXPECT_EQ(store_.thorOrigin(), kThorSite);
   EXPECT_EQ(store_.statusText(), "遊戲已連線，等待畫面資料");
 
-  auto with = [&](const char* key, json::Value value) {
-    auto body = siteReading();
-    if (value.is_null()) {
-      body.erase(key);
-    } else {
-      body[key] = std::move(value);
-    }
-    return body;
-  };
+  auto with = [&](const char* key, json::Value value) { return withKey(siteReading(), key, std::move(value)); };
   const struct {
     const char* name;
     json::Value body;
