@@ -6,8 +6,8 @@
 #include "platform/text.hpp"
 #include "slots/stores/room_scout_store.hpp"
 
-// The room list the pages show, derived from the rows on every read, with the user's selection
-// and the status texts.
+// The room list the pages show, derived from the rows once per change and clock instant, with the
+// user's selection and the status texts.
 namespace jix::slots {
 
 namespace {
