@@ -52,6 +52,8 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
       rsgPolicy_(config_.sites().rsgGameWebOriginPattern),
       address_(config_.sites().defaultPortalUrl),
       companion_(std::nullopt, false),
+      rooms_(clock_, slots::RoomScoutSites::from(config_.sites())),
+      publicAssets_(clock_, config_.sites().thorSiteOrigin, config_.sites().rsgGameWebOriginPattern),
       baccarat_(clock_, scheduler_, config_.sites().baccaratOrigins, std::move(dataFolder),
                 {features_.t9Video, features_.t9Legacy}),
       cloudRadar_(config_.sites().radarStreamOrigin, hostOf(config_.sites().radarStreamOrigin), false,

@@ -133,8 +133,11 @@ void BrowserSession::routeReader(const platform::web::ScriptMessage& message, co
   }
   if (channel == channels::kRooms || channel == channels::kThor) {
     const bool thor = channel == channels::kThor;
+    // The display intake judges the frame's address by the RSG rule, which reads the text itself.
+    const std::optional<std::string> frameAddress =
+        frame.url.empty() ? std::nullopt : std::optional<std::string>(frame.url);
     const bool accepted =
-        thor ? rooms_.receiveThor(body, origin, nonce, frameURL) : rooms_.receive(body, origin, nonce);
+        thor ? rooms_.receiveThor(body, origin, nonce, frameAddress) : rooms_.receive(body, origin, nonce);
     if (!accepted) return;
     roomFrame_ = frame;
     roomNonce_ = nonce;

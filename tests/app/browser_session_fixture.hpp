@@ -130,6 +130,43 @@ class BrowserSessionTest : public ::testing::Test {
 
   std::string nonceOf(platform::web::WebViewId view) { return access().readerNonces().at(view); }
 
+  // A display reading of the Power-of-Thor game frame at kRsgGameUrl, ready with its values.
+  platform::json::Value thorReading(const std::string& nonce, const std::string& frameID = "hud1") const {
+    return {{"channel", "jix:mobile-thor"},
+            {"adapterVersion", 2},
+            {"nonce", nonce},
+            {"frameID", frameID},
+            {"game", "PowerOfThor"},
+            {"gameVersion", "4.0.3"},
+            {"state", "ready"},
+            {"current", {{"balance", 100}, {"stake", 1}, {"displayWin", 0}}},
+            {"readerReady", true},
+            {"settlementVerified", false},
+            {"roomHistoryAvailable", false},
+            {"checkedAt", clock_.nowMs()}};
+  }
+  // A public-asset report of the game frame at kRsgGameUrl.
+  platform::json::Value publicAssetReport(const std::string& nonce) const {
+    return {{"channel", "jix:public-assets"},
+            {"protocolVersion", 1},
+            {"nonce", nonce},
+            {"frameID", "assets1"},
+            {"checkedAt", clock_.nowMs()},
+            {"pagePath", "/Web/SlotGame5"},
+            {"gameLabel", "PowerOfThor"},
+            {"assets", {{{"kind", "script"}, {"origin", kRsgOrigin}, {"path", "/Web/main.js"}}}}};
+  }
+  // Gives the room scout and the public-asset inventory content, so that a test sees them reset.
+  void fillRoomStores() {
+    const std::string nonce(48, 'e');
+    EXPECT_TRUE(session().rooms().receiveThor(thorReading(nonce), kRsgOrigin, nonce, kRsgGameUrl));
+    EXPECT_TRUE(session().publicAssets().receive(publicAssetReport(nonce), kRsgOrigin,
+                                                 platform::Url::parse(kRsgGameUrl), nonce));
+  }
+  [[nodiscard]] bool roomStoresAreEmpty() {
+    return !session().rooms().game() && !session().rooms().thorHUD() && !session().publicAssets().inventory();
+  }
+
   // Messages of a baccarat reader in `view`, under the nonce that view has now.
   BaccaratEvents baccaratEvents(platform::web::WebViewId view, const std::string& frameID = "reader1") {
     return {clock_, nonceOf(view), frameID};

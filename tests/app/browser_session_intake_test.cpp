@@ -21,6 +21,7 @@ using platform::web::WebViewId;
 const std::string kAtgFrame = "https://atg-game.example/egames/seth/index.html?gn=golden-seth";
 
 // Every receive-type call the stand-in stores got, as "store:call", with the nonce written as {N},
+// what the room scout and the asset inventory took,
 // and what the baccarat store took: a reader source, pinned by origin and frame id, or the visible
 // T9 game. It takes a message only with the origin, frame address and nonce its reader posted from.
 std::vector<std::string> receives(BrowserSession& session, const std::string& nonce) {
@@ -40,8 +41,14 @@ std::vector<std::string> receives(BrowserSession& session, const std::string& no
   };
   collect("companion", session.companion().standIn.calls);
   collect("rsgRounds", session.rsgRounds().standIn.calls);
-  collect("rooms", session.rooms().standIn.calls);
-  collect("publicAssets", session.publicAssets().standIn.calls);
+  // The room scout and the asset inventory are the real stores: what they took shows in their state.
+  if (const auto& rooms = session.rooms(); rooms.sourceFrame()) {
+    found.push_back("rooms:" + rooms.game().value_or("-") + "|" + *rooms.sourceFrame() + "|" +
+                    rooms.thorOrigin().value_or("-"));
+  }
+  if (const auto& inventory = session.publicAssets().inventory()) {
+    found.push_back("publicAssets:" + inventory->sourceOrigin + "|" + inventory->pagePath);
+  }
   collect("slotSymbols", session.slotSymbols().standIn.calls);
   return found;
 }
@@ -61,8 +68,6 @@ struct Delivery {
 void acceptEverything(BrowserSession& session) {
   session.companion().standIn.accepts = true;
   session.rsgRounds().standIn.accepts = true;
-  session.rooms().standIn.accepts = true;
-  session.publicAssets().standIn.accepts = true;
   session.slotSymbols().standIn.accepts = true;
 }
 
@@ -160,32 +165,41 @@ TEST_F(ReaderIntakeTest, EachChannelReachesItsStoreWithOriginFrameAndNonce) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:public-assets"}, {"nonce", n}, {"gameLabel", "PowerOfThor"}};
-       },
+       [this](const std::string& n) { return publicAssetReport(n); },
        verifyRsg,
        {},
-       "publicAssets:receive|https://rsg-web07.rsg.example|/Web/SlotGame5|{N}"},
+       "publicAssets:https://rsg-web07.rsg.example|/Web/SlotGame5"},
       {"Thor display",
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:mobile-thor"}, {"nonce", n}, {"game", "PowerOfThor"}};
-       },
+       [this](const std::string& n) { return thorReading(n); },
        verifyRsg,
        {},
-       "rooms:receiveThor|https://rsg-web07.rsg.example|/Web/SlotGame5|{N}"},
+       "rooms:PowerOfThor|hud1|https://rsg-web07.rsg.example"},
       {"room scan",
-       "https://thor.example/",
-       "https://thor.example/rooms",
+       "https://slot-three.example/",
+       "https://slot-three.example/rooms",
        false,
-       [](const std::string&) {
-         return Value{{"channel", "jix:mobile-rooms"}};
+       [this](const std::string& n) {
+         return Value{{"channel", "jix:mobile-rooms"},
+                      {"nonce", n},
+                      {"frameID", "scan1"},
+                      {"game", "sl2602"},
+                      {"version", "v0.0.63"},
+                      {"kind", "room-scan"},
+                      {"checkedAt", clock_.nowMs()},
+                      {"id", "s1"},
+                      {"state", "scanning"},
+                      {"total", 3},
+                      {"read", 0},
+                      {"failed", 0},
+                      {"catalogued", 0},
+                      {"catalogueComplete", false}};
        },
        {},
        {},
-       "rooms:receive|https://thor.example|-|{N}"},
+       "rooms:sl2602|scan1|-"},
       {"slot companion",
        kAtgFrame,
        kAtgFrame,
@@ -487,15 +501,14 @@ TEST_F(ReaderIntakeTest, AnUnverifiedRsgSourceIsDroppedUntilItsKeyIsRecorded) {
 TEST_F(ReaderIntakeTest, AcceptedMessagesRememberTheirFrameNonceAndGame) {
   makeReady();
   acceptEverything(session());
-  session().rooms().standIn.game = "PowerOfThor";
   const auto game = openGameWindow(kRsgGameUrl);
   verifyRsg(session(), access(), game);
   const std::string nonce = nonceOf(game);
   const auto rsgFrame = frame(game, 4, true, kRsgGameUrl);
 
-  deliver(message(
-      rsgFrame,
-      {{"channel", "jix:mobile-thor"}, {"nonce", nonce}, {"game", "PowerOfThor"}, {"checkedAt", 1'700'000'000'500}}));
+  auto reading = thorReading(nonce);
+  reading["checkedAt"] = clock_.nowMs() + 500;
+  deliver(message(rsgFrame, reading));
   EXPECT_EQ(access().roomFrame(), rsgFrame);
   EXPECT_EQ(access().roomNonce(), nonce);
   EXPECT_EQ(session().detectedGame(), "PowerOfThor");
@@ -504,7 +517,7 @@ TEST_F(ReaderIntakeTest, AcceptedMessagesRememberTheirFrameNonceAndGame) {
   EXPECT_EQ(synced->game, strategy::JixStrategyGame::thor1);
   EXPECT_EQ(synced->receivedAt, 1'700'000'000'500);
 
-  deliver(message(rsgFrame, {{"channel", "jix:public-assets"}, {"nonce", nonce}, {"gameLabel", "PowerOfThor"}}));
+  deliver(message(rsgFrame, publicAssetReport(nonce)));
   EXPECT_EQ(access().publicAssetFrame(), rsgFrame);
   ASSERT_TRUE(session().strategies().latest());
   EXPECT_EQ(session().strategies().latest()->receivedAt, 1'700'000'000'500);

@@ -93,9 +93,8 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   startObservingSeth(session());
   session().slotSymbols().standIn.calls.clear();
   session().rsgRounds().standIn.calls.clear();
-  session().rooms().standIn.calls.clear();
-  session().publicAssets().standIn.calls.clear();
   session().companion().standIn.calls.clear();
+  fillRoomStores();
 
   session().stopRoomReader();
 
@@ -119,8 +118,7 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   EXPECT_EQ(store.records().size(), 1U);
   EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"resetConnection"});
   EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"resetConnection|-"});
-  EXPECT_EQ(session().publicAssets().standIn.calls, std::vector<std::string>{"reset"});
-  EXPECT_EQ(session().rooms().standIn.calls, std::vector<std::string>{"reset"});
+  EXPECT_TRUE(roomStoresAreEmpty());
   EXPECT_EQ(session().strategies().result().headline, kGamePageClosed);
   EXPECT_FALSE(session().detectedGame());
   EXPECT_FALSE(access().slotNavigationFrame() || access().slotNavigationFrameID() || access().slotSymbolOwner());
@@ -165,10 +163,11 @@ TEST_F(ReaderRefreshTest, StopWithoutAnActiveWebViewStillForgetsEveryFrameAndRes
   const BaccaratEvents events{clock_, nonce};
   ASSERT_TRUE(store.receive(events.message("presence", "DG"), kDgOrigin, kDgFrame, nonce, platform::web::FrameRef{}));
   ASSERT_TRUE(store.receiveVisibleIdentity(events.visibleGame(true), kT9Origin, kT9Root, nonce));
+  fillRoomStores();
   session().stopRoomReader();
   EXPECT_TRUE(evaluations().empty());
   EXPECT_FALSE(access().roomFrame() || access().publicAssetFrame() || access().baccaratFrame());
-  EXPECT_EQ(session().rooms().standIn.calls, std::vector<std::string>{"reset"});
+  EXPECT_TRUE(roomStoresAreEmpty());
   EXPECT_FALSE(store.isPresent() || store.visibleIdentity());
 }
 
@@ -315,11 +314,11 @@ TEST_F(RsgRefreshTest, AReadyPageGetsANewReaderAndTheRoomStoresStartOver) {
 
   access().roomFrame() = frame(game_, 7, true, kRsgGameUrl);
   session().setMessage("x");
+  fillRoomStores();
   answerLast(ScriptResult::value("true"));
   EXPECT_FALSE(session().message());
   EXPECT_FALSE(access().roomFrame());
-  EXPECT_EQ(session().rooms().standIn.calls.back(), "reset");
-  EXPECT_EQ(session().publicAssets().standIn.calls.back(), "reset");
+  EXPECT_TRUE(roomStoresAreEmpty());
   EXPECT_EQ(session().slotSymbols().standIn.calls.back(), "resetConnection|-");
   EXPECT_EQ(nonceOf(game_), nonce);
 

@@ -52,12 +52,18 @@ window.slotValue = 41;
 
 // Stands in for the last reader module. Like every reader it knows its nonce only from the
 // constants of the wrapper around the modules, which runs only in the configured game origins. In
-// the slot game's frame it announces its frame once and lets the test post more packets through it.
+// the slot game's frame it announces its frame once, with the start of a room scan, and lets the test
+// post more packets through it.
 constexpr const char* kTestReader = R"(
 window.jixTestReader = {
   post(extra) { window.webkit.messageHandlers.jixReader.postMessage({nonce: jixNonce, ...extra}); },
 };
-if (location.origin === 'https://127.0.0.1') window.jixTestReader.post({channel: 'jix:mobile-rooms', game: 'test'});
+if (location.origin === 'https://127.0.0.1') {
+  window.jixTestReader.post({channel: 'jix:mobile-rooms', frameID: 'scan1', game: 'egyptian-mythology',
+                             version: 'v3.4.31_3', kind: 'room-scan', checkedAt: Date.now(), id: 's1',
+                             state: 'scanning', total: 1, read: 0, failed: 0, catalogued: 0,
+                             catalogueComplete: false});
+}
 )";
 
 // Stands in for the T9 table reader. It posts what a real one posts when the table page opens:
@@ -249,7 +255,6 @@ class BrowserSessionEngineTest : public testing::Test {
 
   // The game window with the slot game in a frame, its reader heard.
   web::WebViewId openGameWindow() {
-    session_->rooms().standIn.accepts = true;
     const web::WebViewId game = openFromPortal("https://localhost/game");
     EXPECT_TRUE(runUntil([&] { return access_->roomFrame().has_value(); })) << "the slot frame's reader was not heard";
     return game;
@@ -288,7 +293,9 @@ TEST_F(BrowserSessionEngineTest, FrameMessagesCallsAndDialogsGoBetweenTheGameWin
   EXPECT_EQ(slotFrame.securityOrigin.host, "127.0.0.1");
   EXPECT_EQ(slotFrame.securityOrigin.effectivePort(), 443);
   EXPECT_EQ(access_->roomNonce(), nonce);
-  EXPECT_EQ(session_->rooms().standIn.calls.back(), "receive|https://127.0.0.1|-|" + nonce);
+  // The room scout took the scan from that frame: origin, version and nonce all matched.
+  EXPECT_EQ(session_->rooms().game(), "egyptian-mythology");
+  EXPECT_EQ(session_->rooms().sourceFrame(), "scan1");
   ASSERT_TRUE(runUntil([&] { return pageLoaded(game, "game"); }));
   EXPECT_EQ(session_->address(), "https://localhost/game");
 
