@@ -516,6 +516,9 @@ TEST_F(ReaderIntakeTest, AcceptedMessagesRememberTheirFrameNonceAndGame) {
   ASSERT_TRUE(synced);
   EXPECT_EQ(synced->game, strategy::JixStrategyGame::thor1);
   EXPECT_EQ(synced->receivedAt, 1'700'000'000'500);
+  // The plan reads the game display through the room scout: connected, with the shown stake.
+  EXPECT_TRUE(synced->connected);
+  EXPECT_EQ(synced->stake, 1.0);
 
   deliver(message(rsgFrame, publicAssetReport(nonce)));
   EXPECT_EQ(access().publicAssetFrame(), rsgFrame);

@@ -34,5 +34,11 @@ std::optional<std::string> RsgStoreFeed::reviewGame() const { return store_.revi
 bool RsgStoreFeed::hasPendingCost() const { return store_.pendingStartedAt().has_value(); }
 
 std::optional<std::string> RoomScoutFeed::game() const { return store_.game(); }
+bool RoomScoutFeed::thorConnected() const { return store_.thorConnected(); }
+std::optional<JixStrategyRoomFeed::Display> RoomScoutFeed::thorHUD() const {
+  const auto& hud = store_.thorHUD();
+  if (!hud) return std::nullopt;
+  return Display{hud->stake, hud->mode};
+}
 
 }  // namespace jix::strategy

@@ -73,14 +73,13 @@ class RsgStoreFeed final : public JixStrategyRsgFeed {
   const slots::RsgRoundStore& store_;
 };
 
-// Stands in for the room scout's read side until that store lands: it answers the game in view
-// and reports the game display as not connected, without a reading.
+// The room scout's reading of the RSG game display.
 class RoomScoutFeed final : public JixStrategyRoomFeed {
  public:
   explicit RoomScoutFeed(const slots::RoomScoutStore& store) : store_(store) {}
   [[nodiscard]] std::optional<std::string> game() const override;
-  [[nodiscard]] bool thorConnected() const override { return false; }
-  [[nodiscard]] std::optional<Display> thorHUD() const override { return std::nullopt; }
+  [[nodiscard]] bool thorConnected() const override;
+  [[nodiscard]] std::optional<Display> thorHUD() const override;
 
  private:
   const slots::RoomScoutStore& store_;
