@@ -203,6 +203,33 @@ void appendCanonical(Out& out, const Value& value) {
   }
 }
 
+// Empties the arrays and objects inside `value`, innermost first, so that each container is freed
+// with no children left for the library's destructor to move aside.
+void releaseChildren(Value& value, std::size_t depth) noexcept {
+  const bool deeper = depth < kMaxDepth;
+  if (value.is_array()) {
+    auto& items = value.get_ref<Value::array_t&>();
+    if (deeper) {
+      for (Value& item : items) {
+        if (item.is_structured()) {
+          releaseChildren(item, depth + 1);
+        }
+      }
+    }
+    items.clear();
+  } else if (value.is_object()) {
+    auto& members = value.get_ref<Value::object_t&>();
+    if (deeper) {
+      for (auto& [key, member] : members) {
+        if (member.is_structured()) {
+          releaseChildren(member, depth + 1);
+        }
+      }
+    }
+    members.clear();
+  }
+}
+
 [[noreturn]] void throwMissing(std::string_view key) { throw DecodeError("missing key \"" + std::string(key) + "\""); }
 
 [[noreturn]] void throwWrongType(std::string_view key, std::string_view expected) {
@@ -245,6 +272,11 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::siz
     setError(error, {"parser failed (out of memory)", ParseError::Kind::internal});
     return std::nullopt;
   }
+}
+
+void release(Value& value) noexcept {
+  releaseChildren(value, 0);
+  value = nullptr;
 }
 
 std::string canonical(const Value& value) {

@@ -48,6 +48,13 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseErr
 // arrays and objects (never more than kMaxDepth) may sit inside one another.
 std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::size_t maxDepth, ParseError* error);
 
+// Frees the tree of `value`, innermost arrays and objects first, and leaves it null. The library's
+// destructor moves every member of every array and object onto a heap stack of its own before
+// freeing it, so that no tree can exhaust the call stack; for a message that parse() has just
+// read, whose nesting it bounded, that extra pass cost more than a fifth of taking the message.
+// Arrays and objects nested deeper than kMaxDepth are left to the library's destructor.
+void release(Value& value) noexcept;
+
 // Two written forms, each for its own files.
 // - canonical(): keys sorted, one text per value. Every byte limit on re-encoded data counts it,
 //   and the guide and ladder journals are written in it: their format gives key order no meaning,

@@ -349,6 +349,32 @@ TEST(JsonOrdered, KeepsTheMembersInTheOrderTheyWereAddedAndWritesCompact) {
             R"({"schema":1,"origin":"https://t9.example","records":[{"z":1,"a":2.5}],"needsReview":false})");
 }
 
+// ---- release ------------------------------------------------------------------------------------
+
+TEST(JsonRelease, LeavesAParsedTreeNull) {
+  Value value = parseOrDie(R"({"a":[1,"two",{"b":[[],{}],"c":null}],"d":{"e":"f"},"g":true})");
+  release(value);
+  EXPECT_TRUE(value.is_null());
+  Value scalar = "text";
+  release(scalar);
+  EXPECT_TRUE(scalar.is_null());
+}
+
+// Trees built in code may nest deeper than parse() allows; below that depth the library's own
+// destructor takes over, and nothing is left behind (the sanitizer build checks for leaks).
+TEST(JsonRelease, FreesTreesNestedBeyondTheParseLimit) {
+  Value value = Value::array();
+  Value* innermost = &value;
+  for (std::size_t depth = 0; depth < kMaxDepth * 3; ++depth) {
+    innermost->push_back(Value::object());
+    innermost = &innermost->back();
+    (*innermost)["next"] = Value::array({std::string(40, 'x')});
+    innermost = &(*innermost)["next"];
+  }
+  release(value);
+  EXPECT_TRUE(value.is_null());
+}
+
 // ---- ObjectReader ------------------------------------------------------------------------------
 
 class ObjectReaderTest : public testing::Test {
