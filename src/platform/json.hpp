@@ -131,7 +131,19 @@ class ObjectReader {
   [[nodiscard]] const Value& object() const { return object_; }
 
  private:
+  // Objects with this many members are searched through an index: decoders ask a reader message
+  // for dozens of keys, and the object's own map spends a call on every key comparison.
+  static constexpr std::size_t kIndexedMembers = 12;
+  struct Member {
+    std::string_view key;
+    const Value* value;
+  };
+
+  [[nodiscard]] const Value* find(std::string_view key) const;
+
   const Value& object_;
+  // The members in the map's key order, for an object of at least kIndexedMembers; empty otherwise.
+  std::vector<Member> index_;
 };
 
 }  // namespace jix::platform::json
