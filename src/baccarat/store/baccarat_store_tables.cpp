@@ -204,7 +204,13 @@ BaccaratTableState& BaccaratStore::mergeTableEvent(const T9BaccaratEvent& event,
   } else if (reading.status == Status::kShuffling || event.roadStatus == "invalid") {
     state.legacyRoad.reset();
   } else if (event.roadStatus == "valid") {
-    state.legacyRoad = BaccaratTableState::LegacyRoad{*event.road, at};
+    // The road changes once a round while the reader repeats it many times a second: an equal
+    // road only takes the new reading time instead of a copy of every token.
+    if (state.legacyRoad && state.legacyRoad->tokens == *event.road) {
+      state.legacyRoad->readAt = at;
+    } else {
+      state.legacyRoad = BaccaratTableState::LegacyRoad{*event.road, at};
+    }
   }
   if (event.publicFields) {
     mergeFieldNames(tableFieldNames_, event.publicFields->table);
