@@ -48,10 +48,8 @@ void connect(BaccaratStore& store) {
   store.receive(jix::bench::baccaratHeartbeat(kNonce), kOrigin, kFrame, kNonce, jix::platform::web::FrameRef{});
 }
 
-void TableEventIntake(benchmark::State& state) {
-  jix::platform::FakeClock clock(kNow);
-  jix::platform::ManualScheduler scheduler(clock);
-  BaccaratStore store(clock, scheduler, origins(), "/nonexistent", {});
+// Connects the store's reader and takes the lobby's 64 table events in turn, one per iteration.
+void takeLobbyEvents(benchmark::State& state, BaccaratStore& store) {
   connect(store);
   std::vector<json::Value> events;
   for (std::int64_t table = 1; table <= 64; ++table) events.push_back(tableEvent(table));
@@ -64,6 +62,13 @@ void TableEventIntake(benchmark::State& state) {
   if (accepted != static_cast<std::int64_t>(state.iterations())) state.SkipWithError("an event was refused");
   state.SetItemsProcessed(state.iterations());
   state.counters["bytes"] = static_cast<double>(json::canonical(events[0]).size());
+}
+
+void TableEventIntake(benchmark::State& state) {
+  jix::platform::FakeClock clock(kNow);
+  jix::platform::ManualScheduler scheduler(clock);
+  BaccaratStore store(clock, scheduler, origins(), "/nonexistent", {});
+  takeLobbyEvents(state, store);
 }
 BENCHMARK(TableEventIntake);
 
@@ -100,48 +105,37 @@ class FullHistoryProfile {
   std::filesystem::path root_;
 };
 
+// Switches the store to the profile and checks that its full history loaded; skips the benchmark
+// otherwise.
+bool loadFullHistory(benchmark::State& state, const FullHistoryProfile& profile, BaccaratStore& store) {
+  if (!profile.made()) {
+    state.SkipWithError("no temporary directory");
+    return false;
+  }
+  if (!store.switchMember(FullHistoryProfile::kKey, std::nullopt) || store.records().size() != 4'096) {
+    state.SkipWithError("history not loaded");
+    return false;
+  }
+  return true;
+}
+
 // The same table events with the full round history loaded: what the store does per event beside
 // the event itself must not grow with the history.
 void TableEventIntakeFullHistory(benchmark::State& state) {
   const FullHistoryProfile profile;
-  if (!profile.made()) {
-    state.SkipWithError("no temporary directory");
-    return;
-  }
   jix::platform::FakeClock clock(kNow);
   jix::platform::ManualScheduler scheduler(clock);
   BaccaratStore store(clock, scheduler, origins(), profile.root().string(), {});
-  if (!store.switchMember(FullHistoryProfile::kKey, std::nullopt) || store.records().size() != 4'096) {
-    state.SkipWithError("history not loaded");
-    return;
-  }
-  connect(store);
-  std::vector<json::Value> events;
-  for (std::int64_t table = 1; table <= 64; ++table) events.push_back(tableEvent(table));
-  std::size_t next = 0;
-  std::int64_t accepted = 0;
-  for (auto _ : state) {
-    accepted += store.receive(events[next], kOrigin, kFrame, kNonce, jix::platform::web::FrameRef{}) ? 1 : 0;
-    next = (next + 1) % events.size();
-  }
-  if (accepted != static_cast<std::int64_t>(state.iterations())) state.SkipWithError("an event was refused");
-  state.SetItemsProcessed(state.iterations());
+  if (loadFullHistory(state, profile, store)) takeLobbyEvents(state, store);
 }
 BENCHMARK(TableEventIntakeFullHistory);
 
 void SaveFullHistory(benchmark::State& state) {
   const FullHistoryProfile profile;
-  if (!profile.made()) {
-    state.SkipWithError("no temporary directory");
-    return;
-  }
   jix::platform::FakeClock clock(kNow);
   jix::platform::ManualScheduler scheduler(clock);
   BaccaratStore store(clock, scheduler, origins(), profile.root().string(), {});
-  if (!store.switchMember(FullHistoryProfile::kKey, std::nullopt) || store.records().size() != 4'096) {
-    state.SkipWithError("history not loaded");
-    return;
-  }
+  if (!loadFullHistory(state, profile, store)) return;
   for (auto _ : state) {
     if (!store.retryHistorySave()) {
       state.SkipWithError("save failed");
