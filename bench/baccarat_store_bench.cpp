@@ -1,6 +1,7 @@
-// Cost of the live-baccarat store's two hot paths: taking one "table" event of the lobby through
-// every check and the merge (no disk: the store runs without a profile), and writing a full round
-// history of 4,096 records under the profile lock with the file and directory synced.
+// Cost of the live-baccarat store's hot paths: taking one "table" event of the lobby through every
+// check and the merge, without a profile and with a profile whose round history is full (4,096
+// records, which the guide settles its hints against after every table event), and writing that
+// full history under the profile lock with the file and directory synced.
 
 #include <benchmark/benchmark.h>
 
@@ -47,10 +48,8 @@ void connect(BaccaratStore& store) {
   store.receive(jix::bench::baccaratHeartbeat(kNonce), kOrigin, kFrame, kNonce, jix::platform::web::FrameRef{});
 }
 
-void TableEventIntake(benchmark::State& state) {
-  jix::platform::FakeClock clock(kNow);
-  jix::platform::ManualScheduler scheduler(clock);
-  BaccaratStore store(clock, scheduler, origins(), "/nonexistent", {});
+// Connects the store's reader and takes the lobby's 64 table events in turn, one per iteration.
+void takeLobbyEvents(benchmark::State& state, BaccaratStore& store) {
   connect(store);
   std::vector<json::Value> events;
   for (std::int64_t table = 1; table <= 64; ++table) events.push_back(tableEvent(table));
@@ -64,43 +63,86 @@ void TableEventIntake(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.counters["bytes"] = static_cast<double>(json::canonical(events[0]).size());
 }
+
+void TableEventIntake(benchmark::State& state) {
+  jix::platform::FakeClock clock(kNow);
+  jix::platform::ManualScheduler scheduler(clock);
+  BaccaratStore store(clock, scheduler, origins(), "/nonexistent", {});
+  takeLobbyEvents(state, store);
+}
 BENCHMARK(TableEventIntake);
 
-void SaveFullHistory(benchmark::State& state) {
-  char pattern[] = "/tmp/jix-store-bench-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (made == nullptr) {
-    state.SkipWithError("no temporary directory");
-    return;
-  }
-  const std::filesystem::path root(made);
-  const std::string key = "0123456789abcdef01234567";
-  {
+// A temporary profile directory whose round history holds the full 4,096 records; removed by the
+// destructor.
+class FullHistoryProfile {
+ public:
+  static constexpr const char* kKey = "0123456789abcdef01234567";
+
+  FullHistoryProfile() {
+    char pattern[] = "/tmp/jix-store-bench-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) return;
+    root_ = made;
     const T9BaccaratResult result{{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"};
     std::vector<T9BaccaratRound> records;
     for (int i = 0; i < 4'096; ++i)
       records.push_back({1 + i % 64, std::to_string(10'000 + i), result, kNow - 4'096 + i});
-    const auto directory = root / "members" / key;
-    std::filesystem::create_directories(directory);
-    std::ofstream(directory / "t9-public-production-v1.json")
-        << T9BaccaratHistory{1, kOrigin, records, {}, false}.toJson().dump();
+    std::filesystem::create_directories(directory());
+    std::ofstream(historyPath()) << T9BaccaratHistory{1, kOrigin, records, {}, false}.toJson().dump();
   }
+  ~FullHistoryProfile() {
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+  FullHistoryProfile(const FullHistoryProfile&) = delete;
+  FullHistoryProfile& operator=(const FullHistoryProfile&) = delete;
+
+  [[nodiscard]] bool made() const { return !root_.empty(); }
+  [[nodiscard]] const std::filesystem::path& root() const { return root_; }
+  [[nodiscard]] std::filesystem::path directory() const { return root_ / "members" / kKey; }
+  [[nodiscard]] std::filesystem::path historyPath() const { return directory() / "t9-public-production-v1.json"; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// Switches the store to the profile and checks that its full history loaded; skips the benchmark
+// otherwise.
+bool loadFullHistory(benchmark::State& state, const FullHistoryProfile& profile, BaccaratStore& store) {
+  if (!profile.made()) {
+    state.SkipWithError("no temporary directory");
+    return false;
+  }
+  if (!store.switchMember(FullHistoryProfile::kKey, std::nullopt) || store.records().size() != 4'096) {
+    state.SkipWithError("history not loaded");
+    return false;
+  }
+  return true;
+}
+
+// The same table events with the full round history loaded: what the store does per event beside
+// the event itself must not grow with the history.
+void TableEventIntakeFullHistory(benchmark::State& state) {
+  const FullHistoryProfile profile;
   jix::platform::FakeClock clock(kNow);
   jix::platform::ManualScheduler scheduler(clock);
-  BaccaratStore store(clock, scheduler, origins(), root.string(), {});
-  if (!store.switchMember(key, std::nullopt) || store.records().size() != 4'096) {
-    state.SkipWithError("history not loaded");
-  } else {
-    for (auto _ : state) {
-      if (!store.retryHistorySave()) {
-        state.SkipWithError("save failed");
-        break;
-      }
+  BaccaratStore store(clock, scheduler, origins(), profile.root().string(), {});
+  if (loadFullHistory(state, profile, store)) takeLobbyEvents(state, store);
+}
+BENCHMARK(TableEventIntakeFullHistory);
+
+void SaveFullHistory(benchmark::State& state) {
+  const FullHistoryProfile profile;
+  jix::platform::FakeClock clock(kNow);
+  jix::platform::ManualScheduler scheduler(clock);
+  BaccaratStore store(clock, scheduler, origins(), profile.root().string(), {});
+  if (!loadFullHistory(state, profile, store)) return;
+  for (auto _ : state) {
+    if (!store.retryHistorySave()) {
+      state.SkipWithError("save failed");
+      break;
     }
-    state.counters["fileBytes"] =
-        static_cast<double>(std::filesystem::file_size(root / "members" / key / "t9-public-production-v1.json"));
   }
-  std::filesystem::remove_all(root);
+  state.counters["fileBytes"] = static_cast<double>(std::filesystem::file_size(profile.historyPath()));
 }
 BENCHMARK(SaveFullHistory)->Unit(benchmark::kMillisecond);
 

@@ -77,10 +77,13 @@ void BrowserSession::receiveReader(const platform::web::ScriptMessage& message) 
                       std::to_string(message.webView.value) + " over its budget");
   }
   if (!admission.admitted) return;
-  const auto body = platform::json::parse(message.body, kMaxReaderMessageBytes);
+  auto body = platform::json::parse(message.body, kMaxReaderMessageBytes);
   if (!body) return;
-  auto batch = changes_.batch();
-  routeReader(message, *body, *nonce);
+  {
+    auto batch = changes_.batch();
+    routeReader(message, *body, *nonce);
+  }
+  platform::json::release(*body);
 }
 
 const std::optional<platform::Url>& BrowserSession::parsedFrameURL(const std::string& url) {

@@ -203,6 +203,41 @@ void appendCanonical(Out& out, const Value& value) {
   }
 }
 
+// Empties the arrays and objects inside `value`, innermost first, so that each container is freed
+// with no children left for the library's destructor to move aside.
+void releaseChildren(Value& value, std::size_t depth) noexcept {
+  const bool deeper = depth < kMaxDepth;
+  if (value.is_array()) {
+    auto& items = value.get_ref<Value::array_t&>();
+    if (deeper) {
+      for (Value& item : items) {
+        if (item.is_structured()) {
+          releaseChildren(item, depth + 1);
+        }
+      }
+    }
+    items.clear();
+  } else if (value.is_object()) {
+    auto& members = value.get_ref<Value::object_t&>();
+    if (deeper) {
+      for (auto& [key, member] : members) {
+        if (member.is_structured()) {
+          releaseChildren(member, depth + 1);
+        }
+      }
+    }
+    members.clear();
+  }
+}
+
+// The same order as the object's own map, which compares keys as unsigned bytes.
+bool keyBefore(std::string_view left, std::string_view right) {
+  if (!left.empty() && !right.empty() && left.front() != right.front()) {
+    return static_cast<unsigned char>(left.front()) < static_cast<unsigned char>(right.front());
+  }
+  return left < right;
+}
+
 [[noreturn]] void throwMissing(std::string_view key) { throw DecodeError("missing key \"" + std::string(key) + "\""); }
 
 [[noreturn]] void throwWrongType(std::string_view key, std::string_view expected) {
@@ -245,6 +280,11 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::siz
     setError(error, {"parser failed (out of memory)", ParseError::Kind::internal});
     return std::nullopt;
   }
+}
+
+void release(Value& value) noexcept {
+  releaseChildren(value, 0);
+  value = nullptr;
 }
 
 std::string canonical(const Value& value) {
@@ -328,18 +368,30 @@ ObjectReader::ObjectReader(const Value& value) : object_(value) {
   if (!value.is_object()) {
     throw DecodeError("value is not an object");
   }
+  const auto& members = value.get_ref<const Value::object_t&>();
+  if (members.size() >= kIndexedMembers) {
+    index_.reserve(members.size());
+    for (const auto& [key, member] : members) {
+      index_.push_back({key, &member});
+    }
+  }
+}
+
+const Value* ObjectReader::find(std::string_view key) const {
+  if (index_.empty()) {
+    const auto& members = object_.get_ref<const Value::object_t&>();
+    const auto found = members.find(key);
+    return found == members.end() ? nullptr : &found->second;
+  }
+  const auto found =
+      std::lower_bound(index_.begin(), index_.end(), key,
+                       [](const Member& member, std::string_view wanted) { return keyBefore(member.key, wanted); });
+  return found == index_.end() || found->key != key ? nullptr : found->value;
 }
 
 namespace {
 
-const Value* find(const Value& object, std::string_view key) {
-  const auto& members = object.get_ref<const Value::object_t&>();
-  const auto found = members.find(key);
-  return found == members.end() ? nullptr : &found->second;
-}
-
-const Value& requirePresent(const Value& object, std::string_view key) {
-  const Value* member = find(object, key);
+const Value& requirePresent(const Value* member, std::string_view key) {
   if (member == nullptr) {
     throwMissing(key);
   }
@@ -347,14 +399,11 @@ const Value& requirePresent(const Value& object, std::string_view key) {
 }
 
 // The member when present and not null; nullptr otherwise.
-const Value* presentNotNull(const Value& object, std::string_view key) {
-  const Value* member = find(object, key);
-  return (member == nullptr || member->is_null()) ? nullptr : member;
-}
+const Value* presentNotNull(const Value* member) { return (member == nullptr || member->is_null()) ? nullptr : member; }
 
 template <typename Result, typename Convert>
-Result requireAs(const Value& object, std::string_view key, std::string_view expected, Convert convert) {
-  auto converted = convert(requirePresent(object, key));
+Result requireAs(const Value* member, std::string_view key, std::string_view expected, Convert convert) {
+  auto converted = convert(requirePresent(member, key));
   if (!converted) {
     throwWrongType(key, expected);
   }
@@ -362,9 +411,9 @@ Result requireAs(const Value& object, std::string_view key, std::string_view exp
 }
 
 template <typename Result, typename Convert>
-std::optional<Result> optionalAs(const Value& object, std::string_view key, std::string_view expected,
+std::optional<Result> optionalAs(const Value* member, std::string_view key, std::string_view expected,
                                  Convert convert) {
-  const Value* member = presentNotNull(object, key);
+  member = presentNotNull(member);
   if (member == nullptr) {
     return std::nullopt;
   }
@@ -384,26 +433,26 @@ constexpr std::string_view kObject = "an object";
 
 }  // namespace
 
-bool ObjectReader::has(std::string_view key) const { return find(object_, key) != nullptr; }
+bool ObjectReader::has(std::string_view key) const { return find(key) != nullptr; }
 
-bool ObjectReader::isAbsentOrNull(std::string_view key) const { return presentNotNull(object_, key) == nullptr; }
+bool ObjectReader::isAbsentOrNull(std::string_view key) const { return presentNotNull(find(key)) == nullptr; }
 
 std::int64_t ObjectReader::requireInt(std::string_view key) const {
-  return requireAs<std::int64_t>(object_, key, kInteger, asInt);
+  return requireAs<std::int64_t>(find(key), key, kInteger, asInt);
 }
 
 double ObjectReader::requireDouble(std::string_view key) const {
-  return requireAs<double>(object_, key, kNumber, asDouble);
+  return requireAs<double>(find(key), key, kNumber, asDouble);
 }
 
-bool ObjectReader::requireBool(std::string_view key) const { return requireAs<bool>(object_, key, kBoolean, asBool); }
+bool ObjectReader::requireBool(std::string_view key) const { return requireAs<bool>(find(key), key, kBoolean, asBool); }
 
 std::string ObjectReader::requireString(std::string_view key) const {
-  return requireAs<std::string>(object_, key, kString, asString);
+  return requireAs<std::string>(find(key), key, kString, asString);
 }
 
 const Value& ObjectReader::requireArray(std::string_view key) const {
-  const Value& member = requirePresent(object_, key);
+  const Value& member = requirePresent(find(key), key);
   if (!member.is_array()) {
     throwWrongType(key, kArray);
   }
@@ -411,7 +460,7 @@ const Value& ObjectReader::requireArray(std::string_view key) const {
 }
 
 const Value& ObjectReader::requireObject(std::string_view key) const {
-  const Value& member = requirePresent(object_, key);
+  const Value& member = requirePresent(find(key), key);
   if (!member.is_object()) {
     throwWrongType(key, kObject);
   }
@@ -419,23 +468,23 @@ const Value& ObjectReader::requireObject(std::string_view key) const {
 }
 
 std::optional<std::int64_t> ObjectReader::optionalInt(std::string_view key) const {
-  return optionalAs<std::int64_t>(object_, key, kInteger, asInt);
+  return optionalAs<std::int64_t>(find(key), key, kInteger, asInt);
 }
 
 std::optional<double> ObjectReader::optionalDouble(std::string_view key) const {
-  return optionalAs<double>(object_, key, kNumber, asDouble);
+  return optionalAs<double>(find(key), key, kNumber, asDouble);
 }
 
 std::optional<bool> ObjectReader::optionalBool(std::string_view key) const {
-  return optionalAs<bool>(object_, key, kBoolean, asBool);
+  return optionalAs<bool>(find(key), key, kBoolean, asBool);
 }
 
 std::optional<std::string> ObjectReader::optionalString(std::string_view key) const {
-  return optionalAs<std::string>(object_, key, kString, asString);
+  return optionalAs<std::string>(find(key), key, kString, asString);
 }
 
 const Value* ObjectReader::optionalArray(std::string_view key) const {
-  const Value* member = presentNotNull(object_, key);
+  const Value* member = presentNotNull(find(key));
   if (member != nullptr && !member->is_array()) {
     throwWrongType(key, kArray);
   }
@@ -443,7 +492,7 @@ const Value* ObjectReader::optionalArray(std::string_view key) const {
 }
 
 const Value* ObjectReader::optionalObject(std::string_view key) const {
-  const Value* member = presentNotNull(object_, key);
+  const Value* member = presentNotNull(find(key));
   if (member != nullptr && !member->is_object()) {
     throwWrongType(key, kObject);
   }

@@ -48,6 +48,13 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseErr
 // arrays and objects (never more than kMaxDepth) may sit inside one another.
 std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::size_t maxDepth, ParseError* error);
 
+// Frees the tree of `value`, innermost arrays and objects first, and leaves it null. The library's
+// destructor moves every member of every array and object onto a heap stack of its own before
+// freeing it, so that no tree can exhaust the call stack; for a message that parse() has just
+// read, whose nesting it bounded, that extra pass cost more than a fifth of taking the message.
+// Arrays and objects nested deeper than kMaxDepth are left to the library's destructor.
+void release(Value& value) noexcept;
+
 // Two written forms, each for its own files.
 // - canonical(): keys sorted, one text per value. Every byte limit on re-encoded data counts it,
 //   and the guide and ladder journals are written in it: their format gives key order no meaning,
@@ -124,7 +131,19 @@ class ObjectReader {
   [[nodiscard]] const Value& object() const { return object_; }
 
  private:
+  // Objects with this many members are searched through an index: decoders ask a reader message
+  // for dozens of keys, and the object's own map spends a call on every key comparison.
+  static constexpr std::size_t kIndexedMembers = 12;
+  struct Member {
+    std::string_view key;
+    const Value* value;
+  };
+
+  [[nodiscard]] const Value* find(std::string_view key) const;
+
   const Value& object_;
+  // The members in the map's key order, for an object of at least kIndexedMembers; empty otherwise.
+  std::vector<Member> index_;
 };
 
 }  // namespace jix::platform::json

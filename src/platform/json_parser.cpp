@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -24,6 +26,16 @@ constexpr std::array<bool, 256> kPlainStringBytes = [] {
 }();
 
 constexpr std::size_t kFirstArrayCapacity = 16;
+
+// Every value is read into a slot that is still null: the root, a new array item, a new member.
+// A null owns nothing, so the value is built in its place; assigning it would build a temporary
+// and destroy a null for each of the hundreds of values in a message. Returns true.
+template <typename... Arguments>
+bool place(Value& slot, Arguments&&... arguments) {
+  assert(slot.is_null());
+  std::construct_at(&slot, std::forward<Arguments>(arguments)...);
+  return true;
+}
 
 class Reader {
  public:
@@ -73,27 +85,19 @@ class Reader {
     switch (peek()) {
       case '{': return readObject(out, depth);
       case '[': return readArray(out, depth);
-      case '"': {
-        std::string text;
-        if (!readString(text)) {
-          return false;
-        }
-        out = Value(std::move(text));
-        return true;
-      }
-      case 't': return readWord("true", Value(true), out);
-      case 'f': return readWord("false", Value(false), out);
-      case 'n': return readWord("null", Value(nullptr), out);
+      case '"': place(out, Value::value_t::string); return readString(out.get_ref<Value::string_t&>());
+      case 't': return readWord("true") && place(out, true);
+      case 'f': return readWord("false") && place(out, false);
+      case 'n': return readWord("null");  // `out` is null already
       default: return readNumber(out);
     }
   }
 
-  bool readWord(std::string_view word, Value value, Value& out) {
+  bool readWord(std::string_view word) {
     if (text_.substr(position_, word.size()) != word) {
       return syntaxError();
     }
     position_ += word.size();
-    out = std::move(value);
     return true;
   }
 
@@ -110,7 +114,7 @@ class Reader {
     if (!open(depth)) {
       return false;
     }
-    out = Value(Value::value_t::array);
+    place(out, Value::value_t::array);
     auto& items = out.get_ref<Value::array_t&>();
     if (!atEnd() && peek() == ']') {
       ++position_;
@@ -135,7 +139,7 @@ class Reader {
     if (!open(depth)) {
       return false;
     }
-    out = Value(Value::value_t::object);
+    place(out, Value::value_t::object);
     auto& members = out.get_ref<Value::object_t&>();
     if (!atEnd() && peek() == '}') {
       ++position_;
@@ -317,6 +321,19 @@ class Reader {
 
   bool readString(std::string& out) {
     ++position_;  // the opening quote
+    // Most strings, keys above all, are plain ASCII with nothing escaped: found to their closing
+    // quote with the position in a register, and copied once.
+    const char* bytes = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t end = position_;
+    while (end < size && kPlainStringBytes[static_cast<unsigned char>(bytes[end])]) {
+      ++end;
+    }
+    if (end < size && bytes[end] == '"') {
+      out.assign(bytes + position_, end - position_);
+      position_ = end + 1;
+      return true;
+    }
     while (true) {
       // The common case, a run of plain ASCII, is copied in one piece.
       const std::size_t runStart = position_;
@@ -394,14 +411,12 @@ class Reader {
       if (negative) {
         std::int64_t value = 0;
         if (std::from_chars(first, last, value).ec == std::errc{}) {
-          out = Value(value);
-          return true;
+          return place(out, value);
         }
       } else {
         std::uint64_t value = 0;
         if (std::from_chars(first, last, value).ec == std::errc{}) {
-          out = Value(value);
-          return true;
+          return place(out, value);
         }
       }
     }
@@ -415,8 +430,7 @@ class Reader {
     } else if (result.ec != std::errc{}) {
       return syntaxError();
     }
-    out = Value(value);
-    return true;
+    return place(out, value);
   }
 
   // Whether a number text out of the range of double is too large rather than too small: its

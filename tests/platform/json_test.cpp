@@ -349,6 +349,32 @@ TEST(JsonOrdered, KeepsTheMembersInTheOrderTheyWereAddedAndWritesCompact) {
             R"({"schema":1,"origin":"https://t9.example","records":[{"z":1,"a":2.5}],"needsReview":false})");
 }
 
+// ---- release ------------------------------------------------------------------------------------
+
+TEST(JsonRelease, LeavesAParsedTreeNull) {
+  Value value = parseOrDie(R"({"a":[1,"two",{"b":[[],{}],"c":null}],"d":{"e":"f"},"g":true})");
+  release(value);
+  EXPECT_TRUE(value.is_null());
+  Value scalar = "text";
+  release(scalar);
+  EXPECT_TRUE(scalar.is_null());
+}
+
+// Trees built in code may nest deeper than parse() allows; below that depth the library's own
+// destructor takes over, and nothing is left behind (the sanitizer build checks for leaks).
+TEST(JsonRelease, FreesTreesNestedBeyondTheParseLimit) {
+  Value value = Value::array();
+  Value* innermost = &value;
+  for (std::size_t depth = 0; depth < kMaxDepth * 3; ++depth) {
+    innermost->push_back(Value::object());
+    innermost = &innermost->back();
+    (*innermost)["next"] = Value::array({std::string(40, 'x')});
+    innermost = &(*innermost)["next"];
+  }
+  release(value);
+  EXPECT_TRUE(value.is_null());
+}
+
 // ---- ObjectReader ------------------------------------------------------------------------------
 
 class ObjectReaderTest : public testing::Test {
@@ -452,6 +478,35 @@ TEST_F(ObjectReaderTest, UnknownKeysAreListedInSortedOrder) {
   EXPECT_EQ(reader_.unknownKeys({"text", "int", "float", "half", "big", "list"}),
             (std::vector<std::string>{"flag", "map", "nothing"}));
   EXPECT_TRUE(reader_.unknownKeys({"int", "float", "half", "big", "text", "flag", "nothing", "list", "map"}).empty());
+}
+
+// Objects of many members, such as a reader message, are searched through an index of their own;
+// it must find exactly what the object's map finds, keys that share a beginning or differ only in
+// a byte above 0x7F included.
+TEST(ObjectReaderOfManyMembers, FindsEveryKeyAndNoOther) {
+  const std::vector<std::string> keys{"",         "a",    "ab", "abc",          "b",     "B",    "channel",
+                                      "channelX", "game", "h5", "kind",         "nonce", "road", "roadStatus",
+                                      "tableId",  "z",    "é",  "\xE4\xB8\xAD", "\x7F",  "~"};
+  for (const std::size_t count : std::vector<std::size_t>{11, 12, keys.size()}) {
+    Value object = Value::object();
+    for (std::size_t index = 0; index < count; ++index) {
+      object[keys[index]] = static_cast<std::int64_t>(index);
+    }
+    const ObjectReader reader(object);
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+      const bool present = index < count;
+      EXPECT_EQ(reader.has(keys[index]), present) << count << " members, key " << index;
+      if (present) {
+        EXPECT_EQ(reader.requireInt(keys[index]), static_cast<std::int64_t>(index));
+      } else {
+        EXPECT_THROW((void)reader.requireInt(keys[index]), DecodeError);
+        EXPECT_EQ(reader.optionalInt(keys[index]), std::nullopt);
+      }
+    }
+    for (const std::string_view absent : {"0", "aa", "abcd", "c", "channe", "zz", "\xFF"}) {
+      EXPECT_FALSE(reader.has(absent)) << count << " members, " << absent;
+    }
+  }
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ inline std::vector<std::string> strings(const Value& array) {
   std::vector<std::string> out;
   out.reserve(array.size());
   for (const auto& item : array) {
-    auto text = platform::json::asString(item);
-    if (!text) {
+    if (!item.is_string()) {
       throw DecodeError("expected an array of strings");
     }
-    out.push_back(std::move(*text));
+    // Copied once, straight from the value: reader messages carry roads of dozens of strings.
+    out.push_back(item.get_ref<const Value::string_t&>());
   }
   return out;
 }

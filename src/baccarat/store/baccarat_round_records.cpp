@@ -18,13 +18,17 @@ const T9BaccaratResult* BaccaratRoundRecords::seen(const std::string& key) const
   return found == seen_.end() ? nullptr : &found->second;
 }
 
-std::unordered_map<std::string, const T9BaccaratRound*> BaccaratRoundRecords::byKey() const {
-  std::unordered_map<std::string, const T9BaccaratRound*> index;
-  index.reserve(records_.size());
-  for (const auto& record : records_) {
-    index.emplace(record.id(), &record);
+const T9BaccaratRound* BaccaratRoundRecords::record(const std::string& key) const {
+  if (!positions_) {
+    std::unordered_map<std::string, std::size_t> positions;
+    positions.reserve(records_.size());
+    for (std::size_t position = 0; position < records_.size(); ++position) {
+      positions.emplace(records_[position].id(), position);
+    }
+    positions_ = std::move(positions);
   }
-  return index;
+  const auto found = positions_->find(key);
+  return found == positions_->end() ? nullptr : &records_[found->second];
 }
 
 std::int64_t BaccaratRoundRecords::acceptedAt(const std::string& key, std::int64_t now) const {
@@ -42,6 +46,7 @@ void BaccaratRoundRecords::remember(const T9BaccaratResult& result, std::int64_t
       std::upper_bound(records_.begin(), records_.end(), observedAt,
                        [](std::int64_t at, const T9BaccaratRound& record) { return at < record.observedAt; });
   records_.insert(position, T9BaccaratRound{tableID, roundID, result, observedAt});
+  recordsChanged();
   if (records_.size() > kMaxRecords) {
     const auto dropped = records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords);
     for (auto record = records_.begin(); record != dropped; ++record) {
@@ -59,6 +64,7 @@ void BaccaratRoundRecords::remember(const T9BaccaratResult& result, std::int64_t
 void BaccaratRoundRecords::withdraw(std::int64_t tableID, const std::string& roundID) {
   std::erase_if(records_,
                 [&](const T9BaccaratRound& record) { return record.tableID == tableID && record.roundID == roundID; });
+  recordsChanged();
   std::string key = BaccaratRoundKey::make(tableID, roundID);
   acceptedAt_.erase(key);
   conflicts_.insert(key);
@@ -95,6 +101,7 @@ void BaccaratRoundRecords::adopt(std::vector<T9BaccaratRound> records, BaccaratR
 
 void BaccaratRoundRecords::adoptRecords(std::vector<T9BaccaratRound> records, std::int64_t now) {
   records_ = std::move(records);
+  recordsChanged();
   seen_.clear();
   seenOrder_.clear();
   // A record this store already held keeps the time it was taken; one that only the file held is
@@ -112,6 +119,7 @@ void BaccaratRoundRecords::adoptRecords(std::vector<T9BaccaratRound> records, st
 
 void BaccaratRoundRecords::clear() {
   records_.clear();
+  recordsChanged();
   hasConflicts_ = false;
   seen_.clear();
   seenOrder_.clear();

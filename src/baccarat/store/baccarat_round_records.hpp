@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,8 +41,8 @@ class BaccaratRoundRecords {
   // The result recorded for a round key, if any.
   [[nodiscard]] const T9BaccaratResult* seen(const std::string& key) const;
   [[nodiscard]] bool isConflict(const std::string& key) const { return conflicts_.contains(key); }
-  // The records by round key, for settling many journal entries at once.
-  [[nodiscard]] std::unordered_map<std::string, const T9BaccaratRound*> byKey() const;
+  // The record held for a round key (the earliest, should a file have held two), or nullptr.
+  [[nodiscard]] const T9BaccaratRound* record(const std::string& key) const;
   // The local time at which this store took the record: when the intake recorded it, or when it
   // came in from the history file; `now` for one it does not hold. Hints and manual bets are fixed
   // in local time, so they settle against this, never against the page's own clock.
@@ -68,8 +69,16 @@ class BaccaratRoundRecords {
 
  private:
   void adoptRecords(std::vector<T9BaccaratRound> records, std::int64_t now);
+  // Every change of records_ calls this, so that no lookup reads a stale position.
+  void recordsChanged() { positions_.reset(); }
 
   std::vector<T9BaccaratRound> records_;
+  // The position in records_ of each round key's first record. The guide and the ladder look up
+  // their entries after every table event, many times a second, while the records change only
+  // when a round is recorded; building this for all 4,096 records on each event cost more than
+  // the rest of the event. Built on the first lookup after a change. Positions, not pointers,
+  // so that a copy of this object stays right.
+  mutable std::optional<std::unordered_map<std::string, std::size_t>> positions_;
   bool hasConflicts_ = false;
   std::unordered_map<std::string, T9BaccaratResult> seen_;
   std::unordered_map<std::string, std::int64_t> acceptedAt_;

@@ -387,11 +387,12 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // finished writing.
   void refreshBudget();
   void refreshGuide();
-  using RecordIndex = std::unordered_map<std::string, const T9BaccaratRound*>;
-  // The journal's hints settled against the records; true when one changed.
-  bool settleGuide(BaccaratGuideJournal& journal, const RecordIndex& index) const;
-  // A hint locked for the shown table's open round when the plan's strategy has a side for it.
-  bool lockGuideHint(BaccaratGuideJournal& journal, const RecordIndex& index) const;
+  // The journal's hints settled against the records; true when one changed, and the journal is
+  // left as it was when none did.
+  bool settleGuide(BaccaratGuideJournal& journal) const;
+  // A hint locked for the shown table's open round when the plan's strategy has a side for it;
+  // true when one was added.
+  bool lockGuideHint(BaccaratGuideJournal& journal) const;
   void refreshLadderHistory();
   void clearBudgetConnection();
   bool saveGuideHistory();

@@ -103,41 +103,42 @@ void BaccaratStore::requestGuideFocus() {
 void BaccaratStore::refreshGuide() {
   auto batch = changes_.batch();
   refreshLadderHistory();
-  BaccaratGuideJournal journal = guideJournal_;
-  const auto index = rounds_.byKey();
-  const bool settled = settleGuide(journal, index);
+  // Settled and locked in place, after every table event: each step answers whether it changed
+  // the journal and changes nothing when it answers no, so no copy of up to a thousand hints is
+  // needed to tell.
+  const bool settled = settleGuide(guideJournal_);
   if (budgetAdvice_.terminal() && guideWatching_) {
     guideWatching_ = false;
     changes_.markChanged();
   }
-  const bool locked = lockGuideHint(journal, index);
+  const bool locked = lockGuideHint(guideJournal_);
   if (settled || locked) {
-    guideJournal_ = std::move(journal);
     guideDirty_ = true;
     changes_.markChanged();
     (void)saveGuideHistory();
   }
 }
 
-bool BaccaratStore::settleGuide(BaccaratGuideJournal& journal, const RecordIndex& index) const {
+bool BaccaratStore::settleGuide(BaccaratGuideJournal& journal) const {
   bool changed = false;
-  for (const auto& stored : guideJournal_.entries) {
+  // By position: settling changes an entry's fields, never the list.
+  for (std::size_t position = 0; position < journal.entries.size(); ++position) {
+    const BaccaratGuideEntry& stored = journal.entries[position];
     const std::string key = stored.id();
     if (rounds_.isConflict(key)) {
       changed = journal.markConflict(key) || changed;
       continue;
     }
     // The hint was locked in local time, so the result counts from the local time it was taken.
-    const auto found = index.find(key);
-    if (found != index.end() && found->second->result.valid() && acceptedAt(*found->second) >= stored.lockedAt) {
-      const T9BaccaratRound& record = *found->second;
-      changed = journal.settle(record.tableID, record.roundID, record.result.winner, acceptedAt(record)) || changed;
+    const T9BaccaratRound* record = rounds_.record(key);
+    if (record != nullptr && record->result.valid() && acceptedAt(*record) >= stored.lockedAt) {
+      changed = journal.settle(record->tableID, record->roundID, record->result.winner, acceptedAt(*record)) || changed;
     }
   }
   return changed;
 }
 
-bool BaccaratStore::lockGuideHint(BaccaratGuideJournal& journal, const RecordIndex& index) const {
+bool BaccaratStore::lockGuideHint(BaccaratGuideJournal& journal) const {
   const std::int64_t now = nowMs();
   const T9BaccaratTable* active = activeTable();
   if (!guideWatching_ || guideSaveFailed_ || !connected() || active == nullptr ||
@@ -145,7 +146,7 @@ bool BaccaratStore::lockGuideHint(BaccaratGuideJournal& journal, const RecordInd
     return false;
   }
   const std::string key = BaccaratRoundKey::make(*activeTableID_, active->roundID);
-  const bool resolved = index.contains(key) || rounds_.isConflict(key);
+  const bool resolved = rounds_.record(key) != nullptr || rounds_.isConflict(key);
   const bool planWaits = budgetSession_ && budgetAdvice_.state != State::ready;
   const JixBaccaratPlanStrategy strategy = guideStrategy();
   std::optional<std::string> side;

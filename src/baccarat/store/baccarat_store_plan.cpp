@@ -308,7 +308,6 @@ void BaccaratStore::refreshLadderHistory() {
   }
   const std::int64_t now = nowMs();
   JixBaccaratLadderJournal journal = ladderJournal_;
-  const auto index = rounds_.byKey();
   // Settling one bet may pause its run; walk a list of the bets as stored, not the changing runs.
   std::vector<JixBaccaratManualBet> bets;
   for (const auto& run : ladderJournal_.runs) {
@@ -341,16 +340,15 @@ void BaccaratStore::refreshLadderHistory() {
     if (stored.winner) {
       continue;
     }
-    const auto found = index.find(key);
-    if (found != index.end() && found->second->result.valid()) {
-      const T9BaccaratRound& record = *found->second;
-      if (journal.settle(record.tableID, record.roundID, record.result.winner, acceptedAt(record))) {
+    const T9BaccaratRound* record = rounds_.record(key);
+    if (record != nullptr && record->result.valid()) {
+      if (journal.settle(record->tableID, record->roundID, record->result.winner, acceptedAt(*record))) {
         continue;
       }
     }
     // The round's result will not come, or came before the bet and cannot settle it: the bet
     // closes as unverified rather than hold the ladder for good.
-    if (found != index.end() || laterRoundRecorded(stored.tableID, stored.roundID, stored.confirmedAt)) {
+    if (record != nullptr || laterRoundRecorded(stored.tableID, stored.roundID, stored.confirmedAt)) {
       (void)journal.closeUnverified(stored.tableID, stored.roundID, now);
     }
   }

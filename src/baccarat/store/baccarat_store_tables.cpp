@@ -181,8 +181,14 @@ BaccaratTableState& BaccaratStore::mergeTableEvent(const T9BaccaratEvent& event,
   const std::int64_t at = reading.at;
   sourceOrigin_ = origin;
   sourceIsH5_ = reading.h5;
-  if (event.tableLabel && Fields::isLabel(*event.tableLabel)) {
-    tables_.setName(tableID, *event.tableLabel);
+  if (event.tableLabel) {
+    // The reader repeats each table's label in every event; a label already taken was checked
+    // when it was, and taking it again would change nothing.
+    const auto& names = tables_.names();
+    const auto named = names.find(tableID);
+    if ((named == names.end() || named->second != *event.tableLabel) && Fields::isLabel(*event.tableLabel)) {
+      tables_.setName(tableID, *event.tableLabel);
+    }
   }
   const T9BaccaratTable* previous = tables_.find(tableID);
   // A table silent long enough to go stale starts a new radar epoch.
@@ -198,7 +204,13 @@ BaccaratTableState& BaccaratStore::mergeTableEvent(const T9BaccaratEvent& event,
   } else if (reading.status == Status::kShuffling || event.roadStatus == "invalid") {
     state.legacyRoad.reset();
   } else if (event.roadStatus == "valid") {
-    state.legacyRoad = BaccaratTableState::LegacyRoad{*event.road, at};
+    // The road changes once a round while the reader repeats it many times a second: an equal
+    // road only takes the new reading time instead of a copy of every token.
+    if (state.legacyRoad && state.legacyRoad->tokens == *event.road) {
+      state.legacyRoad->readAt = at;
+    } else {
+      state.legacyRoad = BaccaratTableState::LegacyRoad{*event.road, at};
+    }
   }
   if (event.publicFields) {
     mergeFieldNames(tableFieldNames_, event.publicFields->table);

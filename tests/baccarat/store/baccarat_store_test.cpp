@@ -560,6 +560,19 @@ TEST_F(BaccaratStoreTest, ACancelledRoundZeroNeverReachesTheHistoryFile) {
   EXPECT_EQ(store->records().size(), 2u);
 }
 
+TEST_F(BaccaratStoreTest, ARepeatedLegacyRoadIsFreshFromItsLatestReading) {
+  connect();
+  const std::vector<std::string> road{"banker", "player"};
+  for (int reading = 0; reading < 3; ++reading) {
+    ASSERT_TRUE(send(tableEvent(8, "1000", 101, std::nullopt, road))) << reading;
+    clock.advanceMs(5'000);
+  }
+  clock.advanceMs(5'000);
+  EXPECT_EQ(store->legacyRoad(8), road) << "20 s after the first reading, 10 s after the last";
+  clock.advanceMs(5'000);
+  EXPECT_FALSE(store->legacyRoad(8));
+}
+
 TEST_F(BaccaratStoreTest, ALegacyFinalAgainstItsRoadIsNotRecorded) {
   connect();
   ASSERT_TRUE(send(tableEvent(8, "1000", 101, std::nullopt, std::vector<std::string>{"banker"})));
