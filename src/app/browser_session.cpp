@@ -51,7 +51,8 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
       hosts_(BrowserAddressHosts::from(config_.sites())),
       rsgPolicy_(config_.sites().rsgGameWebOriginPattern),
       address_(config_.sites().defaultPortalUrl),
-      companion_(std::nullopt, false),
+      // Declared before the baccarat store, so it copies `dataFolder` before that store takes it.
+      companion_(clock_, dataFolder, slots::GameCompanionStore::originsFrom(config_.sites())),
       baccarat_(clock_, scheduler_, config_.sites().baccaratOrigins, std::move(dataFolder),
                 {features_.t9Video, features_.t9Legacy}),
       cloudRadar_(config_.sites().radarStreamOrigin, hostOf(config_.sites().radarStreamOrigin), false,
