@@ -1,5 +1,6 @@
 #include "slots/stores/game_companion_store.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -65,7 +66,7 @@ void GameCompanionStore::switchMember(const std::optional<std::string>& profileK
                                       const std::optional<std::filesystem::path>& base) {
   // An open round is held as interrupted in the previous profile's files, while they are still
   // the ones in use.
-  disconnect();
+  endConnection();
   records_.clear();
   recordIndex_.clear();
   folder_.close();
@@ -185,7 +186,26 @@ bool GameCompanionStore::save() {
 void GameCompanionStore::rebuildIndex() {
   recordIndex_.clear();
   recordIndex_.reserve(records_.size());
-  for (std::size_t i = 0; i < records_.size(); ++i) recordIndex_.emplace(records_[i].id(), i);
+  for (const auto& record : records_) recordIndex_.emplace(record.id(), record.settledAt);
+}
+
+const ReaderRecord* GameCompanionStore::findRecord(const std::string& id) const {
+  const auto known = recordIndex_.find(id);
+  if (known == recordIndex_.end()) return nullptr;
+  const auto first = std::partition_point(records_.begin(), records_.end(),
+                                          [&](const ReaderRecord& r) { return r.settledAt < known->second; });
+  for (auto it = first; it != records_.end() && it->settledAt == known->second; ++it) {
+    if (it->id() == id) return &*it;
+  }
+  return nullptr;
+}
+
+void GameCompanionStore::insertRecord(const ReaderRecord& record) {
+  // After every record that does not go after it, so equal keys keep their arrival order as a
+  // stable sort would.
+  const auto place = std::upper_bound(records_.begin(), records_.end(), record, ledgerBefore);
+  records_.insert(place, record);
+  recordIndex_.emplace(record.id(), record.settledAt);
 }
 
 // ---- Review -------------------------------------------------------------------------------------

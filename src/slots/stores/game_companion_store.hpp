@@ -144,7 +144,12 @@ class GameCompanionStore {
   void configureStorage(std::optional<SlotLedgerFolder::Location> location);
   void markCorrupt();
   void rebuildIndex();
+  [[nodiscard]] const ReaderRecord* findRecord(const std::string& id) const;
+  // Inserts `record`, whose id is new, at its place in ledger order.
+  void insertRecord(const ReaderRecord& record);
   void resetLiveView();
+  // disconnect() without its notice, for operations that notify once at their end.
+  void endConnection();
   // The last packet arrived less than 4 seconds ago by our clock and was read less than 4 seconds
   // ago by the reader's.
   [[nodiscard]] bool lastPacketFresh() const;
@@ -161,8 +166,9 @@ class GameCompanionStore {
   std::optional<ReaderPending> pending_;
   ReaderTotals totals_;
   std::vector<ReaderRecord> records_;
-  // The ledger's ids, for the merge's lookups of up to 20 records per packet.
-  std::unordered_map<std::string, std::size_t> recordIndex_;
+  // The settle time of each ledger id: with the ledger in order, the record itself is found by a
+  // binary search, and the index survives inserts and trims without being rebuilt.
+  std::unordered_map<std::string, std::int64_t> recordIndex_;
   bool saveFailed_ = false;
   std::size_t unresolvedCount_ = 0;
   CompanionPlan plan_ = CompanionPlan::record;

@@ -149,7 +149,7 @@ void GameCompanionStore::merge(const ReaderPacket& packet, std::int64_t now) {
     sorted.kept.push_back(&record);
     const std::string id = record.id();
     if (!keptIds.insert(id).second) sorted.duplicateKept = true;
-    if (const auto known = recordIndex_.find(id); known != recordIndex_.end() && !(records_[known->second] == record)) {
+    if (const auto* known = findRecord(id); known != nullptr && !(*known == record)) {
       sorted.conflicting.push_back(&record);
     }
   }
@@ -253,16 +253,16 @@ void GameCompanionStore::merge(const ReaderPacket& packet, std::int64_t now) {
   bool appended = false;
   for (const ReaderRecord* record : sorted.kept) {
     if (recordIndex_.contains(record->id())) continue;
-    records_.push_back(*record);
-    recordIndex_.emplace(record->id(), records_.size() - 1);
+    insertRecord(*record);
     appended = true;
   }
   if (appended) {
-    sortLedger(records_);
+    // The earliest settled go first.
     if (records_.size() > kMaxRecords) {
-      records_.erase(records_.begin(), records_.end() - static_cast<std::ptrdiff_t>(kMaxRecords));
+      const auto excess = static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords);
+      for (auto it = records_.begin(); it != records_.begin() + excess; ++it) recordIndex_.erase(it->id());
+      records_.erase(records_.begin(), records_.begin() + excess);
     }
-    rebuildIndex();
     compatibilityDirty_ = true;
     if (!storageCorrupt_) (void)save();
   } else if ((journalPending_ != previous || saveFailed_) && !storageCorrupt_) {
@@ -280,6 +280,11 @@ void GameCompanionStore::restartObservation(std::int64_t at) {
 }
 
 void GameCompanionStore::disconnect() {
+  endConnection();
+  changed.emit();
+}
+
+void GameCompanionStore::endConnection() {
   if (journalPending_) {
     if (!journalPending_->review) {
       journalPending_->review = true;
@@ -297,7 +302,6 @@ void GameCompanionStore::disconnect() {
   planStartedAt_ = now;
   state_ = reviewLatched_ ? "review" : "waiting";
   resetLiveView();
-  changed.emit();
 }
 
 void GameCompanionStore::resetLiveView() {

@@ -1,8 +1,7 @@
 #include "slots/stores/slot_ledger_packet.hpp"
 
 #include <algorithm>
-
-#include "platform/text.hpp"
+#include <array>
 
 namespace jix::slots {
 
@@ -14,20 +13,41 @@ namespace json = platform::json;
 constexpr std::int64_t kMaxCents = 999'999'999'999;
 constexpr std::int64_t kMaxFreeAwarded = 9'999;
 
-const platform::text::Pattern& roomPattern() {
-  static const platform::text::Pattern pattern(R"(\d{1,6})");
-  return pattern;
+// Whether `text` is `min` to `max` characters, each of which `allowed` accepts. The id rules are
+// plain character classes checked for every record of every packet, so they are spelt out here
+// instead of running a pattern engine over each field.
+template <typename Allowed>
+bool allOf(std::string_view text, std::size_t min, std::size_t max, Allowed allowed) {
+  if (text.size() < min || text.size() > max) return false;
+  return std::all_of(text.begin(), text.end(), allowed);
 }
 
-const platform::text::Pattern& digitSpinPattern() {
-  static const platform::text::Pattern pattern("[0-9]{1,80}");
-  return pattern;
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLowerHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }
 
-const platform::text::Pattern& hexSpinPattern() {
-  static const platform::text::Pattern pattern("[a-f0-9]{24}");
-  return pattern;
-}
+// Reads a record's id, game + ":" + room + ":" + spinId, one byte at a time without building it:
+// the ledger sorts hundreds of records after every appended spin.
+class IdCursor {
+ public:
+  explicit IdCursor(const ReaderRecord& record) : parts_{&record.game, &record.room, &record.spinId} {}
+
+  // The next byte as an unsigned value, or -1 after the last.
+  int next() {
+    while (part_ < parts_.size()) {
+      const std::string& text = *parts_[part_];
+      if (index_ < text.size()) return static_cast<unsigned char>(text[index_++]);
+      ++part_;
+      index_ = 0;
+      if (part_ < parts_.size()) return ':';
+    }
+    return -1;
+  }
+
+ private:
+  std::array<const std::string*, 3> parts_;
+  std::size_t part_ = 0;
+  std::size_t index_ = 0;
+};
 
 bool inCents(std::int64_t value) { return value >= 0 && value <= kMaxCents; }
 
@@ -78,10 +98,10 @@ const std::map<std::string, SlotLedgerProfile>& slotLedgerProfiles() {
   return table;
 }
 
-bool isSlotRoom(std::string_view room) { return roomPattern().matches(room); }
+bool isSlotRoom(std::string_view room) { return allOf(room, 1, 6, isDigit); }
 
 bool isSlotSpinId(std::string_view game, std::string_view spinId) {
-  return game == kDigitSpinGame ? digitSpinPattern().matches(spinId) : hexSpinPattern().matches(spinId);
+  return game == kDigitSpinGame ? allOf(spinId, 1, 80, isDigit) : allOf(spinId, 24, 24, isLowerHex);
 }
 
 std::string ReaderRecord::id() const {
@@ -124,27 +144,66 @@ json::Value ReaderRecord::toJson() const {
 }
 
 ReaderRecord ReaderRecord::fromJson(const json::Value& value) {
-  const json::ObjectReader reader(value);
+  // One pass over the members instead of a lookup per field: a packet carries up to 20 records
+  // and a ledger file 500, and each lookup walks the object's keys again. The rules are those of
+  // ObjectReader: unknown keys are ignored, each of the twelve must be present with its exact type.
+  if (!value.is_object()) throw json::DecodeError("record is not an object");
   ReaderRecord record;
-  record.game = reader.requireString("game");
-  record.version = reader.requireString("version");
-  record.room = reader.requireString("room");
-  record.spinId = reader.requireString("spinId");
-  record.before = reader.requireInt("before");
-  record.after = reader.requireInt("after");
-  record.cost = reader.requireInt("cost");
-  record.payout = reader.requireInt("payout");
-  record.net = reader.requireInt("net");
-  record.freeAwarded = reader.requireInt("freeAwarded");
-  record.startedAt = reader.requireInt("startedAt");
-  record.settledAt = reader.requireInt("settledAt");
+  struct Text {
+    std::string_view key;
+    std::string ReaderRecord::*field;
+  };
+  struct Integer {
+    std::string_view key;
+    std::int64_t ReaderRecord::*field;
+  };
+  static constexpr std::array<Text, 4> texts = {{{"game", &ReaderRecord::game},
+                                                 {"version", &ReaderRecord::version},
+                                                 {"room", &ReaderRecord::room},
+                                                 {"spinId", &ReaderRecord::spinId}}};
+  static constexpr std::array<Integer, 8> integers = {{{"before", &ReaderRecord::before},
+                                                       {"after", &ReaderRecord::after},
+                                                       {"cost", &ReaderRecord::cost},
+                                                       {"payout", &ReaderRecord::payout},
+                                                       {"net", &ReaderRecord::net},
+                                                       {"freeAwarded", &ReaderRecord::freeAwarded},
+                                                       {"startedAt", &ReaderRecord::startedAt},
+                                                       {"settledAt", &ReaderRecord::settledAt}}};
+  unsigned seen = 0;
+  for (const auto& [key, member] : value.items()) {
+    bool known = false;
+    for (std::size_t i = 0; i < texts.size() && !known; ++i) {
+      if (key != texts[i].key) continue;
+      known = true;
+      const auto* text = member.get_ptr<const json::Value::string_t*>();
+      if (text == nullptr) throw json::DecodeError("record key has the wrong type");
+      record.*(texts[i].field) = *text;
+      seen |= 1U << i;
+    }
+    for (std::size_t i = 0; i < integers.size() && !known; ++i) {
+      if (key != integers[i].key) continue;
+      known = true;
+      const auto number = json::asInt(member);
+      if (!number) throw json::DecodeError("record key has the wrong type");
+      record.*(integers[i].field) = *number;
+      seen |= 1U << (texts.size() + i);
+    }
+  }
+  if (seen != (1U << (texts.size() + integers.size())) - 1) throw json::DecodeError("record key missing");
   return record;
 }
 
 bool ledgerBefore(const ReaderRecord& left, const ReaderRecord& right) {
   if (left.settledAt != right.settledAt) return left.settledAt < right.settledAt;
-  // Byte order of UTF-8 text is code-point order.
-  return left.id() < right.id();
+  // Byte order of UTF-8 text is code-point order; a shorter id that is a prefix goes first.
+  IdCursor leftId(left);
+  IdCursor rightId(right);
+  while (true) {
+    const int l = leftId.next();
+    const int r = rightId.next();
+    if (l != r) return l < r;
+    if (l < 0) return false;
+  }
 }
 
 void sortLedger(std::vector<ReaderRecord>& records) { std::stable_sort(records.begin(), records.end(), ledgerBefore); }

@@ -467,6 +467,19 @@ TEST_F(GameCompanionStoreTest, StatusAndTitleTexts) {
   EXPECT_EQ(store_->title(), "天堂．奢華");
 }
 
+TEST_F(GameCompanionStoreTest, NotifiesOncePerOperationAndNeverForARefusal) {
+  int notices = 0;
+  auto connection = store_->changed.connect([&] { ++notices; });
+  auto refused = next();
+  refused["nonce"] = std::string(48, 'b');
+  EXPECT_FALSE(send(refused));
+  EXPECT_EQ(notices, 0);
+  ASSERT_TRUE(send(next()));
+  EXPECT_EQ(notices, 1);
+  openProfile();
+  EXPECT_EQ(notices, 2) << "a profile switch ends the connection and loads, with one notice";
+}
+
 TEST(GameCompanionAmountTest, TwoDecimalsWithoutGroupingKeepingTheSign) {
   EXPECT_EQ(GameCompanionStore::amount(1234.5), "1234.50");
   EXPECT_EQ(GameCompanionStore::amount(-0.004), "-0.00");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../../support/faulty_system_calls.hpp"
+#include "../../support/temp_dir.hpp"
 #include "slot_ledger_fixtures.hpp"
 
 namespace jix::slots {
@@ -123,6 +125,26 @@ TEST(SlotLedgerFilesTest, WallClockSetBackDoesNotRefuseTheProfilesOwnFiles) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->records.size(), 3U);
   EXPECT_TRUE(result->pending);
+}
+
+TEST(SlotLedgerFolderTest, WritesOnlyBytesThatChangedAndRetriesAfterAFailure) {
+  jix::test::TempDir dir;
+  jix::test::FaultyCalls calls;
+  SlotLedgerFolder folder(calls);
+  ASSERT_EQ(folder.open({dir.path().string(), "members/p"}), SlotLedgerFolder::OpenStatus::opened);
+  ASSERT_TRUE(folder.write(SlotLedgerFolder::kStateName, "{\"a\":1}"));
+  calls.fault = jix::test::FaultyCalls::Fault::rename;
+  EXPECT_TRUE(folder.write(SlotLedgerFolder::kStateName, "{\"a\":1}")) << "the same bytes are not written again";
+  EXPECT_FALSE(folder.write(SlotLedgerFolder::kStateName, "{\"a\":2}"));
+  calls.fault = jix::test::FaultyCalls::Fault::none;
+  EXPECT_TRUE(folder.write(SlotLedgerFolder::kStateName, "{\"a\":2}"));
+
+  // A second holder of the folder is told so and gets nothing open.
+  SlotLedgerFolder second(calls);
+  EXPECT_EQ(second.open({dir.path().string(), "members/p"}), SlotLedgerFolder::OpenStatus::busy);
+  EXPECT_FALSE(second.write(SlotLedgerFolder::kStateName, "{}"));
+  folder.close();
+  EXPECT_EQ(second.open({dir.path().string(), "members/p"}), SlotLedgerFolder::OpenStatus::opened);
 }
 
 }  // namespace

@@ -147,6 +147,18 @@ TEST(SlotLedgerPacketTest, LedgerOrderComparesIdsAsTextAtEqualTimes) {
   const auto machine100 = test::record(5, kNow, 0, "100");
   const auto machine20 = test::record(5, kNow, 0, "20");
   EXPECT_EQ(machine100.id(), "sl2602:100:5");
+  // Every pair orders as its id texts do, prefixes and separators included.
+  const std::vector<ReaderRecord> sample = {machine100,
+                                            machine20,
+                                            test::record(5, kNow, 0, "1"),
+                                            test::record(5, kNow, 0, "12"),
+                                            test::record(55, kNow, 0, "1"),
+                                            test::record(5, kNow, 0, "1000"),
+                                            seth,
+                                            mythology};
+  for (const auto& a : sample) {
+    for (const auto& b : sample) EXPECT_EQ(ledgerBefore(a, b), a.id() < b.id()) << a.id() << " / " << b.id();
+  }
   std::vector<ReaderRecord> list = {machine20, test::record(9, kNow - 10), machine100};
   sortLedger(list);
   EXPECT_EQ(list[0].spinId, "9");
