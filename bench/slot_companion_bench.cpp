@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,10 +127,14 @@ SlotHistoryFile stateFile(std::int64_t held) {
   return file;
 }
 
+// The store's encoding, which reuses each held round's text from when it was added.
 void StateFileEncode(benchmark::State& state) {
   const auto file = stateFile(state.range(0));
+  jix::slots::SlotUnresolvedList unresolved;
+  unresolved = file.unresolved;
+  const std::set<std::string> games;
   std::size_t bytes = 0;
-  for (auto _ : state) bytes = file.encode().size();
+  for (auto _ : state) bytes = jix::slots::encodeState(file.records, file.pending, unresolved, games).size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(StateFileEncode)->Arg(10)->Arg(5'000)->Unit(benchmark::kMillisecond);
@@ -145,12 +150,15 @@ void StateFileEncodeAndWrite(benchmark::State& state) {
     return;
   }
   auto file = stateFile(state.range(0));
+  jix::slots::SlotUnresolvedList unresolved;
+  unresolved = file.unresolved;
+  const std::set<std::string> games;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    // Every round changes the observed time of the last entry, so no write is skipped.
+    // Every round changes the newest record's times, so no write is skipped.
     file.records.back().settledAt += 1;
     file.records.back().startedAt += 1;
-    const auto text = file.encode();
+    const auto text = jix::slots::encodeState(file.records, file.pending, unresolved, games);
     bytes = text.size();
     if (!folder.write(SlotLedgerFolder::kStateName, text)) state.SkipWithError("write failed");
   }

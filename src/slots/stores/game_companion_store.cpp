@@ -162,12 +162,8 @@ void GameCompanionStore::markCorrupt() {
 bool GameCompanionStore::save() {
   if (storageCorrupt_) return false;
   if (!location_) return true;
-  SlotHistoryFile file;
-  file.records = records_;
-  file.pending = journalPending_;
-  file.unresolved = unresolved_;
-  if (!reviewAllGames_.empty()) file.reviewAllGames.emplace(reviewAllGames_.begin(), reviewAllGames_.end());
-  if (!folder_.write(SlotLedgerFolder::kStateName, file.encode())) {
+  if (!folder_.write(SlotLedgerFolder::kStateName,
+                     encodeState(records_, journalPending_, unresolved_, reviewAllGames_))) {
     saveFailed_ = true;
     return false;
   }

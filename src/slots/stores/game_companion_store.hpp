@@ -108,7 +108,7 @@ class GameCompanionStore {
   [[nodiscard]] const std::optional<std::string>& anchoredRoom() const { return anchoredRoom_; }
   [[nodiscard]] bool reviewLatched() const { return reviewLatched_; }
   [[nodiscard]] const std::optional<SlotIncompleteRound>& journalPending() const { return journalPending_; }
-  [[nodiscard]] const std::vector<SlotIncompleteRound>& unresolved() const { return unresolved_; }
+  [[nodiscard]] const std::vector<SlotIncompleteRound>& unresolved() const { return unresolved_.entries(); }
   [[nodiscard]] const std::set<std::string>& reviewAllGames() const { return reviewAllGames_; }
 
   // The reader is live: a following state, a machine in view and a packet within 4 seconds.
@@ -188,7 +188,7 @@ class GameCompanionStore {
 
   bool reviewLatched_ = false;
   std::optional<SlotIncompleteRound> journalPending_;
-  std::vector<SlotIncompleteRound> unresolved_;
+  SlotUnresolvedList unresolved_;
   std::set<std::string> reviewAllGames_;
 };
 

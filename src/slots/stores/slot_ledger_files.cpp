@@ -111,6 +111,56 @@ std::optional<SlotHistoryFile> SlotHistoryFile::decode(std::string_view text) {
   }
 }
 
+SlotUnresolvedList& SlotUnresolvedList::operator=(std::vector<SlotIncompleteRound> entries) {
+  clear();
+  texts_.reserve(entries.size());
+  for (const auto& entry : entries) texts_.push_back(json::canonical(entry.toJson()));
+  entries_ = std::move(entries);
+  return *this;
+}
+
+void SlotUnresolvedList::push_back(SlotIncompleteRound entry) {
+  texts_.push_back(json::canonical(entry.toJson()));
+  entries_.push_back(std::move(entry));
+}
+
+void SlotUnresolvedList::pop_back() {
+  texts_.pop_back();
+  entries_.pop_back();
+}
+
+void SlotUnresolvedList::clear() {
+  texts_.clear();
+  entries_.clear();
+}
+
+std::string encodeState(const std::vector<ReaderRecord>& records, const std::optional<SlotIncompleteRound>& pending,
+                        const SlotUnresolvedList& unresolved, const std::set<std::string>& reviewAllGames) {
+  // The canonical form sorts keys by bytes: pending, records, reviewAllGames, schema, unresolved.
+  std::string text = "{";
+  if (pending) {
+    text += "\"pending\":";
+    text += json::canonical(pending->toJson());
+    text += ',';
+  }
+  text += "\"records\":";
+  text += json::canonical(recordArray(records));
+  if (!reviewAllGames.empty()) {
+    text += ",\"reviewAllGames\":";
+    text += json::canonical(json::Value(std::vector<std::string>(reviewAllGames.begin(), reviewAllGames.end())));
+  }
+  text += ",\"schema\":1,\"unresolved\":[";
+  std::size_t size = text.size() + 2;
+  for (const auto& entry : unresolved.texts()) size += entry.size() + 1;
+  text.reserve(size);
+  for (std::size_t i = 0; i < unresolved.texts().size(); ++i) {
+    if (i > 0) text += ',';
+    text += unresolved.texts()[i];
+  }
+  text += "]}";
+  return text;
+}
+
 std::string encodeRecordList(const std::vector<ReaderRecord>& records) { return json::canonical(recordArray(records)); }
 
 std::optional<std::vector<ReaderRecord>> decodeRecordList(std::string_view text) {

@@ -27,6 +27,37 @@ struct SlotHistoryFile {
   [[nodiscard]] static std::optional<SlotHistoryFile> decode(std::string_view text);
 };
 
+// The rounds held for review, each with its encoded text. The list only grows while a profile is
+// loaded and reaches 5,000 entries, so each entry is encoded once, when it is added, instead of
+// at every save of the state file.
+class SlotUnresolvedList {
+ public:
+  SlotUnresolvedList() = default;
+  SlotUnresolvedList& operator=(std::vector<SlotIncompleteRound> entries);
+
+  [[nodiscard]] const std::vector<SlotIncompleteRound>& entries() const { return entries_; }
+  [[nodiscard]] const std::vector<std::string>& texts() const { return texts_; }
+  [[nodiscard]] std::size_t size() const { return entries_.size(); }
+  [[nodiscard]] bool empty() const { return entries_.empty(); }
+  [[nodiscard]] auto begin() const { return entries_.begin(); }
+  [[nodiscard]] auto end() const { return entries_.end(); }
+
+  void push_back(SlotIncompleteRound entry);
+  void pop_back();
+  void clear();
+
+ private:
+  std::vector<SlotIncompleteRound> entries_;
+  std::vector<std::string> texts_;
+};
+
+// The bytes of `slot-state-v1.json` for this state: the same text as SlotHistoryFile::encode()
+// gives, built from the entries' kept texts.
+[[nodiscard]] std::string encodeState(const std::vector<ReaderRecord>& records,
+                                      const std::optional<SlotIncompleteRound>& pending,
+                                      const SlotUnresolvedList& unresolved,
+                                      const std::set<std::string>& reviewAllGames);
+
 // `rounds.json`: the settled records alone, for readers of the older layout.
 [[nodiscard]] std::string encodeRecordList(const std::vector<ReaderRecord>& records);
 [[nodiscard]] std::optional<std::vector<ReaderRecord>> decodeRecordList(std::string_view text);

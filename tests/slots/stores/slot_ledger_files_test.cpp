@@ -55,6 +55,27 @@ TEST(SlotLedgerFilesTest, StateFileLeavesOutAbsentKeysWritesGamesSortedAndReadsB
   EXPECT_FALSE(SlotHistoryFile::decode(R"({"schema":1,"records":[]})")) << "unresolved is required";
 }
 
+TEST(SlotLedgerFilesTest, StateTextBuiltFromKeptEntryTextsIsTheCanonicalEncoding) {
+  SlotHistoryFile file;
+  file.records = records(3);
+  std::set<std::string> games;
+  SlotUnresolvedList list;
+  EXPECT_EQ(encodeState(file.records, std::nullopt, list, games), file.encode());
+  auto entry = held(kNow);
+  entry.cost = 12.34;
+  entry.reason = "ambiguous";
+  entry.spinId = "9";
+  list = std::vector<SlotIncompleteRound>{entry, held(kNow - 5)};
+  list.push_back(held(kNow - 7));
+  list.push_back(held(kNow - 9));
+  list.pop_back();
+  file.unresolved = list.entries();
+  file.pending = held(kNow + 1);
+  games = {"sl2602", "golden-seth"};
+  file.reviewAllGames = std::vector<std::string>(games.begin(), games.end());
+  EXPECT_EQ(encodeState(file.records, file.pending, list, games), file.encode());
+}
+
 TEST(SlotLedgerFilesTest, StateFileAcceptanceAtEachEdge) {
   struct Row {
     const char* name;
