@@ -140,6 +140,8 @@ class GameCompanionStore {
 
   void merge(const ReaderPacket& packet, std::int64_t now);
   [[nodiscard]] bool releaseHeldRound(const ReaderPacket& packet);
+  // Moves the held round to the unresolved list and saves; puts it back when the save fails.
+  [[nodiscard]] bool moveHeldRoundToUnresolved();
   void restartObservation(std::int64_t at);
   void configureStorage(std::optional<SlotLedgerFolder::Location> location);
   void markCorrupt();

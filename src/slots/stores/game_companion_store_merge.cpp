@@ -108,6 +108,10 @@ bool GameCompanionStore::releaseHeldRound(const ReaderPacket& packet) {
     if (!belongsToPacket(record, packet) || !ids.insert(record.id()).second) return false;
   }
   if (unresolved_.size() >= kMaxUnresolved) return false;
+  return moveHeldRoundToUnresolved();
+}
+
+bool GameCompanionStore::moveHeldRoundToUnresolved() {
   auto held = std::move(*journalPending_);
   unresolved_.push_back(held);
   journalPending_.reset();
@@ -116,7 +120,7 @@ bool GameCompanionStore::releaseHeldRound(const ReaderPacket& packet) {
     unresolvedCount_ = unresolved_.size();
     return true;
   }
-  // The latch stays until the release is on disk: the round must not vanish with a restart.
+  // The latch stays until the move is on disk: the round must not vanish with a restart.
   unresolved_.pop_back();
   journalPending_ = std::move(held);
   reviewLatched_ = true;
@@ -294,12 +298,7 @@ void GameCompanionStore::endConnection() {
     }
     reviewLatched_ = true;
   }
-  const std::int64_t now = clock_.nowMs();
-  const std::int64_t next = strategyObservationEpoch_ == std::numeric_limits<std::int64_t>::max()
-                                ? strategyObservationEpoch_
-                                : strategyObservationEpoch_ + 1;
-  strategyObservationEpoch_ = std::max(next, now);
-  planStartedAt_ = now;
+  restartObservation(clock_.nowMs());
   state_ = reviewLatched_ ? "review" : "waiting";
   resetLiveView();
 }
@@ -322,19 +321,11 @@ bool GameCompanionStore::prepareReaderRefresh() {
     return false;
   }
   if (!journalPending_ || unresolved_.size() >= kMaxUnresolved) return false;
-  auto held = std::move(*journalPending_);
-  unresolved_.push_back(held);
-  journalPending_.reset();
-  reviewLatched_ = false;
-  if (!save()) {
-    unresolved_.pop_back();
-    journalPending_ = std::move(held);
-    reviewLatched_ = true;
+  if (!moveHeldRoundToUnresolved()) {
     state_ = "review";
     changed.emit();
     return false;
   }
-  unresolvedCount_ = unresolved_.size();
   disconnect();
   return true;
 }
