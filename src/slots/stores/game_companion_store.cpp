@@ -196,12 +196,12 @@ const ReaderRecord* GameCompanionStore::findRecord(const std::string& id) const 
   return nullptr;
 }
 
-void GameCompanionStore::insertRecord(const ReaderRecord& record) {
+void GameCompanionStore::insertRecord(const ReaderRecord& record, std::string id) {
   // After every record that does not go after it, so equal keys keep their arrival order as a
   // stable sort would.
   const auto place = std::upper_bound(records_.begin(), records_.end(), record, ledgerBefore);
   records_.insert(place, record);
-  recordIndex_.emplace(record.id(), record.settledAt);
+  recordIndex_.emplace(std::move(id), record.settledAt);
 }
 
 // ---- Review -------------------------------------------------------------------------------------

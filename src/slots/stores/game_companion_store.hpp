@@ -147,8 +147,8 @@ class GameCompanionStore {
   void markCorrupt();
   void rebuildIndex();
   [[nodiscard]] const ReaderRecord* findRecord(const std::string& id) const;
-  // Inserts `record`, whose id is new, at its place in ledger order.
-  void insertRecord(const ReaderRecord& record);
+  // Inserts `record`, whose id `id` is new, at its place in ledger order.
+  void insertRecord(const ReaderRecord& record, std::string id);
   void resetLiveView();
   // disconnect() without its notice, for operations that notify once at their end.
   void endConnection();

@@ -74,8 +74,9 @@ bool roundChanged(const SlotIncompleteRound& held, const SlotIncompleteRound& op
 // The packet's settled records, sorted by what the ledger can do with them.
 struct GameCompanionStore::PacketRecords {
   std::size_t validCount = 0;
-  std::vector<const ReaderRecord*> kept;         // valid and not covered by the journal
-  std::vector<const ReaderRecord*> conflicting;  // kept, but a recorded id with other content
+  std::vector<const ReaderRecord*> kept;                           // valid and not covered by the journal
+  std::vector<const ReaderRecord*> conflicting;                    // kept, but a recorded id with other content
+  std::vector<std::pair<const ReaderRecord*, std::string>> fresh;  // kept with an id the ledger lacks
   bool duplicateKept = false;
 };
 
@@ -151,9 +152,11 @@ void GameCompanionStore::merge(const ReaderPacket& packet, std::int64_t now) {
                                      [&](const SlotIncompleteRound& entry) { return entry.matches(record); });
     if (covered) continue;
     sorted.kept.push_back(&record);
-    const std::string id = record.id();
+    std::string id = record.id();
     if (!keptIds.insert(id).second) sorted.duplicateKept = true;
-    if (const auto* known = findRecord(id); known != nullptr && !(*known == record)) {
+    if (const auto* known = findRecord(id); known == nullptr) {
+      sorted.fresh.emplace_back(&record, std::move(id));
+    } else if (!(*known == record)) {
       sorted.conflicting.push_back(&record);
     }
   }
@@ -254,13 +257,9 @@ void GameCompanionStore::merge(const ReaderPacket& packet, std::int64_t now) {
     planStartedAt_ = packet.checkedAt;
   }
   if (!baselineStake_ && state_ == "ready" && current_) baselineStake_ = current_->stake;
-  bool appended = false;
-  for (const ReaderRecord* record : sorted.kept) {
-    if (recordIndex_.contains(record->id())) continue;
-    insertRecord(*record);
-    appended = true;
-  }
-  if (appended) {
+  // The kept records of a packet on this path have distinct ids, so each fresh one is new.
+  for (auto& [record, id] : sorted.fresh) insertRecord(*record, std::move(id));
+  if (!sorted.fresh.empty()) {
     // The earliest settled go first.
     if (records_.size() > kMaxRecords) {
       const auto excess = static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords);
