@@ -282,6 +282,38 @@ TEST_F(GameCompanionStoreTest, VanishedRoundLatchesUnlessItsRecordCloses) {
   EXPECT_TRUE(store_->records().empty());
 }
 
+TEST_F(GameCompanionStoreTest, HeldFreeGameIsClosedOnlyByARecordThatAwardedFreeGames) {
+  for (const std::int64_t awarded : {0, 1}) {
+    store_->switchMember(std::nullopt, std::nullopt);
+    ASSERT_TRUE(send(next()));
+    const auto started = clock_.nowMs();
+    auto spin = running(started);
+    spin["pending"]["freeGame"] = true;
+    ASSERT_TRUE(send(spin));
+    auto r = test::record(1, started);
+    r.freeAwarded = awarded;
+    ASSERT_TRUE(send(readyWith({r})));
+    EXPECT_EQ(store_->reviewLatched(), awarded == 0) << awarded;
+    EXPECT_EQ(store_->records().size(), awarded == 0 ? 0U : 1U) << awarded;
+  }
+}
+
+TEST_F(GameCompanionStoreTest, CleanPacketOfAnotherGameWithASpinPendingIsHeldAgainAfterTheRelease) {
+  ASSERT_TRUE(send(next()));
+  auto review = next();
+  review["state"] = "review";
+  ASSERT_TRUE(send(review));
+  auto seth = next();
+  seth["game"] = "golden-seth";
+  seth["version"] = "v1.1.5_8";
+  seth["state"] = "running";
+  seth["pending"] = test::pending(clock_.nowMs());
+  ASSERT_TRUE(send(seth, test::kAtgOrigin));
+  EXPECT_EQ(store_->unresolvedCount(), 1U) << "the sl2602 round was released";
+  EXPECT_TRUE(store_->reviewLatched());
+  EXPECT_EQ(store_->reviewGame(), "golden-seth");
+}
+
 TEST_F(GameCompanionStoreTest, ObservationRestartsAfterA4000msGapInTheReadersClock) {
   ASSERT_TRUE(send(next()));
   for (const std::int64_t gap : {3'999, 4'000}) {
