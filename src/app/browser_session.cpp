@@ -51,7 +51,8 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
       hosts_(BrowserAddressHosts::from(config_.sites())),
       rsgPolicy_(config_.sites().rsgGameWebOriginPattern),
       address_(config_.sites().defaultPortalUrl),
-      companion_(std::nullopt, false),
+      // Declared before the baccarat store, so it copies `dataFolder` before that store takes it.
+      companion_(clock_, dataFolder, slots::GameCompanionStore::originsFrom(config_.sites())),
       rooms_(clock_, slots::RoomScoutSites::from(config_.sites())),
       publicAssets_(clock_, config_.sites().thorSiteOrigin, config_.sites().rsgGameWebOriginPattern),
       baccarat_(clock_, scheduler_, config_.sites().baccaratOrigins, std::move(dataFolder),

@@ -172,6 +172,30 @@ class BrowserSessionTest : public ::testing::Test {
     return {clock_, nonceOf(view), frameID};
   }
 
+  // A slot reader packet of "golden-seth" on machine 77 that the companion ledger accepts from the
+  // ATG game frame under `nonce`: read now by the reader frame `frameID`.
+  platform::json::Value companionPacket(const std::string& nonce, const std::string& frameID = "reader1",
+                                        const std::string& state = "ready") {
+    return {{"channel", "jix:mobile-readonly"},
+            {"nonce", nonce},
+            {"frameID", frameID},
+            {"game", "golden-seth"},
+            {"version", "v1.1.5_8"},
+            {"state", state},
+            {"current",
+             {{"balance", 100.0},
+              {"stake", 1.0},
+              {"displayWin", 0.0},
+              {"room", "77"},
+              {"spinId", ""},
+              {"freeActive", false},
+              {"spinStatus", "idle"},
+              {"autoActive", false}}},
+            {"totals", {{"count", 0}, {"cost", 0.0}, {"payout", 0.0}, {"net", 0.0}}},
+            {"records", platform::json::Value::array()},
+            {"checkedAt", clock_.nowMs()}};
+  }
+
   // Starts a T9 table move from table 5 to table 9 approved now for the reader `frameID` of `view`.
   void beginTableSwitch(platform::web::WebViewId view, const std::string& frameID = "reader1") {
     baccarat::JixT9StageApproval approval;

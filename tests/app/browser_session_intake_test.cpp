@@ -24,7 +24,10 @@ const std::string kAtgFrame = "https://atg-game.example/egames/seth/index.html?g
 // what the room scout and the asset inventory took,
 // and what the baccarat store took: a reader source, pinned by origin and frame id, or the visible
 // T9 game. It takes a message only with the origin, frame address and nonce its reader posted from.
-std::vector<std::string> receives(BrowserSession& session, const std::string& nonce) {
+// The companion ledger is real too: it reports the packet it took ("accepted|game|frame", which it
+// does only from its game's origin under the view's nonce) or the reason it logged for a refusal.
+std::vector<std::string> receives(BrowserSession& session, const std::string& nonce,
+                                  const platform::CapturingLogSink& log) {
   std::vector<std::string> found;
   const auto& baccarat = session.baccarat();
   if (baccarat.visibleIdentity()) found.push_back("baccarat:visibleIdentity");
@@ -39,7 +42,14 @@ std::vector<std::string> receives(BrowserSession& session, const std::string& no
       found.push_back(std::string(store) + ":" + call);
     }
   };
-  collect("companion", session.companion().standIn.calls);
+  const auto& companion = session.companion();
+  if (companion.lastCheckedAt() > 0) {
+    found.push_back("companion:accepted|" + companion.game().value_or("-") + "|" +
+                    companion.sourceFrame().value_or("-"));
+  }
+  for (const auto& record : log.records()) {
+    if (record.category == "companion-intake") found.push_back("companion:" + record.message);
+  }
   collect("rsgRounds", session.rsgRounds().standIn.calls);
   // The room scout and the asset inventory are the real stores: what they took shows in their state.
   if (const auto& rooms = session.rooms(); rooms.sourceFrame()) {
@@ -66,7 +76,6 @@ struct Delivery {
 };
 
 void acceptEverything(BrowserSession& session) {
-  session.companion().standIn.accepts = true;
   session.rsgRounds().standIn.accepts = true;
   session.slotSymbols().standIn.accepts = true;
 }
@@ -75,10 +84,13 @@ void verifyRsg(BrowserSession&, BrowserSessionTestAccess& access, WebViewId game
   access.verifiedRsgOrigins()[game] = kRsgOrigin + "|PowerOfThor";
 }
 
-Value readonly(const std::string&) { return {{"channel", "jix:mobile-readonly"}, {"checkedAt", 1}}; }
-
 class ReaderIntakeTest : public BrowserSessionTest {
  protected:
+  // A slot reader packet the companion ledger takes, under the nonce a row's view has.
+  std::function<Value(const std::string& nonce)> readonly() {
+    return [this](const std::string& nonce) { return companionPacket(nonce); };
+  }
+
   // Messages the baccarat store accepts from the frame a row names, once they reach it.
   std::function<Value(const std::string& nonce)> visibleGame(bool present = true) {
     return [this, present](const std::string& nonce) { return BaccaratEvents{clock_, nonce}.visibleGame(present); };
@@ -103,8 +115,10 @@ class ReaderIntakeTest : public BrowserSessionTest {
     if (row.arrange) row.arrange(session(), access(), game);
     auto m = message(frame(game, 4, row.main, row.frameUrl), row.body(nonce));
     if (row.tamper) row.tamper(m, portal_);
+    platform::CapturingLogSink log;
+    const platform::ScopedLogSink scoped(log);
     deliver(m);
-    return receives(session(), nonce);
+    return receives(session(), nonce, log);
   }
 };
 
@@ -200,24 +214,19 @@ TEST_F(ReaderIntakeTest, EachChannelReachesItsStoreWithOriginFrameAndNonce) {
        {},
        {},
        "rooms:sl2602|scan1|-"},
-      {"slot companion",
-       kAtgFrame,
-       kAtgFrame,
-       true,
-       readonly,
-       {},
-       {},
-       "companion:receive|https://atg-game.example|-|{N}"},
+      {"slot companion", kAtgFrame, kAtgFrame, true, readonly(), {}, {}, "companion:accepted|golden-seth|reader1"},
       {"an unknown channel goes to the companion, which judges it",
        kAtgFrame,
        kAtgFrame,
        true,
-       [](const std::string&) {
-         return Value{{"channel", "jix:other"}};
+       [this](const std::string& nonce) {
+         auto body = companionPacket(nonce);
+         body["channel"] = "jix:other";
+         return body;
        },
        {},
        {},
-       "companion:receive|https://atg-game.example|-|{N}"},
+       "companion:refused: channel"},
       {"a body that is no object goes to the companion",
        kAtgFrame,
        kAtgFrame,
@@ -227,7 +236,7 @@ TEST_F(ReaderIntakeTest, EachChannelReachesItsStoreWithOriginFrameAndNonce) {
        },
        {},
        {},
-       "companion:receive|https://atg-game.example|-|{N}"},
+       "companion:refused: undecodable"},
       {"a machine-switch event goes to no store",
        kAtgFrame,
        kAtgFrame,
@@ -242,10 +251,10 @@ TEST_F(ReaderIntakeTest, EachChannelReachesItsStoreWithOriginFrameAndNonce) {
        kAtgFrame,
        kAtgFrame,
        true,
-       readonly,
+       readonly(),
        {},
        [](ScriptMessage& m, WebViewId) { m.frame.securityOrigin.port = 443; },
-       "companion:receive|https://atg-game.example|-|{N}"},
+       "companion:accepted|golden-seth|reader1"},
   };
   for (const auto& row : rows) {
     const auto got = run(row);
@@ -256,13 +265,13 @@ TEST_F(ReaderIntakeTest, EachChannelReachesItsStoreWithOriginFrameAndNonce) {
 
 TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
   const Delivery rows[] = {
-      {"workspace not ready", kAtgFrame, kAtgFrame, true, readonly,
+      {"workspace not ready", kAtgFrame, kAtgFrame, true, readonly(),
        [](BrowserSession&, BrowserSessionTestAccess&, WebViewId) {}, [](ScriptMessage&, WebViewId) {}, ""},
       {"another handler name",
        kAtgFrame,
        kAtgFrame,
        true,
-       readonly,
+       readonly(),
        {},
        [](ScriptMessage& m, WebViewId) { m.name = "jixreader"; },
        ""},
@@ -270,7 +279,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kAtgFrame,
        kAtgFrame,
        true,
-       readonly,
+       readonly(),
        {},
        [](ScriptMessage& m, WebViewId portal) {
          m.webView = portal;
@@ -281,7 +290,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kAtgFrame,
        kAtgFrame,
        true,
-       readonly,
+       readonly(),
        {},
        [](ScriptMessage& m, WebViewId) { m.webView = WebViewId{999}; },
        ""},
@@ -289,16 +298,16 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kAtgFrame,
        kAtgFrame,
        true,
-       readonly,
+       readonly(),
        [](BrowserSession&, BrowserSessionTestAccess& access, WebViewId game) { access.readerNonces().erase(game); },
        {},
        ""},
-      {"plain http", kAtgFrame, "http://atg-game.example/egames/seth/?gn=golden-seth", true, readonly, {}, {}, ""},
+      {"plain http", kAtgFrame, "http://atg-game.example/egames/seth/?gn=golden-seth", true, readonly(), {}, {}, ""},
       {"https on port 8443",
        kAtgFrame,
        kAtgFrame,
        true,
-       readonly,
+       readonly(),
        {},
        [](ScriptMessage& m, WebViewId) { m.frame.securityOrigin.port = 8443; },
        ""},
@@ -306,7 +315,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kAtgFrame,
        kAtgFrame,
        true,
-       readonly,
+       readonly(),
        {},
        [](ScriptMessage& m, WebViewId) {
          m.body = "{\"channel\":\"" + std::string(ScriptMessage::kMaxBodyBytes, 'x') + "\"}";
@@ -316,7 +325,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kAtgFrame,
        kAtgFrame,
        true,
-       readonly,
+       readonly(),
        {},
        [](ScriptMessage& m, WebViewId) { m.body = "{\"channel\":"; },
        ""},
@@ -464,8 +473,10 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
       acceptEverything(session());
       const auto game = openGameWindow(row.page);
       const std::string nonce = nonceOf(game);
+      platform::CapturingLogSink log;
+      const platform::ScopedLogSink scoped(log);
       deliver(message(frame(game, 4, true, row.frameUrl), row.body(nonce)));
-      EXPECT_TRUE(receives(session(), nonce).empty()) << row.name;
+      EXPECT_TRUE(receives(session(), nonce, log).empty()) << row.name;
       continue;
     }
     EXPECT_TRUE(run(row).empty()) << row.name;
@@ -546,16 +557,21 @@ TEST_F(ReaderIntakeTest, CheckedAtIsTruncatedAndAnythingOutOfRangeCountsAsZero) 
       {"boolean", true, 0},
       {"absent", nullptr, 0},
   };
+  // The room scout and the slot companion ledger check a reader's checkedAt themselves and take
+  // only a time within seconds of ours; the RSG round intake leaves it to the session.
   makeReady();
   acceptEverything(session());
-  session().companion().standIn.game = "golden-seth";
-  session().companion().standIn.current = slots::ReaderCurrent{"1234", false, std::nullopt, std::nullopt};
-  const auto game = openGameWindow(kAtgFrame);
+  session().rsgRounds().standIn.activeGame = "PowerOfThor";
+  const auto game = openGameWindow(kRsgGameUrl);
+  verifyRsg(session(), access(), game);
+  const std::string nonce = nonceOf(game);
+  const auto rsgFrame = frame(game, 4, true, kRsgGameUrl);
+  deliver(message(rsgFrame, thorReading(nonce)));  // the room scout now shows the Thor game
   for (const auto& row : rows) {
     session().strategies().gameDidClose();  // forgets the last context
-    Value body = {{"channel", "jix:mobile-readonly"}};
+    Value body = {{"channel", "jix:rsg-rounds"}, {"nonce", nonce}, {"game", "PowerOfThor"}};
     if (!row.checkedAt.is_null()) body["checkedAt"] = row.checkedAt;
-    deliver(message(frame(game, 4, true, kAtgFrame), body));
+    deliver(message(rsgFrame, body));
     ASSERT_TRUE(session().strategies().latest()) << row.name;
     EXPECT_EQ(session().strategies().latest()->receivedAt, row.expected) << row.name;
   }
@@ -637,21 +653,22 @@ TEST_F(ReaderIntakeTest, AVisibleGameThatIsNoLongerShownForgetsItsFrame) {
 TEST_F(ReaderIntakeTest, TheCompanionsGameFrameBecomesTheSlotCommandTarget) {
   makeReady();
   acceptEverything(session());
-  auto& companion = session().companion().standIn;
-  companion.game = "golden-seth";
-  companion.sourceFrame = "owner1";
   const auto game = openGameWindow(kAtgFrame);
   access().slotSymbolOwner() = "owner0";
 
+  // The ledger takes the reader "owner1" from any frame of the ATG site, but only the game page of
+  // the game it reports is the target of slot commands.
   const auto other = frame(game, 3, false, "https://atg-game.example/egames/seth/index.html?gn=egyptian-mythology");
-  deliver(message(other, {{"channel", "jix:mobile-readonly"}}));
+  deliver(message(other, companionPacket(nonceOf(game), "owner1")));
+  EXPECT_EQ(session().companion().sourceFrame(), "owner1");
   EXPECT_FALSE(access().slotNavigationFrame());
   // The slot reader moved to another frame: the symbol reader of the old one is let go.
   EXPECT_FALSE(access().slotSymbolOwner());
   EXPECT_EQ(session().slotSymbols().standIn.calls.back(), "resetConnection|-");
 
+  clock_.advanceMs(500);
   const auto atg = frame(game, 4, false, kAtgFrame);
-  deliver(message(atg, {{"channel", "jix:mobile-readonly"}}));
+  deliver(message(atg, companionPacket(nonceOf(game), "owner1")));
   EXPECT_EQ(access().slotNavigationFrame(), atg);
   EXPECT_EQ(access().slotNavigationFrameID(), "owner1");
   EXPECT_EQ(session().detectedGame(), "golden-seth");
@@ -661,13 +678,15 @@ TEST_F(ReaderIntakeTest, AnAtgBoardRecordsItsOwnerAndTheRoomTheCompanionVerified
   makeReady();
   acceptEverything(session());
   session().slotSymbols().standIn.profiles = {{"golden-seth", "戰神賽特 2", "v1.1.5_8", "ATG"}};
-  auto& companion = session().companion().standIn;
-  companion.game = "golden-seth";
-  companion.sourceFrame = "abc123";
-  companion.connected = true;
-  companion.current = slots::ReaderCurrent{"1234", false, "idle", false};
   const auto game = openGameWindow(kAtgFrame);
   const std::string nonce = nonceOf(game);
+  // The companion ledger follows the reader "abc123", which shows machine 1234.
+  auto reading = companionPacket(nonce, "abc123");
+  reading["current"]["room"] = "1234";
+  deliver(message(frame(game, 4, false, kAtgFrame), reading));
+  ASSERT_TRUE(session().companion().connected());
+  access().setDetectedGame(std::nullopt);
+  session().strategies().gameDidClose();  // forgets the last context
   const auto symbols = [&](const char* kind, const char* state) {
     return Value{{"channel", "jix:slot-symbols"}, {"game", "golden-seth"}, {"nonce", nonce}, {"version", "v1.1.5_8"},
                  {"ownerFrameID", "abc123"},      {"kind", kind},          {"state", state}};
@@ -739,40 +758,45 @@ TEST_F(TableSwitchReadBackTest, AReadBackNeedsTheLegacyFeature) {
 TEST_F(ReaderIntakeTest, AFreshReadingOfTheSwitchingGameReachesTheMachineSwitch) {
   makeReady();
   acceptEverything(session());
-  auto& companion = session().companion().standIn;
-  companion.game = "golden-seth";
-  companion.sourceFrame = "owner1";
-  companion.state = "ready";
-  companion.lastCheckedAt = 1'700'000'000'000;
-  companion.current = slots::ReaderCurrent{"77", true, "idle", std::nullopt};
-  companion.pending = slots::ReaderPending{};
   const auto game = openGameWindow(kAtgFrame);
   const auto atg = frame(game, 4, false, kAtgFrame);
+  // A free game running on machine 77, the reader not saying whether auto-spin is on.
+  const std::int64_t started = clock_.nowMs();
+  const auto reading = [&] {
+    auto body = companionPacket(nonceOf(game), "owner1", "running");
+    body["current"]["freeActive"] = true;
+    body["current"]["freeRemaining"] = 3;
+    body["current"].erase("autoActive");
+    body["pending"] = {{"cost", 1.0},          {"freeAwarded", 0}, {"displayWin", 0.0},
+                       {"needsReview", false}, {"room", "77"},     {"startedAt", started}};
+    return body;
+  };
 
-  deliver(message(atg, {{"channel", "jix:mobile-readonly"}}));
+  deliver(message(atg, reading()));
   EXPECT_TRUE(session().roomSwitch().standIn.observed.empty());
 
   access().slotNavigationOwner() = game;
-  deliver(message(atg, {{"channel", "jix:mobile-readonly"}}));
+  clock_.advanceMs(500);
+  const auto checkedAt = clock_.nowMs();
+  deliver(message(atg, reading()));
   ASSERT_EQ(session().roomSwitch().standIn.observed.size(), 1U);
   EXPECT_EQ(session().roomSwitch().standIn.observed[0],
-            (radar::JixRoomSwitchContext{kProfileKey, "golden-seth", "v1.1.5_8", "77", "ready", 1'700'000'000'000, true,
-                                         true, "idle", std::nullopt}));
+            (radar::JixRoomSwitchContext{kProfileKey, "golden-seth", "v1.1.5_8", "77", "running", checkedAt, true, true,
+                                         "idle", std::nullopt}));
   EXPECT_EQ(session().roomSwitch().standIn.calls.back(), "observe|" + std::to_string(clock_.nowMs()));
 }
 
 TEST_F(ReaderIntakeTest, AnAcceptedMessageNotifiesOnceAndARefusedOneNotAtAll) {
   makeReady();
   acceptEverything(session());
-  session().companion().standIn.game = "golden-seth";
   const auto game = openGameWindow(kAtgFrame);
   int notices = 0;
   auto connection = session().changed.connect([&] { ++notices; });
-  auto refused = message(frame(game, 4, true, kAtgFrame), {{"channel", "jix:mobile-readonly"}});
+  auto refused = message(frame(game, 4, true, kAtgFrame), companionPacket(nonceOf(game)));
   refused.frame.securityOrigin.scheme = "http";
   deliver(refused);
   EXPECT_EQ(notices, 0);
-  deliver(message(frame(game, 4, true, kAtgFrame), {{"channel", "jix:mobile-readonly"}}));
+  deliver(message(frame(game, 4, true, kAtgFrame), companionPacket(nonceOf(game))));
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(session().detectedGame(), "golden-seth");
 }
@@ -810,15 +834,19 @@ class ReaderFloodTest : public ReaderIntakeTest {
     makeReady();
     acceptEverything(session());
     game_ = openGameWindow(kAtgFrame);
+    accepted_ = session().companion().changed.connect([this] { ++acceptedCount_; });
+    scoped_.emplace(log_);
   }
 
+  // The messages that reached the companion ledger: those it took and those it refused.
   std::size_t companionReceipts() const {
-    return static_cast<std::size_t>(std::count_if(session_->companion().standIn.calls.begin(),
-                                                  session_->companion().standIn.calls.end(),
-                                                  [](const std::string& call) { return call.starts_with("receive"); }));
+    const auto records = log_.records();
+    return acceptedCount_ + static_cast<std::size_t>(std::count_if(records.begin(), records.end(), [](const auto& r) {
+             return r.category == "companion-intake";
+           }));
   }
 
-  // A companion message of exactly `bytes` bytes of JSON, which the stand-in store takes.
+  // A companion message of exactly `bytes` bytes of JSON; the ledger refuses one that large.
   static ScriptMessage sized(const platform::web::FrameInfo& from, std::size_t bytes) {
     auto m = message(from, {{"channel", "jix:mobile-readonly"}, {"pad", ""}});
     m.body.insert(m.body.size() - 2, bytes - m.body.size(), 'p');
@@ -826,6 +854,10 @@ class ReaderFloodTest : public ReaderIntakeTest {
   }
 
   WebViewId game_;
+  std::size_t acceptedCount_ = 0;
+  platform::Connection accepted_;
+  platform::CapturingLogSink log_;
+  std::optional<platform::ScopedLogSink> scoped_;
 };
 
 TEST_F(ReaderFloodTest, BodyOverTheLargestChannelCapIsRefusedUnparsedOneAtTheCapIsHandedOn) {
@@ -840,12 +872,14 @@ TEST_F(ReaderFloodTest, FrameOverItsBudgetIsDroppedAndTheDropsAreCountedWithoutT
   platform::CapturingLogSink sink;
   platform::ScopedLogSink scoped(sink);
   const auto flooding = frame(game_, 4, true, kAtgFrame);
-  auto secret = message(flooding, {{"channel", "jix:mobile-readonly"}, {"secret", "s3cr3t-body"}});
+  auto body = companionPacket(nonceOf(game_));
+  body["secret"] = "s3cr3t-body";
+  auto secret = message(flooding, body);
   for (int index = 0; index < 80; ++index) deliver(secret);
   const auto budget = platform::web::FrameMessageBudget::kReaderLimits.messagesPerSecond;
   EXPECT_EQ(companionReceipts(), budget);
   // Another frame of the same page keeps its own budget.
-  deliver(message(frame(game_, 5, false, kAtgFrame), {{"channel", "jix:mobile-readonly"}}));
+  deliver(message(frame(game_, 5, false, kAtgFrame), companionPacket(nonceOf(game_))));
   EXPECT_EQ(companionReceipts(), budget + 1);
 
   // A second later the frame is heard again, and the drops are counted in one debug line.

@@ -93,8 +93,8 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   startObservingSeth(session());
   session().slotSymbols().standIn.calls.clear();
   session().rsgRounds().standIn.calls.clear();
-  session().companion().standIn.calls.clear();
   fillRoomStores();
+  const auto companionEpoch = session().companion().strategyObservationEpoch();
 
   session().stopRoomReader();
 
@@ -127,7 +127,7 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   // The nonce, the user scripts and the slot companion ledger stay.
   EXPECT_EQ(access().readerNonces().count(game), 1U);
   EXPECT_TRUE(engine_.callsOf(EngineCall::Kind::removeAllUserScripts).empty());
-  EXPECT_TRUE(session().companion().standIn.calls.empty());
+  EXPECT_EQ(session().companion().strategyObservationEpoch(), companionEpoch) << "not disconnected";
 }
 
 TEST_F(ReaderRefreshTest, StopSendsTheSymbolStopToTheMainFrameAndTheT9StopToTheVisibleFrame) {
@@ -175,12 +175,12 @@ TEST_F(ReaderRefreshTest, ActivatingAnotherPageStopsTheReadersOfThePageLeft) {
   const auto game = openGameWindow("https://game.example/");
   access().roomFrame() = frame(game, 7, false, "https://thor.example/rooms");
   engine_.clearCalls();
-  session().companion().standIn.calls.clear();
+  const auto companionEpoch = session().companion().strategyObservationEpoch();
   session().activate(portal_);
   const auto list = evaluations();
   ASSERT_EQ(list.size(), 4U);
   for (const auto& evaluation : list) EXPECT_EQ(evaluation.view, game.value);
-  EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"disconnect"});
+  EXPECT_GT(session().companion().strategyObservationEpoch(), companionEpoch) << "disconnected";
   EXPECT_EQ(session().activeWebView(), portal_);
 }
 
@@ -380,18 +380,25 @@ class SlotRefreshTest : public ReaderRefreshTest {
     makeSession();
     makeReady();
     game_ = openGameWindow(kAtgFrame);
-    auto& companion = session().companion().standIn;
-    companion.state = "review";
-    companion.game = "golden-seth";
-    companion.current = slots::ReaderCurrent{"12", false, "idle", false};
-    companion.sourceFrame = "owner1";
-    companion.lastCheckedAt = clock_.nowMs() - 3'999;
-    companion.accepts = true;
+    // The companion ledger holds a round of golden-seth for review, read by "owner1" on the idle
+    // machine 12 almost 4 seconds ago.
+    deliver(message(frame(game_, 5, false, kAtgFrame), reading()));
+    ASSERT_TRUE(session().companion().reviewLatched());
+    clock_.advanceMs(3'999);
     access().setDetectedGame("golden-seth");
     access().slotNavigationFrame() = frame(game_, 5, false, kAtgFrame);
     access().slotNavigationFrameID() = "owner1";
     oldNonce_ = nonceOf(game_);
     engine_.clearCalls();
+  }
+
+  // A reading of the slot reader "owner1" in the review state, read now (or `ahead` ms later by
+  // the reader's clock).
+  platform::json::Value reading(const std::string& state = "review", std::int64_t ahead = 0) {
+    auto body = companionPacket(nonceOf(game_), "owner1", state);
+    body["current"]["room"] = "12";
+    body["checkedAt"] = clock_.nowMs() + ahead;
+    return body;
   }
 
   TempDir temp_;
@@ -401,12 +408,16 @@ class SlotRefreshTest : public ReaderRefreshTest {
 
 TEST_F(SlotRefreshTest, IsOfferedOnlyForAnIdleGameUnderReviewWithAFreshReading) {
   EXPECT_TRUE(session().canRefreshGameReader());
-  session().companion().standIn.lastCheckedAt = clock_.nowMs() - 4'000;
+  clock_.advanceMs(1);  // the reading is 4 s old
   EXPECT_FALSE(session().canRefreshGameReader());
-  session().companion().standIn.lastCheckedAt = clock_.nowMs() + 1;
+  const auto slot = frame(game_, 5, false, kAtgFrame);
+  deliver(message(slot, reading("review", 1)));  // the reader's clock runs 1 ms ahead
   EXPECT_FALSE(session().canRefreshGameReader());
-  session().companion().standIn.lastCheckedAt = clock_.nowMs();
-  session().companion().standIn.current->autoActive = std::nullopt;
+  clock_.advanceMs(1);
+  EXPECT_TRUE(session().canRefreshGameReader());
+  auto unknownAuto = reading();
+  unknownAuto["current"].erase("autoActive");
+  deliver(message(slot, unknownAuto));
   EXPECT_FALSE(session().canRefreshGameReader());
 }
 
@@ -418,7 +429,9 @@ TEST_F(SlotRefreshTest, APageThatRefusesTheReplacementGoesOnWithItsOldReader) {
   answerLast(ScriptResult::value("true"));
   EXPECT_NE(nonceOf(game_), oldNonce_);
   EXPECT_FALSE(access().slotNavigationFrame());
-  EXPECT_EQ(session().companion().standIn.calls.back(), "prepareReaderRefresh");
+  // The held round went to the unresolved list before the reader was replaced.
+  EXPECT_EQ(session().companion().unresolvedCount(), 1U);
+  EXPECT_FALSE(session().companion().reviewLatched());
   ASSERT_EQ(evaluations().size(), 2U);
   EXPECT_TRUE(evaluations()[1].text.starts_with("(()=>{if(window.__jixMobileSlotReaderV1?.readyForRestart"));
   EXPECT_TRUE(evaluations()[1].text.ends_with(";return true;})()"));
@@ -431,8 +444,11 @@ TEST_F(SlotRefreshTest, APageThatRefusesTheReplacementGoesOnWithItsOldReader) {
   EXPECT_EQ(session().message(), "遊戲狀態已變更，請等本輪及免費局結束後再試。");
 
   // The old reader's messages are taken under its nonce again.
-  deliver(message(frame(game_, 5, false, kAtgFrame), {{"channel", "jix:mobile-readonly"}}));
-  EXPECT_EQ(session().companion().standIn.calls.back(), "receive|https://atg-game.example|-|" + oldNonce_);
+  clock_.advanceMs(100);
+  auto old = reading("ready");
+  old["nonce"] = oldNonce_;
+  deliver(message(frame(game_, 5, false, kAtgFrame), old));
+  EXPECT_EQ(session().companion().lastCheckedAt(), clock_.nowMs());
 }
 
 TEST_F(SlotRefreshTest, AGameThatIsStillMovingIsNotReplaced) {
@@ -444,9 +460,11 @@ TEST_F(SlotRefreshTest, AGameThatIsStillMovingIsNotReplaced) {
 }
 
 TEST_F(SlotRefreshTest, ASymbolReaderInConflictIsReinstalledInTheSlotReadersFrame) {
-  auto& companion = session().companion().standIn;
-  companion.state = "ready";
-  companion.connected = true;
+  // The held round is let go and the reader reads the machine cleanly again.
+  ASSERT_TRUE(session().companion().prepareReaderRefresh());
+  deliver(message(frame(game_, 5, false, kAtgFrame), reading("ready")));
+  ASSERT_EQ(session().companion().state(), "ready");
+  ASSERT_TRUE(session().companion().connected());
   session().slotSymbols().standIn.boardConflicts = {"golden-seth"};
   access().slotSymbolOwner() = "owner1";
   ASSERT_TRUE(session().canRefreshGameReader());

@@ -139,7 +139,7 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   // The baccarat store keeps its files in the profile's directory of the data folder it was given.
   EXPECT_TRUE(session().baccarat().historyUsesStorage());
   EXPECT_TRUE(std::filesystem::is_directory(data_.path() / "members" / kProfileKey));
-  EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  EXPECT_TRUE(session().companion().hasStorage());
   EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
   EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
   // The strategy store now keeps the history of this profile.
@@ -204,7 +204,8 @@ TEST_F(BrowserSessionTest, ARefusedBaccaratSwitchKeepsTheWorkspaceNotReadyAndSay
   ASSERT_TRUE(store.receive(events.tableEvent(7, "1001", 107, bankerWin()), kT9Origin, kT9Table, nonce,
                             platform::web::FrameRef{}));
   ASSERT_TRUE(store.historySaveFailed());
-  session().companion().standIn.calls.clear();
+  // Every switch of the companion ledger ends its reader connection, which starts a new epoch.
+  const auto companionEpoch = session().companion().strategyObservationEpoch();
   session().cloudRadar().standIn.calls.clear();
 
   profiles_.key = "ffffffffffffffffffffffff";
@@ -212,7 +213,7 @@ TEST_F(BrowserSessionTest, ARefusedBaccaratSwitchKeepsTheWorkspaceNotReadyAndSay
   EXPECT_FALSE(session().memberWorkspaceReady());
   EXPECT_EQ(session().memberNamespace(), kProfileKey);
   EXPECT_EQ(session().message(), "百家樂紀錄尚未保存，請檢查儲存空間後重試。");
-  EXPECT_TRUE(session().companion().standIn.calls.empty());
+  EXPECT_EQ(session().companion().strategyObservationEpoch(), companionEpoch);
   EXPECT_TRUE(session().cloudRadar().standIn.calls.empty());
 
   // Once the round can be saved, the switch goes through and the text goes away.
@@ -279,14 +280,15 @@ TEST_F(BrowserSessionTest, RadarPresetsSetTheFilterForTheTwoAtgGamesOnly) {
 
 TEST_F(BrowserSessionTest, ANewNavigationStopsReadersOnlyForTheActiveWebView) {
   const auto game = openGameWindow("https://game.example/");
-  session().companion().standIn.calls.clear();
+  // Each disconnect of the companion ledger starts a new observation epoch.
+  const auto epoch = session().companion().strategyObservationEpoch();
   session().didStartProvisionalNavigation(portal_);
-  EXPECT_TRUE(session().companion().standIn.calls.empty());
+  EXPECT_EQ(session().companion().strategyObservationEpoch(), epoch);
 
   session().setMessage("x");
   startObservingSeth(session());
   session().didStartProvisionalNavigation(game);
-  EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"disconnect"});
+  EXPECT_EQ(session().companion().strategyObservationEpoch(), std::max(epoch + 1, clock_.nowMs()));
   EXPECT_EQ(session().strategies().result().headline, kGamePageClosed);
   EXPECT_FALSE(session().message());
 }
@@ -294,16 +296,18 @@ TEST_F(BrowserSessionTest, ANewNavigationStopsReadersOnlyForTheActiveWebView) {
 TEST_F(BrowserSessionTest, AnEndedContentProcessStopsReadersAndReportsTheLostPage) {
   const auto game = openGameWindow("https://game.example/");
   engine_.setViewState(game, {"https://game.example/", "", 0.5, true}, ViewStateField::loading);
+  const auto epoch = session().companion().strategyObservationEpoch();
   session().webContentProcessDidTerminate(game);
   EXPECT_FALSE(session().isLoading());
   EXPECT_DOUBLE_EQ(session().progress(), 0.0);
   EXPECT_EQ(session().message(), "遊戲連線已中斷，請先回大廳。");
-  EXPECT_EQ(session().companion().standIn.calls.back(), "disconnect");
+  EXPECT_GT(session().companion().strategyObservationEpoch(), epoch) << "the companion ledger was disconnected";
 }
 
 TEST_F(BrowserSessionTest, ClearingWebsiteDataForgetsEveryPageAndAnnouncesOnlyACompletedRemoval) {
   makeReady();
   const auto game = openGameWindow("https://game.example/");
+  const auto epoch = session().companion().strategyObservationEpoch();
   session().clearWebsiteData();
   EXPECT_FALSE(session().activeWebView());
   EXPECT_FALSE(session().hasGameWindow());
@@ -313,7 +317,8 @@ TEST_F(BrowserSessionTest, ClearingWebsiteDataForgetsEveryPageAndAnnouncesOnlyAC
 
   // No page is active and no nonce is known: nothing is taken any more.
   deliver(message(frame(game, 1, true, "https://game.example/"), {{"channel", "jix:mobile-readonly"}}));
-  EXPECT_EQ(session().companion().standIn.calls.back(), "disconnect");
+  EXPECT_GT(session().companion().strategyObservationEpoch(), epoch) << "the companion ledger was disconnected";
+  EXPECT_FALSE(session().companion().game());
 
   ASSERT_TRUE(engine_.finishClearWebsiteData("removal failed"));
   EXPECT_FALSE(session().message());

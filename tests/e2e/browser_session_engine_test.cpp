@@ -24,6 +24,7 @@
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
 #include "platform/glib_scheduler.hpp"
+#include "platform/log.hpp"
 #include "platform/web/frame_message_budget.hpp"
 #include "support/gtk/engine_test_harness.hpp"
 #include "support/https_test_server.hpp"
@@ -311,9 +312,17 @@ TEST_F(BrowserSessionEngineTest, FrameMessagesCallsAndDialogsGoBetweenTheGameWin
   // changes; the sound one from the slot frame arrives after them and is the only one taken.
   session_->slotSymbols().standIn.profiles = {{kSlotGame, "Egyptian", "v1", "ATG"}};
   session_->slotSymbols().standIn.accepts = true;
-  session_->companion().standIn.game = kSlotGame;
-  session_->companion().standIn.sourceFrame = "owner1";
   const auto slot = web::FrameTarget::of(slotFrame.frame);
+  // The slot companion ledger follows the slot reader "owner1" of this frame, whose symbol reader
+  // the session then takes.
+  EXPECT_EQ(
+      evaluate(slot, "jixTestReader.post({channel: 'jix:mobile-readonly', frameID: 'owner1', game: '" + kSlotGame +
+                         "', version: 'v3.4.31_3', state: 'ready', current: {balance: 100, stake: 1, displayWin: 0, "
+                         "room: '77', spinId: '', freeActive: false}, totals: {count: 0, cost: 0, payout: 0, net: 0}, "
+                         "records: [], checkedAt: Date.now()}); true"),
+      web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return session_->companion().sourceFrame() == "owner1"; }))
+      << "the slot reader's packet was not taken";
   EXPECT_EQ(evaluate(slot, "jixTestReader.post(" + symbolPacket(std::string(48, '0')) + "); true"),
             web::ScriptResult::value("true"));
   EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(game),
@@ -441,10 +450,14 @@ TEST_F(BrowserSessionEngineTest, FloodFromOneFrameIsRefusedInThePageOrDroppedBef
   ASSERT_TRUE(runUntil([&] { return pageLoaded(game, "flood"); }));
   runUntil([] { return false; }, std::chrono::milliseconds(500));
 
-  const auto& calls = session_->companion().standIn.calls;
+  // Every body that reaches the slot companion ledger is judged there; none of these is a packet,
+  // so each leaves one refusal line.
+  platform::CapturingLogSink log;
+  const platform::ScopedLogSink scoped(log);
   const auto receipts = [&] {
-    return std::count_if(calls.begin(), calls.end(),
-                         [](const std::string& call) { return call.starts_with("receive"); });
+    const auto records = log.records();
+    return std::count_if(records.begin(), records.end(),
+                         [](const platform::LogRecord& record) { return record.category == "companion-intake"; });
   };
   const auto heardBefore = receipts();
   // Every turn of the main loop is timed by a source that asks to run every millisecond.

@@ -43,7 +43,8 @@ TEST_F(RootViewModelTest, LaunchPreparesTheWorkspaceOnALaterTurnAndOnlyOnce) {
   scheduler_.advanceMs(0);
   EXPECT_TRUE(session().memberWorkspaceReady());
   EXPECT_TRUE(model().state().showsWorkspace);
-  EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"switchMember|" + test::kProfileKey + "|-"});
+  // The slot companion ledger now keeps the profile's files.
+  EXPECT_TRUE(session().companion().hasStorage());
 }
 
 TEST_F(RootViewModelTest, PreparingScreenShowsProgressUntilAMessageThenTheFailureWithRetry) {

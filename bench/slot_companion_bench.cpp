@@ -1,0 +1,171 @@
+// Cost of the slot companion ledger's two hot paths: taking one reader packet through every check
+// and the merge (no disk: the store runs without a profile), and encoding and atomically writing
+// the profile's state file, at a realistic size and at its largest (500 records and 5,000 rounds
+// held for review), with the file and the folder synced.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "slots/stores/game_companion_store.hpp"
+
+namespace {
+
+using jix::slots::GameCompanionStore;
+using jix::slots::ReaderRecord;
+using jix::slots::SlotHistoryFile;
+using jix::slots::SlotIncompleteRound;
+using jix::slots::SlotLedgerFolder;
+namespace json = jix::platform::json;
+
+constexpr std::int64_t kNow = 1'700'000'000'000;
+const std::string kOrigin = "https://slot-three.example";
+const std::string kNonce(48, 'a');
+
+std::map<std::string, std::string> origins() {
+  return {{"golden-seth", "https://atg.example"}, {"egyptian-mythology", "https://atg.example"}, {"sl2602", kOrigin}};
+}
+
+ReaderRecord record(std::int64_t spin) {
+  ReaderRecord r;
+  r.game = "sl2602";
+  r.version = "v0.0.63";
+  r.room = "17";
+  r.spinId = std::to_string(1'000'000'000 + spin);
+  r.before = 1'000'000;
+  r.cost = 100;
+  r.payout = spin % 7 == 0 ? 2'500 : 0;
+  r.after = r.before - r.cost + r.payout;
+  r.net = r.payout - r.cost;
+  r.startedAt = kNow - 10'000'000 + spin * 1'000;
+  r.settledAt = r.startedAt + 800;
+  return r;
+}
+
+SlotIncompleteRound heldRound(std::int64_t index) {
+  SlotIncompleteRound round;
+  round.game = "sl2602";
+  round.version = "v0.0.63";
+  round.room = "17";
+  round.cost = 1.0;
+  round.startedAt = kNow - 20'000'000 + index;
+  round.spinId = std::to_string(2'000'000'000 + index);
+  round.review = true;
+  round.observedAt = *round.startedAt + 500;
+  round.reason = "ambiguous";
+  return round;
+}
+
+// A "ready" packet read at kNow carrying the 20 records that end at `lastSpin`.
+json::Value packet(std::int64_t lastSpin) {
+  json::Value records = json::Value::array();
+  for (std::int64_t spin = lastSpin - 19; spin <= lastSpin; ++spin) records.push_back(record(spin).toJson());
+  return {{"channel", "jix:mobile-readonly"},
+          {"nonce", kNonce},
+          {"frameID", "frame1"},
+          {"game", "sl2602"},
+          {"version", "v0.0.63"},
+          {"state", "ready"},
+          {"current",
+           {{"balance", 10000.0},
+            {"stake", 1.0},
+            {"displayWin", 0.0},
+            {"room", "17"},
+            {"spinId", ""},
+            {"freeActive", false},
+            {"spinStatus", "idle"},
+            {"autoActive", false}}},
+          {"totals", {{"count", 20}, {"cost", 20.0}, {"payout", 25.0}, {"net", 5.0}}},
+          {"records", std::move(records)},
+          {"checkedAt", kNow}};
+}
+
+// The reader repeats the latest spins it saw: every packet carries 20 records the ledger holds.
+void PacketIntakeOfKnownRecords(benchmark::State& state) {
+  jix::platform::FakeClock clock(kNow);
+  GameCompanionStore store(clock, "/nonexistent", origins());
+  const auto body = packet(1'000);
+  store.receive(body, kOrigin, kNonce);
+  std::int64_t accepted = 0;
+  for (auto _ : state) accepted += store.receive(body, kOrigin, kNonce) ? 1 : 0;
+  if (accepted != static_cast<std::int64_t>(state.iterations())) state.SkipWithError("a packet was refused");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(PacketIntakeOfKnownRecords);
+
+// Each packet brings the next spin into a full ledger of 500, which drops its oldest. Each packet
+// is built, untimed, just before it is taken, as the engine bridge parses one just before.
+void PacketIntakeWithOneNewRecord(benchmark::State& state) {
+  jix::platform::FakeClock clock(kNow);
+  GameCompanionStore store(clock, "/nonexistent", origins());
+  for (std::int64_t last = 20; last <= 520; last += 20) store.receive(packet(last), kOrigin, kNonce);
+  std::int64_t last = 520;
+  json::Value body;
+  for (auto _ : state) {
+    // The previous packet is freed here too, outside the timing.
+    state.PauseTiming();
+    body = packet(++last);
+    state.ResumeTiming();
+    if (!store.receive(body, kOrigin, kNonce)) state.SkipWithError("a packet was refused");
+  }
+  if (store.records().size() != GameCompanionStore::kMaxRecords) state.SkipWithError("the ledger is not full");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(PacketIntakeWithOneNewRecord);
+
+SlotHistoryFile stateFile(std::int64_t held) {
+  SlotHistoryFile file;
+  for (std::int64_t spin = 1; spin <= 500; ++spin) file.records.push_back(record(spin));
+  for (std::int64_t index = 0; index < held; ++index) file.unresolved.push_back(heldRound(index));
+  return file;
+}
+
+// The store's encoding, which reuses each held round's text from when it was added.
+void StateFileEncode(benchmark::State& state) {
+  const auto file = stateFile(state.range(0));
+  jix::slots::SlotUnresolvedList unresolved;
+  unresolved = file.unresolved;
+  const std::set<std::string> games;
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = jix::slots::encodeState(file.records, file.pending, unresolved, games).size();
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(StateFileEncode)->Arg(10)->Arg(5'000)->Unit(benchmark::kMillisecond);
+
+// What a save costs when the bytes changed: encoding, then the temporary file, its fsync, the
+// rename and the folder's fsync.
+void StateFileEncodeAndWrite(benchmark::State& state) {
+  const auto folderPath = std::filesystem::temp_directory_path() / ("jix-slot-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folderPath);
+  SlotLedgerFolder folder(jix::platform::SystemCalls::real());
+  if (folder.open({folderPath.string(), ""}) != SlotLedgerFolder::OpenStatus::opened) {
+    state.SkipWithError("cannot open the folder");
+    return;
+  }
+  auto file = stateFile(state.range(0));
+  jix::slots::SlotUnresolvedList unresolved;
+  unresolved = file.unresolved;
+  const std::set<std::string> games;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    // Every round changes the newest record's times, so no write is skipped.
+    file.records.back().settledAt += 1;
+    file.records.back().startedAt += 1;
+    const auto text = jix::slots::encodeState(file.records, file.pending, unresolved, games);
+    bytes = text.size();
+    if (!folder.write(SlotLedgerFolder::kStateName, text)) state.SkipWithError("write failed");
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  folder.close();
+  std::filesystem::remove_all(folderPath);
+}
+BENCHMARK(StateFileEncodeAndWrite)->Arg(10)->Arg(5'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,292 @@
+#include "slots/stores/slot_ledger_files.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <unordered_map>
+
+namespace jix::slots {
+
+namespace {
+
+namespace json = platform::json;
+
+// Records, journal entries and their fields: four levels of nesting in the state file.
+constexpr std::size_t kMaxFileDepth = 4;
+
+std::optional<json::Value> parseFile(std::string_view text) {
+  return json::parse(text, SlotLedgerFolder::kMaxFileBytes, kMaxFileDepth, nullptr);
+}
+
+json::Value recordArray(const std::vector<ReaderRecord>& records) {
+  json::Value array = json::Value::array();
+  array.get_ref<json::Value::array_t&>().reserve(records.size());
+  for (const auto& record : records) array.push_back(record.toJson());
+  return array;
+}
+
+std::vector<ReaderRecord> decodeRecords(const json::Value& array) {
+  if (!array.is_array()) throw json::DecodeError("records is not an array");
+  std::vector<ReaderRecord> records;
+  records.reserve(array.size());
+  for (const auto& value : array) records.push_back(ReaderRecord::fromJson(value));
+  return records;
+}
+
+// Takes `list` into `records` in file order under the record-list rule; false when it breaks it.
+bool takeRecords(const std::vector<ReaderRecord>& list, std::int64_t reference,
+                 std::unordered_map<std::string, ReaderRecord>& seen, std::vector<ReaderRecord>& records) {
+  if (list.size() > SlotLedgerAcceptance::kMaxRecords) return false;
+  for (const auto& record : list) {
+    if (!record.isValid()) return false;
+    if (record.settledAt > reference + SlotLedgerAcceptance::kFutureToleranceMs) return false;
+    auto [known, inserted] = seen.try_emplace(record.id(), record);
+    if (inserted) {
+      records.push_back(record);
+    } else if (!(known->second == record)) {
+      // One id with two contents: no rule can tell which one the game settled.
+      return false;
+    }
+  }
+  return true;
+}
+
+bool acceptableState(const SlotHistoryFile& state, std::int64_t reference) {
+  if (state.schema != 1) return false;
+  if (state.pending && !state.pending->valid(reference)) return false;
+  if (state.unresolved.size() > SlotLedgerAcceptance::kMaxUnresolved) return false;
+  if (state.reviewAllGames) {
+    const auto& games = *state.reviewAllGames;
+    if (games.size() > slotLedgerProfiles().size()) return false;
+    const std::set<std::string> distinct(games.begin(), games.end());
+    if (distinct.size() != games.size()) return false;
+    for (const auto& game : games) {
+      if (!slotLedgerProfiles().contains(game)) return false;
+    }
+  }
+  return std::all_of(state.unresolved.begin(), state.unresolved.end(),
+                     [&](const SlotIncompleteRound& entry) { return entry.review && entry.valid(reference); });
+}
+
+}  // namespace
+
+// ---- Layouts ------------------------------------------------------------------------------------
+
+std::string SlotHistoryFile::encode() const {
+  json::Value object = json::Value::object();
+  object["schema"] = schema;
+  object["records"] = recordArray(records);
+  if (pending) object["pending"] = pending->toJson();
+  json::Value entries = json::Value::array();
+  for (const auto& entry : unresolved) entries.push_back(entry.toJson());
+  object["unresolved"] = std::move(entries);
+  if (reviewAllGames) object["reviewAllGames"] = *reviewAllGames;
+  return json::canonical(object);
+}
+
+std::optional<SlotHistoryFile> SlotHistoryFile::decode(std::string_view text) {
+  const auto value = parseFile(text);
+  if (!value) return std::nullopt;
+  try {
+    const json::ObjectReader reader(*value);
+    SlotHistoryFile file;
+    file.schema = reader.requireInt("schema");
+    file.records = decodeRecords(reader.requireArray("records"));
+    if (const auto* pending = reader.optionalObject("pending")) file.pending = SlotIncompleteRound::fromJson(*pending);
+    for (const auto& entry : reader.requireArray("unresolved")) {
+      file.unresolved.push_back(SlotIncompleteRound::fromJson(entry));
+    }
+    if (const auto* games = reader.optionalArray("reviewAllGames")) {
+      std::vector<std::string> list;
+      for (const auto& game : *games) {
+        auto text = json::asString(game);
+        if (!text) return std::nullopt;
+        list.push_back(std::move(*text));
+      }
+      file.reviewAllGames = std::move(list);
+    }
+    return file;
+  } catch (const json::DecodeError&) {
+    return std::nullopt;
+  }
+}
+
+SlotUnresolvedList& SlotUnresolvedList::operator=(std::vector<SlotIncompleteRound> entries) {
+  clear();
+  texts_.reserve(entries.size());
+  for (const auto& entry : entries) texts_.push_back(json::canonical(entry.toJson()));
+  entries_ = std::move(entries);
+  return *this;
+}
+
+void SlotUnresolvedList::push_back(SlotIncompleteRound entry) {
+  texts_.push_back(json::canonical(entry.toJson()));
+  entries_.push_back(std::move(entry));
+}
+
+void SlotUnresolvedList::pop_back() {
+  texts_.pop_back();
+  entries_.pop_back();
+}
+
+void SlotUnresolvedList::clear() {
+  texts_.clear();
+  entries_.clear();
+}
+
+std::string encodeState(const std::vector<ReaderRecord>& records, const std::optional<SlotIncompleteRound>& pending,
+                        const SlotUnresolvedList& unresolved, const std::set<std::string>& reviewAllGames) {
+  // The canonical form sorts keys by bytes: pending, records, reviewAllGames, schema, unresolved.
+  std::string text = "{";
+  if (pending) {
+    text += "\"pending\":";
+    text += json::canonical(pending->toJson());
+    text += ',';
+  }
+  text += "\"records\":";
+  text += json::canonical(recordArray(records));
+  if (!reviewAllGames.empty()) {
+    text += ",\"reviewAllGames\":";
+    text += json::canonical(json::Value(std::vector<std::string>(reviewAllGames.begin(), reviewAllGames.end())));
+  }
+  text += ",\"schema\":1,\"unresolved\":[";
+  std::size_t size = text.size() + 2;
+  for (const auto& entry : unresolved.texts()) size += entry.size() + 1;
+  text.reserve(size);
+  for (std::size_t i = 0; i < unresolved.texts().size(); ++i) {
+    if (i > 0) text += ',';
+    text += unresolved.texts()[i];
+  }
+  text += "]}";
+  return text;
+}
+
+std::string encodeRecordList(const std::vector<ReaderRecord>& records) { return json::canonical(recordArray(records)); }
+
+std::optional<std::vector<ReaderRecord>> decodeRecordList(std::string_view text) {
+  const auto value = parseFile(text);
+  if (!value) return std::nullopt;
+  try {
+    return decodeRecords(*value);
+  } catch (const json::DecodeError&) {
+    return std::nullopt;
+  }
+}
+
+// ---- Acceptance ---------------------------------------------------------------------------------
+
+std::int64_t SlotLedgerAcceptance::referenceTime(const std::optional<SlotHistoryFile>& state,
+                                                 const std::optional<std::vector<ReaderRecord>>& rounds,
+                                                 std::int64_t now) {
+  std::int64_t newest = now;
+  const auto consider = [&](const std::vector<ReaderRecord>& records) {
+    for (const auto& record : records) newest = std::max(newest, record.settledAt);
+  };
+  if (state) {
+    consider(state->records);
+    if (state->pending) newest = std::max(newest, state->pending->observedAt);
+    for (const auto& entry : state->unresolved) newest = std::max(newest, entry.observedAt);
+  }
+  if (rounds) consider(*rounds);
+  // Keeps `reference + tolerance` from overflowing for a file that names the end of time.
+  return std::min(newest, std::numeric_limits<std::int64_t>::max() - kFutureToleranceMs);
+}
+
+std::optional<SlotLedgerContents> SlotLedgerAcceptance::combine(const std::optional<SlotHistoryFile>& state,
+                                                                const std::optional<std::vector<ReaderRecord>>& rounds,
+                                                                std::int64_t now) {
+  const std::int64_t reference = referenceTime(state, rounds, now);
+  SlotLedgerContents contents;
+  std::unordered_map<std::string, ReaderRecord> seen;
+  if (state) {
+    if (!acceptableState(*state, reference)) return std::nullopt;
+    if (!takeRecords(state->records, reference, seen, contents.records)) return std::nullopt;
+    contents.pending = state->pending;
+    contents.unresolved = state->unresolved;
+    if (state->reviewAllGames)
+      contents.reviewAllGames.insert(state->reviewAllGames->begin(), state->reviewAllGames->end());
+  }
+  if (rounds && !takeRecords(*rounds, reference, seen, contents.records)) return std::nullopt;
+  sortLedger(contents.records);
+  if (contents.records.size() > kMaxRecords) {
+    contents.records.erase(contents.records.begin(), contents.records.end() - static_cast<std::ptrdiff_t>(kMaxRecords));
+  }
+  if (state) {
+    // rounds.json is current when it holds exactly the ledger's ids; its records were checked
+    // equal to the ledger's above.
+    if (rounds) {
+      std::set<std::string> roundIds;
+      for (const auto& record : *rounds) roundIds.insert(record.id());
+      std::set<std::string> ledgerIds;
+      for (const auto& record : contents.records) ledgerIds.insert(record.id());
+      contents.compatibilityCurrent = roundIds == ledgerIds;
+    }
+  } else {
+    contents.compatibilityCurrent = true;
+  }
+  return contents;
+}
+
+// ---- The folder ---------------------------------------------------------------------------------
+
+SlotLedgerFolder::OpenStatus SlotLedgerFolder::open(const Location& location) {
+  close();
+  auto base = platform::openTrustedDirectory(location.base, platform::CreateMissing::yes, calls_);
+  if (!base.ok()) return OpenStatus::failed;
+  platform::UniqueFd directory;
+  if (location.relative.empty()) {
+    directory = std::move(base.directory);
+  } else {
+    auto opened = platform::openDirectory(base.directory, location.relative, platform::CreateMissing::yes, calls_);
+    if (!opened.ok()) return OpenStatus::failed;
+    directory = std::move(opened.directory);
+  }
+  auto lock = platform::FileLock::tryAcquire(directory, kLockName, calls_);
+  if (lock.result() == platform::LockResult::busy) return OpenStatus::busy;
+  if (!lock.held()) return OpenStatus::failed;
+  // Only the holder of the lock may remove temporaries: another process's write may be running.
+  (void)platform::sweepStaleTemporaries(directory, calls_);
+  directory_ = std::move(directory);
+  lock_ = std::move(lock);
+  return OpenStatus::opened;
+}
+
+void SlotLedgerFolder::close() {
+  lock_.release();
+  lock_ = platform::FileLock();
+  directory_.reset();
+  lastState_.reset();
+  lastRounds_.reset();
+}
+
+std::optional<std::string>* SlotLedgerFolder::lastBytes(std::string_view name) {
+  if (name == kStateName) return &lastState_;
+  if (name == kRoundsName) return &lastRounds_;
+  return nullptr;
+}
+
+SlotLedgerFolder::ReadStatus SlotLedgerFolder::read(std::string_view name, std::string& bytes) {
+  if (!isOpen()) return ReadStatus::failed;
+  auto result = platform::readFile(directory_, name, kMaxFileBytes, calls_);
+  if (result.status == platform::ReadStatus::missing) return ReadStatus::missing;
+  if (result.status != platform::ReadStatus::ok) return ReadStatus::failed;
+  bytes = std::move(result.bytes);
+  if (auto* last = lastBytes(name)) *last = bytes;
+  return ReadStatus::ok;
+}
+
+bool SlotLedgerFolder::write(std::string_view name, const std::string& bytes) {
+  if (!isOpen() || bytes.size() > kMaxFileBytes) return false;
+  auto* last = lastBytes(name);
+  // The folder is locked, so the file still holds what we last read or wrote.
+  if (last != nullptr && *last == bytes) return true;
+  if (!platform::replaceFile(directory_, name, bytes, kMaxFileBytes, calls_)) {
+    // What is on disk is now unknown: the next write must not be skipped.
+    if (last != nullptr) last->reset();
+    return false;
+  }
+  if (last != nullptr) *last = bytes;
+  return true;
+}
+
+}  // namespace jix::slots

@@ -1,0 +1,523 @@
+#include "slots/stores/game_companion_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../support/faulty_system_calls.hpp"
+#include "../../support/temp_dir.hpp"
+#include "slot_ledger_fixtures.hpp"
+
+namespace jix::slots {
+namespace {
+
+namespace fs = std::filesystem;
+namespace json = platform::json;
+using test::kNow;
+using test::kProfileKey;
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<ReaderRecord> spins(std::int64_t first, std::int64_t count, std::int64_t startedAt) {
+  std::vector<ReaderRecord> list;
+  for (std::int64_t i = 0; i < count; ++i) list.push_back(test::record(first + i, startedAt + i * 10));
+  return list;
+}
+
+class GameCompanionStoreTest : public testing::Test {
+ protected:
+  GameCompanionStoreTest() { reopen(); }
+
+  void reopen() {
+    store_.reset();
+    store_ = std::make_unique<GameCompanionStore>(clock_, dir_.path().string(), test::origins(), std::nullopt, false,
+                                                  calls_);
+  }
+  void openProfile() { store_->switchMember(kProfileKey, std::nullopt); }
+
+  fs::path folder() const { return dir_.path() / "members" / kProfileKey; }
+  fs::path statePath() const { return folder() / "slot-state-v1.json"; }
+  fs::path roundsPath() const { return folder() / "rounds.json"; }
+
+  // A packet of the followed frame read now, half a second after the previous one.
+  json::Value next() {
+    clock_.advanceMs(500);
+    return test::packet(clock_.nowMs());
+  }
+  bool send(const json::Value& body, const std::string& origin = test::kThirdOrigin) {
+    return store_->receive(body, origin, test::kNonce);
+  }
+  // "running" with a spin of 1.00 started `ago` ms before the packet.
+  json::Value running(std::int64_t startedAt) {
+    auto body = next();
+    body["state"] = "running";
+    body["pending"] = test::pending(startedAt);
+    return body;
+  }
+  json::Value readyWith(const std::vector<ReaderRecord>& records) {
+    auto body = next();
+    for (const auto& r : records) body["records"].push_back(r.toJson());
+    return body;
+  }
+  // Opens a spin and settles it with `payout` cents; returns the record.
+  ReaderRecord playSpin(std::int64_t spin, std::int64_t payout) {
+    const std::int64_t started = clock_.nowMs() + 100;
+    clock_.advanceMs(100);
+    EXPECT_TRUE(send(running(started)));
+    auto r = test::record(spin, started, payout);
+    r.settledAt = clock_.nowMs();
+    EXPECT_TRUE(send(readyWith({r})));
+    return r;
+  }
+
+  platform::FakeClock clock_{kNow};
+  jix::test::TempDir dir_;
+  jix::test::FaultyCalls calls_;
+  std::unique_ptr<GameCompanionStore> store_;
+};
+
+TEST_F(GameCompanionStoreTest, SettledSpinIsRecordedOnceAndWrittenOwnerOnly) {
+  openProfile();
+  EXPECT_FALSE(fs::exists(statePath())) << "loading writes nothing";
+  ASSERT_TRUE(send(next()));
+  EXPECT_EQ(store_->state(), "ready");
+  const auto started = clock_.nowMs();
+  ASSERT_TRUE(send(running(started)));
+  EXPECT_TRUE(store_->journalPending());
+  auto r = test::record(1, started, 0);
+  r.settledAt = clock_.nowMs() + 400;
+  ASSERT_TRUE(send(readyWith({r})));
+  ASSERT_EQ(store_->records().size(), 1U);
+  EXPECT_FALSE(store_->journalPending());
+  EXPECT_FALSE(store_->reviewLatched());
+  EXPECT_FALSE(store_->saveFailed());
+  EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(statePath()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_NE(readText(roundsPath()).find("\"spinId\":\"1\""), std::string::npos);
+
+  // The same record again changes nothing, so nothing is written: a failing disk goes unnoticed.
+  calls_.fault = jix::test::FaultyCalls::Fault::rename;
+  ASSERT_TRUE(send(readyWith({r})));
+  EXPECT_EQ(store_->records().size(), 1U);
+  EXPECT_FALSE(store_->saveFailed());
+}
+
+TEST_F(GameCompanionStoreTest, LedgerKeepsTheNewest500WhenPacketsAdd25To490) {
+  SlotHistoryFile file;
+  file.records = spins(1, 490, kNow - 1'000'000);
+  writeText(statePath(), file.encode());
+  openProfile();
+  ASSERT_EQ(store_->records().size(), 490U);
+  ASSERT_TRUE(send(next()));
+  ASSERT_TRUE(send(readyWith(spins(1'000, 20, kNow - 500'000))));
+  ASSERT_TRUE(send(readyWith(spins(1'020, 5, kNow - 400'000))));
+  ASSERT_EQ(store_->records().size(), 500U);
+  EXPECT_EQ(store_->records().front().spinId, "16");
+  EXPECT_EQ(store_->records().back().spinId, "1024");
+  EXPECT_TRUE(std::is_sorted(store_->records().begin(), store_->records().end(), ledgerBefore));
+  const auto written = decodeRecordList(readText(roundsPath()));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, store_->records());
+}
+
+TEST_F(GameCompanionStoreTest, TwoFilesOf400RecordsLoadAsTheNewest500AndBothAreRewritten) {
+  SlotHistoryFile file;
+  file.records = spins(1, 400, kNow - 1'000'000);
+  writeText(statePath(), file.encode());
+  writeText(roundsPath(), encodeRecordList(spins(401, 400, kNow - 1'000'000 + 4'000)));
+  openProfile();
+  ASSERT_EQ(store_->records().size(), 500U);
+  EXPECT_EQ(store_->records().front().spinId, "301");
+  EXPECT_EQ(store_->records().back().spinId, "800");
+  EXPECT_FALSE(store_->compatibilityDirty());
+  EXPECT_EQ(SlotHistoryFile::decode(readText(statePath()))->records, store_->records());
+  EXPECT_EQ(*decodeRecordList(readText(roundsPath())), store_->records());
+}
+
+TEST_F(GameCompanionStoreTest, OnlyARoundsFileLoadsWithoutWritingAndAStateFileAloneRewritesBoth) {
+  writeText(roundsPath(), encodeRecordList(spins(1, 3, kNow - 100'000)));
+  openProfile();
+  EXPECT_EQ(store_->records().size(), 3U);
+  EXPECT_FALSE(fs::exists(statePath()));
+
+  fs::remove(roundsPath());
+  SlotHistoryFile file;
+  file.records = spins(1, 3, kNow - 100'000);
+  writeText(statePath(), file.encode());
+  openProfile();
+  EXPECT_TRUE(fs::exists(roundsPath()));
+  EXPECT_FALSE(store_->compatibilityDirty());
+}
+
+TEST_F(GameCompanionStoreTest, ReleaseOfAHeldRoundIsRolledBackWhenItsSaveFails) {
+  openProfile();
+  ASSERT_TRUE(send(next()));
+  auto review = next();
+  review["state"] = "review";
+  ASSERT_TRUE(send(review));
+  ASSERT_TRUE(store_->reviewLatched());
+  EXPECT_EQ(store_->reviewGame(), "sl2602");
+  EXPECT_EQ(store_->journalPending()->reason, "ambiguous");
+
+  auto seth = next();
+  seth["game"] = "golden-seth";
+  seth["version"] = "v1.1.5_8";
+  calls_.fault = jix::test::FaultyCalls::Fault::fileFsync;
+  ASSERT_TRUE(send(seth, test::kAtgOrigin));
+  EXPECT_TRUE(store_->reviewLatched());
+  EXPECT_TRUE(store_->unresolved().empty());
+  EXPECT_EQ(store_->unresolvedCount(), 0U);
+  EXPECT_TRUE(store_->saveFailed());
+  EXPECT_EQ(store_->state(), "review");
+  const auto before = SlotHistoryFile::decode(readText(statePath()));
+  ASSERT_TRUE(before && before->pending) << "the failed write left the previous file in place";
+
+  calls_.fault = jix::test::FaultyCalls::Fault::none;
+  seth["checkedAt"] = clock_.nowMs();
+  ASSERT_TRUE(send(seth, test::kAtgOrigin));
+  EXPECT_FALSE(store_->reviewLatched());
+  EXPECT_EQ(store_->unresolvedCount(), 1U);
+  EXPECT_FALSE(store_->saveFailed());
+  EXPECT_EQ(store_->state(), "ready");
+  EXPECT_EQ(store_->incompleteCount("sl2602"), 1U);
+}
+
+TEST_F(GameCompanionStoreTest, DoubtfulPacketsLatchReviewWithTheirReason) {
+  struct Row {
+    const char* name;
+    std::function<void(json::Value&, std::int64_t)> bend;
+    const char* reason;
+  };
+  const std::vector<Row> rows = {
+      {"running without a spin", [](json::Value& b, std::int64_t) { b["state"] = "running"; }, "ambiguous"},
+      {"ready with a spin", [](json::Value& b, std::int64_t now) { b["pending"] = test::pending(now); }, "ambiguous"},
+      {"joining", [](json::Value& b, std::int64_t) { b["state"] = "joining"; }, "ambiguous"},
+      {"the reader asks",
+       [](json::Value& b, std::int64_t now) {
+         b["state"] = "running";
+         b["pending"] = test::pending(now);
+         b["pending"]["needsReview"] = true;
+       },
+       "ambiguous"},
+      {"a spin without start",
+       [](json::Value& b, std::int64_t now) {
+         b["state"] = "running";
+         b["pending"] = test::pending(now);
+         b["pending"].erase("startedAt");
+       },
+       "invalid"},
+      {"a record of another game",
+       [](json::Value& b, std::int64_t now) {
+         auto r = test::record(1, now - 5'000);
+         r.game = "golden-seth";
+         b["records"].push_back(r.toJson());
+       },
+       "invalid"},
+  };
+  for (const auto& row : rows) {
+    // A fresh ledger without files for each row.
+    store_->switchMember(std::nullopt, std::nullopt);
+    ASSERT_TRUE(send(next())) << row.name;
+    auto body = next();
+    row.bend(body, clock_.nowMs());
+    ASSERT_TRUE(send(body)) << row.name;
+    EXPECT_TRUE(store_->reviewLatched()) << row.name;
+    EXPECT_EQ(store_->state(), "review") << row.name;
+    ASSERT_TRUE(store_->journalPending()) << row.name;
+    EXPECT_EQ(store_->journalPending()->reason, std::optional<std::string>(row.reason)) << row.name;
+    EXPECT_TRUE(store_->records().empty()) << row.name;
+  }
+}
+
+TEST_F(GameCompanionStoreTest, CollidingRecordIsHeldOnceAndLaterCleanRecordsWaitForTheLatch) {
+  openProfile();
+  ASSERT_TRUE(send(next()));
+  const auto r = playSpin(7, 0);
+  ASSERT_EQ(store_->records().size(), 1U);
+  auto changed = r;
+  changed.settledAt += 1;
+  ASSERT_TRUE(send(readyWith({changed})));
+  EXPECT_TRUE(store_->reviewLatched());
+  EXPECT_EQ(store_->journalPending()->reason, "ambiguous");
+  EXPECT_EQ(store_->journalPending()->cost, 1.0);
+  EXPECT_TRUE(store_->unresolved().empty()) << "the held round is that record; it is not journalled twice";
+  EXPECT_TRUE(store_->historyNeedsReview("sl2602"));
+  EXPECT_EQ(store_->reviewRecordIDs(), std::set<std::string>{r.id()});
+  EXPECT_TRUE(store_->verifiedRecords("sl2602", std::nullopt).empty());
+
+  // While latched a clean packet is shown but records nothing.
+  auto clean = test::record(8, clock_.nowMs() - 2'000);
+  ASSERT_TRUE(send(readyWith({clean})));
+  EXPECT_EQ(store_->records().size(), 1U);
+  EXPECT_EQ(store_->state(), "review");
+}
+
+TEST_F(GameCompanionStoreTest, VanishedRoundLatchesUnlessItsRecordCloses) {
+  openProfile();
+  ASSERT_TRUE(send(next()));
+  const auto started = clock_.nowMs();
+  ASSERT_TRUE(send(running(started)));
+  auto wrongCost = test::record(1, started);
+  wrongCost.cost = 200;
+  wrongCost.after = wrongCost.before - 200;
+  wrongCost.net = -200;
+  ASSERT_TRUE(send(readyWith({wrongCost})));
+  EXPECT_TRUE(store_->reviewLatched());
+  EXPECT_TRUE(store_->records().empty());
+}
+
+TEST_F(GameCompanionStoreTest, HeldFreeGameIsClosedOnlyByARecordThatAwardedFreeGames) {
+  for (const std::int64_t awarded : {0, 1}) {
+    store_->switchMember(std::nullopt, std::nullopt);
+    ASSERT_TRUE(send(next()));
+    const auto started = clock_.nowMs();
+    auto spin = running(started);
+    spin["pending"]["freeGame"] = true;
+    ASSERT_TRUE(send(spin));
+    auto r = test::record(1, started);
+    r.freeAwarded = awarded;
+    ASSERT_TRUE(send(readyWith({r})));
+    EXPECT_EQ(store_->reviewLatched(), awarded == 0) << awarded;
+    EXPECT_EQ(store_->records().size(), awarded == 0 ? 0U : 1U) << awarded;
+  }
+}
+
+TEST_F(GameCompanionStoreTest, CleanPacketOfAnotherGameWithASpinPendingIsHeldAgainAfterTheRelease) {
+  ASSERT_TRUE(send(next()));
+  auto review = next();
+  review["state"] = "review";
+  ASSERT_TRUE(send(review));
+  auto seth = next();
+  seth["game"] = "golden-seth";
+  seth["version"] = "v1.1.5_8";
+  seth["state"] = "running";
+  seth["pending"] = test::pending(clock_.nowMs());
+  ASSERT_TRUE(send(seth, test::kAtgOrigin));
+  EXPECT_EQ(store_->unresolvedCount(), 1U) << "the sl2602 round was released";
+  EXPECT_TRUE(store_->reviewLatched());
+  EXPECT_EQ(store_->reviewGame(), "golden-seth");
+}
+
+TEST_F(GameCompanionStoreTest, ObservationRestartsAfterA4000msGapInTheReadersClock) {
+  ASSERT_TRUE(send(next()));
+  for (const std::int64_t gap : {3'999, 4'000}) {
+    const auto epoch = store_->strategyObservationEpoch();
+    auto body = next();
+    body["checkedAt"] = store_->lastCheckedAt() + gap;
+    clock_.setWallMs(store_->lastCheckedAt() + gap);
+    ASSERT_TRUE(send(body));
+    EXPECT_EQ(store_->strategyObservationEpoch() != epoch, gap == 4'000) << gap;
+  }
+  const auto epoch = store_->strategyObservationEpoch();
+  auto other = next();
+  other["current"]["room"] = "18";
+  ASSERT_TRUE(send(other));
+  EXPECT_GT(store_->strategyObservationEpoch(), epoch);
+  EXPECT_EQ(store_->anchoredRoom(), "18");
+}
+
+TEST_F(GameCompanionStoreTest, ConnectionEndsFourSecondsAfterTheLastPacket) {
+  ASSERT_TRUE(send(next()));
+  clock_.advanceMs(3'999);
+  EXPECT_TRUE(store_->connected());
+  store_->refreshStaleness();
+  EXPECT_EQ(store_->state(), "ready");
+  clock_.advanceMs(1);
+  EXPECT_FALSE(store_->connected());
+  store_->refreshStaleness();
+  EXPECT_EQ(store_->state(), "stale");
+}
+
+TEST_F(GameCompanionStoreTest, DisconnectMidSpinHoldsTheRoundInThePreviousProfilesFiles) {
+  openProfile();
+  ASSERT_TRUE(send(next()));
+  ASSERT_TRUE(send(running(clock_.nowMs())));
+  store_->switchMember(std::string(24, 'b'), std::nullopt);
+  const auto old = SlotHistoryFile::decode(readText(statePath()));
+  ASSERT_TRUE(old && old->pending);
+  EXPECT_EQ(old->pending->reason, "interrupted");
+  EXPECT_TRUE(old->pending->review);
+  EXPECT_FALSE(store_->reviewLatched()) << "the new profile starts clean";
+
+  openProfile();
+  EXPECT_TRUE(store_->reviewLatched()) << "a stored open round loads held";
+  EXPECT_EQ(store_->state(), "review");
+  EXPECT_EQ(store_->incompleteCount("sl2602"), 1U);
+}
+
+TEST_F(GameCompanionStoreTest, ReaderRefreshMovesTheHeldRoundOnlyWhenTheMachineIsIdle) {
+  openProfile();
+  ASSERT_TRUE(send(next()));
+  auto review = next();
+  review["state"] = "review";
+  ASSERT_TRUE(send(review));
+  auto unknownAuto = next();
+  unknownAuto["state"] = "review";
+  unknownAuto["current"].erase("autoActive");
+  ASSERT_TRUE(send(unknownAuto));
+  EXPECT_FALSE(store_->prepareReaderRefresh());
+  auto idle = next();
+  idle["state"] = "review";
+  ASSERT_TRUE(send(idle));
+  EXPECT_TRUE(store_->prepareReaderRefresh());
+  EXPECT_EQ(store_->unresolvedCount(), 1U);
+  EXPECT_EQ(store_->state(), "waiting");
+  EXPECT_FALSE(store_->reviewLatched());
+}
+
+TEST_F(GameCompanionStoreTest, ProfileHeldByAnotherProcessIsNeverWritten) {
+  fs::create_directories(folder());
+  platform::UniqueFd directory(::open(folder().c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+  const auto other = platform::FileLock::tryAcquire(directory, SlotLedgerFolder::kLockName);
+  ASSERT_TRUE(other.held());
+  openProfile();
+  EXPECT_TRUE(store_->storageCorrupt());
+  EXPECT_TRUE(store_->saveFailed());
+  ASSERT_TRUE(send(next()));
+  playSpin(1, 0);
+  EXPECT_FALSE(fs::exists(statePath()));
+  EXPECT_FALSE(fs::exists(roundsPath()));
+  EXPECT_EQ(store_->reminder(), "紀錄未儲存");
+}
+
+TEST_F(GameCompanionStoreTest, CorruptFileIsNeverOverwrittenAndLeavesNoJournalBehind) {
+  SlotHistoryFile file;
+  file.records = spins(1, 2, kNow - 100'000);
+  file.records[1].net += 1;  // breaks the record's own sum
+  SlotIncompleteRound open;
+  open.game = "sl2602";
+  open.version = "v0.0.63";
+  open.room = "17";
+  open.startedAt = kNow - 50'000;
+  open.observedAt = kNow - 50'000;
+  file.pending = open;
+  const auto text = file.encode();
+  writeText(statePath(), text);
+  openProfile();
+  EXPECT_TRUE(store_->storageCorrupt());
+  EXPECT_FALSE(store_->journalPending());
+  EXPECT_FALSE(store_->reviewLatched());
+  EXPECT_EQ(store_->state(), "waiting");
+  ASSERT_TRUE(send(next()));
+  playSpin(3, 0);
+  EXPECT_EQ(store_->records().size(), 1U) << "the new spin lives in memory only";
+  EXPECT_EQ(readText(statePath()), text);
+  EXPECT_FALSE(store_->save());
+}
+
+TEST_F(GameCompanionStoreTest, OversizedRoundsFileMarksTheProfileUnreadable) {
+  writeText(roundsPath(), std::string(2'000'001, ' '));
+  openProfile();
+  EXPECT_TRUE(store_->storageCorrupt());
+  EXPECT_TRUE(store_->records().empty());
+}
+
+TEST_F(GameCompanionStoreTest, WallClockSetBackBetweenRunsKeepsTheProfileWritable) {
+  openProfile();
+  ASSERT_TRUE(send(next()));
+  playSpin(1, 0);
+  ASSERT_TRUE(fs::exists(statePath()));
+  clock_.setWallMs(kNow - 3'600'000);
+  reopen();
+  openProfile();
+  EXPECT_FALSE(store_->storageCorrupt());
+  EXPECT_EQ(store_->records().size(), 1U);
+}
+
+TEST_F(GameCompanionStoreTest, MalformedProfileKeyLeavesTheStoreWithoutFiles) {
+  for (const std::string& key : {std::string(24, 'A'), std::string(23, 'a')}) {
+    store_->switchMember(key, std::nullopt);
+    EXPECT_FALSE(store_->hasStorage());
+    EXPECT_TRUE(store_->save());
+  }
+  EXPECT_FALSE(fs::exists(dir_.path() / "members"));
+}
+
+TEST_F(GameCompanionStoreTest, RemindersCountTheMachinesSpinsSinceThePlanStarted) {
+  ASSERT_TRUE(send(next()));
+  store_->selectPlan(CompanionPlan::zeroPayout);
+  EXPECT_EQ(store_->reminder(), "連續零派彩 0 / 20 局");
+  playSpin(1, 0);
+  playSpin(2, 500);
+  playSpin(3, 0);
+  playSpin(4, 0);
+  EXPECT_EQ(store_->reminder(), "連續零派彩 2 / 20 局");
+
+  store_->selectPlan(CompanionPlan::payout100);
+  EXPECT_EQ(store_->reminder(), "等待完整一局的派彩紀錄");
+  playSpin(5, 12'345);
+  EXPECT_EQ(store_->reminder(), "本局派彩 123.45 倍 · 可先停看");
+
+  store_->selectPlan(CompanionPlan::observe30);
+  EXPECT_EQ(store_->reminder(), "本房觀察 0 / 30 局");
+  store_->selectPlan(CompanionPlan::record);
+  EXPECT_EQ(store_->reminder(), "已完成 0 局");
+}
+
+TEST_F(GameCompanionStoreTest, FixedStakeWaitsForAReadyBaselineAndToleratesRounding) {
+  store_->selectPlan(CompanionPlan::fixedStake);
+  EXPECT_FALSE(store_->baselineStake());
+  auto body = next();
+  ASSERT_TRUE(send(body));
+  EXPECT_EQ(store_->reminder(), "單注維持 1.00");
+  body = next();
+  body["current"]["stake"] = 1.004;
+  ASSERT_TRUE(send(body));
+  EXPECT_EQ(store_->reminder(), "單注維持 1.00");
+  body = next();
+  body["current"]["stake"] = 1.01;
+  ASSERT_TRUE(send(body));
+  EXPECT_EQ(store_->reminder(), "單注已變更 · 起始 1.00");
+}
+
+TEST_F(GameCompanionStoreTest, StatusAndTitleTexts) {
+  EXPECT_EQ(store_->statusText(), "開啟遊戲後自動偵測");
+  EXPECT_EQ(store_->title(), "JIX 遊戲旁伴");
+  auto body = next();
+  body["state"] = "running";
+  body["pending"] = test::pending(clock_.nowMs());
+  body["current"]["freeActive"] = true;
+  body["current"]["freeRemaining"] = 3;
+  ASSERT_TRUE(send(body));
+  EXPECT_EQ(store_->statusText(), "免費遊戲剩餘 3 次");
+  EXPECT_EQ(store_->title(), "天堂．奢華");
+}
+
+TEST_F(GameCompanionStoreTest, NotifiesOncePerOperationAndNeverForARefusal) {
+  int notices = 0;
+  auto connection = store_->changed.connect([&] { ++notices; });
+  auto refused = next();
+  refused["nonce"] = std::string(48, 'b');
+  EXPECT_FALSE(send(refused));
+  EXPECT_EQ(notices, 0);
+  ASSERT_TRUE(send(next()));
+  EXPECT_EQ(notices, 1);
+  openProfile();
+  EXPECT_EQ(notices, 2) << "a profile switch ends the connection and loads, with one notice";
+}
+
+TEST(GameCompanionAmountTest, TwoDecimalsWithoutGroupingKeepingTheSign) {
+  EXPECT_EQ(GameCompanionStore::amount(1234.5), "1234.50");
+  EXPECT_EQ(GameCompanionStore::amount(-0.004), "-0.00");
+  EXPECT_EQ(GameCompanionStore::amount(123.45), "123.45");
+  EXPECT_EQ(GameCompanionStore::amount(0), "0.00");
+}
+
+}  // namespace
+}  // namespace jix::slots

@@ -1,0 +1,172 @@
+#include "slots/stores/slot_ledger_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../support/faulty_system_calls.hpp"
+#include "../../support/temp_dir.hpp"
+#include "slot_ledger_fixtures.hpp"
+
+namespace jix::slots {
+namespace {
+
+using test::kNow;
+
+SlotIncompleteRound held(std::int64_t observedAt) {
+  SlotIncompleteRound round;
+  round.game = "sl2602";
+  round.version = "v0.0.63";
+  round.room = "17";
+  round.review = true;
+  round.observedAt = observedAt;
+  return round;
+}
+
+std::vector<ReaderRecord> records(std::size_t count, std::int64_t firstSpin = 1) {
+  std::vector<ReaderRecord> list;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto spin = firstSpin + static_cast<std::int64_t>(i);
+    list.push_back(test::record(spin, kNow - 1'000'000 + spin * 10));
+  }
+  return list;
+}
+
+TEST(SlotLedgerFilesTest, StateFileLeavesOutAbsentKeysWritesGamesSortedAndReadsBack) {
+  SlotHistoryFile file;
+  file.records = records(2);
+  const auto plain = file.encode();
+  EXPECT_EQ(plain.find("pending"), std::string::npos);
+  EXPECT_EQ(plain.find("reviewAllGames"), std::string::npos);
+  EXPECT_EQ(plain.find('\n'), std::string::npos);
+  const auto back = SlotHistoryFile::decode(plain);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->records, file.records);
+  EXPECT_FALSE(back->pending);
+  EXPECT_FALSE(back->reviewAllGames);
+
+  std::set<std::string> games = {"sl2602", "egyptian-mythology"};
+  file.reviewAllGames.emplace(games.begin(), games.end());
+  const auto text = file.encode();
+  EXPECT_NE(text.find(R"("reviewAllGames":["egyptian-mythology","sl2602"])"), std::string::npos);
+
+  EXPECT_FALSE(SlotHistoryFile::decode(R"({"schema":1,"records":[]})")) << "unresolved is required";
+}
+
+TEST(SlotLedgerFilesTest, StateTextBuiltFromKeptEntryTextsIsTheCanonicalEncoding) {
+  SlotHistoryFile file;
+  file.records = records(3);
+  std::set<std::string> games;
+  SlotUnresolvedList list;
+  EXPECT_EQ(encodeState(file.records, std::nullopt, list, games), file.encode());
+  auto entry = held(kNow);
+  entry.cost = 12.34;
+  entry.reason = "ambiguous";
+  entry.spinId = "9";
+  list = std::vector<SlotIncompleteRound>{entry, held(kNow - 5)};
+  list.push_back(held(kNow - 7));
+  list.push_back(held(kNow - 9));
+  list.pop_back();
+  file.unresolved = list.entries();
+  file.pending = held(kNow + 1);
+  games = {"sl2602", "golden-seth"};
+  file.reviewAllGames = std::vector<std::string>(games.begin(), games.end());
+  EXPECT_EQ(encodeState(file.records, file.pending, list, games), file.encode());
+}
+
+TEST(SlotLedgerFilesTest, StateFileAcceptanceAtEachEdge) {
+  struct Row {
+    const char* name;
+    std::function<void(SlotHistoryFile&)> bend;
+    bool accepted;
+  };
+  const std::vector<Row> rows = {
+      {"as built", [](SlotHistoryFile&) {}, true},
+      {"schema 2", [](SlotHistoryFile& f) { f.schema = 2; }, false},
+      {"5000 unresolved", [](SlotHistoryFile& f) { f.unresolved.assign(5'000, held(kNow)); }, true},
+      {"5001 unresolved", [](SlotHistoryFile& f) { f.unresolved.assign(5'001, held(kNow)); }, false},
+      {"an unresolved entry not held",
+       [](SlotHistoryFile& f) {
+         auto e = held(kNow);
+         e.review = false;
+         f.unresolved.push_back(e);
+       },
+       false},
+      {"a game held twice",
+       [](SlotHistoryFile& f) {
+         f.reviewAllGames = {{"sl2602", "sl2602"}};
+       },
+       false},
+      {"an unknown game held", [](SlotHistoryFile& f) { f.reviewAllGames = {{"slot9"}}; }, false},
+      {"four games held",
+       [](SlotHistoryFile& f) {
+         f.reviewAllGames = {{"egyptian-mythology", "golden-seth", "sl2602", "slot9"}};
+       },
+       false},
+      {"501 records", [](SlotHistoryFile& f) { f.records = records(501); }, false},
+      {"an invalid pending round", [](SlotHistoryFile& f) { f.pending = held(0); }, false},
+  };
+  for (const auto& row : rows) {
+    SlotHistoryFile file;
+    file.records = records(3);
+    row.bend(file);
+    EXPECT_EQ(SlotLedgerAcceptance::combine(file, std::nullopt, kNow).has_value(), row.accepted) << row.name;
+  }
+}
+
+TEST(SlotLedgerFilesTest, RecordsOfBothFilesMergeByIdAndDisagreeingContentIsRefused) {
+  SlotHistoryFile state;
+  state.records = records(3);
+  auto same = SlotLedgerAcceptance::combine(state, state.records, kNow);
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->records.size(), 3U);
+  EXPECT_TRUE(same->compatibilityCurrent);
+
+  auto other = state.records;
+  other[1].payout += 100;
+  other[1].after += 100;
+  other[1].net += 100;
+  EXPECT_FALSE(SlotLedgerAcceptance::combine(state, other, kNow));
+
+  EXPECT_FALSE(SlotLedgerAcceptance::combine(std::nullopt, records(501), kNow));
+  const auto missing = SlotLedgerAcceptance::combine(state, std::nullopt, kNow);
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->compatibilityCurrent);
+}
+
+TEST(SlotLedgerFilesTest, WallClockSetBackDoesNotRefuseTheProfilesOwnFiles) {
+  SlotHistoryFile state;
+  state.records = records(3);
+  state.pending = held(kNow);
+  state.unresolved = {held(kNow - 10)};
+  // The same files read after the clock went back an hour.
+  const auto result = SlotLedgerAcceptance::combine(state, state.records, kNow - 3'600'000);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->records.size(), 3U);
+  EXPECT_TRUE(result->pending);
+}
+
+TEST(SlotLedgerFolderTest, WritesOnlyBytesThatChangedAndRetriesAfterAFailure) {
+  jix::test::TempDir dir;
+  jix::test::FaultyCalls calls;
+  SlotLedgerFolder folder(calls);
+  ASSERT_EQ(folder.open({dir.path().string(), "members/p"}), SlotLedgerFolder::OpenStatus::opened);
+  ASSERT_TRUE(folder.write(SlotLedgerFolder::kStateName, "{\"a\":1}"));
+  calls.fault = jix::test::FaultyCalls::Fault::rename;
+  EXPECT_TRUE(folder.write(SlotLedgerFolder::kStateName, "{\"a\":1}")) << "the same bytes are not written again";
+  EXPECT_FALSE(folder.write(SlotLedgerFolder::kStateName, "{\"a\":2}"));
+  calls.fault = jix::test::FaultyCalls::Fault::none;
+  EXPECT_TRUE(folder.write(SlotLedgerFolder::kStateName, "{\"a\":2}"));
+
+  // A second holder of the folder is told so and gets nothing open.
+  SlotLedgerFolder second(calls);
+  EXPECT_EQ(second.open({dir.path().string(), "members/p"}), SlotLedgerFolder::OpenStatus::busy);
+  EXPECT_FALSE(second.write(SlotLedgerFolder::kStateName, "{}"));
+  folder.close();
+  EXPECT_EQ(second.open({dir.path().string(), "members/p"}), SlotLedgerFolder::OpenStatus::opened);
+}
+
+}  // namespace
+}  // namespace jix::slots
