@@ -116,11 +116,11 @@ BaccaratCandidateStatusState BaccaratCandidateStatusState::make(const BaccaratSt
     state.switchDetail = stageSwitch.detail();
     const auto phase = stageSwitch.phase();
     // An absent approval has no target, which matches only an absent active table.
-    const std::optional<std::int64_t> target =
-        stageSwitch.approval() ? std::optional<std::int64_t>(stageSwitch.approval()->target) : std::nullopt;
+    const auto& approval = stageSwitch.approval();
+    const bool onTarget = approval ? (active && *active == approval->target) : !active;
     state.showsAcknowledge =
         (phase == JixT9StageSwitch::Phase::observed || phase == JixT9StageSwitch::Phase::uncertain) &&
-        store.qaStageSwitchMode() && store.connected() && active == target;
+        store.qaStageSwitchMode() && store.connected() && onTarget;
   }
   if (!store.qaStageSwitchMode()) {
     if (const auto confirmed = store.confirmedCandidateID()) {

@@ -135,11 +135,12 @@ BaccaratRadarPageState BaccaratRadarPageModel::build(const BaccaratStore& store,
   const std::vector<BaccaratRadarReading> all = readings(store, state, filter, now);
   const std::vector<BaccaratRadarReading> best = ranked(all, filter);
 
-  const std::optional<std::int64_t> selectedID =
-      state.prioritySelection.filter == filter ? state.prioritySelection.tableID : std::nullopt;
+  // A plain id and a flag rather than an optional: GCC's -O2 flow analysis misreads the latter.
+  const bool hasSelection = state.prioritySelection.filter == filter && state.prioritySelection.tableID.has_value();
+  const std::int64_t selectedID = hasSelection ? *state.prioritySelection.tableID : 0;
   const BaccaratRadarReading* selected = nullptr;
-  if (selectedID) {
-    const auto found = std::find_if(best.begin(), best.end(), [&](const auto& r) { return r.id() == *selectedID; });
+  if (hasSelection) {
+    const auto found = std::find_if(best.begin(), best.end(), [&](const auto& r) { return r.id() == selectedID; });
     if (found != best.end()) selected = &*found;
   }
 
@@ -159,6 +160,7 @@ BaccaratRadarPageState BaccaratRadarPageModel::build(const BaccaratStore& store,
 
   BaccaratRadarPageState page;
   page.filter = filter;
+  page.layout = layout;
   page.showsHeading = layout.showsRadarHeading;
   page.headingCount = "已收到 " + text::formatInt(static_cast<std::int64_t>(store.visibleTables().size())) + " 桌";
   page.showsModelRow = store.platform() == JixBaccaratPlatform::t9;
@@ -189,11 +191,11 @@ BaccaratRadarPageState BaccaratRadarPageModel::build(const BaccaratStore& store,
       panel.nextTitle = "換一個推薦桌";
       page.priority = std::move(panel);
     }
-  } else if (selectedID) {
+  } else if (hasSelection) {
     BaccaratPriorityPanelState panel;
     panel.kind = BaccaratPriorityPanelState::Kind::unavailable;
-    panel.tableID = *selectedID;
-    panel.unavailableTitle = text::formatInt(*selectedID) + " 桌的牌型已更新";
+    panel.tableID = selectedID;
+    panel.unavailableTitle = text::formatInt(selectedID) + " 桌的牌型已更新";
     panel.unavailableNote = "請重新找桌，再確認要切換的桌號。";
     panel.showsNext = true;
     panel.nextTitle = "重新找桌";

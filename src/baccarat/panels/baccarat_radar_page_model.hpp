@@ -127,6 +127,7 @@ struct BaccaratRadarPageState {
   static constexpr const char* kFootnote = "依平台可讀取的公開牌路整理，牌型符合不代表勝率優勢；和局略過。";
 
   BaccaratRoadFilter filter = BaccaratRoadFilter::all;
+  BaccaratPanelLayout layout;
   bool showsHeading = true;
   std::string headingCount;  // "已收到 N 桌"
   bool showsModelRow = false;

@@ -40,14 +40,7 @@ TEST(BaccaratHistoryPageModelTest, PagingShowsTheNewestRowsAndOffersTheRest) {
   test::BaccaratPanelFixture fixture;
   ASSERT_TRUE(fixture.connect());
   // Table 7 is the shown table: its finals become records, one per round.
-  std::vector<std::string> road;
-  for (int round = 1; round <= 101; ++round) {
-    road.push_back(round % 2 == 0 ? "banker" : "player");
-    fixture.clock().advanceMs(1'000);
-    ASSERT_TRUE(fixture.heartbeat());
-    ASSERT_TRUE(fixture.table(7, std::to_string(5000 + round), 107, road,
-                              round % 2 == 0 ? test::bankerWin() : test::playerWin()));
-  }
+  ASSERT_TRUE(fixture.recordRounds(101));
   ASSERT_EQ(fixture.store().records().size(), 101u);
   BaccaratHistoryPageState page = BaccaratHistoryPageModel::build(fixture.store(), 100);
   EXPECT_EQ(page.countLine, "顯示最近 100 / 101 局");

@@ -71,6 +71,20 @@ class BaccaratPanelFixture {
     return send(body);
   }
 
+  // `count` more published rounds of the shown table, one a second, alternating player and banker;
+  // each becomes a record. True when the store took every message.
+  bool recordRounds(int count) {
+    bool taken = true;
+    for (int round = 1; round <= count && taken; ++round) {
+      const bool banker = round % 2 == 0;
+      ownRoad_.push_back(banker ? "banker" : "player");
+      clock_.advanceMs(1'000);
+      taken = heartbeat() &&
+              table(kActiveTable, std::to_string(5000 + round), 107, ownRoad_, banker ? bankerWin() : playerWin());
+    }
+    return taken;
+  }
+
   // The eight tables above; true when the store took every message.
   bool eightTables() {
     const std::string b = "banker";
@@ -95,6 +109,7 @@ class BaccaratPanelFixture {
   [[nodiscard]] static std::string nonce() { return std::string(48, 'a'); }
   [[nodiscard]] BaccaratEvents events() const { return {clock_, nonce()}; }
 
+  std::vector<std::string> ownRoad_;
   platform::FakeClock clock_{kStart};
   platform::ManualScheduler scheduler_{clock_};
   TempDir temp_;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <gtkmm/box.h>
+
+#include "baccarat/panels/baccarat_radar_page_model.hpp"
+
+namespace jix::baccarat {
+
+// Page 1 of the baccarat panel: filters, the priority table and one card per table. Rebuilt only
+// when its state changed (a card's age text changes it every second while tables are shown).
+class BaccaratRadarPage : public Gtk::Box {
+ public:
+  struct Actions {
+    std::function<void(BaccaratRoadFilter)> selectFilter;
+    std::function<void(bool)> setOnlyOpen;
+    std::function<void(bool)> setOnlyCompleteModels;
+    std::function<void()> toggleShowAllTables;
+    std::function<void()> advancePriority;
+    std::function<void(std::int64_t)> preview;
+    std::function<void(std::int64_t)> pick;
+    std::function<void()> acknowledge;
+    std::function<void()> clearCandidate;
+  };
+
+  explicit BaccaratRadarPage(Actions actions);
+  void render(const BaccaratRadarPageState& state);
+
+ private:
+  Gtk::Widget& controls(const BaccaratRadarPageState& state);
+  Gtk::Widget& priorityPanel(const BaccaratPriorityPanelState& panel, const BaccaratPanelLayout& layout);
+  Gtk::Widget& card(const BaccaratRadarCardState& card);
+  Gtk::Widget& patternSummary(const BaccaratPatternSummaryState& summary);
+
+  Actions actions_;
+  std::optional<BaccaratRadarPageState> shown_;
+};
+
+}  // namespace jix::baccarat
