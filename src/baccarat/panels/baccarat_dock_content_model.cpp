@@ -48,8 +48,12 @@ void BaccaratDockContentModel::refreshPriority() {
 }
 
 BaccaratRadarPageState BaccaratDockContentModel::radarPage() {
-  refreshPriority();
-  return BaccaratRadarPageModel::build(store_, state_, inputs_.layout, inputs_.video, now());
+  const std::int64_t at = now();
+  const BaccaratRoadFilter filter = state_.roadFilter();
+  const auto readings = BaccaratRadarPageModel::readings(store_, state_, filter, at);
+  state_.prioritySelection.update(filter,
+                                  BaccaratRadarPageModel::ids(BaccaratRadarPageModel::ranked(readings, filter)));
+  return BaccaratRadarPageModel::build(store_, state_, inputs_.layout, inputs_.video, at, readings);
 }
 
 BaccaratHistoryPageState BaccaratDockContentModel::historyPage() const {

@@ -131,8 +131,13 @@ BaccaratRadarCardState BaccaratRadarPageModel::card(const BaccaratStore& store, 
 
 BaccaratRadarPageState BaccaratRadarPageModel::build(const BaccaratStore& store, const BaccaratPanelState& state,
                                                      const BaccaratPanelLayout& layout, bool video, std::int64_t now) {
+  return build(store, state, layout, video, now, readings(store, state, state.roadFilter(), now));
+}
+
+BaccaratRadarPageState BaccaratRadarPageModel::build(const BaccaratStore& store, const BaccaratPanelState& state,
+                                                     const BaccaratPanelLayout& layout, bool video, std::int64_t now,
+                                                     const std::vector<BaccaratRadarReading>& all) {
   const BaccaratRoadFilter filter = state.roadFilter();
-  const std::vector<BaccaratRadarReading> all = readings(store, state, filter, now);
   const std::vector<BaccaratRadarReading> best = ranked(all, filter);
 
   // A plain id and a flag rather than an optional: GCC's -O2 flow analysis misreads the latter.

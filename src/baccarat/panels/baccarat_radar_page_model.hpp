@@ -167,6 +167,11 @@ struct BaccaratRadarPageModel {
   // The page for `state`, whose priority selection the caller has already updated.
   [[nodiscard]] static BaccaratRadarPageState build(const BaccaratStore& store, const BaccaratPanelState& state,
                                                     const BaccaratPanelLayout& layout, bool video, std::int64_t now);
+  // The same from the readings `readings()` gave for this state, filter and time, so that a
+  // caller that needed them first does not read every table twice.
+  [[nodiscard]] static BaccaratRadarPageState build(const BaccaratStore& store, const BaccaratPanelState& state,
+                                                    const BaccaratPanelLayout& layout, bool video, std::int64_t now,
+                                                    const std::vector<BaccaratRadarReading>& all);
 
   // One card of a reading under `filter`.
   [[nodiscard]] static BaccaratRadarCardState card(const BaccaratStore& store, const BaccaratRadarReading& reading,

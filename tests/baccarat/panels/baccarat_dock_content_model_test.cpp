@@ -94,6 +94,52 @@ TEST_F(BaccaratDockContentModelTest, ACandidateIsConfirmedOnlyWhileWhatWasPicked
   EXPECT_TRUE(panel->state().feedback.empty());
 }
 
+TEST_F(BaccaratDockContentModelTest, InStageSwitchModeAConfirmedPickStartsTheSwitchThroughTheSessionsHook) {
+  ASSERT_TRUE(fixture.eightTables());
+  // A test build following the H5 test client switches tables once the session installs its hook.
+  bool navigate = true;
+  int navigations = 0;
+  fixture.store().qaNavigate = [&](const BaccaratRadarCandidate&) {
+    ++navigations;
+    return navigate;
+  };
+  ASSERT_TRUE(fixture.store().qaStageSwitchMode());
+  int started = 0;
+  auto panel = makePanel({.didStartStageSwitch = [&] { ++started; }});
+  const auto focus = fixture.store().guideFocusRequest();
+
+  const auto button =
+      BaccaratCandidateButtonState::forTable(fixture.store(), 11, false, false, fixture.clock().nowMs());
+  EXPECT_EQ(button.title, "測試切桌");
+  EXPECT_EQ(button.accessibilityHint, "確認後切換桌台。");
+  panel->pick(11);
+  ASSERT_TRUE(panel->candidateSheet());
+  EXPECT_EQ(panel->candidateSheet()->title, "測試切換桌台？");
+  EXPECT_EQ(panel->candidateSheet()->confirmTitle, "確認切桌");
+  EXPECT_TRUE(panel->candidateSheet()->message.ends_with("無現金測試站：確認後切桌，不會下注。"));
+
+  navigate = false;
+  panel->confirmCandidate();
+  EXPECT_EQ(panel->state().feedback, "桌況或連線已更新，請重新確認。");
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(fixture.store().guideFocusRequest(), focus) << "no focus request for a refused switch";
+
+  navigate = true;
+  panel->pick(11);
+  panel->confirmCandidate();
+  EXPECT_TRUE(panel->state().feedback.empty());
+  EXPECT_EQ(started, 1);
+  EXPECT_NE(fixture.store().guideFocusRequest(), focus);
+  EXPECT_EQ(navigations, 2);
+
+  // The game moved to the table while the sheet was open: nothing to switch.
+  panel->pick(13);
+  ASSERT_TRUE(fixture.heartbeat(13));
+  panel->confirmCandidate();
+  EXPECT_EQ(panel->state().feedback, "遊戲目前就在 13 桌。");
+  EXPECT_EQ(navigations, 2);
+}
+
 TEST_F(BaccaratDockContentModelTest, APickThatCanNoLongerBeMadeSaysSo) {
   ASSERT_TRUE(fixture.eightTables());
   auto panel = makePanel();

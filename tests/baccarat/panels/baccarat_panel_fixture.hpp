@@ -55,8 +55,8 @@ class BaccaratPanelFixture {
     return send(presence) && send(beat);
   }
 
-  bool heartbeat() {
-    auto beat = events().heartbeat(kActiveTable);
+  bool heartbeat(std::int64_t activeTable = kActiveTable) {
+    auto beat = events().heartbeat(activeTable);
     beat["h5"] = true;
     return send(beat);
   }
