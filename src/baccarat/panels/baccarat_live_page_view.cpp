@@ -41,20 +41,26 @@ void BaccaratLivePage::render(const BaccaratLivePageState& state) {
   shown_ = state;
   widgets::clear(*this);
 
-  // The guide card's links: its full content belongs to the guide, which reads the store itself.
+  // The guide card with its links to the radar and the plan.
   auto* guide = Gtk::make_managed<JixPanelWidget>(Gtk::Orientation::HORIZONTAL, 10);
   guide->render({.tint = JixColourKey::accent});
-  guide->set_name("baccarat-guide-card");
-  auto* guideText = &label("開局前提示在這裡顯示；先在多桌雷達找桌，或設定投注計畫。", {"caption", "jix-secondary"});
+  guide->set_name(BaccaratLivePageState::kGuideId);
+  auto* guideText = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
+  guideText->set_margin(12);
   guideText->set_hexpand(true);
+  guideText->append(label(BaccaratLivePageState::kGuideTitle, {"caption", "jix-secondary"}, false));
+  guideText->append(label(state.guideHeadline, {"headline", tint(state.guideColour)}));
+  guideText->append(label(state.guideDetail, {"caption", "jix-secondary"}));
   guide->append(*guideText);
   for (const auto& [title, page] : {std::pair{"多桌雷達", 1}, std::pair{"投注計畫", 4}}) {
     auto* link = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.prominent = false, .compact = true});
     link->set_label(title);
     link->set_name(page == 1 ? "baccarat-guide-open-radar" : "baccarat-guide-open-plan");
+    link->set_valign(Gtk::Align::CENTER);
     link->signal_clicked().connect([this, target = page] { actions_.requestPage(target); });
     guide->append(*link);
   }
+  guide->get_last_child()->set_margin_end(12);
   append(*guide);
 
   auto* statusRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
