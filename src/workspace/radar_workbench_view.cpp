@@ -37,6 +37,10 @@ RadarWorkbench::RadarWorkbench(baccarat::BaccaratStore& store, platform::Default
   renderSelector();
 }
 
+RadarWorkbench::~RadarWorkbench() {
+  if (panel_) remove(*panel_);
+}
+
 void RadarWorkbench::select(int page) {
   page_ = page;
   panel_->setPage(page);

@@ -22,6 +22,9 @@ class RadarWorkbench : public Gtk::Box {
 
   RadarWorkbench(baccarat::BaccaratStore& store, platform::Defaults& defaults, platform::Clock& clock,
                  platform::Scheduler& scheduler, std::function<void()> openGame);
+  ~RadarWorkbench() override;
+  RadarWorkbench(const RadarWorkbench&) = delete;
+  RadarWorkbench& operator=(const RadarWorkbench&) = delete;
 
   [[nodiscard]] baccarat::BaccaratDockContent& panel() { return *panel_; }
   [[nodiscard]] baccarat::BaccaratDockContentModel& panelModel() { return model_; }

@@ -37,6 +37,9 @@ BaccaratDockContent::~BaccaratDockContent() {
   storeConnection_.disconnect();
   modelConnection_.disconnect();
   if (sheet_) sheet_->hide();
+  // The page is held here, not by its container: take it out before it goes.
+  scroller_.unset_child();
+  if (page_ && page_->get_parent() == this) remove(*page_);
 }
 
 void BaccaratDockContent::setPage(int page) {

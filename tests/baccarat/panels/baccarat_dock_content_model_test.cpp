@@ -89,6 +89,12 @@ TEST_F(BaccaratDockContentModelTest, ACandidateIsConfirmedOnlyWhileWhatWasPicked
   EXPECT_FALSE(panel->candidateSheet());
   EXPECT_TRUE(panel->state().feedback.empty()) << "cancel keeps what the pick left";
 
+  // While the store offers a table switch, the stored candidate is not what the user acts on.
+  fixture.store().qaNavigate = [](const BaccaratRadarCandidate&) { return false; };
+  EXPECT_FALSE(panel->livePage().candidateStatus.showsConfirmed);
+  fixture.store().qaNavigate = nullptr;
+  EXPECT_TRUE(panel->livePage().candidateStatus.showsConfirmed);
+
   panel->clearCandidate();
   EXPECT_FALSE(fixture.store().confirmedCandidateID());
   EXPECT_TRUE(panel->state().feedback.empty());
