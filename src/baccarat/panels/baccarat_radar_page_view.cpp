@@ -20,6 +20,16 @@ namespace {
 using widgets::label;
 using widgets::tint;
 
+// Whether the two pages differ in nothing but their cards' data ages.
+bool onlyAgesDiffer(const BaccaratRadarPageState& shown, const BaccaratRadarPageState& wanted) {
+  if (shown.cards.size() != wanted.cards.size()) return false;
+  BaccaratRadarPageState left = shown;
+  BaccaratRadarPageState right = wanted;
+  for (auto& card : left.cards) card.ageText.clear();
+  for (auto& card : right.cards) card.ageText.clear();
+  return left == right;
+}
+
 Gtk::Image& symbol(std::string_view name, JixColourKey colour) {
   auto* image = Gtk::make_managed<Gtk::Image>();
   gtk::setSymbol(*image, name);
@@ -206,6 +216,9 @@ Gtk::Widget& BaccaratRadarPage::card(const BaccaratRadarCardState& card) {
     auto& age = label(card.ageText, {"caption", "jix-secondary"}, false);
     gtk::setAccessibleLabel(age, BaccaratRadarCardState::kAgeLabel);
     label_->append(age);
+    ageLabels_.push_back(&age);
+  } else {
+    ageLabels_.push_back(nullptr);
   }
 
   auto& candidate = widgets::candidateButton(card.candidate, [this, id = card.tableID] { actions_.pick(id); });
@@ -231,7 +244,15 @@ Gtk::Widget& BaccaratRadarPage::card(const BaccaratRadarCardState& card) {
 
 void BaccaratRadarPage::render(const BaccaratRadarPageState& state) {
   if (shown_ == state) return;
+  if (shown_ && onlyAgesDiffer(*shown_, state)) {
+    for (std::size_t index = 0; index < state.cards.size(); ++index) {
+      if (ageLabels_[index] != nullptr) ageLabels_[index]->set_text(gtk::toUstring(state.cards[index].ageText));
+    }
+    shown_ = state;
+    return;
+  }
   shown_ = state;
+  ageLabels_.clear();
   widgets::clear(*this);
   append(controls(state));
   if (state.priority) append(priorityPanel(*state.priority, state.layout));

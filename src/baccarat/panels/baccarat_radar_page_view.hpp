@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 
 #include "baccarat/panels/baccarat_radar_page_model.hpp"
 
@@ -37,6 +39,10 @@ class BaccaratRadarPage : public Gtk::Box {
 
   Actions actions_;
   std::optional<BaccaratRadarPageState> shown_;
+  // The full cards' data-age labels, in card order (nullptr on compact cards): the age is the one
+  // text that changes every second, so it is updated in place instead of rebuilding the page,
+  // which would drop the keyboard focus and the hover of every card once a second.
+  std::vector<Gtk::Label*> ageLabels_;
 };
 
 }  // namespace jix::baccarat

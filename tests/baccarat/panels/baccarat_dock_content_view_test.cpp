@@ -142,6 +142,19 @@ TEST_F(BaccaratDockContentViewTest, TheRadarPageRanksTheTablesAndConfirmsACandid
   shoot("radar-empty");
 }
 
+TEST_F(BaccaratDockContentViewTest, ASecondLaterOnlyTheCardsAgesChange) {
+  show(1);
+  Gtk::Widget* card = find("baccarat-card-11");
+  ASSERT_NE(card, nullptr);
+  const auto before = test::shownTexts(*card);
+  ASSERT_TRUE(contains(before, "剛剛"));
+  fixture_.clock().advanceMs(2'000);
+  ASSERT_TRUE(fixture_.heartbeat());
+  content_->renderNow();
+  EXPECT_EQ(find("baccarat-card-11"), card) << "the card was updated in place, not rebuilt";
+  EXPECT_TRUE(contains(test::shownTexts(*card), "2 秒前"));
+}
+
 TEST_F(BaccaratDockContentViewTest, TheCompactRadarInANarrowDockUsesThreeFilterColumns) {
   show(1, {.showsRadarHeading = true, .compactTables = true, .narrowDock = true});
   window_->set_default_size(520, 1000);
