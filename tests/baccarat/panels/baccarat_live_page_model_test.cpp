@@ -69,6 +69,15 @@ TEST(BaccaratLivePageModelTest, TheFollowedTableShowsItsCardsUntilItGoesStale) {
   EXPECT_EQ(page.roundState, "本桌資料待更新");
 }
 
+TEST(BaccaratLivePageModelTest, OnlyAT9SourceShowsTheShoeCoverageLine) {
+  test::BaccaratPanelFixture fixture;
+  ASSERT_TRUE(fixture.connectDG());
+  const BaccaratLivePageState page = BaccaratLivePageModel::build(fixture.store(), "", fixture.clock().nowMs());
+  ASSERT_EQ(page.tableTitle, "7 桌");
+  EXPECT_FALSE(page.shoeCoverage);
+  EXPECT_EQ(page.road.accessibilityLabel, "本次連線觀察結果");
+}
+
 TEST(BaccaratLivePageModelTest, TheRoadWindowKeepsTheLastTwentyFourTokens) {
   test::BaccaratPanelFixture fixture;
   ASSERT_TRUE(fixture.connect());

@@ -42,6 +42,17 @@ class BaccaratPanelFixture {
             "https://mt1.example", "https://mt2.example"};
   }
 
+  // A DG table page's reader showing table 7, with one report of that table.
+  bool connectDG() {
+    const std::string origin = "https://dg.example";
+    const std::string frame = origin + "/ddnewpc/index.html";
+    const auto post = [&](const platform::json::Value& body) {
+      return store_.receive(body, origin, frame, nonce(), kReaderFrame);
+    };
+    return post(events().message("presence", "DG")) && post(events().heartbeat(kActiveTable, "DG")) &&
+           post(events().tableEvent(kActiveTable, "202401010001R1", 101, std::nullopt, std::nullopt, "DG"));
+  }
+
   bool send(const platform::json::Value& body) {
     return store_.receive(body, kH5, std::string(kH5) + "/", nonce(), kReaderFrame);
   }
