@@ -107,6 +107,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   [[nodiscard]] strategy::JixStrategyStore& strategies() { return strategies_; }
   [[nodiscard]] symbols::SlotSymbolStore& slotSymbols() { return slotSymbols_; }
   [[nodiscard]] radar::JixRoomSwitchStore& roomSwitch() { return roomSwitch_; }
+  // The session's clock and user defaults, for pages that show times or keep a setting.
+  [[nodiscard]] platform::Clock& clock() const { return clock_; }
+  [[nodiscard]] platform::Defaults& defaults() const { return defaults_; }
 
   // Web views. A new web view shares the session's website data, gets its own reader nonce and
   // the reader scripts built with it, and loads nothing yet.

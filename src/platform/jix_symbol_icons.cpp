@@ -6,19 +6,33 @@ namespace jix {
 namespace {
 
 // Sorted by symbol name.
-constexpr std::array<JixSymbolIcons::Entry, 13> kIcons{{
+constexpr std::array<JixSymbolIcons::Entry, 27> kIcons{{
+    {"antenna.radiowaves.left.and.right", "network-wireless-signal-none-symbolic"},
     {"arrow.clockwise", "view-refresh-symbolic"},
     {"bolt.shield.fill", "security-high-symbolic"},
+    {"bookmark.fill", "bookmark-new-symbolic"},
+    {"chart.bar.xaxis", "x-office-spreadsheet-symbolic"},
     {"chart.xyaxis.line", "x-office-spreadsheet-symbolic"},
     {"checkmark.circle.fill", "jix-checkmark-circle-fill-symbolic"},
+    {"checkmark.seal.fill", "emblem-ok-symbolic"},
+    {"checkmark.shield", "security-medium-symbolic"},
     {"chevron.down", "go-down-symbolic"},
     {"chevron.right", "go-next-symbolic"},
     {"chevron.up", "go-up-symbolic"},
+    {"clock", "document-open-recent-symbolic"},
     {"dot.radiowaves.left.and.right", "network-wireless-signal-excellent-symbolic"},
+    {"eye", "view-reveal-symbolic"},
+    {"eye.fill", "view-reveal-symbolic"},
     {"gamecontroller.fill", "input-gaming-symbolic"},
     {"globe", "web-browser-symbolic"},
+    {"info.circle.fill", "dialog-information-symbolic"},
+    {"line.3.horizontal.decrease", "view-list-symbolic"},
     {"link", "insert-link-symbolic"},
+    {"rectangle.stack", "view-paged-symbolic"},
+    {"scope", "find-location-symbolic"},
     {"slider.horizontal.3", "preferences-system-symbolic"},
+    {"star.fill", "starred-symbolic"},
+    {"viewfinder", "camera-web-symbolic"},
     {"xmark", "window-close-symbolic"},
 }};
 

@@ -8,6 +8,7 @@
 #include <gtkmm/shortcuttrigger.h>
 
 #include "gtk/widget_support.hpp"
+#include "workspace/radar_workbench_view.hpp"
 #include "workspace/stand_in_page_view.hpp"
 #include "workspace/workspace_stand_in_pages.hpp"
 
@@ -158,12 +159,17 @@ void RootView::render() {
 
 void RootView::renderPage(const RootViewState& state) {
   const std::optional<StandInPageState> standIn = WorkspaceStandInPages::page(state);
-  const bool samePage = shownPage_ == state.page && shownStandIn_ == standIn;
+  const bool baccaratRadar =
+      state.page == RootViewModel::kRadar && state.radar.destination == JixRadarDestination::baccarat;
+  const bool samePage = shownPage_ == state.page && shownStandIn_ == standIn && shownBaccaratRadar_ == baccaratRadar;
   if (!samePage) {
     if (page_) pageArea_.remove_overlay(*page_);
     page_.reset();
     settings_ = nullptr;
-    if (standIn) {
+    if (baccaratRadar) {
+      page_ = std::make_unique<RadarWorkbench>(browser_.baccarat(), browser_.defaults(), browser_.clock(),
+                                               services_.scheduler, [this] { model_.openGame(); });
+    } else if (standIn) {
       page_ = std::make_unique<StandInPageView>(
           *standIn, [this](const std::string& action) { WorkspaceStandInPages::perform(model_, action); });
     } else if (state.page == RootViewModel::kSettings) {
@@ -178,6 +184,7 @@ void RootView::renderPage(const RootViewState& state) {
     }
     shownPage_ = state.page;
     shownStandIn_ = standIn;
+    shownBaccaratRadar_ = baccaratRadar;
   }
   if (settings_) settings_->render(state.settings);
 }

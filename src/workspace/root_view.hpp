@@ -94,6 +94,7 @@ class RootView : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> page_;
   std::optional<int> shownPage_;
   std::optional<StandInPageState> shownStandIn_;
+  bool shownBaccaratRadar_ = false;
   WorkspaceSettingsView* settings_ = nullptr;
 
   std::unique_ptr<LocalSimulation> simulation_;

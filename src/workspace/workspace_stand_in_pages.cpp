@@ -12,10 +12,8 @@ std::optional<StandInPageState> WorkspaceStandInPages::page(const RootViewState&
   switch (state.page) {
     case RootViewModel::kRadar:
       switch (state.radar.destination) {
-        case JixRadarDestination::baccarat:
-          page = {
-              kBaccaratRadarId, "百家樂多桌雷達", {"目前遊戲：" + state.radar.gameTitle}, {{kOpenGame, "回到遊戲"}}};
-          break;
+        // The live-baccarat radar is a page of its own (RadarWorkbench).
+        case JixRadarDestination::baccarat: return std::nullopt;
         case JixRadarDestination::rsg:
           page = {kRsgRadarId,
                   "RSG 遊戲雷達",

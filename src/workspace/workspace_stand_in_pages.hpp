@@ -27,12 +27,11 @@ struct StandInPageState {
   friend bool operator==(const StandInPageState&, const StandInPageState&) = default;
 };
 
-// Stands in for the radar, history and strategy pages and for the companion dock until their
-// subsystems land.
+// Stands in for the RSG and cloud radars, the history and strategy pages and the companion dock
+// until their subsystems land.
 struct WorkspaceStandInPages {
   WorkspaceStandInPages() = delete;
 
-  static constexpr const char* kBaccaratRadarId = "jix-radar-workbench";
   static constexpr const char* kRsgRadarId = "rsg-game-radar";
   static constexpr const char* kCloudRadarId = "jix-cloud-radar";
   static constexpr const char* kHistoryId = "jix-round-history";

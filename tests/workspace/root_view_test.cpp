@@ -93,6 +93,34 @@ TEST_F(RootViewTest, TheWorkspaceShowsHeaderSidebarAndTheRadarStandIn) {
   EXPECT_TRUE(test::isHiddenFromAccessibility(*find("game-pane")));
 }
 
+TEST_F(RootViewTest, TheLiveBaccaratRadarIsTheBaccaratPanelAndItsPagesAreReachable) {
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  turn();
+  access().setDetectedGame("T9-Baccarat");
+  session().changed.emit();
+  turn();
+  ASSERT_NE(find("jix-radar-workbench"), nullptr);
+  EXPECT_NE(find("baccarat-multi-table-radar"), nullptr) << "the workbench opens on the radar";
+  ASSERT_NE(find("baccarat-radar-empty-reason"), nullptr);
+  EXPECT_EQ(test::shownTexts(*find("baccarat-radar-empty-reason")),
+            std::vector<std::string>{"先在支援的平台開啟任一百家樂桌，JIX 才能讀取桌台資料；不用下注。"});
+  const std::pair<const char*, const char*> pages[] = {{"radar-workbench-page-0", "baccarat-live-table"},
+                                                       {"radar-workbench-page-2", "baccarat-history"},
+                                                       {"radar-workbench-page-3", "baccarat-probability-analysis"},
+                                                       {"radar-workbench-page-4", "baccarat-plan"}};
+  for (const auto& [button, page] : pages) {
+    click(button);
+    turn();
+    EXPECT_NE(find(page), nullptr) << page;
+  }
+  for (const std::string& text : test::shownTexts(*find("jix-radar-workbench"))) {
+    EXPECT_NE(text, "此頁面尚在建置中");
+  }
+}
+
 TEST_F(RootViewTest, ControlDigitsSelectPagesAndTheGamePageStaysBuilt) {
   profiles_.key = test::kProfileKey;
   makeRoot();

@@ -65,6 +65,12 @@ TEST_F(WorkspaceScreenshotTest, RendersThePreparingScreenAndTheWorkspacePages) {
 
   turn();
   shoot("radar");
+  access().setDetectedGame("T9-Baccarat");
+  session().changed.emit();
+  turn();
+  shoot("radar-baccarat");
+  access().setDetectedGame(std::nullopt);
+  session().changed.emit();
   root_->model().select(RootViewModel::kStrategy);
   shoot("strategy");
   root_->model().select(RootViewModel::kSettings);
@@ -95,6 +101,12 @@ TEST_F(WorkspaceScreenshotTest, RendersEveryMessageAtTheMinimumWindowSize) {
   profiles_.key = test::kProfileKey;
   session().prepareMemberWorkspace();
   shoot("minimum-radar");
+  access().setDetectedGame("T9-Baccarat");
+  session().changed.emit();
+  turn();
+  shoot("minimum-radar-baccarat");
+  access().setDetectedGame(std::nullopt);
+  session().changed.emit();
   root_->model().select(RootViewModel::kStrategy);
   shoot("minimum-strategy");
   root_->model().select(RootViewModel::kHistory);

@@ -29,15 +29,18 @@ TEST_F(WorkspaceStandInPagesTest, EachPageStandsInUnderItsFutureIdentifier) {
     std::optional<std::string> game;
     const char* id;
   };
-  for (const Row& row : {Row{0, std::nullopt, "jix-cloud-radar"}, Row{0, "T9-Baccarat", "jix-radar-workbench"},
-                         Row{0, "PowerOfThor", "rsg-game-radar"}, Row{2, std::nullopt, "jix-round-history"},
-                         Row{4, std::nullopt, "strategy-plan"}}) {
+  for (const Row& row : {Row{0, std::nullopt, "jix-cloud-radar"}, Row{0, "PowerOfThor", "rsg-game-radar"},
+                         Row{2, std::nullopt, "jix-round-history"}, Row{4, std::nullopt, "strategy-plan"}}) {
     access().setDetectedGame(row.game);
     model_.select(row.page);
     const auto page = WorkspaceStandInPages::page(model_.state());
     ASSERT_TRUE(page) << row.id;
     EXPECT_EQ(page->id, row.id);
   }
+  // The live-baccarat radar, the game and the settings are real pages.
+  access().setDetectedGame("T9-Baccarat");
+  model_.select(RootViewModel::kRadar);
+  EXPECT_FALSE(WorkspaceStandInPages::page(model_.state()));
   model_.select(RootViewModel::kGame);
   EXPECT_FALSE(WorkspaceStandInPages::page(model_.state()));
   model_.select(RootViewModel::kSettings);
@@ -64,7 +67,7 @@ TEST_F(WorkspaceStandInPagesTest, TheHistoryPageShowsAndClearsTheRequestedGame) 
 
 TEST_F(WorkspaceStandInPagesTest, OpenGameFromAGameRadarOnlyBringsTheGamePageForward) {
   makeReady();
-  access().setDetectedGame("T9-Baccarat");
+  access().setDetectedGame("PowerOfThor");
   ASSERT_TRUE(WorkspaceStandInPages::perform(model_, WorkspaceStandInPages::kOpenGame));
   EXPECT_EQ(model_.page(), RootViewModel::kGame);
   EXPECT_FALSE(session().activeWebView());

@@ -1,0 +1,83 @@
+#include "baccarat/panels/baccarat_history_page_model.hpp"
+
+#include <algorithm>
+
+#include "baccarat/panels/baccarat_panel_state.hpp"
+#include "baccarat/panels/baccarat_panel_text.hpp"
+#include "baccarat/store/baccarat_store.hpp"
+#include "platform/text.hpp"
+
+namespace jix::baccarat {
+
+namespace text = platform::text;
+
+namespace {
+
+std::size_t visibleCount(std::size_t records, std::int64_t historyLimit) {
+  return std::min(records, static_cast<std::size_t>(std::max<std::int64_t>(historyLimit, 0)));
+}
+
+std::string cardsText(const std::vector<std::string>& codes) {
+  std::string joined;
+  for (const auto& code : codes) {
+    if (!joined.empty()) joined += " ";
+    joined += code;
+  }
+  return joined;
+}
+
+}  // namespace
+
+BaccaratHistoryRowState BaccaratHistoryRowState::make(const T9BaccaratRound& record,
+                                                      const std::optional<std::string>& expandedID) {
+  BaccaratHistoryRowState row;
+  row.id = record.id();
+  row.heading = text::formatInt(record.tableID) + " 桌 · 局號 " + record.roundID;
+  row.winnerTitle = std::string(record.result.winnerTitle());
+  row.winnerColour = BaccaratPanelText::sideColour(record.result.winner);
+  row.points =
+      "閒 " + text::formatInt(record.result.playerPoints) + " · 莊 " + text::formatInt(record.result.bankerPoints);
+  row.expanded = expandedID == row.id;
+  row.detail = "閒 " + cardsText(record.result.playerCards) + "　莊 " + cardsText(record.result.bankerCards);
+  return row;
+}
+
+std::int64_t BaccaratHistoryPageModel::nextLimit(std::int64_t historyLimit) {
+  return std::min(historyLimit + BaccaratPanelState::kHistoryPage, BaccaratPanelState::kMaxHistoryLimit);
+}
+
+std::optional<std::string> BaccaratHistoryPageModel::countLine(std::size_t records, std::int64_t historyLimit) {
+  if (records <= static_cast<std::size_t>(BaccaratPanelState::kHistoryPage)) return std::nullopt;
+  return "顯示最近 " + text::formatInt(static_cast<std::int64_t>(visibleCount(records, historyLimit))) + " / " +
+         text::formatInt(static_cast<std::int64_t>(records)) + " 局";
+}
+
+BaccaratHistoryPageState BaccaratHistoryPageModel::build(const BaccaratStore& store, std::int64_t historyLimit) {
+  const auto& records = store.records();
+  BaccaratHistoryPageState page;
+  std::int64_t settled = 0;
+  for (const auto& entry : store.guideJournal().entries) settled += entry.winner ? 1 : 0;
+  page.guideSummary = "指引紀錄 " + text::formatInt(static_cast<std::int64_t>(store.guideJournal().entries.size())) +
+                      " 筆・已對照開牌 " + text::formatInt(settled) + " 筆";
+  page.recordCount = text::formatInt(static_cast<std::int64_t>(records.size())) + " 局";
+  page.storageNotice =
+      store.historyUsesStorage() ? "公開開牌紀錄保存在這台電腦（最多 4096 局）" : "公開開牌紀錄只保留在本次連線";
+  if (store.historySaveFailed()) {
+    page.storageNotice = "紀錄未能寫入或讀取，已顯示的紀錄仍保留";
+    page.showsRetry = true;
+  }
+  if (store.historyHasConflicts()) page.reviewNotice = "部分開牌結果待核對";
+  page.countLine = countLine(records.size(), historyLimit);
+  page.visible = visibleCount(records.size(), historyLimit);
+  page.firstShown = records.size() - page.visible;
+  if (page.visible < records.size()) {
+    page.remaining = static_cast<std::int64_t>(records.size() - page.visible);
+    page.moreTitle = "再顯示 " + text::formatInt(std::min(page.remaining, BaccaratPanelState::kHistoryPage)) + " 局";
+  }
+  if (records.empty() && !store.historySaveFailed()) {
+    page.emptyText = store.historyHasConflicts() ? "目前沒有可顯示的紀錄" : "等候完整的公開開牌結果";
+  }
+  return page;
+}
+
+}  // namespace jix::baccarat

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <giomm/liststore.h>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/listitem.h>
+#include <gtkmm/listview.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/stringlist.h>
+
+#include "baccarat/model/t9_baccarat_round.hpp"
+#include "baccarat/panels/baccarat_history_page_model.hpp"
+#include "workspace/look/jix_button_styles_widget.hpp"
+
+namespace jix::baccarat {
+
+// Page 2 of the baccarat panel. The rows sit in a recycling list: up to 4,096 records cost a
+// screenful of row widgets, each bound to its record when it scrolls into sight.
+class BaccaratHistoryPage : public Gtk::Box {
+ public:
+  struct Actions {
+    std::function<void()> retry;
+    std::function<void()> showMore;
+    std::function<void(const std::string&)> toggleRow;
+  };
+
+  explicit BaccaratHistoryPage(Actions actions);
+  // `records` are the store's, `expandedID` the panel's expanded row.
+  void render(const BaccaratHistoryPageState& state, const std::vector<T9BaccaratRound>& records,
+              const std::optional<std::string>& expandedID);
+
+  // The number of rows the list holds, for tests.
+  [[nodiscard]] unsigned rowCount() const { return rows_->get_n_items(); }
+
+ private:
+  void bindRow(const Glib::RefPtr<Gtk::ListItem>& item);
+
+  Actions actions_;
+  Gtk::Label guide_;
+  Gtk::Box heading_{Gtk::Orientation::HORIZONTAL, 8};
+  Gtk::Label count_;
+  Gtk::Box notice_{Gtk::Orientation::HORIZONTAL, 8};
+  Gtk::Label noticeText_;
+  JixActionButton retry_;
+  Gtk::Label review_;
+  Gtk::Label countLine_;
+  Gtk::ScrolledWindow scroller_;
+  Glib::RefPtr<Gtk::StringList> rows_;
+  Gtk::ListView list_;
+  JixActionButton more_;
+  Gtk::Label empty_;
+
+  // What the bound rows read: the shown records and the expanded id.
+  std::vector<T9BaccaratRound> shownRecords_;
+  std::optional<std::string> expandedID_;
+};
+
+}  // namespace jix::baccarat

@@ -1,0 +1,202 @@
+#include "baccarat/panels/baccarat_panel_parts_widget.hpp"
+
+#include <gtkmm/image.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/spinner.h>
+
+#include "gtk/widget_support.hpp"
+#include "platform/text.hpp"
+#include "workspace/look/jix_button_styles_widget.hpp"
+#include "workspace/look/jix_panel_widget.hpp"
+
+namespace jix::baccarat::widgets {
+
+std::string tint(JixColourKey key) { return JixTheme::tintClass(key); }
+
+Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes, bool wrap) {
+  auto* label = Gtk::make_managed<Gtk::Label>(gtk::toUstring(text));
+  label->set_xalign(0);
+  // A wrapping label takes the width it is given; a fixed one only its own.
+  if (!wrap) label->set_halign(Gtk::Align::START);
+  for (const auto& name : classes) label->add_css_class(name);
+  if (wrap) {
+    label->set_wrap(true);
+    label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  }
+  return *label;
+}
+
+Gtk::Box& iconLabel(std::string_view symbol, std::string_view text, const std::vector<std::string>& classes) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  gtk::setSymbol(*image, symbol);
+  gtk::hideFromAccessibility(*image);
+  box->append(*image);
+  auto& text_ = label(text, {}, true);
+  text_.set_hexpand(true);
+  box->append(text_);
+  for (const auto& name : classes) box->add_css_class(name);
+  return *box;
+}
+
+Gtk::Widget& spacer() {
+  auto* space = Gtk::make_managed<Gtk::Box>();
+  space->set_hexpand(true);
+  return *space;
+}
+
+Gtk::Widget& roadStrip(const BaccaratRoadStrip& strip) {
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
+  scroller->add_css_class("jix-baccarat-road");
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
+  for (const BaccaratRoadCell& cell : strip.cells) {
+    auto& text = label(
+        cell.text, {"jix-baccarat-road-cell", tint(cell.colour), "cell-" + JixTheme::tintClass(cell.colour)}, false);
+    text.set_xalign(0.5);
+    text.set_size_request(23, 23);
+    row->append(text);
+  }
+  scroller->set_child(*row);
+  scroller->set_size_request(-1, 25);
+  gtk::setAccessibleLabel(*scroller, strip.accessibilityLabel);
+  return *scroller;
+}
+
+Gtk::Widget& playingCard(const BaccaratCardFace& face, bool compact) {
+  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 0);
+  card->add_css_class("jix-baccarat-card");
+  if (compact) card->add_css_class("compact");
+  if (face.red) card->add_css_class("red");
+  auto& rank = label(face.rank, {"rank"}, false);
+  auto& suit = label(face.suit, {"suit"}, false);
+  rank.set_halign(Gtk::Align::CENTER);
+  suit.set_halign(Gtk::Align::CENTER);
+  card->append(rank);
+  card->append(suit);
+  card->set_size_request(compact ? 28 : 40, compact ? 38 : 54);
+  gtk::setAccessibleLabel(*card, face.code);
+  return *card;
+}
+
+Gtk::Widget& roundCards(const BaccaratRoundCardsState& state) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
+  if (!state.presentable) {
+    box->set_name(BaccaratRoundCardsState::kUnavailableId);
+    box->append(iconLabel("clock", state.reason, {"caption", "jix-secondary"}));
+    return *box;
+  }
+  box->set_name(BaccaratRoundCardsState::kId);
+  box->append(label(state.heading, {"caption", "jix-secondary", "mono"}));
+  auto* hands = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 14);
+  const auto side = [&](const char* title, const std::vector<BaccaratCardFace>& faces, std::int64_t points,
+                        JixColourKey colour) {
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
+    column->append(label(std::string(title) + " " + platform::text::formatInt(points) + " 點",
+                         {"caption", "bold", tint(colour)}, false));
+    auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 3);
+    for (const auto& face : faces) cards->append(playingCard(face, true));
+    column->append(*cards);
+    hands->append(*column);
+  };
+  side("閒", state.player, state.playerPoints, JixColourKey::blue);
+  side("莊", state.banker, state.bankerPoints, JixColourKey::pink);
+  box->append(*hands);
+  return *box;
+}
+
+Gtk::Widget& signalBoard(const BaccaratSignalBoardState& state) {
+  auto* board = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+  board->set_name(BaccaratSignalBoardState::kId);
+  board->add_css_class("jix-baccarat-signal");
+  board->append(label(BaccaratSignalBoardState::kTitle, {"caption", "jix-secondary"}, false));
+  const auto tile = [&](const char* title, const char* side, JixColourKey colour) {
+    auto& text = label(title, {"tile", tint(colour)}, false);
+    if (state.side == side) text.add_css_class("marked");
+    board->append(text);
+  };
+  tile("莊", "banker", JixColourKey::pink);
+  tile("閒", "player", JixColourKey::blue);
+  if (!state.side) board->append(label(BaccaratSignalBoardState::kNoSignal, {"caption", "jix-secondary"}, false));
+  return *board;
+}
+
+Gtk::Widget& candidateButton(const BaccaratCandidateButtonState& state, std::function<void()> action) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
+  auto* button = Gtk::make_managed<JixActionButton>(
+      JixActionButtonStyle{.tint = JixColourKey::gold, .prominent = false, .compact = true, .disabledOpacity = 0.85});
+  button->set_label(gtk::toUstring(state.title));
+  button->set_name(state.id);
+  button->set_sensitive(state.enabled);
+  gtk::setAccessibleLabel(*button, state.accessibilityLabel);
+  button->set_tooltip_text(gtk::toUstring(state.accessibilityHint));
+  button->signal_clicked().connect(std::move(action));
+  box->append(*button);
+  if (state.explanation) box->append(label(*state.explanation, {"caption", "jix-secondary"}));
+  return *box;
+}
+
+void appendCandidateStatus(Gtk::Box& box, const BaccaratCandidateStatusState& state,
+                           const CandidateStatusActions& actions) {
+  if (state.showsSwitch) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    row->set_name(BaccaratCandidateStatusState::kSwitchId);
+    if (state.switchBusy) {
+      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+      spinner->start();
+      row->append(*spinner);
+    } else {
+      auto* image = Gtk::make_managed<Gtk::Image>();
+      gtk::setSymbol(*image, "info.circle.fill");
+      image->add_css_class(tint(JixColourKey::gold));
+      image->set_valign(Gtk::Align::START);
+      row->append(*image);
+    }
+    auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
+    texts->append(label(state.switchHeadline, {"subheadline", "bold"}));
+    texts->append(label(state.switchDetail, {"caption", "jix-secondary"}));
+    row->append(*texts);
+    box.append(*row);
+    if (state.showsAcknowledge) {
+      auto* button = Gtk::make_managed<JixActionButton>(
+          JixActionButtonStyle{.tint = JixColourKey::gold, .prominent = true, .compact = true});
+      button->set_label(BaccaratCandidateStatusState::kAcknowledgeTitle);
+      button->set_name(BaccaratCandidateStatusState::kAcknowledgeId);
+      button->set_size_request(-1, 44);
+      button->set_halign(Gtk::Align::START);
+      button->signal_clicked().connect(actions.acknowledge);
+      box.append(*button);
+    }
+  }
+  if (state.showsConfirmed) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    row->set_name(BaccaratCandidateStatusState::kConfirmedId);
+    auto* image = Gtk::make_managed<Gtk::Image>();
+    gtk::setSymbol(*image, "bookmark.fill");
+    image->add_css_class(tint(JixColourKey::gold));
+    image->set_valign(Gtk::Align::START);
+    row->append(*image);
+    auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
+    texts->append(label(state.confirmedTitle, {"subheadline", "bold"}));
+    texts->append(label(state.confirmedNote, {"caption", "jix-secondary"}));
+    row->append(*texts);
+    row->append(spacer());
+    auto* clearButton = Gtk::make_managed<JixIconButton>("xmark", JixIconButtonStyle{.tint = JixColourKey::grey});
+    clearButton->set_name("baccarat-clear-candidate");
+    gtk::setAccessibleLabel(*clearButton, BaccaratCandidateStatusState::kClearLabel);
+    clearButton->signal_clicked().connect(actions.clear);
+    row->append(*clearButton);
+    box.append(*row);
+  }
+  if (state.feedback) {
+    auto& line = label(*state.feedback, {"caption", tint(JixColourKey::gold)});
+    line.set_name(BaccaratCandidateStatusState::kFeedbackId);
+    box.append(line);
+  }
+}
+
+void clear(Gtk::Box& box) {
+  while (Gtk::Widget* child = box.get_first_child()) box.remove(*child);
+}
+
+}  // namespace jix::baccarat::widgets

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/widget.h>
+
+#include "baccarat/panels/baccarat_panel_parts.hpp"
+#include "platform/jix_theme.hpp"
+
+// Small widgets the baccarat pages share, each made from its state in the model. They are made
+// managed and handed to a container: the pages rebuild them only when their state changed.
+namespace jix::baccarat::widgets {
+
+// A left-aligned label with the given style classes ("caption", "headline", "subheadline",
+// "secondary", "bold", "mono", "jix-tint-…"). `wrap` lets long texts wrap instead of widening
+// the page.
+Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes = {}, bool wrap = true);
+// A label with a leading symbol.
+Gtk::Box& iconLabel(std::string_view symbol, std::string_view text, const std::vector<std::string>& classes);
+// A flexible space.
+Gtk::Widget& spacer();
+// The style class of a theme colour's text.
+[[nodiscard]] std::string tint(JixColourKey key);
+
+Gtk::Widget& roadStrip(const BaccaratRoadStrip& strip);
+Gtk::Widget& playingCard(const BaccaratCardFace& face, bool compact);
+Gtk::Widget& roundCards(const BaccaratRoundCardsState& state);
+Gtk::Widget& signalBoard(const BaccaratSignalBoardState& state);
+Gtk::Widget& candidateButton(const BaccaratCandidateButtonState& state, std::function<void()> action);
+
+struct CandidateStatusActions {
+  std::function<void()> acknowledge;
+  std::function<void()> clear;
+};
+// Appends the switch status, the confirmed candidate and the feedback line to `box`.
+void appendCandidateStatus(Gtk::Box& box, const BaccaratCandidateStatusState& state,
+                           const CandidateStatusActions& actions);
+
+// Removes every child of `box`.
+void clear(Gtk::Box& box);
+
+}  // namespace jix::baccarat::widgets

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "baccarat/model/baccarat_priority_selection.hpp"
+#include "baccarat/model/baccarat_radar_candidate.hpp"
+#include "baccarat/model/baccarat_road_filter.hpp"
+
+namespace jix::baccarat {
+
+// What the baccarat panel remembers for its pages while it lives: the pending candidate, the last
+// feedback sentence, the radar's toggles and chosen table, the history's paging and the road
+// filter (the one value that is also persisted).
+struct BaccaratPanelState {
+  static constexpr std::int64_t kHistoryPage = 100;
+  static constexpr std::int64_t kMaxHistoryLimit = 4'096;
+
+  std::optional<BaccaratRadarCandidate> candidate;
+  bool candidateStageSwitch = false;
+  std::string feedback;
+  bool onlyOpen = false;
+  bool showAllTables = false;
+  bool onlyCompleteModels = false;
+  std::int64_t historyLimit = kHistoryPage;
+  std::optional<std::string> expandedHistoryID;
+  BaccaratPrioritySelection prioritySelection;
+  std::string roadFilterRaw = "all";
+
+  // The stored filter text, or `all` when it names no filter.
+  [[nodiscard]] BaccaratRoadFilter roadFilter() const {
+    return fromRawValue<BaccaratRoadFilter>(roadFilterRaw).value_or(BaccaratRoadFilter::all);
+  }
+
+  friend bool operator==(const BaccaratPanelState&, const BaccaratPanelState&) = default;
+};
+
+}  // namespace jix::baccarat

@@ -1,0 +1,187 @@
+#include "baccarat/panels/baccarat_dock_content_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "baccarat_panel_fixture.hpp"
+
+namespace jix::baccarat {
+namespace {
+
+class BaccaratDockContentModelTest : public testing::Test {
+ protected:
+  std::unique_ptr<BaccaratDockContentModel> makePanel(BaccaratDockContentModel::Inputs inputs = {}) {
+    return std::make_unique<BaccaratDockContentModel>(fixture.store(), fixture.defaults(), fixture.clock(),
+                                                      std::move(inputs));
+  }
+
+  test::BaccaratPanelFixture fixture;
+};
+
+TEST_F(BaccaratDockContentModelTest, PagesOutsideTheRangeShowTheLivePageAndOnlyClockPagesTick) {
+  struct Case {
+    int page;
+    int shown;
+    bool ticks;
+  };
+  for (const Case& c : {Case{-1, 0, true}, Case{0, 0, true}, Case{1, 1, true}, Case{2, 2, false}, Case{3, 3, true},
+                        Case{4, 4, false}, Case{5, 0, true}}) {
+    EXPECT_EQ(BaccaratDockContentModel::resolvedPage(c.page), c.shown) << c.page;
+    EXPECT_EQ(BaccaratDockContentModel::redrawsEverySecond(c.page), c.ticks) << c.page;
+  }
+}
+
+TEST_F(BaccaratDockContentModelTest, TheStoredRoadFilterIsReadAndAnUnknownTextCountsAsAllWithoutBeingRewritten) {
+  fixture.defaults().setString(BaccaratDockContentModel::kRoadFilterKey, "dragon");
+  EXPECT_EQ(makePanel()->state().roadFilter(), BaccaratRoadFilter::dragon);
+  fixture.defaults().setString(BaccaratDockContentModel::kRoadFilterKey, "sideways");
+  auto panel = makePanel();
+  EXPECT_EQ(panel->state().roadFilter(), BaccaratRoadFilter::all);
+  const auto page = panel->radarPage();
+  EXPECT_TRUE(page.filters.front().selected);
+  EXPECT_EQ(page.filters.front().accessibilityValue, "已選擇");
+  EXPECT_EQ(page.filters.front().id, "baccarat-filter-all");
+  EXPECT_EQ(fixture.defaults().getString(BaccaratDockContentModel::kRoadFilterKey), "sideways");
+}
+
+TEST_F(BaccaratDockContentModelTest, AFilterButtonStoresItsRawValueAndClearsTheFeedback) {
+  ASSERT_TRUE(fixture.eightTables());
+  auto panel = makePanel();
+  panel->pick(16);
+  panel->confirmCandidate();
+  ASSERT_FALSE(panel->state().feedback.empty());
+  panel->selectFilter(BaccaratRoadFilter::singleJump);
+  EXPECT_TRUE(panel->state().feedback.empty());
+  EXPECT_EQ(fixture.defaults().getString(BaccaratDockContentModel::kRoadFilterKey), "singleJump");
+  EXPECT_EQ(makePanel()->state().roadFilter(), BaccaratRoadFilter::singleJump) << "shared by every panel";
+}
+
+TEST_F(BaccaratDockContentModelTest, ACandidateIsConfirmedOnlyWhileWhatWasPickedStillHolds) {
+  ASSERT_TRUE(fixture.eightTables());
+  auto panel = makePanel();
+  panel->pick(11);
+  const auto sheet = panel->candidateSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->title, "設為候選桌台？");
+  EXPECT_EQ(sheet->confirmTitle, "確認候選");
+  EXPECT_EQ(sheet->message,
+            "11 桌 · 局號 1011\n長龍 4 局\n下一局觀察：莊\n最近連續 4 "
+            "局莊，跟勢觀察。\n確認只儲存候選，請在遊戲內自行切桌。");
+  panel->confirmCandidate();
+  EXPECT_FALSE(panel->candidateSheet());
+  EXPECT_EQ(panel->state().feedback, "候選 11 桌已儲存，請在遊戲內自行切桌。");
+  EXPECT_EQ(fixture.store().confirmedCandidateID(), 11);
+  EXPECT_EQ(panel->livePage().candidateStatus.confirmedTitle, "候選 11 桌");
+
+  // The round moves on while the sheet is open: the pinned candidate no longer holds.
+  panel->pick(13);
+  ASSERT_TRUE(fixture.table(13, "1113", 101, {"banker", "player", "banker", "player"}));
+  panel->confirmCandidate();
+  EXPECT_EQ(panel->state().feedback, "牌局或牌型已更新，請重新確認。");
+  EXPECT_EQ(fixture.store().confirmedCandidateID(), 11);
+
+  // A table without a pattern under "all": the message has only its first and last lines.
+  panel->pick(16);
+  EXPECT_EQ(panel->candidateSheet()->message, "16 桌 · 局號 1016\n確認只儲存候選，請在遊戲內自行切桌。");
+  panel->cancelCandidate();
+  EXPECT_FALSE(panel->candidateSheet());
+  EXPECT_TRUE(panel->state().feedback.empty()) << "cancel keeps what the pick left";
+
+  // While the store offers a table switch, the stored candidate is not what the user acts on.
+  fixture.store().qaNavigate = [](const BaccaratRadarCandidate&) { return false; };
+  EXPECT_FALSE(panel->livePage().candidateStatus.showsConfirmed);
+  fixture.store().qaNavigate = nullptr;
+  EXPECT_TRUE(panel->livePage().candidateStatus.showsConfirmed);
+
+  panel->clearCandidate();
+  EXPECT_FALSE(fixture.store().confirmedCandidateID());
+  EXPECT_TRUE(panel->state().feedback.empty());
+}
+
+TEST_F(BaccaratDockContentModelTest, InStageSwitchModeAConfirmedPickStartsTheSwitchThroughTheSessionsHook) {
+  ASSERT_TRUE(fixture.eightTables());
+  // A test build following the H5 test client switches tables once the session installs its hook.
+  bool navigate = true;
+  int navigations = 0;
+  fixture.store().qaNavigate = [&](const BaccaratRadarCandidate&) {
+    ++navigations;
+    return navigate;
+  };
+  ASSERT_TRUE(fixture.store().qaStageSwitchMode());
+  int started = 0;
+  auto panel = makePanel({.didStartStageSwitch = [&] { ++started; }});
+  const auto focus = fixture.store().guideFocusRequest();
+
+  const auto button =
+      BaccaratCandidateButtonState::forTable(fixture.store(), 11, false, false, fixture.clock().nowMs());
+  EXPECT_EQ(button.title, "測試切桌");
+  EXPECT_EQ(button.accessibilityHint, "確認後切換桌台。");
+  panel->pick(11);
+  ASSERT_TRUE(panel->candidateSheet());
+  EXPECT_EQ(panel->candidateSheet()->title, "測試切換桌台？");
+  EXPECT_EQ(panel->candidateSheet()->confirmTitle, "確認切桌");
+  EXPECT_TRUE(panel->candidateSheet()->message.ends_with("無現金測試站：確認後切桌，不會下注。"));
+
+  navigate = false;
+  panel->confirmCandidate();
+  EXPECT_EQ(panel->state().feedback, "桌況或連線已更新，請重新確認。");
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(fixture.store().guideFocusRequest(), focus) << "no focus request for a refused switch";
+
+  navigate = true;
+  panel->pick(11);
+  panel->confirmCandidate();
+  EXPECT_TRUE(panel->state().feedback.empty());
+  EXPECT_EQ(started, 1);
+  EXPECT_NE(fixture.store().guideFocusRequest(), focus);
+  EXPECT_EQ(navigations, 2);
+
+  // The game moved to the table while the sheet was open: nothing to switch.
+  panel->pick(13);
+  ASSERT_TRUE(fixture.heartbeat(13));
+  panel->confirmCandidate();
+  EXPECT_EQ(panel->state().feedback, "遊戲目前就在 13 桌。");
+  EXPECT_EQ(navigations, 2);
+}
+
+TEST_F(BaccaratDockContentModelTest, APickThatCanNoLongerBeMadeSaysSo) {
+  ASSERT_TRUE(fixture.eightTables());
+  auto panel = makePanel();
+  panel->pick(18);  // silent for 16 s
+  EXPECT_FALSE(panel->candidateSheet());
+  EXPECT_EQ(panel->state().feedback, "牌局已更新，請重新選擇。");
+}
+
+TEST_F(BaccaratDockContentModelTest, AcknowledgingWithoutAHookReportsThatTheTableMayHaveChanged) {
+  auto panel = makePanel();
+  panel->acknowledgeSwitch();
+  EXPECT_EQ(panel->state().feedback, "桌號或連線已改變，請先回遊戲核對。");
+  fixture.store().qaAcknowledge = [] { return true; };
+  panel->acknowledgeSwitch();
+  EXPECT_EQ(panel->state().feedback, "已核對，可以重新選桌。");
+  fixture.store().qaAcknowledge = [] { return false; };
+  panel->acknowledgeSwitch();
+  EXPECT_EQ(panel->state().feedback, "桌號或連線已改變，請先回遊戲核對。");
+}
+
+TEST_F(BaccaratDockContentModelTest, PresentationStateSurvivesPageChanges) {
+  auto panel = makePanel();
+  int requested = -1;
+  auto withHost = makePanel({.pageRequested = [&](int page) { requested = page; }});
+  withHost->requestPage(4);
+  EXPECT_EQ(requested, 4);
+  panel->show(2);
+  panel->showMoreHistory();
+  panel->toggleHistoryRow("7:1001");
+  panel->show(0);
+  panel->show(2);
+  EXPECT_EQ(panel->state().historyLimit, 200);
+  EXPECT_EQ(panel->state().expandedHistoryID, "7:1001");
+  panel->toggleHistoryRow("7:1002");
+  EXPECT_EQ(panel->state().expandedHistoryID, "7:1002") << "one row open at a time";
+}
+
+}  // namespace
+}  // namespace jix::baccarat

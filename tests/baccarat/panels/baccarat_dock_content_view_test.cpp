@@ -1,0 +1,202 @@
+// The baccarat panel's pages over the eight-table fixture, saved as PNGs in the build tree
+// (screenshots/baccarat-*.png) so that a reviewer can look at them, and checked for their named
+// widgets and texts.
+#include "baccarat/panels/baccarat_dock_content_view.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gdkmm/display.h>
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/window.h>
+
+#include <gtest/gtest.h>
+
+#include "baccarat_panel_fixture.hpp"
+#include "gtk/jix_style.hpp"
+#include "platform/build_config.hpp"
+#include "support/gtk/widget_lookup.hpp"
+#include "support/gtk/window_screenshot.hpp"
+#include "support/pump_until.hpp"
+
+namespace jix::baccarat {
+namespace {
+
+void iterateFor(int milliseconds) {
+  auto context = Glib::MainContext::get_default();
+  const gint64 end = g_get_monotonic_time() + milliseconds * 1000LL;
+  while (g_get_monotonic_time() < end) context->iteration(false);
+}
+
+bool contains(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+class BaccaratDockContentViewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto display = Gdk::Display::get_default();
+    ASSERT_TRUE(display);
+    Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
+    ASSERT_TRUE(JixStyle::install(display).loaded);
+    folder_ = std::filesystem::path(build::kBuildDirectory) / "screenshots";
+    std::filesystem::create_directories(folder_);
+    ASSERT_TRUE(fixture_.eightTables());
+  }
+
+  void TearDown() override {
+    if (window_) {
+      window_->unset_child();
+      window_->destroy();
+    }
+    content_.reset();
+    window_.reset();
+  }
+
+  void show(int page, BaccaratPanelLayout layout = {}) {
+    model_ = std::make_unique<BaccaratDockContentModel>(fixture_.store(), fixture_.defaults(), fixture_.clock(),
+                                                        BaccaratDockContentModel::Inputs{.layout = layout});
+    content_ = std::make_unique<BaccaratDockContent>(*model_, fixture_.scheduler(), page);
+    window_ = std::make_unique<Gtk::Window>();
+    window_->add_css_class("jix-window");
+    window_->set_default_size(1100, 1000);
+    window_->set_child(*content_);
+    window_->present();
+    content_->renderNow();
+    iterateFor(250);
+  }
+
+  void shoot(const std::string& name) {
+    content_->renderNow();
+    iterateFor(250);
+    const std::string path = (folder_ / ("baccarat-" + name + ".png")).string();
+    ASSERT_TRUE(test::saveWindowPng(*window_, path)) << path;
+    EXPECT_GT(std::filesystem::file_size(path), 5'000u) << path;
+  }
+
+  Gtk::Widget* find(std::string_view name) { return test::findWidget(*window_, name); }
+
+  void click(std::string_view name) {
+    Gtk::Widget* button = find(name);
+    ASSERT_NE(button, nullptr) << name;
+    g_signal_emit_by_name(button->gobj(), "clicked");
+  }
+
+  test::BaccaratPanelFixture fixture_;
+  std::filesystem::path folder_;
+  std::unique_ptr<BaccaratDockContentModel> model_;
+  std::unique_ptr<BaccaratDockContent> content_;
+  std::unique_ptr<Gtk::Window> window_;
+};
+
+TEST_F(BaccaratDockContentViewTest, TheLivePageShowsTheFollowedTablesCardsAndRoad) {
+  show(0);
+  shoot("live");
+  ASSERT_NE(find("baccarat-status"), nullptr);
+  ASSERT_NE(find("baccarat-result"), nullptr);
+  ASSERT_NE(find("baccarat-shoe-coverage"), nullptr);
+  EXPECT_EQ(find("baccarat-follow-game"), nullptr);
+  const auto texts = test::shownTexts(*content_);
+  EXPECT_TRUE(contains(texts, "7 桌"));
+  EXPECT_TRUE(contains(texts, "局號 1007"));
+  EXPECT_TRUE(content_->ticking()) << "the live page redraws every second while shown";
+}
+
+TEST_F(BaccaratDockContentViewTest, TheRadarPageRanksTheTablesAndConfirmsACandidate) {
+  show(1);
+  shoot("radar");
+  ASSERT_NE(find("baccarat-multi-table-radar"), nullptr);
+  ASSERT_NE(find("baccarat-priority-table"), nullptr);
+  ASSERT_NE(find("baccarat-filter-dragon"), nullptr);
+  ASSERT_NE(find("baccarat-card-11"), nullptr);
+  ASSERT_NE(find("baccarat-show-all-tables"), nullptr);
+  EXPECT_TRUE(contains(test::shownTexts(*content_), "長龍 4 局"));
+
+  click("baccarat-show-all-tables");
+  content_->renderNow();
+  shoot("radar-all");
+  EXPECT_NE(find("baccarat-card-18"), nullptr);
+
+  click("baccarat-priority-candidate");
+  content_->renderNow();
+  ASSERT_NE(content_->candidateSheet(), nullptr);
+  iterateFor(250);
+  const std::string sheetPath = (folder_ / "baccarat-candidate-sheet.png").string();
+  EXPECT_TRUE(test::saveWindowPng(*content_->candidateSheet(), sheetPath));
+  auto* confirm =
+      dynamic_cast<Gtk::Button*>(test::findWidget(*content_->candidateSheet(), "baccarat-candidate-confirm"));
+  ASSERT_NE(confirm, nullptr);
+  g_signal_emit_by_name(confirm->gobj(), "clicked");
+  content_->renderNow();
+  EXPECT_EQ(content_->candidateSheet(), nullptr);
+  EXPECT_EQ(fixture_.store().confirmedCandidateID(), 11);
+  ASSERT_NE(find("baccarat-confirmed-candidate"), nullptr);
+  EXPECT_EQ(test::labelText(find("baccarat-candidate-feedback")), "候選 11 桌已儲存，請在遊戲內自行切桌。");
+
+  click("baccarat-filter-playerHeavy");
+  content_->renderNow();
+  ASSERT_NE(find("baccarat-radar-empty-reason"), nullptr);
+  shoot("radar-empty");
+}
+
+TEST_F(BaccaratDockContentViewTest, ASecondLaterOnlyTheCardsAgesChange) {
+  show(1);
+  Gtk::Widget* card = find("baccarat-card-11");
+  ASSERT_NE(card, nullptr);
+  const auto before = test::shownTexts(*card);
+  ASSERT_TRUE(contains(before, "剛剛"));
+  fixture_.clock().advanceMs(2'000);
+  ASSERT_TRUE(fixture_.heartbeat());
+  content_->renderNow();
+  EXPECT_EQ(find("baccarat-card-11"), card) << "the card was updated in place, not rebuilt";
+  EXPECT_TRUE(contains(test::shownTexts(*card), "2 秒前"));
+}
+
+TEST_F(BaccaratDockContentViewTest, TheCompactRadarInANarrowDockUsesThreeFilterColumns) {
+  show(1, {.showsRadarHeading = true, .compactTables = true, .narrowDock = true});
+  window_->set_default_size(520, 1000);
+  shoot("radar-compact");
+  ASSERT_NE(find("baccarat-priority-table"), nullptr);
+  ASSERT_NE(find("baccarat-model-coverage-filter"), nullptr);
+}
+
+TEST_F(BaccaratDockContentViewTest, TheHistoryPageListsRecordsInARecyclingList) {
+  ASSERT_TRUE(fixture_.recordRounds(119));  // with the fixture's own result, 120 records
+  show(2);
+  shoot("history");
+  ASSERT_NE(find("baccarat-history"), nullptr);
+  EXPECT_FALSE(content_->ticking()) << "the history does not redraw on the clock";
+  auto* page = dynamic_cast<BaccaratHistoryPage*>(find("baccarat-history"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->rowCount(), 100u) << "one page of the 120 records";
+  EXPECT_EQ(test::labelText(find("baccarat-history-count")), "顯示最近 100 / 120 局");
+  click("baccarat-history-more");
+  content_->renderNow();
+  EXPECT_EQ(page->rowCount(), 120u);
+  EXPECT_FALSE(find("baccarat-history-more")->get_visible());
+}
+
+TEST_F(BaccaratDockContentViewTest, TheAnalysisPageShowsItsSectionsAndTheRankChart) {
+  show(3);
+  // Opening the page asked the store for the eight-deck reference, computed off the main thread.
+  ASSERT_TRUE(test::pumpUntil(fixture_.scheduler(), [&] { return fixture_.store().referenceOdds().has_value(); }));
+  shoot("analysis");
+  ASSERT_NE(find("baccarat-probability-analysis"), nullptr);
+  ASSERT_NE(find("baccarat-live-probability-gate"), nullptr);
+  ASSERT_NE(find("baccarat-rank-chart"), nullptr);
+  EXPECT_TRUE(contains(test::shownTexts(*content_), "7 桌・本次觀察"));
+}
+
+TEST_F(BaccaratDockContentViewTest, TheClockStopsWhenThePanelIsUnmapped) {
+  show(1);
+  ASSERT_TRUE(content_->ticking());
+  window_->unset_child();
+  iterateFor(50);
+  EXPECT_FALSE(content_->ticking());
+}
+
+}  // namespace
+}  // namespace jix::baccarat
