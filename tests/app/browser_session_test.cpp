@@ -137,7 +137,8 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   EXPECT_TRUE(std::filesystem::is_directory(data_.path() / "members" / kProfileKey));
   EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
   EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
-  EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  EXPECT_EQ(session().slotSymbols().activeProfileKey(), kProfileKey);
+  EXPECT_EQ(session().slotSymbols().directory(), (data_.path() / "symbols").string());
   EXPECT_EQ(session().strategies().standIn.calls, (std::vector<std::string>{"reset", "switchMember|" + kProfileKey}));
   EXPECT_EQ(session().roomSwitch().standIn.calls, std::vector<std::string>{"reset"});
   EXPECT_EQ(session().cloudRadar().standIn.calls, std::vector<std::string>{"connect"});
@@ -150,13 +151,15 @@ TEST_F(BrowserSessionTest, PreparingTheSameProfileAgainReloadsOnlyTheSymbolRules
   makeReady();
   session().strategies().standIn.calls.clear();
   session().roomSwitch().standIn.calls.clear();
-  session().slotSymbols().standIn.calls.clear();
   session().cloudRadar().standIn.calls.clear();
+  const auto symbolRules = session().slotSymbols().ruleRevision();
   // A profile switch resets the baccarat store, which then starts a new reader session.
   const auto baccaratSession = session().baccarat().sessionID();
 
   session().prepareMemberWorkspace();
-  EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  // The symbol store is asked again and keeps the rules it loaded for the same profile.
+  EXPECT_EQ(session().slotSymbols().activeProfileKey(), kProfileKey);
+  EXPECT_EQ(session().slotSymbols().ruleRevision(), symbolRules);
   EXPECT_EQ(session().baccarat().sessionID(), baccaratSession);
   EXPECT_TRUE(session().roomSwitch().standIn.calls.empty());
   EXPECT_EQ(session().strategies().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey});
