@@ -6,19 +6,32 @@ namespace jix {
 namespace {
 
 // Sorted by symbol name.
-constexpr std::array<JixSymbolIcons::Entry, 13> kIcons{{
+constexpr std::array<JixSymbolIcons::Entry, 26> kIcons{{
     {"arrow.clockwise", "view-refresh-symbolic"},
+    {"bell.badge.fill", "alarm-symbolic"},
+    {"bell.fill", "preferences-system-notifications-symbolic"},
     {"bolt.shield.fill", "security-high-symbolic"},
     {"chart.xyaxis.line", "x-office-spreadsheet-symbolic"},
     {"checkmark.circle.fill", "jix-checkmark-circle-fill-symbolic"},
     {"chevron.down", "go-down-symbolic"},
     {"chevron.right", "go-next-symbolic"},
     {"chevron.up", "go-up-symbolic"},
+    {"circle", "radio-symbolic"},
     {"dot.radiowaves.left.and.right", "network-wireless-signal-excellent-symbolic"},
+    {"exclamationmark.circle.fill", "emblem-important-symbolic"},
+    {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
+    {"eye.fill", "view-reveal-symbolic"},
     {"gamecontroller.fill", "input-gaming-symbolic"},
     {"globe", "web-browser-symbolic"},
     {"link", "insert-link-symbolic"},
+    {"minus", "list-remove-symbolic"},
+    {"pause.circle", "media-playback-pause-symbolic"},
+    {"photo", "image-x-generic-symbolic"},
+    {"plus", "list-add-symbolic"},
     {"slider.horizontal.3", "preferences-system-symbolic"},
+    {"sparkles", "starred-symbolic"},
+    {"square.grid.3x3.fill", "view-app-grid-symbolic"},
+    {"ticket.fill", "mail-attachment-symbolic"},
     {"xmark", "window-close-symbolic"},
 }};
 
