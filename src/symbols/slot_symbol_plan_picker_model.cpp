@@ -170,18 +170,19 @@ SlotSymbolPlanPickerState SlotSymbolPlanPickerModel::state() const {
     card.title = symbol.title;
     card.variant = variant;
     const auto n = count(symbol.id);
-    const auto live = board ? std::optional(board->count(symbol)) : std::nullopt;
+    const bool hasLive = board.has_value();
+    const std::int64_t live = hasLive ? board->count(symbol) : 0;
     card.ticked = n.has_value();
     if (n) {
       card.count = *n;
       card.minusEnabled = *n >= 2;
       card.plusEnabled = *n < profile_.cellCount();
       card.accessibilityValue = "已勾選，" + amountTitle + " " + formatInt(*n) + " 個";
-      card.liveText = live ? "目前盤面 " + formatInt(*live) + " 個" : "等待盤面連線";
-      card.liveWarning = !live;
+      card.liveText = hasLive ? "目前盤面 " + formatInt(live) + " 個" : "等待盤面連線";
+      card.liveWarning = !hasLive;
     } else {
       card.accessibilityValue = "未勾選";
-      card.liveText = live ? "目前 " + formatInt(*live) + " 個" : "點圖勾選";
+      card.liveText = hasLive ? "目前 " + formatInt(live) + " 個" : "點圖勾選";
     }
     state.cards.push_back(std::move(card));
   }
