@@ -162,14 +162,7 @@ bool SlotSymbolStore::set(const JixSymbolSettings& rule, const std::string& game
   ruleRevision_ = platform::Uuid::random();
   auto table = settings_;
   table[game] = rule;
-  if (persistSettings(table) == Saved::no) {
-    settingsIssue_ = SettingsIssue::write;
-    pendingPauseGame_.reset();
-    pendingChangeGame_ = game;
-    for (auto& [id, entry] : games_) entry.memory.alerts.clear();
-    changed.emit();
-    return false;
-  }
+  if (persistSettings(table) == Saved::no) return recordUnsaved(std::nullopt, game);
   settings_ = std::move(table);
   settingsIssue_.reset();
   pendingPauseGame_.reset();
@@ -186,6 +179,17 @@ bool SlotSymbolStore::set(const JixSymbolSettings& rule, const std::string& game
   return true;
 }
 
+bool SlotSymbolStore::recordUnsaved(std::optional<std::string> pauseGame, std::optional<std::string> changeGame) {
+  // The rules in force may differ from the file now: every rule reads as off and no alert stays
+  // up until the same operation is saved.
+  settingsIssue_ = SettingsIssue::write;
+  pendingPauseGame_ = std::move(pauseGame);
+  pendingChangeGame_ = std::move(changeGame);
+  for (auto& [id, entry] : games_) entry.memory.alerts.clear();
+  changed.emit();
+  return false;
+}
+
 bool SlotSymbolStore::pause(const std::string& game) {
   const auto stored = settings_.find(game);
   if (stored == settings_.end() || !namespace_) return false;
@@ -195,13 +199,7 @@ bool SlotSymbolStore::pause(const std::string& game) {
   ruleRevision_ = platform::Uuid::random();
   auto table = settings_;
   table[game].enabled = false;
-  if (persistSettings(table) == Saved::no) {
-    settingsIssue_ = SettingsIssue::write;
-    pendingPauseGame_ = game;
-    for (auto& [id, entry] : games_) entry.memory.alerts.clear();
-    changed.emit();
-    return false;
-  }
+  if (persistSettings(table) == Saved::no) return recordUnsaved(game, pendingChangeGame_);
   settings_ = std::move(table);
   settingsIssue_.reset();
   pendingPauseGame_.reset();

@@ -194,6 +194,8 @@ class SlotSymbolStore {
   void resetProfileState();
   void loadRules(std::int64_t now);
   Saved persistSettings(const std::map<std::string, JixSymbolSettings>& table);
+  // Opens the write issue for a change or pause that could not be saved; answers false.
+  bool recordUnsaved(std::optional<std::string> pauseGame, std::optional<std::string> changeGame);
   void rememberSeen(const std::string& boardID, Game& game);
   void rememberBoard(const JixSymbolBoard& board, Game& game);
   static void raiseAnchor(Game& game, std::int64_t now);
