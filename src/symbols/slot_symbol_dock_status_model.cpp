@@ -18,6 +18,11 @@ std::string splitAtSeparators(std::string text) {
 
 }  // namespace
 
+bool SlotSymbolDockStatusModel::shows(const SlotSymbolStore& store, const std::optional<std::string>& game) {
+  if (!game || !store.profile(*game)) return false;
+  return !store.hasBoardConflict(*game) && !store.settingsNotice() && store.configuration(*game).enabled;
+}
+
 SlotSymbolDockStatusState SlotSymbolDockStatusModel::state(const SlotSymbolStore& store, const std::string& game,
                                                            bool compact) {
   SlotSymbolDockStatusState state;

@@ -45,6 +45,9 @@ struct SlotSymbolDockStatusModel {
 
   [[nodiscard]] static SlotSymbolDockStatusState state(const SlotSymbolStore& store, const std::string& game,
                                                        bool compact);
+  // Whether the dock shows the line for `game`: a catalogue game with its rule on, no board
+  // conflict and no open settings problem (the dock shows those its own way).
+  [[nodiscard]] static bool shows(const SlotSymbolStore& store, const std::optional<std::string>& game);
 };
 
 }  // namespace jix::symbols

@@ -47,6 +47,24 @@ TEST_F(SlotSymbolDockStatusTest, ShowsTheAlertThenTheMatchThenTheReader) {
   EXPECT_EQ(matching.latest, alerting.latest);
 }
 
+TEST_F(SlotSymbolDockStatusTest, IsShownOnlyForAnEnabledRuleWithoutAConflictOrASettingsProblem) {
+  EXPECT_FALSE(SlotSymbolDockStatusModel::shows(store(), std::nullopt));
+  store().switchMember(kKey, now());
+  EXPECT_FALSE(SlotSymbolDockStatusModel::shows(store(), "seth"));  // no rule yet
+  ASSERT_TRUE(store().set(rule({{"eye", 2}}), "seth", now()));
+  EXPECT_TRUE(SlotSymbolDockStatusModel::shows(store(), "seth"));
+  EXPECT_FALSE(SlotSymbolDockStatusModel::shows(store(), "odin"));
+  auto first = eyes(1);
+  ASSERT_TRUE(receive(ready(first)));
+  first.isNew = false;
+  ASSERT_TRUE(receive(ready(first)));
+  EXPECT_FALSE(SlotSymbolDockStatusModel::shows(store(), "seth"));  // board conflict
+  store().resetConnection(now());
+  calls_.fault = jix::test::FaultyCalls::Fault::rename;
+  ASSERT_FALSE(store().pause("seth"));
+  EXPECT_FALSE(SlotSymbolDockStatusModel::shows(store(), "seth"));  // settings problem
+}
+
 TEST_F(SlotSymbolDockStatusTest, SplitsTheStatusLineIntoLines) {
   store().switchMember(kKey, now());
   ASSERT_TRUE(store().set(rule({{"eye", 2}}), "seth", now()));
