@@ -13,6 +13,11 @@ namespace {
 
 using platform::json::Value;
 
+std::string numbered(std::string prefix, int number) {
+  prefix += std::to_string(number);
+  return prefix;
+}
+
 Value symbol(const std::string& id, std::vector<int> ids) {
   return {{"id", id}, {"title", id}, {"ids", ids}, {"frame", "f"}};
 }
@@ -21,7 +26,7 @@ Value symbol(const std::string& id, std::vector<int> ids) {
 Value profile(const std::string& game, int columns = 5, int rows = 3, int count = 3,
               const std::string& provider = "ATG") {
   Value symbols = Value::array();
-  for (int i = 0; i < count; ++i) symbols.push_back(symbol("s" + std::to_string(i), {i}));
+  for (int i = 0; i < count; ++i) symbols.push_back(symbol(numbered("s", i), {i}));
   return {{"game", game}, {"title", "T"},         {"version", "v1"},   {"columns", columns},
           {"rows", rows}, {"provider", provider}, {"symbols", symbols}};
 }
@@ -32,7 +37,7 @@ std::vector<JixSymbolProfile> decode(const Value& catalogue) {
 
 Value eight(int count) {
   Value list = Value::array();
-  for (int i = 0; i < count; ++i) list.push_back(profile("g" + std::to_string(i)));
+  for (int i = 0; i < count; ++i) list.push_back(profile(numbered("g", i)));
   return list;
 }
 
