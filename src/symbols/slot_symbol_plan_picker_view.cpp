@@ -28,6 +28,17 @@ void labelButton(JixActionButton& button, Gtk::Box& content, Gtk::Image& icon, G
   }
 }
 
+// A button label of a symbol and a text, built once for a button whose label never changes.
+void labelOnce(Gtk::Button& button, std::string_view symbol, std::string_view text) {
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+  auto* icon = Gtk::make_managed<Gtk::Image>();
+  gtk::setSymbol(*icon, symbol);
+  content->set_halign(Gtk::Align::CENTER);
+  content->append(*icon);
+  content->append(*Gtk::make_managed<Gtk::Label>(gtk::toUstring(text)));
+  button.set_child(*content);
+}
+
 }  // namespace
 
 SlotSymbolPlanPickerView::SlotSymbolPlanPickerView(SlotSymbolStore& store, JixSymbolProfile profile, bool compact)
@@ -68,7 +79,7 @@ SlotSymbolPlanPickerView::SlotSymbolPlanPickerView(SlotSymbolStore& store, JixSy
   setUpIconLabel(liveSummary_, "square.grid.3x3.fill", "symbol-live-summary");
   setUpIconLabel(settingsError_, "exclamationmark.triangle.fill", "symbol-settings-error");
   settingsError_.icon.add_css_class("jix-symbol-orange");
-  retryPause_.set_label("重試儲存暫停");
+  labelOnce(retryPause_, "arrow.clockwise", "重試儲存暫停");
   retryPause_.set_name("symbol-retry-pause");
   retryPause_.set_size_request(-1, 44);
   retryPause_.signal_clicked().connect([this] { act([this] { model_.retryPause(); }); });
@@ -77,7 +88,7 @@ SlotSymbolPlanPickerView::SlotSymbolPlanPickerView(SlotSymbolStore& store, JixSy
 
   setUpSegments(mode_, "偵測模式", "symbol-mode-picker", {"跟隨遊戲", "雷神", "賽特"},
                 [this](int index) { model_.setMode(index); });
-  preset_.set_label("眼睛 5 個");
+  labelOnce(preset_, "sparkles", "眼睛 5 個");
   preset_.set_name("symbol-eye-five");
   preset_.set_size_request(-1, 44);
   preset_.signal_clicked().connect([this] { act([this] { model_.preset(); }); });
@@ -143,19 +154,11 @@ SlotSymbolPlanPickerView::SlotSymbolPlanPickerView(SlotSymbolStore& store, JixSy
   pauseBottom_.set_name("symbol-pause-bottom");
   pauseBottom_.set_size_request(-1, 44);
   pauseBottom_.signal_clicked().connect([this] { act([this] { model_.pause(); }); });
-  {
-    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-    auto* icon = Gtk::make_managed<Gtk::Image>();
-    gtk::setSymbol(*icon, "pause.circle");
-    box->set_halign(Gtk::Align::CENTER);
-    box->append(*icon);
-    box->append(*Gtk::make_managed<Gtk::Label>("暫停原本提醒"));
-    pauseBottom_.set_child(*box);
-  }
+  labelOnce(pauseBottom_, "pause.circle", "暫停原本提醒");
   settingsErrorBottom_.set_name("symbol-settings-error-bottom");
   settingsErrorBottom_.set_wrap(true);
   settingsErrorBottom_.set_xalign(0);
-  retryPauseBottom_.set_label("重試儲存暫停");
+  labelOnce(retryPauseBottom_, "arrow.clockwise", "重試儲存暫停");
   retryPauseBottom_.set_name("symbol-retry-pause-bottom");
   retryPauseBottom_.set_size_request(-1, 44);
   retryPauseBottom_.signal_clicked().connect([this] { act([this] { model_.retryPause(); }); });
