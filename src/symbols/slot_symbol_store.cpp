@@ -56,6 +56,7 @@ JixSymbolSettings SlotSymbolStore::configuration(const std::string& game) const 
 // ---- Profiles ----------------------------------------------------------------------------------
 
 void SlotSymbolStore::resetProfileState() {
+  rulesLock_.release();
   ruleRevision_ = platform::Uuid::random();
   namespace_.reset();
   settings_.clear();
@@ -86,10 +87,17 @@ void SlotSymbolStore::switchMember(const std::string& profileKey, std::optional<
 void SlotSymbolStore::loadRules(std::int64_t now) {
   const auto name = settingsFileName();
   if (!name) return;
-  auto folder = platform::openTrustedDirectory(*directory_, platform::CreateMissing::no, calls_);
+  auto folder = platform::openTrustedDirectory(*directory_, platform::CreateMissing::yes, calls_);
   if (!folder.ok()) {
-    // A profile whose symbols folder was never made has no rules yet.
-    if (folder.error.code != ENOENT) settingsIssue_ = SettingsIssue::read;
+    settingsIssue_ = SettingsIssue::read;
+    return;
+  }
+  // The rules file is rewritten whole from memory, so one store at a time may hold a profile's
+  // rules; a second one (another copy of the program) would overwrite the first's changes. It
+  // reads as unreadable settings, which saves nothing.
+  rulesLock_ = platform::FileLock::tryAcquire(folder.directory, *namespace_ + ".lock", calls_);
+  if (!rulesLock_.held()) {
+    settingsIssue_ = SettingsIssue::read;
     return;
   }
   // A process killed while saving leaves its temporary file behind; only this store writes here.

@@ -227,6 +227,8 @@ class SlotSymbolStore {
   std::optional<std::int64_t> quoteMemberAnchor_;
   std::optional<std::int64_t> readerResetAnchor_;
   std::optional<std::string> directory_;
+  // Held while a profile's rules are loaded: this store alone rewrites that profile's file.
+  platform::FileLock rulesLock_;
   // The Base64 text last written per icon ("game/variant/symbol"), so an unchanged icon is not
   // written again; kept across profiles, since icons are shared by all of them.
   std::map<std::string, std::string> artHashes_;

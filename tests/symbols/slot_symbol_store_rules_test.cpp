@@ -104,6 +104,20 @@ TEST_F(SlotSymbolRulesTest, AnOversizedRulesFileIsRefusedWithoutBeingRead) {
   EXPECT_LE(counting.bytesRead, 32'000U);
 }
 
+TEST_F(SlotSymbolRulesTest, OnlyOneStoreAtATimeHoldsAProfilesRules) {
+  watchEyes();
+  SlotSymbolStore second(clock_, {atgProfile("seth")}, {kAtgOrigin, platform::text::Pattern("x")},
+                         {symbolsFolder().string(), std::nullopt, std::nullopt});
+  second.switchMember(kKey, now());
+  EXPECT_EQ(second.settingsIssue(), SettingsIssue::read);
+  EXPECT_FALSE(second.set(rule({{"eye", 1}}), "seth", now()));
+  store().signOut();
+  second.signOut();
+  second.switchMember(kKey, now());
+  EXPECT_FALSE(second.settingsIssue());
+  EXPECT_TRUE(second.configuration("seth").enabled);
+}
+
 TEST_F(SlotSymbolRulesTest, AProfileKeyMustBeTwentyFourLowerCaseHexDigits) {
   for (const std::string key : {"0123456789ABCDEF01234567", "0123456789abcdef0123456", "../../../../etc/passwd00"}) {
     makeStore();
