@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "platform/random.hpp"
+#include "platform/text.hpp"
 #include "strategy/engine/jix_strategy_context_factory.hpp"
+#include "symbols/jix_symbol_catalog.hpp"
 
 namespace jix {
 namespace {
@@ -55,12 +57,15 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
       companion_(clock_, dataFolder, slots::GameCompanionStore::originsFrom(config_.sites())),
       rooms_(clock_, slots::RoomScoutSites::from(config_.sites())),
       publicAssets_(clock_, config_.sites().thorSiteOrigin, config_.sites().rsgGameWebOriginPattern),
-      baccarat_(clock_, scheduler_, config_.sites().baccaratOrigins, std::move(dataFolder),
+      baccarat_(clock_, scheduler_, config_.sites().baccaratOrigins, dataFolder,
                 {features_.t9Video, features_.t9Legacy}),
       cloudRadar_(config_.sites().radarStreamOrigin, hostOf(config_.sites().radarStreamOrigin), false,
                   kRadarStreamRenewalNanoseconds, kRadarStreamRetryBaseNanoseconds),
       strategies_(defaults_, clock_),
-      slotSymbols_({}) {
+      slotSymbols_(
+          clock_, symbols::JixSymbolCatalog::load(resources_),
+          {config_.sites().atgGameOrigin, platform::text::Pattern(config_.sites().rsgGameWebOriginPattern)},
+          {dataFolder + "/" + std::string(symbols::SlotSymbolStore::kSymbolsFolder), std::nullopt, resources_.root()}) {
   // The engine keeps its handlers for as long as it lives; the session removes them when it goes,
   // so a late delivery never reaches a destroyed session.
   engine_.setScriptMessageHandler([this](const platform::web::ScriptMessage& message) { receiveReader(message); });

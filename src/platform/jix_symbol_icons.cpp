@@ -6,9 +6,11 @@ namespace jix {
 namespace {
 
 // Sorted by symbol name.
-constexpr std::array<JixSymbolIcons::Entry, 27> kIcons{{
+constexpr std::array<JixSymbolIcons::Entry, 39> kIcons{{
     {"antenna.radiowaves.left.and.right", "network-wireless-signal-none-symbolic"},
     {"arrow.clockwise", "view-refresh-symbolic"},
+    {"bell.badge.fill", "alarm-symbolic"},
+    {"bell.fill", "preferences-system-notifications-symbolic"},
     {"bolt.shield.fill", "security-high-symbolic"},
     {"bookmark.fill", "bookmark-new-symbolic"},
     {"chart.bar.xaxis", "x-office-spreadsheet-symbolic"},
@@ -19,8 +21,11 @@ constexpr std::array<JixSymbolIcons::Entry, 27> kIcons{{
     {"chevron.down", "go-down-symbolic"},
     {"chevron.right", "go-next-symbolic"},
     {"chevron.up", "go-up-symbolic"},
+    {"circle", "radio-symbolic"},
     {"clock", "document-open-recent-symbolic"},
     {"dot.radiowaves.left.and.right", "network-wireless-signal-excellent-symbolic"},
+    {"exclamationmark.circle.fill", "emblem-important-symbolic"},
+    {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     {"eye", "view-reveal-symbolic"},
     {"eye.fill", "view-reveal-symbolic"},
     {"gamecontroller.fill", "input-gaming-symbolic"},
@@ -28,10 +33,17 @@ constexpr std::array<JixSymbolIcons::Entry, 27> kIcons{{
     {"info.circle.fill", "dialog-information-symbolic"},
     {"line.3.horizontal.decrease", "view-list-symbolic"},
     {"link", "insert-link-symbolic"},
+    {"minus", "list-remove-symbolic"},
+    {"pause.circle", "media-playback-pause-symbolic"},
+    {"photo", "image-x-generic-symbolic"},
+    {"plus", "list-add-symbolic"},
     {"rectangle.stack", "view-paged-symbolic"},
     {"scope", "find-location-symbolic"},
     {"slider.horizontal.3", "preferences-system-symbolic"},
+    {"sparkles", "starred-symbolic"},
+    {"square.grid.3x3.fill", "view-app-grid-symbolic"},
     {"star.fill", "starred-symbolic"},
+    {"ticket.fill", "mail-attachment-symbolic"},
     {"viewfinder", "camera-web-symbolic"},
     {"xmark", "window-close-symbolic"},
 }};

@@ -90,6 +90,8 @@ class JixGamePaneModel {
   [[nodiscard]] static JixGamePaneLayout layout(bool expanded, ViewSize size);
 
   [[nodiscard]] bool showAddress() const { return showAddress_; }
+  // The symbol watcher whose line the companion dock shows.
+  [[nodiscard]] symbols::SlotSymbolStore& slotSymbols() const { return browser_.slotSymbols(); }
   [[nodiscard]] bool companionExpanded() const { return companionExpanded_; }
 
   void toggleAddress();

@@ -71,8 +71,8 @@ void JixGamePaneWebArea::size_allocate_vfunc(int width, int height, int) {
 
 // Companion dock stand-in ------------------------------------------------------------------------
 
-CompanionDockStandIn::CompanionDockStandIn(std::function<void(bool)> setExpanded)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 8), setExpanded_(std::move(setExpanded)) {
+CompanionDockStandIn::CompanionDockStandIn(symbols::SlotSymbolStore& symbols, std::function<void(bool)> setExpanded)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 8), symbols_(symbols), setExpanded_(std::move(setExpanded)) {
   set_name(WorkspaceStandInPages::kDockId);
   add_css_class("jix-dock-stand-in");
   title_.set_text("遊戲輔助列");
@@ -103,6 +103,34 @@ void CompanionDockStandIn::render(const JixGamePaneState& state, bool side) {
                                             : "開啟支援的遊戲後顯示選房與打法。";
   detail_.set_text(gtk::toUstring(detail));
   detail_.set_visible(expanded_);
+  if (game_ != state.detectedGame) {
+    game_ = state.detectedGame;
+    symbolStatus_.reset();
+  }
+  renderSymbolStatus();
+}
+
+void CompanionDockStandIn::renderSymbolStatus() {
+  const bool wanted = expanded_ && symbols::SlotSymbolDockStatusModel::shows(symbols_, game_);
+  if (!wanted) {
+    if (symbolStatus_) remove(*symbolStatus_);
+    symbolStatus_.reset();
+    clockTick_.disconnect();
+  } else if (!symbolStatus_) {
+    // The button that opens the rule settings waits for the strategy page, which will own it.
+    symbolStatus_ = std::make_unique<symbols::SlotSymbolDockStatusView>(symbols_, *game_, false, nullptr);
+    append(*symbolStatus_);
+    // Freshness and alert windows run on the store's clock, which the dock moves every second.
+    clockTick_ = Glib::signal_timeout().connect_seconds(
+        [this] {
+          symbols_.refreshClock();
+          return true;
+        },
+        1);
+  }
+  if (!symbolsConnection_.connected()) {
+    symbolsConnection_ = symbols_.changed.connect([this] { renderSymbolStatus(); });
+  }
 }
 
 // Game pane --------------------------------------------------------------------------------------
@@ -111,7 +139,7 @@ JixGamePane::JixGamePane(JixGamePaneModel& model, WebViewLookup lookup)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0),
       model_(model),
       lookup_(std::move(lookup)),
-      dock_([&model](bool expanded) { model.setCompanionExpanded(expanded); }) {
+      dock_(model.slotSymbols(), [&model](bool expanded) { model.setCompanionExpanded(expanded); }) {
   set_name(JixGamePaneState::kId);
   add_css_class("jix-page");
   add_css_class("jix-game-pane");

@@ -13,6 +13,7 @@
 #include <gtkmm/widget.h>
 
 #include "browser/web_view_container_widget.hpp"
+#include "symbols/slot_symbol_dock_status_view.hpp"
 #include "workspace/jix_game_logo_widget.hpp"
 #include "workspace/jix_game_pane_model.hpp"
 #include "workspace/look/jix_badge_widget.hpp"
@@ -56,10 +57,21 @@ class JixGamePaneWebArea : public Gtk::Widget {
 // two-way binding the game page gives it) and what the page hands it.
 class CompanionDockStandIn : public Gtk::Box {
  public:
-  explicit CompanionDockStandIn(std::function<void(bool)> setExpanded);
+  CompanionDockStandIn(symbols::SlotSymbolStore& symbols, std::function<void(bool)> setExpanded);
+  ~CompanionDockStandIn() override { clockTick_.disconnect(); }
+  CompanionDockStandIn(const CompanionDockStandIn&) = delete;
+  CompanionDockStandIn& operator=(const CompanionDockStandIn&) = delete;
   void render(const JixGamePaneState& state, bool side);
 
  private:
+  // Shows the symbol watcher's line for the detected game while the dock would.
+  void renderSymbolStatus();
+
+  symbols::SlotSymbolStore& symbols_;
+  std::optional<std::string> game_;
+  std::unique_ptr<symbols::SlotSymbolDockStatusView> symbolStatus_;
+  platform::Connection symbolsConnection_;
+  sigc::connection clockTick_;
   std::function<void(bool)> setExpanded_;
   bool expanded_ = false;
   Gtk::Box header_{Gtk::Orientation::HORIZONTAL, 10};

@@ -7,7 +7,10 @@
 #include <gtkmm/shortcutcontroller.h>
 #include <gtkmm/shortcuttrigger.h>
 
+#include <gtkmm/scrolledwindow.h>
+
 #include "gtk/widget_support.hpp"
+#include "symbols/slot_symbol_plan_picker_view.hpp"
 #include "workspace/radar_workbench_view.hpp"
 #include "workspace/stand_in_page_view.hpp"
 #include "workspace/workspace_stand_in_pages.hpp"
@@ -172,6 +175,7 @@ void RootView::renderPage(const RootViewState& state) {
     } else if (standIn) {
       page_ = std::make_unique<StandInPageView>(
           *standIn, [this](const std::string& action) { WorkspaceStandInPages::perform(model_, action); });
+      if (state.page == RootViewModel::kStrategy) page_ = withSymbolEditor(std::move(page_), state.detectedGame);
     } else if (state.page == RootViewModel::kSettings) {
       auto settings = std::make_unique<WorkspaceSettingsView>([this] { model_.requestClearWebsiteData(); },
                                                               [this] { model_.openSimulation(); });
@@ -187,6 +191,25 @@ void RootView::renderPage(const RootViewState& state) {
     shownBaccaratRadar_ = baccaratRadar;
   }
   if (settings_) settings_->render(state.settings);
+}
+
+std::unique_ptr<Gtk::Widget> RootView::withSymbolEditor(std::unique_ptr<Gtk::Widget> page,
+                                                        const std::optional<std::string>& game) {
+  auto& store = paneModel_.slotSymbols();
+  const auto profile = game ? store.profile(*game) : std::nullopt;
+  if (!profile) return page;
+  // The strategy page holds the symbol rule editor of the game in view; another game gets a new
+  // editor, since the page is rebuilt when the game changes.
+  auto column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 16);
+  column->set_margin(24);
+  column->append(*Gtk::manage(page.release()));
+  auto* editor = Gtk::make_managed<symbols::SlotSymbolPlanPickerView>(store, *profile, false);
+  editor->set_name("symbols-" + profile->game);
+  column->append(*editor);
+  auto scroll = std::make_unique<Gtk::ScrolledWindow>();
+  scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+  scroll->set_child(*column);
+  return scroll;
 }
 
 void RootView::renderSheets(const RootViewState& state) {

@@ -70,6 +70,9 @@ class RootView : public Gtk::Box {
   void buildWorkspace();
   void render();
   void renderPage(const RootViewState& state);
+  // The strategy page with the symbol rule editor of `game` below it, when the game has one.
+  std::unique_ptr<Gtk::Widget> withSymbolEditor(std::unique_ptr<Gtk::Widget> page,
+                                                const std::optional<std::string>& game);
   void renderSheets(const RootViewState& state);
   void presentDialog();
   [[nodiscard]] Gtk::Window* window() const;

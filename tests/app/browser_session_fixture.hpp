@@ -166,6 +166,37 @@ class BrowserSessionTest : public ::testing::Test {
   [[nodiscard]] bool roomStoresAreEmpty() {
     return !session().rooms().game() && !session().rooms().thorHUD() && !session().publicAssets().inventory();
   }
+  // A board report of the symbol reader `frameID` of the shipped catalogue's ATG game "golden-seth",
+  // read now: one that waits when `board` is null, else a settled board with that id and the
+  // given first cell (the other cells show the game's second symbol).
+  platform::json::Value symbolReport(const std::string& nonce, const std::string& frameID = "reader1",
+                                     const std::optional<std::string>& board = std::nullopt, int firstCell = 1) {
+    // The store takes only reports newer than the last reset of its reader, which the session
+    // makes whenever a page changes; a report read 1 ms later is newer than any such reset.
+    clock_.advanceMs(1);
+    platform::json::Value body{{"channel", "jix:slot-symbols"},
+                               {"protocolVersion", 1},
+                               {"nonce", nonce},
+                               {"frameID", frameID},
+                               {"game", "golden-seth"},
+                               {"version", "v1.1.5_8"},
+                               {"kind", "board"},
+                               {"state", board ? "ready" : "waiting"},
+                               {"checkedAt", clock_.nowMs()}};
+    if (board) {
+      std::vector<int> cells(30, 2);
+      cells[0] = firstCell;
+      body["board"] = {{"id", *board}, {"at", clock_.nowMs()}, {"cells", cells}, {"isNew", true}};
+    }
+    return body;
+  }
+  // Hands `report` to the symbol store as the session would from the ATG game frame.
+  bool feedSymbolStore(const platform::json::Value& report, const std::string& nonce) {
+    return session().slotSymbols().receive(
+        report, "https://atg-game.example",
+        platform::Url::parse("https://atg-game.example/egames/seth/index.html?gn=golden-seth"), nonce, std::nullopt,
+        std::nullopt);
+  }
 
   // Messages of a baccarat reader in `view`, under the nonce that view has now.
   BaccaratEvents baccaratEvents(platform::web::WebViewId view, const std::string& frameID = "reader1") {

@@ -20,12 +20,13 @@ using platform::web::WebViewId;
 
 const std::string kAtgFrame = "https://atg-game.example/egames/seth/index.html?gn=golden-seth";
 
-// Every receive-type call the stand-in stores got, as "store:call", with the nonce written as {N},
-// what the room scout and the asset inventory took,
-// and what the baccarat store took: a reader source, pinned by origin and frame id, or the visible
-// T9 game. It takes a message only with the origin, frame address and nonce its reader posted from.
-// The companion ledger is real too: it reports the packet it took ("accepted|game|frame", which it
-// does only from its game's origin under the view's nonce) or the reason it logged for a refusal.
+// Every receive-type call the stand-in stores got, as "store:call", with the nonce written as {N};
+// what the room scout and the asset inventory took; what the baccarat store took: a reader source,
+// pinned by origin and frame id, or the visible T9 game; and the reader state the symbol store holds
+// per game, as "slotSymbols:game|frame|state". The real stores take a message only with the origin,
+// frame address and nonce its reader posted from. The companion ledger reports the packet it took
+// ("accepted|game|frame", which it does only from its game's origin under the view's nonce) or the
+// reason it logged for a refusal.
 std::vector<std::string> receives(BrowserSession& session, const std::string& nonce,
                                   const platform::CapturingLogSink& log) {
   std::vector<std::string> found;
@@ -59,7 +60,11 @@ std::vector<std::string> receives(BrowserSession& session, const std::string& no
   if (const auto& inventory = session.publicAssets().inventory()) {
     found.push_back("publicAssets:" + inventory->sourceOrigin + "|" + inventory->pagePath);
   }
-  collect("slotSymbols", session.slotSymbols().standIn.calls);
+  for (const auto& profile : session.slotSymbols().profiles()) {
+    if (const auto snapshot = session.slotSymbols().current(profile.game)) {
+      found.push_back("slotSymbols:" + profile.game + "|" + snapshot->frame + "|" + snapshot->state);
+    }
+  }
   return found;
 }
 
@@ -75,10 +80,7 @@ struct Delivery {
   bool portalChild = true;
 };
 
-void acceptEverything(BrowserSession& session) {
-  session.rsgRounds().standIn.accepts = true;
-  session.slotSymbols().standIn.accepts = true;
-}
+void acceptEverything(BrowserSession& session) { session.rsgRounds().standIn.accepts = true; }
 
 void verifyRsg(BrowserSession&, BrowserSessionTestAccess& access, WebViewId game) {
   access.verifiedRsgOrigins()[game] = kRsgOrigin + "|PowerOfThor";
@@ -89,6 +91,29 @@ class ReaderIntakeTest : public BrowserSessionTest {
   // A slot reader packet the companion ledger takes, under the nonce a row's view has.
   std::function<Value(const std::string& nonce)> readonly() {
     return [this](const std::string& nonce) { return companionPacket(nonce); };
+  }
+
+  // A symbol reader's report that the shipped catalogue's game `game` waits for a board.
+  Value symbolPacket(const std::string& nonce, const std::string& game, const std::string& version,
+                     const std::optional<std::string>& owner = std::nullopt, const std::string& kind = "board",
+                     const std::string& state = "waiting") {
+    // Newer than the reader reset the session makes when the game window opens.
+    clock_.advanceMs(1);
+    Value body{{"channel", "jix:slot-symbols"},
+               {"protocolVersion", 1},
+               {"nonce", nonce},
+               {"frameID", "reader1"},
+               {"game", game},
+               {"version", version},
+               {"kind", kind},
+               {"state", state},
+               {"checkedAt", clock_.nowMs()}};
+    if (owner) body["ownerFrameID"] = *owner;
+    return body;
+  }
+  std::function<Value(const std::string& nonce)> symbols(const std::string& game, const std::string& version,
+                                                         const std::optional<std::string>& owner = std::nullopt) {
+    return [this, game, version, owner](const std::string& nonce) { return symbolPacket(nonce, game, version, owner); };
   }
 
   // Messages the baccarat store accepts from the frame a row names, once they reach it.
@@ -108,8 +133,6 @@ class ReaderIntakeTest : public BrowserSessionTest {
     makeSession();
     makeReady();
     acceptEverything(session());
-    session().slotSymbols().standIn.profiles = {{"sl2602", "天堂．奢華", "v0.0.63", "OTHER"},
-                                                {"golden-seth", "戰神賽特 2", "v1.1.5_8", "ATG"}};
     const auto game = openGameWindow(row.page, row.portalChild);
     const std::string nonce = nonceOf(game);
     if (row.arrange) row.arrange(session(), access(), game);
@@ -141,30 +164,22 @@ TEST_F(ReaderIntakeTest, EachChannelReachesItsStoreWithOriginFrameAndNonce) {
        {},
        {},
        "baccarat:present|https://t9-legacy.example|reader-1"},
-      {"symbols of a non-ATG game",
-       "https://slot-three.example/",
-       "https://slot-three.example/g",
+      {"symbols of an RSG game",
+       kRsgGameUrl,
+       kRsgGameUrl,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:slot-symbols"}, {"game", "sl2602"}, {"nonce", n}, {"version", "v0.0.63"}};
-       },
+       symbols("PowerOfThor", "4.0.3"),
+       verifyRsg,
        {},
-       {},
-       "slotSymbols:receive|https://slot-three.example|/g|{N}"},
+       "slotSymbols:PowerOfThor|reader1|waiting"},
       {"symbols of an ATG game",
        kAtgFrame,
        kAtgFrame,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:slot-symbols"},
-                      {"game", "golden-seth"},
-                      {"nonce", n},
-                      {"version", "v1.1.5_8"},
-                      {"ownerFrameID", "abc123"}};
-       },
+       symbols("golden-seth", "v1.1.5_8", "abc123"),
        {},
        {},
-       "slotSymbols:receive|https://atg-game.example|/egames/seth/index.html|{N}"},
+       "slotSymbols:golden-seth|reader1|waiting"},
       {"RSG rounds",
        kRsgGameUrl,
        kRsgGameUrl,
@@ -421,48 +436,29 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        },
        {},
        ""},
-      {"ATG symbols without an owner",
-       kAtgFrame,
-       kAtgFrame,
-       true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:slot-symbols"}, {"game", "golden-seth"}, {"nonce", n}, {"version", "v1.1.5_8"}};
-       },
-       {},
-       {},
-       ""},
+      {"ATG symbols without an owner", kAtgFrame, kAtgFrame, true, symbols("golden-seth", "v1.1.5_8"), {}, {}, ""},
       {"ATG symbols with an upper-case owner",
        kAtgFrame,
        kAtgFrame,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:slot-symbols"},
-                      {"game", "golden-seth"},
-                      {"nonce", n},
-                      {"version", "v1.1.5_8"},
-                      {"ownerFrameID", "Abc123"}};
-       },
+       symbols("golden-seth", "v1.1.5_8", "Abc123"),
        {},
        {},
        ""},
-      {"non-ATG symbols from a sub-frame",
-       "https://slot-three.example/",
-       "https://slot-three.example/g",
+      {"RSG symbols from a sub-frame",
+       kRsgGameUrl,
+       kRsgGameUrl,
        false,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:slot-symbols"}, {"game", "sl2602"}, {"nonce", n}, {"version", "v0.0.63"}};
-       },
-       {},
+       symbols("PowerOfThor", "4.0.3"),
+       verifyRsg,
        {},
        ""},
       {"symbols of another version",
-       "https://slot-three.example/",
-       "https://slot-three.example/g",
+       kRsgGameUrl,
+       kRsgGameUrl,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:slot-symbols"}, {"game", "sl2602"}, {"nonce", n}, {"version", "v0.0.64"}};
-       },
-       {},
+       symbols("PowerOfThor", "4.0.4"),
+       verifyRsg,
        {},
        ""},
   };
@@ -655,6 +651,9 @@ TEST_F(ReaderIntakeTest, TheCompanionsGameFrameBecomesTheSlotCommandTarget) {
   acceptEverything(session());
   const auto game = openGameWindow(kAtgFrame);
   access().slotSymbolOwner() = "owner0";
+  ASSERT_TRUE(session().slotSymbols().receive(symbolPacket(nonceOf(game), "golden-seth", "v1.1.5_8"),
+                                              "https://atg-game.example", platform::Url::parse(kAtgFrame),
+                                              nonceOf(game), std::nullopt, std::nullopt));
 
   // The ledger takes the reader "owner1" from any frame of the ATG site, but only the game page of
   // the game it reports is the target of slot commands.
@@ -664,7 +663,7 @@ TEST_F(ReaderIntakeTest, TheCompanionsGameFrameBecomesTheSlotCommandTarget) {
   EXPECT_FALSE(access().slotNavigationFrame());
   // The slot reader moved to another frame: the symbol reader of the old one is let go.
   EXPECT_FALSE(access().slotSymbolOwner());
-  EXPECT_EQ(session().slotSymbols().standIn.calls.back(), "resetConnection|-");
+  EXPECT_FALSE(session().slotSymbols().current("golden-seth"));
 
   clock_.advanceMs(500);
   const auto atg = frame(game, 4, false, kAtgFrame);
@@ -677,29 +676,44 @@ TEST_F(ReaderIntakeTest, TheCompanionsGameFrameBecomesTheSlotCommandTarget) {
 TEST_F(ReaderIntakeTest, AnAtgBoardRecordsItsOwnerAndTheRoomTheCompanionVerified) {
   makeReady();
   acceptEverything(session());
-  session().slotSymbols().standIn.profiles = {{"golden-seth", "戰神賽特 2", "v1.1.5_8", "ATG"}};
+  symbols::JixSymbolSettings rule;
+  rule.enabled = true;
+  rule.conditions = {{"eye", 3}};
+  ASSERT_TRUE(session().slotSymbols().set(rule, "golden-seth", std::nullopt));
   const auto game = openGameWindow(kAtgFrame);
   const std::string nonce = nonceOf(game);
-  // The companion ledger follows the reader "abc123", which shows machine 1234.
-  auto reading = companionPacket(nonce, "abc123");
-  reading["current"]["room"] = "1234";
-  deliver(message(frame(game, 4, false, kAtgFrame), reading));
+  // The companion ledger follows the reader "abc123", which shows machine `room`.
+  const auto companionReads = [&](const std::string& room) {
+    auto reading = companionPacket(nonce, "abc123");
+    reading["current"]["room"] = room;
+    deliver(message(frame(game, 4, false, kAtgFrame), reading));
+  };
+  companionReads("1234");
   ASSERT_TRUE(session().companion().connected());
   access().setDetectedGame(std::nullopt);
   session().strategies().gameDidClose();  // forgets the last context
-  const auto symbols = [&](const char* kind, const char* state) {
-    return Value{{"channel", "jix:slot-symbols"}, {"game", "golden-seth"}, {"nonce", nonce}, {"version", "v1.1.5_8"},
-                 {"ownerFrameID", "abc123"},      {"kind", kind},          {"state", state}};
+  // A board already on screen (not new) with three eyes, in the room the companion reads.
+  const auto board = [&](const std::string& id, const std::string& room) {
+    auto body = symbolPacket(nonce, "golden-seth", "v1.1.5_8", "abc123", "board", "ready");
+    std::vector<int> cells(30, 2);
+    cells[0] = cells[1] = cells[2] = 1;
+    body["board"] = {{"id", id}, {"at", clock_.nowMs()}, {"cells", cells}, {"isNew", false}, {"room", room}};
+    return body;
   };
 
-  deliver(message(frame(game, 4, false, kAtgFrame), symbols("quote", "loading")));
+  deliver(message(frame(game, 4, false, kAtgFrame), board("b1", "1234")));
   EXPECT_EQ(access().slotSymbolOwner(), "abc123");
-  EXPECT_EQ(session().slotSymbols().standIn.verifiedRooms.back(), "1234");
-  EXPECT_FALSE(session().detectedGame());
-
-  deliver(message(frame(game, 4, false, kAtgFrame), symbols("board", "settled")));
   EXPECT_EQ(session().detectedGame(), "golden-seth");
+  EXPECT_TRUE(session().slotSymbols().alerts("golden-seth").empty());  // the first verified room is no entry
   EXPECT_FALSE(session().strategies().latest());
+
+  // The companion verified a move to another machine: its first board alerts as a room entry.
+  clock_.advanceMs(100);
+  companionReads("1235");
+  deliver(message(frame(game, 4, false, kAtgFrame), board("b2", "1235")));
+  const auto alerts = session().slotSymbols().alerts("golden-seth");
+  ASSERT_EQ(alerts.size(), 1U);
+  EXPECT_EQ(alerts[0].detail, "進房盤面 · 眼睛 3/3");
 }
 
 class TableSwitchReadBackTest : public ReaderIntakeTest {

@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/browser_session_fixture.hpp"
-#include "support/temp_dir.hpp"
 
 namespace jix::test {
 namespace {
@@ -91,7 +88,9 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   const auto baccaratSession = store.sessionID();
   engine_.clearCalls();
   startObservingSeth(session());
-  session().slotSymbols().standIn.calls.clear();
+  const std::string symbolNonce(48, 'a');
+  ASSERT_TRUE(feedSymbolStore(symbolReport(symbolNonce), symbolNonce));
+  const auto staleSymbolReport = symbolReport(symbolNonce);
   session().rsgRounds().standIn.calls.clear();
   fillRoomStores();
   const auto companionEpoch = session().companion().strategyObservationEpoch();
@@ -117,7 +116,9 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   EXPECT_NE(store.sessionID(), baccaratSession);
   EXPECT_EQ(store.records().size(), 1U);
   EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"resetConnection"});
-  EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"resetConnection|-"});
+  // The symbol reader is let go: its report is forgotten and a report from before the stop is stale.
+  EXPECT_FALSE(session().slotSymbols().current("golden-seth"));
+  EXPECT_FALSE(feedSymbolStore(staleSymbolReport, symbolNonce));
   EXPECT_TRUE(roomStoresAreEmpty());
   EXPECT_EQ(session().strategies().result().headline, kGamePageClosed);
   EXPECT_FALSE(session().detectedGame());
@@ -315,11 +316,12 @@ TEST_F(RsgRefreshTest, AReadyPageGetsANewReaderAndTheRoomStoresStartOver) {
   access().roomFrame() = frame(game_, 7, true, kRsgGameUrl);
   session().setMessage("x");
   fillRoomStores();
+  ASSERT_TRUE(feedSymbolStore(symbolReport(nonce), nonce));
   answerLast(ScriptResult::value("true"));
   EXPECT_FALSE(session().message());
   EXPECT_FALSE(access().roomFrame());
   EXPECT_TRUE(roomStoresAreEmpty());
-  EXPECT_EQ(session().slotSymbols().standIn.calls.back(), "resetConnection|-");
+  EXPECT_FALSE(session().slotSymbols().current("golden-seth"));
   EXPECT_EQ(nonceOf(game_), nonce);
 
   session().refreshGameReader();  // no longer in flight
@@ -372,12 +374,6 @@ TEST_F(RsgRefreshTest, AnAnswerForAPageNoLongerInViewChangesNothing) {
 class SlotRefreshTest : public ReaderRefreshTest {
  protected:
   void SetUp() override {
-    // The shipped catalogue is empty; the symbol reinstall needs the game in it.
-    const auto root = temp_.path() / "resources";
-    std::filesystem::copy(build::kSourceResourcesDirectory, root, std::filesystem::copy_options::recursive);
-    std::ofstream(root / "Symbols" / "catalog.json", std::ios::trunc) << R"([{"game":"golden-seth"}])";
-    resources_ = platform::Resources(root.string());
-    makeSession();
     makeReady();
     game_ = openGameWindow(kAtgFrame);
     // The companion ledger holds a round of golden-seth for review, read by "owner1" on the idle
@@ -400,8 +396,6 @@ class SlotRefreshTest : public ReaderRefreshTest {
     body["checkedAt"] = clock_.nowMs() + ahead;
     return body;
   }
-
-  TempDir temp_;
   WebViewId game_;
   std::string oldNonce_;
 };
@@ -465,20 +459,28 @@ TEST_F(SlotRefreshTest, ASymbolReaderInConflictIsReinstalledInTheSlotReadersFram
   deliver(message(frame(game_, 5, false, kAtgFrame), reading("ready")));
   ASSERT_EQ(session().companion().state(), "ready");
   ASSERT_TRUE(session().companion().connected());
-  session().slotSymbols().standIn.boardConflicts = {"golden-seth"};
+  // The symbol reader reported two different boards under one id.
+  ASSERT_TRUE(feedSymbolStore(symbolReport(oldNonce_, "owner1", "spin-1"), oldNonce_));
+  ASSERT_TRUE(feedSymbolStore(symbolReport(oldNonce_, "owner1", "spin-1", 3), oldNonce_));
+  ASSERT_TRUE(session().slotSymbols().hasBoardConflict("golden-seth"));
   access().slotSymbolOwner() = "owner1";
   ASSERT_TRUE(session().canRefreshGameReader());
 
-  session().slotSymbols().standIn.replaceAccepts = true;
+  clock_.advanceMs(10);
   session().refreshGameReader();
   ASSERT_EQ(evaluations().size(), 1U);
   EXPECT_EQ(evaluations()[0].frame, 5U);
   EXPECT_FALSE(session().canRefreshGameReader());  // one at a time
   session().setMessage("x");
   answerLast(ScriptResult::value(R"({"state":"installed","frameID":"owner2"})"));
-  EXPECT_EQ(session().slotSymbols().standIn.calls.back(), "replaceConflictingReader|golden-seth|owner2");
+  EXPECT_FALSE(session().slotSymbols().hasBoardConflict("golden-seth"));
   EXPECT_FALSE(session().message());
+  // From now on the symbol store takes boards only from the reader installed in the slot frame.
+  clock_.advanceMs(10);
+  EXPECT_FALSE(feedSymbolStore(symbolReport(oldNonce_, "owner1"), oldNonce_));
+  EXPECT_TRUE(feedSymbolStore(symbolReport(oldNonce_, "owner2"), oldNonce_));
 
+  ASSERT_TRUE(feedSymbolStore(symbolReport(oldNonce_, "owner2", "spin-1", 4), oldNonce_));
   session().refreshGameReader();
   answerLast(ScriptResult::value(R"({"state":"wrong-owner"})"));
   EXPECT_EQ(session().message(), "圖案讀取尚未重新連接，請稍後再試。");

@@ -141,7 +141,8 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   EXPECT_TRUE(std::filesystem::is_directory(data_.path() / "members" / kProfileKey));
   EXPECT_TRUE(session().companion().hasStorage());
   EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
-  EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  EXPECT_EQ(session().slotSymbols().activeProfileKey(), kProfileKey);
+  EXPECT_EQ(session().slotSymbols().directory(), (data_.path() / "symbols").string());
   // The strategy store now keeps the history of this profile.
   EXPECT_EQ(session().strategies().history().size(), 1U);
   EXPECT_FALSE(session().strategies().historyReadIssue());
@@ -156,13 +157,15 @@ TEST_F(BrowserSessionTest, PreparingTheSameProfileAgainReloadsOnlyTheSymbolRules
   makeReady();
   startObservingSeth(session());
   session().roomSwitch().standIn.calls.clear();
-  session().slotSymbols().standIn.calls.clear();
   session().cloudRadar().standIn.calls.clear();
+  const auto symbolRules = session().slotSymbols().ruleRevision();
   // A profile switch resets the baccarat store, which then starts a new reader session.
   const auto baccaratSession = session().baccarat().sessionID();
 
   session().prepareMemberWorkspace();
-  EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  // The symbol store is asked again and keeps the rules it loaded for the same profile.
+  EXPECT_EQ(session().slotSymbols().activeProfileKey(), kProfileKey);
+  EXPECT_EQ(session().slotSymbols().ruleRevision(), symbolRules);
   EXPECT_EQ(session().baccarat().sessionID(), baccaratSession);
   EXPECT_TRUE(session().roomSwitch().standIn.calls.empty());
   // Neither reset nor switched: the running plan goes on.

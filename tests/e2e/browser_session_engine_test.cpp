@@ -143,10 +143,13 @@ std::string floodPage() {
   return page;
 }
 
-std::string symbolPacket(const std::string& nonce) {
-  return "{channel: 'jix:slot-symbols', game: 'egyptian-mythology', version: 'v1', ownerFrameID: 'owner1', "
-         "kind: 'board', nonce: '" +
-         nonce + "'}";
+// A symbol reader's report that the game waits for a board, read now by the page's clock; `stage`
+// tells the reports apart in the store, and a forged one is dated later, so that the sound one
+// sent after it would be refused as older if the forged one had been taken.
+std::string symbolPacket(const std::string& nonce, const std::string& stage) {
+  return "{channel: 'jix:slot-symbols', protocolVersion: 1, frameID: 'reader1', game: 'egyptian-mythology', "
+         "version: 'v3.4.31_3', ownerFrameID: 'owner1', kind: 'board', state: 'waiting', stage: '" +
+         stage + "', checkedAt: Date.now() + " + (stage == "sound" ? "0" : "1000") + ", nonce: '" + nonce + "'}";
 }
 
 class BrowserSessionEngineTest : public testing::Test {
@@ -261,10 +264,10 @@ class BrowserSessionEngineTest : public testing::Test {
     return game;
   }
 
-  size_t symbolReceipts() const {
-    const auto& calls = session_->slotSymbols().standIn.calls;
-    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(),
-                                             [](const std::string& call) { return call.starts_with("receive|"); }));
+  // The stage of the symbol reader's report the store holds for the slot game, if any.
+  std::optional<std::string> symbolStage() const {
+    const auto snapshot = session_->slotSymbols().current(kSlotGame);
+    return snapshot ? std::optional<std::string>(snapshot->stage) : std::nullopt;
   }
 
   TempDir directory_;
@@ -310,8 +313,6 @@ TEST_F(BrowserSessionEngineTest, FrameMessagesCallsAndDialogsGoBetweenTheGameWin
   // (2) Symbol packets, which the session checks itself: with a wrong nonce from the slot frame,
   // and with the right nonce from the main frame, whose origin is not the slot game's, nothing
   // changes; the sound one from the slot frame arrives after them and is the only one taken.
-  session_->slotSymbols().standIn.profiles = {{kSlotGame, "Egyptian", "v1", "ATG"}};
-  session_->slotSymbols().standIn.accepts = true;
   const auto slot = web::FrameTarget::of(slotFrame.frame);
   // The slot companion ledger follows the slot reader "owner1" of this frame, whose symbol reader
   // the session then takes.
@@ -323,16 +324,16 @@ TEST_F(BrowserSessionEngineTest, FrameMessagesCallsAndDialogsGoBetweenTheGameWin
       web::ScriptResult::value("true"));
   ASSERT_TRUE(runUntil([&] { return session_->companion().sourceFrame() == "owner1"; }))
       << "the slot reader's packet was not taken";
-  EXPECT_EQ(evaluate(slot, "jixTestReader.post(" + symbolPacket(std::string(48, '0')) + "); true"),
+  EXPECT_EQ(evaluate(slot, "jixTestReader.post(" + symbolPacket(std::string(48, '0'), "forged") + "); true"),
             web::ScriptResult::value("true"));
-  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(game),
-                     "window.webkit.messageHandlers.jixReader.postMessage(" + symbolPacket(nonce) + "); true"),
+  EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(game), "window.webkit.messageHandlers.jixReader.postMessage(" +
+                                                            symbolPacket(nonce, "forged") + "); true"),
             web::ScriptResult::value("true"));
-  EXPECT_EQ(evaluate(slot, "jixTestReader.post(" + symbolPacket(nonce) + "); true"), web::ScriptResult::value("true"));
-  ASSERT_TRUE(runUntil([&] { return symbolReceipts() > 0; })) << "the sound packet was not taken";
+  EXPECT_EQ(evaluate(slot, "jixTestReader.post(" + symbolPacket(nonce, "sound") + "); true"),
+            web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return symbolStage().has_value(); })) << "the sound packet was not taken";
   runUntil([] { return false; }, std::chrono::milliseconds(200));
-  EXPECT_EQ(symbolReceipts(), 1U);
-  EXPECT_EQ(session_->slotSymbols().standIn.calls.back(), "receive|https://127.0.0.1|/egames/slot|" + nonce);
+  EXPECT_EQ(symbolStage(), "sound");
   EXPECT_EQ(access_->slotSymbolOwner(), "owner1");
   EXPECT_EQ(session_->detectedGame(), kSlotGame);
 

@@ -172,5 +172,27 @@ TEST_F(JixGamePaneViewTest, TheDockToggleExpandsTheDock) {
   EXPECT_TRUE(test::hasAccessibleLabel(widget("companion-toggle"), "收合輔助列", &problem)) << problem;
 }
 
+TEST_F(JixGamePaneViewTest, TheExpandedDockShowsTheSymbolLineOfTheDetectedGameWhileItsRuleIsOn) {
+  makeReady();
+  openGameWindow(test::kRsgGameUrl);
+  access().setDetectedGame("PowerOfThor");
+  model_.setCompanionExpanded(true);
+  render();
+  EXPECT_FALSE(shown("symbol-dock-status"));  // no rule yet
+
+  symbols::JixSymbolSettings rule;
+  rule.enabled = true;
+  rule.conditions = {{"hammer", 3}};
+  ASSERT_TRUE(session().slotSymbols().set(rule, "PowerOfThor", std::nullopt));
+  EXPECT_TRUE(shown("symbol-dock-status"));  // the store's change alone brings it
+  model_.setCompanionExpanded(false);
+  render();
+  EXPECT_FALSE(shown("symbol-dock-status"));
+  model_.setCompanionExpanded(true);
+  render();
+  ASSERT_TRUE(session().slotSymbols().pause("PowerOfThor"));
+  EXPECT_FALSE(shown("symbol-dock-status"));
+}
+
 }  // namespace
 }  // namespace jix

@@ -149,6 +149,25 @@ TEST_F(RootViewTest, ControlDigitsSelectPagesAndTheGamePageStaysBuilt) {
   EXPECT_EQ(find("game-pane"), pane);
 }
 
+TEST_F(RootViewTest, TheStrategyPageHoldsTheSymbolEditorOfTheGameInView) {
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  root_->model().openSymbols();
+  turn();
+  EXPECT_NE(find("strategy-plan"), nullptr);
+  EXPECT_EQ(find("symbol-plan-picker"), nullptr);  // no game in view
+
+  openGameWindow(test::kRsgGameUrl);
+  access().setDetectedGame("PowerOfThor");
+  root_->model().openSymbols();
+  turn();
+  EXPECT_NE(find("strategy-plan"), nullptr);
+  EXPECT_NE(find("symbols-PowerOfThor"), nullptr);
+  EXPECT_NE(find("symbol-select-hammer"), nullptr);
+}
+
 TEST_F(RootViewTest, SettingsShowTheVersionAndOpenTheSimulationSheet) {
   profiles_.key = test::kProfileKey;
   makeRoot();

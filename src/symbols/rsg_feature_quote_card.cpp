@@ -1,0 +1,32 @@
+#include "symbols/rsg_feature_quote_card.hpp"
+
+#include "platform/text.hpp"
+
+namespace jix::symbols {
+
+std::string RsgFeatureQuoteCard::amount(std::int64_t cents) {
+  // Integer arithmetic keeps the largest prices exact, where a double would round the cents.
+  const bool negative = cents < 0;
+  const auto magnitude = negative ? -static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+  const auto whole = magnitude / 100;
+  const auto fraction = magnitude % 100;
+  return std::string(negative ? "-" : "") + std::to_string(whole) + (fraction < 10 ? ".0" : ".") +
+         std::to_string(fraction);
+}
+
+RsgFeatureQuoteCard RsgFeatureQuoteCard::make(const JixVisibleFeatureQuote& quote, bool compact) {
+  RsgFeatureQuoteCard card;
+  card.modeLabel = quote.mode == "thor" ? "雷神模式" : "賽特模式";
+  card.titleSize = compact ? 16 : 18;
+  card.priceSize = compact ? 19 : 23;
+  for (const std::string_view feature : {"free", "super"}) {
+    for (const auto& option : quote.options) {
+      if (option.feature != feature) continue;
+      card.tiles.push_back({feature == "free" ? "普通" : "超級", amount(option.displayedPriceCents), option.selected});
+      break;
+    }
+  }
+  return card;
+}
+
+}  // namespace jix::symbols
