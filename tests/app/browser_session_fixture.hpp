@@ -122,6 +122,24 @@ class BrowserSessionTest : public ::testing::Test {
 
   std::string nonceOf(platform::web::WebViewId view) { return access().readerNonces().at(view); }
 
+  // A complete report of the RSG round reader of `game`, checked now, which the ledger accepts
+  // from that game's frame under `nonce`.
+  platform::json::Value rsgReport(const std::string& nonce, const std::string& game = "PowerOfThor",
+                                  const std::string& phase = "observing") {
+    const auto& profile = slots::RsgSourcePolicy::profiles().at(game);
+    return {{"channel", "jix:rsg-rounds"},
+            {"protocolVersion", 1},
+            {"nonce", nonce},
+            {"frameID", "frame1"},
+            {"game", game},
+            {"version", profile.version},
+            {"hooked", true},
+            {"roomHistoryAvailable", false},
+            {"phase", phase},
+            {"records", platform::json::Value::array()},
+            {"checkedAt", clock_.nowMs()}};
+  }
+
   // Messages of a baccarat reader in `view`, under the nonce that view has now.
   BaccaratEvents baccaratEvents(platform::web::WebViewId view, const std::string& frameID = "reader1") {
     return {clock_, nonceOf(view), frameID};

@@ -39,7 +39,10 @@ std::vector<std::string> receives(BrowserSession& session, const std::string& no
     }
   };
   collect("companion", session.companion().standIn.calls);
-  collect("rsgRounds", session.rsgRounds().standIn.calls);
+  // The ledger keeps no trace of a refused report; an accepted one names its game.
+  if (session.rsgRounds().lastUpdated()) {
+    found.push_back("rsgRounds:accepted|" + session.rsgRounds().activeGame().value_or("-"));
+  }
   collect("rooms", session.rooms().standIn.calls);
   collect("publicAssets", session.publicAssets().standIn.calls);
   collect("slotSymbols", session.slotSymbols().standIn.calls);
@@ -60,7 +63,6 @@ struct Delivery {
 
 void acceptEverything(BrowserSession& session) {
   session.companion().standIn.accepts = true;
-  session.rsgRounds().standIn.accepts = true;
   session.rooms().standIn.accepts = true;
   session.publicAssets().standIn.accepts = true;
   session.slotSymbols().standIn.accepts = true;
@@ -68,6 +70,21 @@ void acceptEverything(BrowserSession& session) {
 
 void verifyRsg(BrowserSession&, BrowserSessionTestAccess& access, WebViewId game) {
   access.verifiedRsgOrigins()[game] = kRsgOrigin + "|PowerOfThor";
+}
+
+// A complete report of the RSG round reader, which the ledger accepts when the session hands it on.
+Value rsgReaderReport(const std::string& nonce) {
+  return {{"channel", "jix:rsg-rounds"},
+          {"protocolVersion", 1},
+          {"nonce", nonce},
+          {"frameID", "frame1"},
+          {"game", "PowerOfThor"},
+          {"version", "4.0.3"},
+          {"hooked", true},
+          {"roomHistoryAvailable", false},
+          {"phase", "observing"},
+          {"records", Value::array()},
+          {"checkedAt", platform::FakeClock().nowMs()}};
 }
 
 Value readonly(const std::string&) { return {{"channel", "jix:mobile-readonly"}, {"checkedAt", 1}}; }
@@ -150,12 +167,10 @@ TEST_F(ReaderIntakeTest, EachChannelReachesItsStoreWithOriginFrameAndNonce) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:rsg-rounds"}, {"nonce", n}, {"game", "PowerOfThor"}};
-       },
+       [](const std::string& n) { return rsgReaderReport(n); },
        verifyRsg,
        {},
-       "rsgRounds:receive|https://rsg-web07.rsg.example|/Web/SlotGame5|{N}"},
+       "rsgRounds:accepted|PowerOfThor"},
       {"public assets named by their label",
        kRsgGameUrl,
        kRsgGameUrl,
@@ -350,9 +365,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        "https://rsg-web07.rsg.example/Web/SlotGame5?dir=PowerOfThor2",
        kRsgGameUrl,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:rsg-rounds"}, {"nonce", n}, {"game", "PowerOfThor"}};
-       },
+       [](const std::string& n) { return rsgReaderReport(n); },
        verifyRsg,
        {},
        ""},
@@ -360,9 +373,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kRsgGameUrl,
        kRsgGameUrl,
        false,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:rsg-rounds"}, {"nonce", n}, {"game", "PowerOfThor"}};
-       },
+       [](const std::string& n) { return rsgReaderReport(n); },
        verifyRsg,
        {},
        ""},
@@ -370,9 +381,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string&) {
-         return Value{{"channel", "jix:rsg-rounds"}, {"nonce", std::string(48, 'a')}, {"game", "PowerOfThor"}};
-       },
+       [](const std::string&) { return rsgReaderReport(std::string(48, 'a')); },
        verifyRsg,
        {},
        ""},
@@ -380,9 +389,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:rsg-rounds"}, {"nonce", n}, {"game", "PowerOfThor"}};
-       },
+       [](const std::string& n) { return rsgReaderReport(n); },
        {},
        {},
        ""},
@@ -390,9 +397,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:rsg-rounds"}, {"nonce", n}, {"game", "PowerOfThor"}};
-       },
+       [](const std::string& n) { return rsgReaderReport(n); },
        [](BrowserSession&, BrowserSessionTestAccess& access, WebViewId game) {
          access.verifiedRsgOrigins()[game] = kRsgOrigin + "|PowerOfThor2";
        },
@@ -473,15 +478,13 @@ TEST_F(ReaderIntakeTest, OnlyAnH5FlagThatIsTrueDropsASubFrameMessage) {
 }
 
 TEST_F(ReaderIntakeTest, AnUnverifiedRsgSourceIsDroppedUntilItsKeyIsRecorded) {
-  const auto body = [](const std::string& n) {
-    return Value{{"channel", "jix:rsg-rounds"}, {"nonce", n}, {"game", "PowerOfThor"}};
-  };
+  const auto body = [](const std::string& n) { return rsgReaderReport(n); };
   EXPECT_TRUE(run({"unverified", kRsgGameUrl, kRsgGameUrl, true, body, {}, {}, ""}).empty());
   const auto game = *session().activeWebView();
   verifyRsg(session(), access(), game);
   deliver(message(frame(game, 4, true, kRsgGameUrl), body(nonceOf(game))));
-  EXPECT_EQ(session().rsgRounds().standIn.calls.back(),
-            "receive|https://rsg-web07.rsg.example|/Web/SlotGame5|" + nonceOf(game));
+  EXPECT_EQ(session().rsgRounds().activeGame(), "PowerOfThor");
+  EXPECT_TRUE(session().rsgRounds().lastUpdated());
 }
 
 TEST_F(ReaderIntakeTest, AcceptedMessagesRememberTheirFrameNonceAndGame) {

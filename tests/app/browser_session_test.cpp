@@ -126,6 +126,11 @@ TEST_F(BrowserSessionTest, LoadStateFollowsOnlyTheActiveWebView) {
 
 TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsTheRadar) {
   profiles_.key = kProfileKey;
+  // A round the RSG ledger finds in the profile's files once it is switched to the profile.
+  std::filesystem::create_directories(data_.path() / "members" / kProfileKey);
+  std::ofstream(data_.path() / "members" / kProfileKey / "thor2-rounds.json")
+      << R"([{"game":"PowerOfThor","version":"4.0.3","serial":"S1","before":100,"after":0,"cost":100,)"
+      << R"("payout":0,"net":-100,"freeGame":false,"startedAt":1,"settledAt":2}])";
   int notices = 0;
   auto connection = session().changed.connect([&] { ++notices; });
   session().prepareMemberWorkspace();
@@ -136,7 +141,7 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   EXPECT_TRUE(session().baccarat().historyUsesStorage());
   EXPECT_TRUE(std::filesystem::is_directory(data_.path() / "members" / kProfileKey));
   EXPECT_EQ(session().companion().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
-  EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  EXPECT_EQ(session().rsgRounds().records().size(), 1U) << "the RSG ledger read the profile's files";
   EXPECT_EQ(session().slotSymbols().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
   EXPECT_EQ(session().strategies().standIn.calls, (std::vector<std::string>{"reset", "switchMember|" + kProfileKey}));
   EXPECT_EQ(session().roomSwitch().standIn.calls, std::vector<std::string>{"reset"});
