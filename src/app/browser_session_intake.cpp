@@ -355,6 +355,4 @@ bool BrowserSession::receiveRoomSwitchEvent(const Value&, const FrameInfo&, WebV
   return false;
 }
 
-void BrowserSession::verifyRsgSource(WebViewId, const std::string&) {}
-
 }  // namespace jix

@@ -43,6 +43,9 @@ class BrowserSessionTestAccess {
   std::optional<platform::web::FrameInfo>& baccaratVisibleFrame() { return session_.baccaratVisibleFrame_; }
   void setT9Queries(T9TableQueries& queries) { session_.t9Queries_ = &queries; }
   void setT9Probe(BrowserSession::T9ProviderProbe probe) { session_.qaT9Probe_ = std::move(probe); }
+  void setRsgBundleVerifier(BrowserSession::RsgBundleVerifier verifier) {
+    session_.rsgBundleVerifier_ = std::move(verifier);
+  }
   baccarat::JixT9QARecoveryPolicy& recoveryPolicy() { return session_.qaT9RecoveryPolicy_; }
   baccarat::JixT9QAVideoRecoveryPolicy& videoRecoveryPolicy() { return session_.qaT9VideoRecoveryPolicy_; }
   [[nodiscard]] bool switchTimerPending() const { return session_.qaT9SwitchTimer_.pending(); }
@@ -96,6 +99,9 @@ class BrowserSessionTest : public ::testing::Test {
     session_ = std::make_unique<BrowserSession>(engine_, clock_, scheduler_, *config_, resources_, defaults_, profiles_,
                                                 data_.path().string(), features);
     access_.emplace(*session_);
+    // No test reaches the network: an RSG source verification stays unanswered unless a test
+    // answers it itself.
+    access_->setRsgBundleVerifier([](const std::string&, const std::string&, std::function<void(bool)>) {});
   }
 
   BrowserSession& session() { return *session_; }
