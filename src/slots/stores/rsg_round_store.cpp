@@ -197,6 +197,7 @@ void RsgRoundStore::takeNormalPath(const RsgRoundPacket& packet, const std::vect
       auto merged = kept.mergingFinalSerial(*record);
       if (merged && *merged != kept) {
         kept = std::move(*merged);
+        recordsChanged();
         historyChanged = true;
       }
     } else {
@@ -307,11 +308,13 @@ bool RsgRoundStore::releaseHeld() {
 // ---- Records ----------------------------------------------------------------------------------------
 
 void RsgRoundStore::appendRecord(RsgRecordedRound record) {
+  recordsChanged();
   positions_.emplace(record.id(), records_.size());
   records_.push_back(std::move(record));
 }
 
 void RsgRoundStore::rebuildIndex() {
+  recordsChanged();
   positions_.clear();
   positions_.reserve(records_.size());
   for (std::size_t index = 0; index < records_.size(); ++index) positions_.emplace(records_[index].id(), index);

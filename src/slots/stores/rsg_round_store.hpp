@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -101,7 +102,9 @@ class RsgRoundStore final {
   [[nodiscard]] std::vector<RsgRecordedRound> verifiedRecords(const std::string& game) const;
   [[nodiscard]] std::vector<RsgRecordedRound> recent30() const;
   [[nodiscard]] std::vector<RsgRecordedRound> recent30(const std::optional<std::string>& game) const;
-  [[nodiscard]] std::vector<RsgRecordedRound> verifiedRecent30(const std::string& game) const;
+  // The view the dock rebuilds every second, in ledger order: pointers into `records()` held in a
+  // memo, valid until the next operation of the ledger.
+  [[nodiscard]] std::span<const RsgRecordedRound* const> verifiedRecent30(const std::string& game) const;
   [[nodiscard]] std::string statusText() const;
 
  private:
@@ -156,6 +159,8 @@ class RsgRoundStore final {
   [[nodiscard]] bool recordNeedsReview(const RsgRecordedRound& record) const;
   // Something the scopes depend on changed: the cached scopes are rebuilt on next use.
   void journalChanged() { ++journalRevision_; }
+  // The history changed: the cached verified views are rebuilt on next use.
+  void recordsChanged() { ++recordsRevision_; }
 
   const RsgSourcePolicy& policy_;
   platform::Clock& clock_;
@@ -192,6 +197,18 @@ class RsgRoundStore final {
     ReviewScope scope;
   };
   mutable std::unordered_map<std::string, CachedScope> scopes_;
+  std::uint64_t recordsRevision_ = 1;
+  // Per game: its verified records in ledger order for one pair of revisions, and the last
+  // 30-day view cut from them.
+  struct CachedVerified {
+    std::uint64_t recordsRevision = 0;
+    std::uint64_t journalRevision = 0;
+    std::vector<const RsgRecordedRound*> verified;
+    bool bySettlement = true;  // `verified` is in ascending settlement order
+    std::int64_t recentCutoff = 0;
+    std::vector<const RsgRecordedRound*> recent;
+  };
+  mutable std::unordered_map<std::string, CachedVerified> verified_;
 };
 
 }  // namespace jix::slots

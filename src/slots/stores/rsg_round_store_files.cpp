@@ -35,6 +35,7 @@ void RsgRoundStore::switchMember(const std::optional<std::string>& profileKey, c
 }
 
 void RsgRoundStore::resetForSwitch() {
+  recordsChanged();
   records_.clear();
   positions_.clear();
   journalPending_.reset();
@@ -51,6 +52,7 @@ void RsgRoundStore::resetForSwitch() {
 }
 
 void RsgRoundStore::markUnreadable() {
+  recordsChanged();
   records_.clear();
   positions_.clear();
   storageCorrupt_ = true;
@@ -192,6 +194,7 @@ bool RsgRoundStore::mergeLoaded(const std::vector<RsgRecordedRound>& records, st
     if (it == positions_.end()) {
       positions_.emplace(std::move(id), records_.size());
       records_.push_back(record);
+      recordsChanged();
       continue;
     }
     auto& kept = records_[it->second];
@@ -200,6 +203,7 @@ bool RsgRoundStore::mergeLoaded(const std::vector<RsgRecordedRound>& records, st
     if (!merged) return false;
     if (*merged != kept) {
       kept = std::move(*merged);
+      recordsChanged();
       compatibilityDirty_ = true;
     }
   }

@@ -109,14 +109,41 @@ std::vector<RsgRecordedRound> RsgRoundStore::recent30(const std::optional<std::s
   return recent;
 }
 
-std::vector<RsgRecordedRound> RsgRoundStore::verifiedRecent30(const std::string& game) const {
+std::span<const RsgRecordedRound* const> RsgRoundStore::verifiedRecent30(const std::string& game) const {
   const std::int64_t cutoff = clock_.nowMs() - kThirtyDaysMs;
-  const auto& scope = reviewScope(game);
-  std::vector<RsgRecordedRound> verified;
-  for (const auto& record : records_) {
-    if (record.game == game && record.settledAt >= cutoff && !scope.holds(record)) verified.push_back(record);
+  auto& cached = verified_[game];
+  if (cached.recordsRevision != recordsRevision_ || cached.journalRevision != journalRevision_) {
+    const auto& scope = reviewScope(game);
+    cached.verified.clear();
+    cached.recent.clear();
+    cached.bySettlement = true;
+    for (const auto& record : records_) {
+      if (record.game != game || scope.holds(record)) continue;
+      if (!cached.verified.empty() && record.settledAt < cached.verified.back()->settledAt) {
+        cached.bySettlement = false;
+      }
+      cached.verified.push_back(&record);
+    }
+    cached.recordsRevision = recordsRevision_;
+    cached.journalRevision = journalRevision_;
+    cached.recentCutoff = std::numeric_limits<std::int64_t>::min();
   }
-  return verified;
+  if (cached.bySettlement) {
+    // The usual case: a loaded history is sorted and spins are appended as they settle, so the
+    // last 30 days are a tail of the list.
+    const auto first =
+        std::partition_point(cached.verified.begin(), cached.verified.end(),
+                             [cutoff](const RsgRecordedRound* record) { return record->settledAt < cutoff; });
+    return {first, cached.verified.end()};
+  }
+  if (cached.recentCutoff != cutoff) {
+    cached.recent.clear();
+    for (const auto* record : cached.verified) {
+      if (record->settledAt >= cutoff) cached.recent.push_back(record);
+    }
+    cached.recentCutoff = cutoff;
+  }
+  return cached.recent;
 }
 
 std::string RsgRoundStore::statusText() const {

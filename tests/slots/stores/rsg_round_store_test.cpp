@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,17 @@
 #include "support/temp_dir.hpp"
 
 namespace jix::slots {
+
+// Puts a history in place without a load: the tests at the record cap would otherwise spend most
+// of their time parsing files of tens of megabytes.
+class RsgRoundStoreTestAccess {
+ public:
+  static void fill(RsgRoundStore& store, std::vector<RsgRecordedRound> records) {
+    store.records_ = std::move(records);
+    store.rebuildIndex();
+  }
+};
+
 namespace {
 
 using Value = platform::json::Value;
@@ -51,6 +63,21 @@ class RsgRoundStoreTest : public ::testing::Test {
                {"checkedAt", clock_.nowMs()}};
     if (pending) body["pending"] = *pending;
     return body;
+  }
+
+  // The same record as a value, for files of tens of thousands of records: written with the
+  // ledger's own encoder, which is far cheaper than building a JSON tree per record.
+  static RsgRecordedRound settled(const std::string& serial, std::int64_t settledAt) {
+    return {.game = "PowerOfThor",
+            .version = "4.0.3",
+            .serial = serial,
+            .before = 1'000,
+            .after = 900,
+            .cost = 100,
+            .payout = 0,
+            .net = -100,
+            .startedAt = settledAt - 5'000,
+            .settledAt = settledAt};
   }
 
   Value spin(double cost, std::int64_t startedAt) {
@@ -227,12 +254,10 @@ TEST_F(RsgRoundStoreTest, AnotherGameReleasesTheHeldSpin) {
 }
 
 TEST_F(RsgRoundStoreTest, The50001stRecordDropsTheFirst) {
-  // Filling it through reports of 20 records each would take 2,500 reports; a load does it at once.
-  Value array = Value::array();
+  std::vector<RsgRecordedRound> records;
   const auto base = clock_.nowMs() - 10'000'000;
-  for (int i = 0; i < 50'000; ++i) array.push_back(record("R" + std::to_string(i), base + i));
-  write("rsg-rounds.json", array.dump());
-  store_.switchMember(kKey, std::nullopt);
+  for (int i = 0; i < 50'000; ++i) records.push_back(settled("R" + std::to_string(i), base + i));
+  RsgRoundStoreTestAccess::fill(store_, std::move(records));
   ASSERT_EQ(store_.records().size(), 50'000u);
   ASSERT_TRUE(receive(packet(Value::array({record("NEW", clock_.nowMs())}))));
   EXPECT_EQ(store_.records().size(), 50'000u);
@@ -326,14 +351,14 @@ TEST_F(RsgRoundStoreTest, TheSameIdWithOtherContentInTwoFilesMakesTheProfileUnre
 }
 
 TEST_F(RsgRoundStoreTest, TwoFilesOf30000RecordsKeepThe50000Latest) {
-  Value first = Value::array(), second = Value::array();
+  std::vector<RsgRecordedRound> first, second;
   const auto base = clock_.nowMs() - 100'000'000;
   for (int i = 0; i < 30'000; ++i) {
-    first.push_back(record("A" + std::to_string(i), base + 2 * i));
-    second.push_back(record("B" + std::to_string(i), base + 2 * i + 1));
+    first.push_back(settled("A" + std::to_string(i), base + 2 * i));
+    second.push_back(settled("B" + std::to_string(i), base + 2 * i + 1));
   }
-  write("rsg-rounds.json", first.dump());
-  write("thor2-rounds.json", second.dump());
+  write("rsg-rounds.json", encodeRsgRecords(first, 0));
+  write("thor2-rounds.json", encodeRsgRecords(second, 0));
   store_.switchMember(kKey, std::nullopt);
   ASSERT_EQ(store_.records().size(), 50'000u);
   EXPECT_EQ(store_.records().front().settledAt, base + 10'000);
@@ -390,20 +415,30 @@ TEST_F(RsgRoundStoreTest, AProfileLockedElsewhereIsNotTouched) {
 
 TEST_F(RsgRoundStoreTest, ALedgerOverTheByteCapDropsItsOldestRecordsInsteadOfFailingEverySave) {
   // 50,000 records of the longest form do not fit 20,000,000 bytes.
-  Value halves[2] = {Value::array(), Value::array()};
+  std::vector<RsgRecordedRound> halves[2];
   const auto base = clock_.nowMs() - 100'000'000;
   for (int i = 0; i < 50'000; ++i) {
-    auto longest = record(std::to_string(i) + std::string(80 - std::to_string(i).size(), 'x'), base + i);
-    longest["game"] = "GodsofWarThorVSSeth", longest["version"] = "4.1.4", longest["mode"] = "thor";
-    longest["lastSerial"] = std::string(80, 'y');
-    longest["before"] = 999'999'999'999, longest["payout"] = 999'999'999'999, longest["cost"] = 999'999'999'999;
-    longest["after"] = 999'999'999'999, longest["net"] = 0, longest["startedAt"] = base + i;
-    halves[i % 2].push_back(longest);
+    const auto number = std::to_string(i);
+    halves[i % 2].push_back({.game = "GodsofWarThorVSSeth",
+                             .version = "4.1.4",
+                             .serial = number + std::string(80 - number.size(), 'x'),
+                             .before = 999'999'999'999,
+                             .after = 999'999'999'999,
+                             .cost = 999'999'999'999,
+                             .payout = 999'999'999'999,
+                             .net = 0,
+                             .startedAt = base + i,
+                             .settledAt = base + i,
+                             .mode = "thor",
+                             .lastSerial = std::string(80, 'y')});
   }
-  // Each file alone fits the cap; together they do not.
-  write("rsg-rounds.json", halves[0].dump());
-  write("thor2-rounds.json", halves[1].dump());
   store_.switchMember(kKey, std::nullopt);
+  auto records = std::move(halves[0]);
+  records.insert(records.end(), halves[1].begin(), halves[1].end());
+  std::sort(records.begin(), records.end(), [](const RsgRecordedRound& left, const RsgRecordedRound& right) {
+    return left.settledAt < right.settledAt;
+  });
+  RsgRoundStoreTestAccess::fill(store_, std::move(records));
   ASSERT_EQ(store_.records().size(), 50'000u);
   const std::string frame = kOrigin + "/Web/SlotGame5?dir=GodsofWarThorVSSeth";
   auto body = packet(Value::array(), std::nullopt, "review");
@@ -415,7 +450,7 @@ TEST_F(RsgRoundStoreTest, ALedgerOverTheByteCapDropsItsOldestRecordsInsteadOfFai
   EXPECT_GT(size, RsgRoundStore::kMaxFileBytes - 1'000) << "only as many records as needed went";
   EXPECT_LT(store_.records().size(), 50'000u);
   EXPECT_EQ(store_.records().back().startedAt, base + 49'999) << "the newest stay";
-  EXPECT_TRUE(Value::parse(read("rsg-state-v1.json")).contains("pending")) << "the journal stays";
+  EXPECT_NE(read("rsg-state-v1.json").find(R"(,"pending":{)"), std::string::npos) << "the journal stays";
 }
 
 // ---- Review and connection -------------------------------------------------------------------------
@@ -457,6 +492,28 @@ TEST_F(RsgRoundStoreTest, ReviewScopesHoldOnlyWhatTheJournalCanTie) {
   EXPECT_TRUE(store_.verifiedRecords("PowerOfThor").empty());
   EXPECT_EQ(store_.incompleteCount("PowerOfThor"), 1);
   EXPECT_EQ(store_.incompleteCount(std::nullopt), 1);
+}
+
+TEST_F(RsgRoundStoreTest, TheVerifiedThirtyDaysFollowEveryChange) {
+  const auto t = clock_.nowMs();
+  const auto serials = [this] {
+    std::vector<std::string> found;
+    for (const auto* record : store_.verifiedRecent30("PowerOfThor")) found.push_back(record->serial);
+    return found;
+  };
+  const auto a = record("A", t - 1'000);
+  ASSERT_TRUE(receive(packet(Value::array({a}))));
+  EXPECT_EQ(serials(), std::vector<std::string>{"A"});
+  clock_.advanceMs(10);
+  ASSERT_TRUE(receive(packet(Value::array({record("B", t - 3'000)}))));
+  EXPECT_EQ(serials(), (std::vector<std::string>{"A", "B"})) << "in ledger order, not by settlement";
+  clock_.advanceMs(RsgRoundStore::kThirtyDaysMs - 2'010);
+  EXPECT_EQ(serials(), std::vector<std::string>{"A"}) << "B left the window";
+  auto changed = a;
+  changed["payout"] = 100, changed["after"] = 1'000, changed["net"] = 0;
+  auto body = packet(Value::array({changed}));
+  ASSERT_TRUE(receive(body));
+  EXPECT_TRUE(serials().empty()) << "A is held for review";
 }
 
 TEST_F(RsgRoundStoreTest, ThirtyDaysEndAtTheMillisecond) {
