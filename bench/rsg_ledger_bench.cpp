@@ -75,6 +75,17 @@ struct Profile {
   std::filesystem::path root;
 };
 
+// The ledger switched to a profile folder of that size.
+struct Ledger {
+  Ledger(int records, int journal) : profile(records, journal), store(rules, clock, profile.root.string()) {
+    store.switchMember(kKey, std::nullopt);
+  }
+  Profile profile;
+  RsgSourcePolicy rules = policy();
+  jix::platform::FakeClock clock{kNow};
+  RsgRoundStore store;
+};
+
 json::Value report(const std::string& serial, std::int64_t now) {
   const auto settled = record(serial, now);
   std::string encoded;
@@ -93,11 +104,8 @@ json::Value report(const std::string& serial, std::int64_t now) {
 }
 
 void BM_SettledSpinAt50000Records(benchmark::State& state) {
-  const Profile profile(50'000, 0);
-  const auto rules = policy();
-  jix::platform::FakeClock clock(kNow);
-  RsgRoundStore store(rules, clock, profile.root.string());
-  store.switchMember(kKey, std::nullopt);
+  Ledger ledger(50'000, 0);
+  auto& [profile, rules, clock, store] = ledger;
   const auto frame = jix::platform::Url::parse(kFrame);
   int spin = 0;
   for (auto _ : state) {
@@ -114,11 +122,8 @@ void BM_SettledSpinAt50000Records(benchmark::State& state) {
 BENCHMARK(BM_SettledSpinAt50000Records)->Unit(benchmark::kMillisecond);
 
 void BM_VerifiedRecent30At50000RecordsAnd10000Entries(benchmark::State& state) {
-  const Profile profile(50'000, 10'000);
-  const auto rules = policy();
-  jix::platform::FakeClock clock(kNow);
-  RsgRoundStore store(rules, clock, profile.root.string());
-  store.switchMember(kKey, std::nullopt);
+  Ledger ledger(50'000, 10'000);
+  auto& [profile, rules, clock, store] = ledger;
   for (auto _ : state) {
     clock.advanceMs(1'000);
     benchmark::DoNotOptimize(store.verifiedRecent30("PowerOfThor"));
@@ -129,11 +134,8 @@ BENCHMARK(BM_VerifiedRecent30At50000RecordsAnd10000Entries)->Unit(benchmark::kMi
 // The same after every operation of the ledger (a reset of the connection here), which rebuilds
 // the review scope from the journal and the verified list from the records.
 void BM_VerifiedRecent30AfterAChange(benchmark::State& state) {
-  const Profile profile(50'000, 10'000);
-  const auto rules = policy();
-  jix::platform::FakeClock clock(kNow);
-  RsgRoundStore store(rules, clock, profile.root.string());
-  store.switchMember(kKey, std::nullopt);
+  Ledger ledger(50'000, 10'000);
+  auto& [profile, rules, clock, store] = ledger;
   for (auto _ : state) {
     clock.advanceMs(1'000);
     store.resetConnection();

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/manual_scheduler.hpp"
 #include "platform/sha256.hpp"
 #include "slots/stores/rsg_round_formats.hpp"
-#include "support/https_test_server.hpp"
+#include "support/loopback_https_test.hpp"
 #include "support/pump_until.hpp"
-#include "support/temp_dir.hpp"
 
 namespace jix::slots {
 namespace {
@@ -89,32 +87,13 @@ TEST(RsgPlayMode, RawValuesAreExact) {
 }
 
 // The verification against a real TLS server on the loopback interface.
-class RsgBundleVerificationTest : public ::testing::Test {
+class RsgBundleVerificationTest : public test::LoopbackHttpsTest {
  protected:
-  static void SetUpTestSuite() {
-    directory_ = new test::TempDir();
-    auto made = test::TestCertificate::make(directory_->path(), &certificateError_);
-    if (made) certificate_ = new test::TestCertificate(*made);
-  }
-  static void TearDownTestSuite() {
-    delete certificate_;
-    certificate_ = nullptr;
-    delete directory_;
-    directory_ = nullptr;
-  }
-  void SetUp() override {
-    if (!certificate_) GTEST_SKIP() << "no test certificate: " << certificateError_;
-    client_ = std::make_unique<platform::HttpClient>(scheduler_,
-                                                     platform::HttpClient::Options{certificate_->certificate.string()});
-  }
-
   // Serves `status` with `body` for every request and verifies it against `digest`.
   std::optional<bool> verify(int status, const std::string& body, const std::string& digest,
                              const std::vector<std::string>& headers = {}) {
-    auto server = HttpsTestServer::start(
-        *certificate_, 0,
-        [&](const HttpsTestServer::Request&) { return HttpsTestServer::answer(status, "Status", headers, body); },
-        nullptr);
+    auto server = serve(
+        0, [&](const HttpsTestServer::Request&) { return HttpsTestServer::answer(status, "Status", headers, body); });
     if (!server) return std::nullopt;
     const RsgSourcePolicy policy(config({{"PowerOfThor", digest}}));
     std::optional<bool> answer;
@@ -124,13 +103,6 @@ class RsgBundleVerificationTest : public ::testing::Test {
     test::pumpUntil(scheduler_, [&] { return answer.has_value(); });
     return answer;
   }
-
-  platform::FakeClock clock_;
-  platform::ManualScheduler scheduler_{clock_};
-  std::unique_ptr<platform::HttpClient> client_;
-  static inline test::TempDir* directory_ = nullptr;
-  static inline test::TestCertificate* certificate_ = nullptr;
-  static inline std::string certificateError_;
 };
 
 TEST_F(RsgBundleVerificationTest, AcceptsOnlyTheRightScriptInsideTheSizeWindow) {
