@@ -350,6 +350,44 @@ TEST_F(RsgRoundStoreTest, TheSameIdWithOtherContentInTwoFilesMakesTheProfileUnre
   EXPECT_FALSE(std::filesystem::exists(profile() / "rsg-rounds.json"));
 }
 
+TEST_F(RsgRoundStoreTest, AFinalSerialOnlyTheLegacyFileKnowsIsMergedAndBothFilesRewritten) {
+  const auto kept = record("S1", clock_.nowMs() - 1'000);
+  auto legacy = kept;
+  legacy["lastSerial"] = "F1";
+  write("rsg-state-v1.json", Value{{"schema", 1}, {"records", {kept}}, {"unresolved", Value::array()}}.dump());
+  write("rsg-rounds.json", Value::array({kept}).dump());
+  write("thor2-rounds.json", Value::array({legacy}).dump());
+  store_.switchMember(kKey, std::nullopt);
+  ASSERT_FALSE(store_.saveFailed());
+  EXPECT_EQ(store_.records().at(0).lastSerial, "F1");
+  EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["records"][0]["lastSerial"], "F1");
+  EXPECT_EQ(Value::parse(read("rsg-rounds.json"))[0]["lastSerial"], "F1");
+  EXPECT_EQ(read("thor2-rounds.json"), Value::array({legacy}).dump()) << "the legacy file is only read";
+}
+
+TEST_F(RsgRoundStoreTest, AnEarlierReleasesDocumentInTheRecordsFileIsReadWithItsJournal) {
+  const auto document = Value{{"schema", 1},
+                              {"records", {record("S1", clock_.nowMs() - 1'000)}},
+                              {"unresolved",
+                               {{{"game", "PowerOfThor"},
+                                 {"version", "4.0.3"},
+                                 {"freeGame", false},
+                                 {"review", true},
+                                 {"serial", "S1"},
+                                 {"observedAt", 5}}}}}
+                            .dump();
+  write("rsg-rounds.json", document);
+  store_.switchMember(kKey, std::nullopt);
+  EXPECT_EQ(store_.records().size(), 1u);
+  EXPECT_EQ(store_.unresolvedCount(), 1u);
+  EXPECT_EQ(store_.reviewRecordIDs(), std::set<std::string>{"PowerOfThor:S1"});
+  EXPECT_EQ(read("rsg-rounds.json"), document) << "nothing is written at load";
+  EXPECT_FALSE(std::filesystem::exists(profile() / "rsg-state-v1.json"));
+  ASSERT_TRUE(receive(packet(Value::array({record("S2", clock_.nowMs())}))));
+  EXPECT_EQ(Value::parse(read("rsg-rounds.json")).size(), 2u) << "the next save writes the array form";
+  EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["unresolved"].size(), 1u);
+}
+
 TEST_F(RsgRoundStoreTest, TwoFilesOf30000RecordsKeepThe50000Latest) {
   std::vector<RsgRecordedRound> first, second;
   const auto base = clock_.nowMs() - 100'000'000;
