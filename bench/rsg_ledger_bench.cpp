@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "platform/manual_scheduler.hpp"
 #include "slots/stores/rsg_round_store.hpp"
 
 namespace {
@@ -77,12 +78,13 @@ struct Profile {
 
 // The ledger switched to a profile folder of that size.
 struct Ledger {
-  Ledger(int records, int journal) : profile(records, journal), store(rules, clock, profile.root.string()) {
+  Ledger(int records, int journal) : profile(records, journal), store(rules, clock, scheduler, profile.root.string()) {
     store.switchMember(kKey, std::nullopt);
   }
   Profile profile;
   RsgSourcePolicy rules = policy();
   jix::platform::FakeClock clock{kNow};
+  jix::platform::ManualScheduler scheduler{clock};
   RsgRoundStore store;
 };
 
@@ -103,27 +105,38 @@ json::Value report(const std::string& serial, std::int64_t now) {
           {"checkedAt", now}};
 }
 
-void BM_SettledSpinAt50000Records(benchmark::State& state) {
+// `flush`: also wait for the writer, so the time is the whole save (encode, both files written
+// and fsynced); without it, the time is what the main thread spends on the report.
+void settledSpinAt50000Records(benchmark::State& state, bool flush) {
   Ledger ledger(50'000, 0);
-  auto& [profile, rules, clock, store] = ledger;
+  auto& [profile, rules, clock, scheduler, store] = ledger;
   const auto frame = jix::platform::Url::parse(kFrame);
   int spin = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    store.flushSaves();
     clock.advanceMs(10);
     const auto body = report("N" + std::to_string(spin++), clock.nowMs());
     state.ResumeTiming();
-    if (!store.receive(body, kOrigin, frame, kNonce) || store.saveFailed()) {
-      state.SkipWithError("the spin was not saved");
+    if (!store.receive(body, kOrigin, frame, kNonce)) {
+      state.SkipWithError("the spin was refused");
       break;
     }
+    if (flush) store.flushSaves();
   }
+  store.flushSaves();
+  if (store.saveFailed()) state.SkipWithError("the spin was not saved");
 }
-BENCHMARK(BM_SettledSpinAt50000Records)->Unit(benchmark::kMillisecond);
+
+void BM_SettledSpinAt50000RecordsOnTheMainThread(benchmark::State& state) { settledSpinAt50000Records(state, false); }
+BENCHMARK(BM_SettledSpinAt50000RecordsOnTheMainThread)->Unit(benchmark::kMillisecond);
+
+void BM_SettledSpinAt50000RecordsSaved(benchmark::State& state) { settledSpinAt50000Records(state, true); }
+BENCHMARK(BM_SettledSpinAt50000RecordsSaved)->Unit(benchmark::kMillisecond);
 
 void BM_VerifiedRecent30At50000RecordsAnd10000Entries(benchmark::State& state) {
   Ledger ledger(50'000, 10'000);
-  auto& [profile, rules, clock, store] = ledger;
+  auto& [profile, rules, clock, scheduler, store] = ledger;
   for (auto _ : state) {
     clock.advanceMs(1'000);
     benchmark::DoNotOptimize(store.verifiedRecent30("PowerOfThor"));
@@ -135,7 +148,7 @@ BENCHMARK(BM_VerifiedRecent30At50000RecordsAnd10000Entries)->Unit(benchmark::kMi
 // the review scope from the journal and the verified list from the records.
 void BM_VerifiedRecent30AfterAChange(benchmark::State& state) {
   Ledger ledger(50'000, 10'000);
-  auto& [profile, rules, clock, store] = ledger;
+  auto& [profile, rules, clock, scheduler, store] = ledger;
   for (auto _ : state) {
     clock.advanceMs(1'000);
     store.resetConnection();

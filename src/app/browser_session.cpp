@@ -55,7 +55,7 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
       companion_(std::nullopt, false),
       baccarat_(clock_, scheduler_, config_.sites().baccaratOrigins, dataFolder,
                 {features_.t9Video, features_.t9Legacy}),
-      rsgRounds_(rsgPolicy_, clock_, std::move(dataFolder)),
+      rsgRounds_(rsgPolicy_, clock_, scheduler_, std::move(dataFolder)),
       cloudRadar_(config_.sites().radarStreamOrigin, hostOf(config_.sites().radarStreamOrigin), false,
                   kRadarStreamRenewalNanoseconds, kRadarStreamRetryBaseNanoseconds),
       strategies_(defaults_),

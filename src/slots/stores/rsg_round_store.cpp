@@ -28,9 +28,9 @@ bool isPhase(std::string_view phase) { return phase == "observing" || phase == "
 
 }  // namespace
 
-RsgRoundStore::RsgRoundStore(const RsgSourcePolicy& policy, platform::Clock& clock, std::string dataFolder,
-                             platform::SystemCalls& calls)
-    : policy_(policy), clock_(clock), dataFolder_(std::move(dataFolder)), files_(calls) {}
+RsgRoundStore::RsgRoundStore(const RsgSourcePolicy& policy, platform::Clock& clock, platform::Scheduler& scheduler,
+                             std::string dataFolder, platform::SystemCalls& calls)
+    : policy_(policy), clock_(clock), dataFolder_(std::move(dataFolder)), files_(calls), scheduler_(scheduler) {}
 
 // ---- Acceptance -----------------------------------------------------------------------------------
 
@@ -144,7 +144,8 @@ bool RsgRoundStore::receive(const json::Value& body, const std::string& origin,
   std::vector<const RsgRecordedRound*> conflicts;
   for (const auto* record : fresh) {
     const auto it = positions_.find(record->id());
-    if (it != positions_.end() && !records_[it->second].mergingFinalSerial(*record)) conflicts.push_back(record);
+    if (it != positions_.end() && !records_[it->second - positionBase_].mergingFinalSerial(*record))
+      conflicts.push_back(record);
   }
 
   // I. Connection state.
@@ -192,7 +193,7 @@ void RsgRoundStore::takeNormalPath(const RsgRoundPacket& packet, const std::vect
   for (const auto* record : fresh) {
     const auto it = positions_.find(record->id());
     if (it != positions_.end()) {
-      auto& kept = records_[it->second];
+      auto& kept = records_[it->second - positionBase_];
       // Checked at step H: the merge exists. Replacing in place keeps every position.
       auto merged = kept.mergingFinalSerial(*record);
       if (merged && *merged != kept) {
@@ -206,10 +207,10 @@ void RsgRoundStore::takeNormalPath(const RsgRoundPacket& packet, const std::vect
     }
   }
   if (historyChanged) {
-    compatibilityDirty_ = true;
+    markCompatibilityDirty();
     trimToCap();
   }
-  if (!storageCorrupt_ && (historyChanged || journalPending_ != previous || saveFailed_)) (void)save();
+  if (!storageCorrupt_ && (historyChanged || journalPending_ != previous || saveFailed_)) saveInBackground();
 }
 
 void RsgRoundStore::takeReviewPath(const RsgRoundPacket& packet,
@@ -249,7 +250,7 @@ void RsgRoundStore::takeReviewPath(const RsgRoundPacket& packet,
     saveDue = true;
   }
   unresolvedCount_ = unresolved_.size();
-  if (!storageCorrupt_ && (saveDue || saveFailed_)) (void)save();
+  if (!storageCorrupt_ && (saveDue || saveFailed_)) saveInBackground();
   phase_ = "review";
   clearPending();
 }
@@ -309,21 +310,27 @@ bool RsgRoundStore::releaseHeld() {
 
 void RsgRoundStore::appendRecord(RsgRecordedRound record) {
   recordsChanged();
-  positions_.emplace(record.id(), records_.size());
+  positions_.emplace(record.id(), positionBase_ + records_.size());
   records_.push_back(std::move(record));
 }
 
 void RsgRoundStore::rebuildIndex() {
   recordsChanged();
   positions_.clear();
+  positionBase_ = 0;
   positions_.reserve(records_.size());
   for (std::size_t index = 0; index < records_.size(); ++index) positions_.emplace(records_[index].id(), index);
 }
 
 void RsgRoundStore::trimToCap() {
   if (records_.size() <= kMaxRecords) return;
-  records_.erase(records_.begin(), records_.end() - static_cast<std::ptrdiff_t>(kMaxRecords));
-  rebuildIndex();
+  // At the cap every settled spin drops one record: only the dropped ids leave the index, and
+  // the positions of the others move with the base instead of being rebuilt.
+  const std::size_t excess = records_.size() - kMaxRecords;
+  for (std::size_t index = 0; index < excess; ++index) positions_.erase(records_[index].id());
+  records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(excess));
+  positionBase_ += excess;
+  recordsChanged();
 }
 
 // ---- Connection -------------------------------------------------------------------------------------
@@ -335,7 +342,7 @@ void RsgRoundStore::resetConnection() {
     if (!journalPending_->review) {
       journalPending_->review = true;
       journalPending_->reason = std::string(kRsgInterrupted);
-      (void)save();
+      saveInBackground();
     }
     reviewLatched_ = true;
   }
@@ -351,6 +358,8 @@ void RsgRoundStore::resetConnection() {
 }
 
 bool RsgRoundStore::prepareReaderRefresh() {
+  // The answer depends on every save made so far.
+  flushSaves();
   if (storageCorrupt_ || pendingStartedAt_) return false;
   auto batch = changes_.batch();
   if (!reviewLatched_) {

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -15,9 +18,11 @@
 #include "platform/files.hpp"
 #include "platform/json.hpp"
 #include "platform/observable.hpp"
+#include "platform/scheduler.hpp"
 #include "platform/url.hpp"
 #include "slots/stores/rsg_round_files.hpp"
 #include "slots/stores/rsg_round_formats.hpp"
+#include "slots/stores/rsg_round_writer.hpp"
 #include "slots/stores/rsg_source_policy.hpp"
 
 namespace jix::slots {
@@ -52,9 +57,10 @@ class RsgRoundStore final {
   static constexpr std::string_view kLegacyFile = "thor2-rounds.json";
 
   // `policy` recognises the game frames; `dataFolder` is the absolute path that holds each
-  // profile's "members/<profileKey>/" directory. Both outlive the store.
-  RsgRoundStore(const RsgSourcePolicy& policy, platform::Clock& clock, std::string dataFolder,
-                platform::SystemCalls& calls = platform::SystemCalls::real());
+  // profile's "members/<profileKey>/" directory. Both outlive the store. The outcome of a save
+  // made in the background comes back through `scheduler`.
+  RsgRoundStore(const RsgSourcePolicy& policy, platform::Clock& clock, platform::Scheduler& scheduler,
+                std::string dataFolder, platform::SystemCalls& calls = platform::SystemCalls::real());
   RsgRoundStore(const RsgRoundStore&) = delete;
   RsgRoundStore& operator=(const RsgRoundStore&) = delete;
 
@@ -92,6 +98,9 @@ class RsgRoundStore final {
   bool prepareReaderRefresh();
   // The one-second watchdog: a hooked reader silent for more than 4 seconds is unhooked.
   void refreshClock();
+  // Waits for the saves running in the background and takes their outcome (`saveFailed`) now.
+  // The ledger does it itself before every save whose result it needs.
+  void flushSaves();
 
   // ---- Queries --------------------------------------------------------------------------------
   // The game of the held spin while one is held.
@@ -152,6 +161,37 @@ class RsgRoundStore final {
   bool acceptDocument(const RsgHistoryFile& document, std::int64_t now) const;
   bool mergeLoaded(const std::vector<RsgRecordedRound>& records, std::int64_t now);
   void markUnreadable();
+  void markCompatibilityDirty() {
+    compatibilityDirty_ = true;
+    ++compatibilityGeneration_;
+  }
+
+  // Saving. What one save writes, taken on the main thread; the writing may run on the writer.
+  struct SaveSnapshot {
+    std::vector<RsgRecordedRound> records;
+    std::optional<RsgIncompleteRound> pending;
+    std::vector<RsgIncompleteRound> unresolved;
+    std::set<std::string> reviewAllGames;
+    bool writeRecords = false;
+    std::uint64_t compatibilityGeneration = 0;
+  };
+  struct SaveOutcome {
+    bool stateWritten = false;
+    bool recordsDue = false;
+    bool recordsWritten = false;
+    std::uint64_t compatibilityGeneration = 0;
+    // The oldest records left out so that the document fits the byte cap, oldest first.
+    std::vector<std::string> droppedIds{};
+    [[nodiscard]] bool ok() const { return stateWritten && (!recordsDue || recordsWritten); }
+  };
+  [[nodiscard]] SaveSnapshot snapshot() const;
+  [[nodiscard]] static SaveOutcome writeFiles(RsgRoundFiles& files, const SaveSnapshot& snapshot);
+  void applyOutcome(const SaveOutcome& outcome);
+  void applyFinishedSaves();
+  // A save whose result nobody waits for: the files are written on the writer's thread, in
+  // submission order, and the flags follow when it is done.
+  void saveInBackground();
+  // A save whose result the caller needs: earlier background saves finish first.
   bool save();
 
   // Review.
@@ -169,7 +209,9 @@ class RsgRoundStore final {
   platform::ChangeBatch changes_{changed};
 
   std::vector<RsgRecordedRound> records_;
-  std::unordered_map<std::string, std::size_t> positions_;  // id -> index in records_
+  // id -> position; a record's index in records_ is its position minus positionBase_.
+  std::unordered_map<std::string, std::size_t> positions_;
+  std::size_t positionBase_ = 0;
   std::string phase_ = "waiting";
   bool hooked_ = false;
   std::optional<double> pendingCost_;
@@ -209,6 +251,15 @@ class RsgRoundStore final {
     std::vector<const RsgRecordedRound*> recent;
   };
   mutable std::unordered_map<std::string, CachedVerified> verified_;
+
+  platform::Scheduler& scheduler_;
+  std::uint64_t compatibilityGeneration_ = 0;
+  std::mutex finishedMutex_;
+  std::deque<SaveOutcome> finished_;  // filled by the writer, emptied on the main thread
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // Declared last, so destroyed first: it finishes its jobs while the files and the outcome queue
+  // still exist.
+  RsgRoundWriter writer_;
 };
 
 }  // namespace jix::slots

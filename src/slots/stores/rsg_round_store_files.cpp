@@ -24,8 +24,10 @@ std::optional<json::Value> parseFile(const std::string& bytes) {
 
 void RsgRoundStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {
   auto batch = changes_.batch();
-  // While the ledger still points at the previous profile: an open spin is journalled there.
+  // While the ledger still points at the previous profile: an open spin is journalled there, and
+  // every save of that profile ends before the ledger lets go of its files.
   resetConnection();
+  flushSaves();
   resetForSwitch();
   changes_.markChanged();
   if (!profileKey || !isProfileKey(*profileKey)) return;
@@ -38,6 +40,7 @@ void RsgRoundStore::resetForSwitch() {
   recordsChanged();
   records_.clear();
   positions_.clear();
+  positionBase_ = 0;
   journalPending_.reset();
   unresolved_.clear();
   reviewAllGames_.clear();
@@ -55,6 +58,7 @@ void RsgRoundStore::markUnreadable() {
   recordsChanged();
   records_.clear();
   positions_.clear();
+  positionBase_ = 0;
   storageCorrupt_ = true;
   saveFailed_ = true;
 }
@@ -95,7 +99,7 @@ void RsgRoundStore::load(std::int64_t now) {
       agree = compatibilityCopy->size() == records_.size() &&
               std::all_of(compatibilityCopy->begin(), compatibilityCopy->end(), [&](const RsgRecordedRound& copy) {
                 const auto it = positions_.find(copy.id());
-                return it != positions_.end() && records_[it->second] == copy;
+                return it != positions_.end() && records_[it->second - positionBase_] == copy;
               });
       // A copy that names one id twice cannot equal the ledger's set of ids.
       if (agree) {
@@ -106,7 +110,7 @@ void RsgRoundStore::load(std::int64_t now) {
       agree = records_.empty();
     }
     if (!agree) {
-      compatibilityDirty_ = true;
+      markCompatibilityDirty();
       (void)save();
     }
   }
@@ -155,13 +159,13 @@ bool RsgRoundStore::loadFile(std::string_view name, std::int64_t now, bool& stat
     if (name == kStateFile) {
       stateLoaded = true;
     } else {
-      compatibilityDirty_ = true;
+      markCompatibilityDirty();
     }
     return true;
   }
   if (!mergeLoaded(*records, now)) return false;
   if (name == kRecordsFile) {
-    if (!stateLoaded) compatibilityDirty_ = true;
+    if (!stateLoaded) markCompatibilityDirty();
     compatibilityCopy = std::move(*records);
   }
   return true;
@@ -192,60 +196,122 @@ bool RsgRoundStore::mergeLoaded(const std::vector<RsgRecordedRound>& records, st
     auto id = record.id();
     const auto it = positions_.find(id);
     if (it == positions_.end()) {
-      positions_.emplace(std::move(id), records_.size());
+      positions_.emplace(std::move(id), positionBase_ + records_.size());
       records_.push_back(record);
       recordsChanged();
       continue;
     }
-    auto& kept = records_[it->second];
+    auto& kept = records_[it->second - positionBase_];
     // Records of a later file never override an earlier file's; they only add final serials.
     auto merged = kept.mergingFinalSerial(record);
     if (!merged) return false;
     if (*merged != kept) {
       kept = std::move(*merged);
       recordsChanged();
-      compatibilityDirty_ = true;
+      markCompatibilityDirty();
     }
   }
   return true;
 }
 
-bool RsgRoundStore::save() {
-  if (storageCorrupt_) return false;
-  if (!files_.hasLocation()) return true;
-  std::string state = encodeRsgHistory(records_, 0, journalPending_, unresolved_, reviewAllGames_);
+RsgRoundStore::SaveSnapshot RsgRoundStore::snapshot() const {
+  return SaveSnapshot{.records = records_,
+                      .pending = journalPending_,
+                      .unresolved = unresolved_,
+                      .reviewAllGames = reviewAllGames_,
+                      .writeRecords = compatibilityDirty_,
+                      .compatibilityGeneration = compatibilityGeneration_};
+}
+
+RsgRoundStore::SaveOutcome RsgRoundStore::writeFiles(RsgRoundFiles& files, const SaveSnapshot& snapshot) {
+  SaveOutcome outcome{.recordsDue = snapshot.writeRecords, .compatibilityGeneration = snapshot.compatibilityGeneration};
+  const auto& records = snapshot.records;
+  std::string state = encodeRsgHistory(records, 0, snapshot.pending, snapshot.unresolved, snapshot.reviewAllGames);
+  std::size_t drop = 0;
   if (state.size() > kMaxFileBytes) {
     // Fifty thousand records of the longest form do not fit the byte cap. Rather than fail every
     // later save, the oldest settled records go until the document fits; the journal never does.
     std::size_t excess = state.size() - kMaxFileBytes;
-    std::size_t drop = 0;
     std::string one;
-    while (excess > 0 && drop < records_.size()) {
+    while (excess > 0 && drop < records.size()) {
       one.clear();
-      records_[drop].appendJson(one);
+      records[drop].appendJson(one);
       const std::size_t removed = one.size() + 1;  // with its comma
       excess = removed >= excess ? 0 : excess - removed;
+      outcome.droppedIds.push_back(records[drop].id());
       ++drop;
     }
-    records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(drop));
+    // The record file must lose them too, or the two files would disagree.
+    outcome.recordsDue = true;
+    state = encodeRsgHistory(records, drop, snapshot.pending, snapshot.unresolved, snapshot.reviewAllGames);
+  }
+  outcome.stateWritten = files.write(kStateFile, state);
+  if (outcome.stateWritten && outcome.recordsDue) {
+    outcome.recordsWritten = files.write(kRecordsFile, encodeRsgRecords(records, drop));
+  }
+  return outcome;
+}
+
+void RsgRoundStore::applyOutcome(const SaveOutcome& outcome) {
+  if (!outcome.droppedIds.empty()) {
+    // Trims since the snapshot may have taken some of them already; the rest lead the list.
+    const std::unordered_set<std::string> dropped(outcome.droppedIds.begin(), outcome.droppedIds.end());
+    std::size_t count = 0;
+    while (count < records_.size() && dropped.contains(records_[count].id())) ++count;
+    records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(count));
     rebuildIndex();
-    compatibilityDirty_ = true;
     changes_.markChanged();
-    state = encodeRsgHistory(records_, 0, journalPending_, unresolved_, reviewAllGames_);
   }
-  if (!files_.write(kStateFile, state)) {
-    saveFailed_ = true;
-    return false;
-  }
-  if (compatibilityDirty_) {
-    if (!files_.write(kRecordsFile, encodeRsgRecords(records_, 0))) {
-      saveFailed_ = true;
-      return false;
-    }
+  if (outcome.recordsWritten && outcome.compatibilityGeneration == compatibilityGeneration_) {
     compatibilityDirty_ = false;
   }
-  saveFailed_ = false;
-  return true;
+  if (saveFailed_ != !outcome.ok()) {
+    saveFailed_ = !outcome.ok();
+    changes_.markChanged();
+  }
+}
+
+void RsgRoundStore::applyFinishedSaves() {
+  std::deque<SaveOutcome> outcomes;
+  {
+    std::lock_guard lock(finishedMutex_);
+    outcomes.swap(finished_);
+  }
+  if (outcomes.empty()) return;
+  auto batch = changes_.batch();
+  for (const auto& outcome : outcomes) applyOutcome(outcome);
+}
+
+void RsgRoundStore::flushSaves() {
+  writer_.wait();
+  applyFinishedSaves();
+}
+
+void RsgRoundStore::saveInBackground() {
+  if (storageCorrupt_ || !files_.hasLocation()) return;
+  // The copy costs a few milliseconds at the record cap; encoding and writing the files cost
+  // ten times that and more, and happen on the writer.
+  auto job = std::make_shared<const SaveSnapshot>(snapshot());
+  writer_.submit([this, job, alive = std::weak_ptr<int>(alive_)] {
+    auto outcome = writeFiles(files_, *job);
+    {
+      std::lock_guard lock(finishedMutex_);
+      finished_.push_back(std::move(outcome));
+    }
+    scheduler_.post([this, alive] {
+      if (alive.expired()) return;
+      applyFinishedSaves();
+    });
+  });
+}
+
+bool RsgRoundStore::save() {
+  flushSaves();
+  if (storageCorrupt_) return false;
+  if (!files_.hasLocation()) return true;
+  const auto outcome = writeFiles(files_, snapshot());
+  applyOutcome(outcome);
+  return outcome.ok();
 }
 
 }  // namespace jix::slots

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/manual_scheduler.hpp"
 #include "support/faulty_system_calls.hpp"
+#include "support/pump_until.hpp"
 #include "support/temp_dir.hpp"
 
 namespace jix::slots {
@@ -86,7 +88,9 @@ class RsgRoundStoreTest : public ::testing::Test {
 
   bool receive(const Value& body) { return store_.receive(body, kOrigin, platform::Url::parse(kFrame), kNonce); }
 
-  std::string read(const std::string& name) const {
+  // Waits for the ledger's background saves first, as every reader of its files after a report.
+  std::string read(const std::string& name) {
+    store_.flushSaves();
     std::ifstream in(profile() / name);
     std::stringstream text;
     text << in.rdbuf();
@@ -101,7 +105,8 @@ class RsgRoundStoreTest : public ::testing::Test {
   platform::FakeClock clock_{1'800'000'000'000};
   RsgSourcePolicy policy_{RsgSourcePolicy::Config{R"(^https://rsg-web[0-9]{2}\.rsg\.example$)", "rsg-res", {}}};
   test::FaultyCalls calls_;
-  RsgRoundStore store_{policy_, clock_, data_.path().string(), calls_};
+  platform::ManualScheduler scheduler_{clock_};
+  RsgRoundStore store_{policy_, clock_, scheduler_, data_.path().string(), calls_};
   std::string frameID_ = "frame1";
   int notifications_ = 0;
   platform::Connection connection_;
@@ -153,7 +158,7 @@ TEST_F(RsgRoundStoreTest, RefusesReportsAtEveryEdge) {
       {"upper-case frame id", [&](Value& b) { b["frameID"] = "Frame"; }, false},
   };
   for (const auto& row : rows) {
-    RsgRoundStore store(policy_, clock_, data_.path().string());
+    RsgRoundStore store(policy_, clock_, scheduler_, data_.path().string());
     auto body = packet();
     row.change(body);
     EXPECT_EQ(store.receive(body, kOrigin, platform::Url::parse(kFrame), kNonce), row.accepted) << row.name;
@@ -266,6 +271,12 @@ TEST_F(RsgRoundStoreTest, The50001stRecordDropsTheFirst) {
   auto again = packet(Value::array({record("R0", base)}));
   ASSERT_TRUE(receive(again));
   EXPECT_EQ(store_.records().back().serial, "R0") << "its id was forgotten, so it is new again";
+  // The ids still kept find their records after the trims: a final serial lands on R10.
+  auto late = record("R10", base + 10);
+  late["lastSerial"] = "F10";
+  ASSERT_TRUE(receive(packet(Value::array({late}))));
+  ASSERT_EQ(store_.records()[8].serial, "R10");
+  EXPECT_EQ(store_.records()[8].lastSerial, "F10");
 }
 
 // ---- Files ------------------------------------------------------------------------------------------
@@ -428,12 +439,32 @@ TEST_F(RsgRoundStoreTest, AFailedWriteKeepsTheOldFileAndTriesAgainLater) {
   calls_.fault = test::FaultyCalls::Fault::rename;
   clock_.advanceMs(10);
   ASSERT_TRUE(receive(packet(Value::array({record("S2", clock_.nowMs())}))));
+  store_.flushSaves();
   EXPECT_TRUE(store_.saveFailed());
   EXPECT_EQ(read("rsg-state-v1.json"), written);
   calls_.fault = test::FaultyCalls::Fault::none;
   ASSERT_TRUE(receive(packet()));
+  store_.flushSaves();
   EXPECT_FALSE(store_.saveFailed());
   EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["records"].size(), 2u);
+}
+
+TEST_F(RsgRoundStoreTest, ASettledSpinIsWrittenOffTheMainThreadInOrderAndItsOutcomeComesBackOnTheMainLoop) {
+  store_.switchMember(kKey, std::nullopt);
+  for (int i = 0; i < 5; ++i) {
+    clock_.advanceMs(10);
+    ASSERT_TRUE(receive(packet(Value::array({record("S" + std::to_string(i), clock_.nowMs())}))));
+  }
+  EXPECT_EQ(Value::parse(read("rsg-rounds.json")).size(), 5u) << "the last write is the last made";
+  calls_.fault = test::FaultyCalls::Fault::rename;
+  notifications_ = 0;
+  clock_.advanceMs(10);
+  ASSERT_TRUE(receive(packet(Value::array({record("S5", clock_.nowMs())}))));
+  const int afterReport = notifications_;
+  EXPECT_FALSE(store_.saveFailed()) << "known only once the writer is done";
+  ASSERT_TRUE(test::pumpUntil(scheduler_, [&] { return store_.saveFailed(); }));
+  EXPECT_GT(notifications_, afterReport);
+  calls_.fault = test::FaultyCalls::Fault::none;
 }
 
 TEST_F(RsgRoundStoreTest, AProfileLockedElsewhereIsNotTouched) {
@@ -482,6 +513,7 @@ TEST_F(RsgRoundStoreTest, ALedgerOverTheByteCapDropsItsOldestRecordsInsteadOfFai
   auto body = packet(Value::array(), std::nullopt, "review");
   body["game"] = "GodsofWarThorVSSeth", body["version"] = "4.1.4";
   ASSERT_TRUE(store_.receive(body, kOrigin, platform::Url::parse(frame), kNonce));
+  store_.flushSaves();
   EXPECT_FALSE(store_.saveFailed());
   const auto size = std::filesystem::file_size(profile() / "rsg-state-v1.json");
   EXPECT_LE(size, RsgRoundStore::kMaxFileBytes);
