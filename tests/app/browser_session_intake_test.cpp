@@ -72,21 +72,6 @@ void verifyRsg(BrowserSession&, BrowserSessionTestAccess& access, WebViewId game
   access.verifiedRsgOrigins()[game] = kRsgOrigin + "|PowerOfThor";
 }
 
-// A complete report of the RSG round reader, which the ledger accepts when the session hands it on.
-Value rsgReaderReport(const std::string& nonce) {
-  return {{"channel", "jix:rsg-rounds"},
-          {"protocolVersion", 1},
-          {"nonce", nonce},
-          {"frameID", "frame1"},
-          {"game", "PowerOfThor"},
-          {"version", "4.0.3"},
-          {"hooked", true},
-          {"roomHistoryAvailable", false},
-          {"phase", "observing"},
-          {"records", Value::array()},
-          {"checkedAt", platform::FakeClock().nowMs()}};
-}
-
 Value readonly(const std::string&) { return {{"channel", "jix:mobile-readonly"}, {"checkedAt", 1}}; }
 
 class ReaderIntakeTest : public BrowserSessionTest {
@@ -167,7 +152,7 @@ TEST_F(ReaderIntakeTest, EachChannelReachesItsStoreWithOriginFrameAndNonce) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string& n) { return rsgReaderReport(n); },
+       [this](const std::string& n) { return rsgReport(n); },
        verifyRsg,
        {},
        "rsgRounds:accepted|PowerOfThor"},
@@ -365,7 +350,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        "https://rsg-web07.rsg.example/Web/SlotGame5?dir=PowerOfThor2",
        kRsgGameUrl,
        true,
-       [](const std::string& n) { return rsgReaderReport(n); },
+       [this](const std::string& n) { return rsgReport(n); },
        verifyRsg,
        {},
        ""},
@@ -373,7 +358,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kRsgGameUrl,
        kRsgGameUrl,
        false,
-       [](const std::string& n) { return rsgReaderReport(n); },
+       [this](const std::string& n) { return rsgReport(n); },
        verifyRsg,
        {},
        ""},
@@ -381,7 +366,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string&) { return rsgReaderReport(std::string(48, 'a')); },
+       [this](const std::string&) { return rsgReport(std::string(48, 'a')); },
        verifyRsg,
        {},
        ""},
@@ -389,7 +374,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string& n) { return rsgReaderReport(n); },
+       [this](const std::string& n) { return rsgReport(n); },
        {},
        {},
        ""},
@@ -397,7 +382,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string& n) { return rsgReaderReport(n); },
+       [this](const std::string& n) { return rsgReport(n); },
        [](BrowserSession&, BrowserSessionTestAccess& access, WebViewId game) {
          access.verifiedRsgOrigins()[game] = kRsgOrigin + "|PowerOfThor2";
        },
@@ -478,7 +463,7 @@ TEST_F(ReaderIntakeTest, OnlyAnH5FlagThatIsTrueDropsASubFrameMessage) {
 }
 
 TEST_F(ReaderIntakeTest, AnUnverifiedRsgSourceIsDroppedUntilItsKeyIsRecorded) {
-  const auto body = [](const std::string& n) { return rsgReaderReport(n); };
+  const auto body = [this](const std::string& n) { return rsgReport(n); };
   EXPECT_TRUE(run({"unverified", kRsgGameUrl, kRsgGameUrl, true, body, {}, {}, ""}).empty());
   const auto game = *session().activeWebView();
   verifyRsg(session(), access(), game);
