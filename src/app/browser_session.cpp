@@ -51,7 +51,8 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
       profiles_(profiles),
       features_(features),
       hosts_(BrowserAddressHosts::from(config_.sites())),
-      rsgPolicy_(config_.sites().rsgGameWebOriginPattern),
+      rsgPolicy_({config_.sites().rsgGameWebOriginPattern, config_.sites().rsgResourceHostLabel,
+                  config_.sites().rsgBundleDigests}),
       address_(config_.sites().defaultPortalUrl),
       // Declared before the baccarat store, so it copies `dataFolder` before that store takes it.
       companion_(clock_, dataFolder, slots::GameCompanionStore::originsFrom(config_.sites())),
@@ -59,6 +60,7 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
       publicAssets_(clock_, config_.sites().thorSiteOrigin, config_.sites().rsgGameWebOriginPattern),
       baccarat_(clock_, scheduler_, config_.sites().baccaratOrigins, dataFolder,
                 {features_.t9Video, features_.t9Legacy}),
+      rsgRounds_(rsgPolicy_, clock_, scheduler_, dataFolder),
       cloudRadar_(config_.sites().radarStreamOrigin, hostOf(config_.sites().radarStreamOrigin), false,
                   kRadarStreamRenewalNanoseconds, kRadarStreamRetryBaseNanoseconds),
       strategies_(defaults_, clock_),

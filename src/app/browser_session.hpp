@@ -182,6 +182,10 @@ class BrowserSession final : public platform::web::EngineDelegate {
 
   // Answers once, on the main thread, whether the T9 legacy game host is reachable right now.
   using T9ProviderProbe = std::function<void(std::function<void(bool)> done)>;
+  // Answers once, on the main thread, whether the public script of `game` for the RSG game origin
+  // is the supported version.
+  using RsgBundleVerifier =
+      std::function<void(const std::string& origin, const std::string& game, std::function<void(bool)> done)>;
 
  private:
   friend class BrowserSessionTestAccess;
@@ -232,11 +236,17 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // companion reads a known game.
   [[nodiscard]] std::optional<radar::JixRoomSwitchContext> roomSwitchContext() const;
   void updateStrategyContext(std::int64_t checkedAt);
-  // Stands in for the machine-switch event intake and the RSG source verification until their
-  // drivers land: the event is refused and no verification starts.
+  // Stands in for the machine-switch event intake until its driver lands: the event is refused.
   bool receiveRoomSwitchEvent(const platform::json::Value& body, const FrameInfo& frame, WebViewId owner,
                               const std::string& nonce);
+  // Starts the public-script verification of the RSG game page of `view` on `origin`, at most one
+  // per web view and key, and never again for a key that failed until the refresh action forgets
+  // the failure. The outcome is recorded on the main thread for the page it was asked for only.
   void verifyRsgSource(WebViewId view, const std::string& origin);
+  void finishRsgVerification(WebViewId view, const std::string& origin, const std::string& key,
+                             const slots::RsgSourcePolicy::Profile& profile, bool verified);
+  // Fetches and checks the script; `done` runs once on the main thread.
+  void verifyRsgBundle(const std::string& origin, const std::string& game, std::function<void(bool)> done);
   // The identity of the T9 table page `frame` of `view` shows, for a table switch or a recovery;
   // nothing unless it is the legacy table page of the active game window under its current nonce.
   [[nodiscard]] std::optional<baccarat::JixT9StageContext> t9QAContext(WebViewId view, const FrameInfo& frame,
@@ -378,6 +388,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   BaccaratStoreT9Queries baccaratT9Queries_{baccarat_};
   T9TableQueries* t9Queries_ = &baccaratT9Queries_;
   T9ProviderProbe qaT9Probe_;
+  RsgBundleVerifier rsgBundleVerifier_;
+  // Made on the first RSG verification; it abandons its requests when the session goes.
+  std::unique_ptr<platform::HttpClient> rsgVerificationClient_;
   // Made on the first probe; it abandons its requests when the session goes.
   std::unique_ptr<platform::HttpClient> qaT9ProbeClient_;
 

@@ -361,6 +361,4 @@ bool BrowserSession::receiveRoomSwitchEvent(const Value&, const FrameInfo&, WebV
   return false;
 }
 
-void BrowserSession::verifyRsgSource(WebViewId, const std::string&) {}
-
 }  // namespace jix

@@ -72,8 +72,8 @@ SiteConfig decodeSites(const json::Value& value) {
   json::ObjectReader reader(value);
   refuseUnknownKeys(reader,
                     {"schema", "defaultPortalUrl", "portalHosts", "t9LegacyGameHost", "t9StageHost", "atgGameOrigin",
-                     "thirdSlotGameOrigin", "thorSiteOrigin", "rsgGameWebOriginPattern", "radarServiceOrigin",
-                     "radarStreamOrigin", "baccaratOrigins"},
+                     "thirdSlotGameOrigin", "thorSiteOrigin", "rsgGameWebOriginPattern", "rsgResourceHostLabel",
+                     "rsgBundleDigests", "radarServiceOrigin", "radarStreamOrigin", "baccaratOrigins"},
                     "the file");
   if (reader.requireInt("schema") != 1) {
     throw ConfigError("schema is not 1");
@@ -114,6 +114,24 @@ SiteConfig decodeSites(const json::Value& value) {
   const auto& pattern = config.rsgGameWebOriginPattern;
   if (!pattern.starts_with('^') || !pattern.ends_with('$') || !RE2(pattern, RE2::Quiet).ok()) {
     throw ConfigError("rsgGameWebOriginPattern is not an anchored regular expression");
+  }
+
+  if (auto label = reader.optionalString("rsgResourceHostLabel")) {
+    // One label: it replaces the first label of a game-web host and nothing else.
+    if (label->find('.') != std::string::npos || !isHostName(*label)) {
+      throw ConfigError("rsgResourceHostLabel is not one lowercase host label");
+    }
+    config.rsgResourceHostLabel = std::move(*label);
+  }
+  if (const auto* digests = reader.optionalObject("rsgBundleDigests")) {
+    static const text::Pattern kDigest("[0-9a-f]{64}");
+    for (const auto& [game, digest] : digests->items()) {
+      const auto text = json::asString(digest);
+      if (!text || !kDigest.matches(*text)) {
+        throw ConfigError("rsgBundleDigests." + game + " is not 64 lowercase hexadecimal digits");
+      }
+      config.rsgBundleDigests.emplace(game, *text);
+    }
   }
 
   config.baccaratOrigins = decodeBaccaratOrigins(reader.requireObject("baccaratOrigins"));

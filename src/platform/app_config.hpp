@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ struct SiteConfig {
   std::string thirdSlotGameOrigin;      // "https://" + host
   std::string thorSiteOrigin;           // "https://" + host
   std::string rsgGameWebOriginPattern;  // anchored regular expression over a whole origin
+  // The first label of the RSG resource host that serves the public game scripts, and the
+  // expected SHA-256 (64 lowercase hex digits) of each supported game's script by game id. Both
+  // may be left out: then no RSG game source verifies and no RSG message is read.
+  std::string rsgResourceHostLabel;
+  std::map<std::string, std::string> rsgBundleDigests;
   std::string radarServiceOrigin;
   std::string radarStreamOrigin;
   BaccaratOrigins baccaratOrigins;

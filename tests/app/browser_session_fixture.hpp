@@ -43,6 +43,9 @@ class BrowserSessionTestAccess {
   std::optional<platform::web::FrameInfo>& baccaratVisibleFrame() { return session_.baccaratVisibleFrame_; }
   void setT9Queries(T9TableQueries& queries) { session_.t9Queries_ = &queries; }
   void setT9Probe(BrowserSession::T9ProviderProbe probe) { session_.qaT9Probe_ = std::move(probe); }
+  void setRsgBundleVerifier(BrowserSession::RsgBundleVerifier verifier) {
+    session_.rsgBundleVerifier_ = std::move(verifier);
+  }
   baccarat::JixT9QARecoveryPolicy& recoveryPolicy() { return session_.qaT9RecoveryPolicy_; }
   baccarat::JixT9QAVideoRecoveryPolicy& videoRecoveryPolicy() { return session_.qaT9VideoRecoveryPolicy_; }
   [[nodiscard]] bool switchTimerPending() const { return session_.qaT9SwitchTimer_.pending(); }
@@ -104,6 +107,9 @@ class BrowserSessionTest : public ::testing::Test {
     session_ = std::make_unique<BrowserSession>(engine_, clock_, scheduler_, *config_, resources_, defaults_, profiles_,
                                                 data_.path().string(), features);
     access_.emplace(*session_);
+    // No test reaches the network: an RSG source verification stays unanswered unless a test
+    // answers it itself.
+    access_->setRsgBundleVerifier([](const std::string&, const std::string&, std::function<void(bool)>) {});
   }
 
   BrowserSession& session() { return *session_; }
@@ -196,6 +202,23 @@ class BrowserSessionTest : public ::testing::Test {
         report, "https://atg-game.example",
         platform::Url::parse("https://atg-game.example/egames/seth/index.html?gn=golden-seth"), nonce, std::nullopt,
         std::nullopt);
+  }
+  // A complete report of the RSG round reader of `game`, checked now, which the ledger accepts
+  // from that game's frame under `nonce`.
+  platform::json::Value rsgReport(const std::string& nonce, const std::string& game = "PowerOfThor",
+                                  const std::string& phase = "observing") {
+    const auto& profile = slots::RsgSourcePolicy::profiles().at(game);
+    return {{"channel", "jix:rsg-rounds"},
+            {"protocolVersion", 1},
+            {"nonce", nonce},
+            {"frameID", "frame1"},
+            {"game", game},
+            {"version", profile.version},
+            {"hooked", true},
+            {"roomHistoryAvailable", false},
+            {"phase", phase},
+            {"records", platform::json::Value::array()},
+            {"checkedAt", clock_.nowMs()}};
   }
 
   // Messages of a baccarat reader in `view`, under the nonce that view has now.

@@ -20,15 +20,13 @@ using platform::web::WebViewId;
 
 const std::string kAtgFrame = "https://atg-game.example/egames/seth/index.html?gn=golden-seth";
 
-// Every receive-type call the stand-in stores got, as "store:call", with the nonce written as {N};
-// what the room scout and the asset inventory took; what the baccarat store took: a reader source,
-// pinned by origin and frame id, or the visible T9 game; and the reader state the symbol store holds
-// per game, as "slotSymbols:game|frame|state". The real stores take a message only with the origin,
-// frame address and nonce its reader posted from. The companion ledger reports the packet it took
-// ("accepted|game|frame", which it does only from its game's origin under the view's nonce) or the
-// reason it logged for a refusal.
-std::vector<std::string> receives(BrowserSession& session, const std::string& nonce,
-                                  const platform::CapturingLogSink& log) {
+// What the stores took, each shown by its own state: the baccarat store a reader source, pinned
+// by origin and frame id, or the visible T9 game; the room scout and the asset inventory their
+// source; the RSG ledger the game of an accepted report; the symbol store its reader state per game,
+// as "slotSymbols:game|frame|state". The companion ledger reports the packet it took
+// ("accepted|game|frame") or the reason it logged for a refusal. Every store takes a message only
+// with the origin, frame address and nonce its reader posted from.
+std::vector<std::string> receives(BrowserSession& session, const platform::CapturingLogSink& log) {
   std::vector<std::string> found;
   const auto& baccarat = session.baccarat();
   if (baccarat.visibleIdentity()) found.push_back("baccarat:visibleIdentity");
@@ -36,13 +34,6 @@ std::vector<std::string> receives(BrowserSession& session, const std::string& no
     found.push_back("baccarat:present|" + baccarat.sourceOrigin().value_or("-") + "|" +
                     baccarat.qaSourceFrame().value_or("-"));
   }
-  const auto collect = [&](const char* store, const std::vector<std::string>& calls) {
-    for (auto call : calls) {
-      if (!call.starts_with("receive")) continue;
-      if (const auto at = call.find(nonce); at != std::string::npos) call.replace(at, nonce.size(), "{N}");
-      found.push_back(std::string(store) + ":" + call);
-    }
-  };
   const auto& companion = session.companion();
   if (companion.lastCheckedAt() > 0) {
     found.push_back("companion:accepted|" + companion.game().value_or("-") + "|" +
@@ -51,7 +42,10 @@ std::vector<std::string> receives(BrowserSession& session, const std::string& no
   for (const auto& record : log.records()) {
     if (record.category == "companion-intake") found.push_back("companion:" + record.message);
   }
-  collect("rsgRounds", session.rsgRounds().standIn.calls);
+  // The RSG ledger keeps no trace of a refused report; an accepted one names its game.
+  if (session.rsgRounds().lastUpdated()) {
+    found.push_back("rsgRounds:accepted|" + session.rsgRounds().activeGame().value_or("-"));
+  }
   // The room scout and the asset inventory are the real stores: what they took shows in their state.
   if (const auto& rooms = session.rooms(); rooms.sourceFrame()) {
     found.push_back("rooms:" + rooms.game().value_or("-") + "|" + *rooms.sourceFrame() + "|" +
@@ -79,8 +73,6 @@ struct Delivery {
   std::string expected;  // the one receive call, or "" for none
   bool portalChild = true;
 };
-
-void acceptEverything(BrowserSession& session) { session.rsgRounds().standIn.accepts = true; }
 
 void verifyRsg(BrowserSession&, BrowserSessionTestAccess& access, WebViewId game) {
   access.verifiedRsgOrigins()[game] = kRsgOrigin + "|PowerOfThor";
@@ -132,7 +124,6 @@ class ReaderIntakeTest : public BrowserSessionTest {
   std::vector<std::string> run(const Delivery& row) {
     makeSession();
     makeReady();
-    acceptEverything(session());
     const auto game = openGameWindow(row.page, row.portalChild);
     const std::string nonce = nonceOf(game);
     if (row.arrange) row.arrange(session(), access(), game);
@@ -141,7 +132,7 @@ class ReaderIntakeTest : public BrowserSessionTest {
     platform::CapturingLogSink log;
     const platform::ScopedLogSink scoped(log);
     deliver(m);
-    return receives(session(), nonce, log);
+    return receives(session(), log);
   }
 };
 
@@ -184,12 +175,10 @@ TEST_F(ReaderIntakeTest, EachChannelReachesItsStoreWithOriginFrameAndNonce) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:rsg-rounds"}, {"nonce", n}, {"game", "PowerOfThor"}};
-       },
+       [this](const std::string& n) { return rsgReport(n); },
        verifyRsg,
        {},
-       "rsgRounds:receive|https://rsg-web07.rsg.example|/Web/SlotGame5|{N}"},
+       "rsgRounds:accepted|PowerOfThor"},
       {"public assets named by their label",
        kRsgGameUrl,
        kRsgGameUrl,
@@ -388,9 +377,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        "https://rsg-web07.rsg.example/Web/SlotGame5?dir=PowerOfThor2",
        kRsgGameUrl,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:rsg-rounds"}, {"nonce", n}, {"game", "PowerOfThor"}};
-       },
+       [this](const std::string& n) { return rsgReport(n); },
        verifyRsg,
        {},
        ""},
@@ -398,9 +385,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kRsgGameUrl,
        kRsgGameUrl,
        false,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:rsg-rounds"}, {"nonce", n}, {"game", "PowerOfThor"}};
-       },
+       [this](const std::string& n) { return rsgReport(n); },
        verifyRsg,
        {},
        ""},
@@ -408,9 +393,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string&) {
-         return Value{{"channel", "jix:rsg-rounds"}, {"nonce", std::string(48, 'a')}, {"game", "PowerOfThor"}};
-       },
+       [this](const std::string&) { return rsgReport(std::string(48, 'a')); },
        verifyRsg,
        {},
        ""},
@@ -418,9 +401,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:rsg-rounds"}, {"nonce", n}, {"game", "PowerOfThor"}};
-       },
+       [this](const std::string& n) { return rsgReport(n); },
        {},
        {},
        ""},
@@ -428,9 +409,7 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
        kRsgGameUrl,
        kRsgGameUrl,
        true,
-       [](const std::string& n) {
-         return Value{{"channel", "jix:rsg-rounds"}, {"nonce", n}, {"game", "PowerOfThor"}};
-       },
+       [this](const std::string& n) { return rsgReport(n); },
        [](BrowserSession&, BrowserSessionTestAccess& access, WebViewId game) {
          access.verifiedRsgOrigins()[game] = kRsgOrigin + "|PowerOfThor2";
        },
@@ -466,13 +445,12 @@ TEST_F(ReaderIntakeTest, RefusesMessagesThatFailAGateWithoutTellingAnyone) {
     // The first row stands for a profile that was never prepared.
     if (std::string_view(row.name) == "workspace not ready") {
       makeSession();
-      acceptEverything(session());
       const auto game = openGameWindow(row.page);
       const std::string nonce = nonceOf(game);
       platform::CapturingLogSink log;
       const platform::ScopedLogSink scoped(log);
       deliver(message(frame(game, 4, true, row.frameUrl), row.body(nonce)));
-      EXPECT_TRUE(receives(session(), nonce, log).empty()) << row.name;
+      EXPECT_TRUE(receives(session(), log).empty()) << row.name;
       continue;
     }
     EXPECT_TRUE(run(row).empty()) << row.name;
@@ -494,20 +472,17 @@ TEST_F(ReaderIntakeTest, OnlyAnH5FlagThatIsTrueDropsASubFrameMessage) {
 }
 
 TEST_F(ReaderIntakeTest, AnUnverifiedRsgSourceIsDroppedUntilItsKeyIsRecorded) {
-  const auto body = [](const std::string& n) {
-    return Value{{"channel", "jix:rsg-rounds"}, {"nonce", n}, {"game", "PowerOfThor"}};
-  };
+  const auto body = [this](const std::string& n) { return rsgReport(n); };
   EXPECT_TRUE(run({"unverified", kRsgGameUrl, kRsgGameUrl, true, body, {}, {}, ""}).empty());
   const auto game = *session().activeWebView();
   verifyRsg(session(), access(), game);
   deliver(message(frame(game, 4, true, kRsgGameUrl), body(nonceOf(game))));
-  EXPECT_EQ(session().rsgRounds().standIn.calls.back(),
-            "receive|https://rsg-web07.rsg.example|/Web/SlotGame5|" + nonceOf(game));
+  EXPECT_EQ(session().rsgRounds().activeGame(), "PowerOfThor");
+  EXPECT_TRUE(session().rsgRounds().lastUpdated());
 }
 
 TEST_F(ReaderIntakeTest, AcceptedMessagesRememberTheirFrameNonceAndGame) {
   makeReady();
-  acceptEverything(session());
   const auto game = openGameWindow(kRsgGameUrl);
   verifyRsg(session(), access(), game);
   const std::string nonce = nonceOf(game);
@@ -533,49 +508,29 @@ TEST_F(ReaderIntakeTest, AcceptedMessagesRememberTheirFrameNonceAndGame) {
   EXPECT_EQ(session().strategies().latest()->receivedAt, 1'700'000'000'500);
 }
 
-TEST_F(ReaderIntakeTest, CheckedAtIsTruncatedAndAnythingOutOfRangeCountsAsZero) {
-  struct Row {
-    const char* name;
-    Value checkedAt;  // null: key absent
-    std::int64_t expected;
-  };
-  const Row rows[] = {
-      {"integer", 1'700'000'000'123, 1'700'000'000'123},
-      {"fraction", 12.9, 12},
-      {"negative fraction", -12.9, -12},
-      {"largest int64", std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()},
-      {"smallest int64", std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()},
-      {"above int64 as unsigned", std::numeric_limits<std::uint64_t>::max(), 0},
-      {"2^63 as double", 9223372036854775808.0, 0},
-      {"1e300", 1e300, 0},
-      {"-1e300", -1e300, 0},
-      {"text", "5", 0},
-      {"boolean", true, 0},
-      {"absent", nullptr, 0},
-  };
-  // The room scout and the slot companion ledger check a reader's checkedAt themselves and take
-  // only a time within seconds of ours; the RSG round intake leaves it to the session.
+TEST_F(ReaderIntakeTest, AnAcceptedRoundReportTimesTheStrategyContextByItsCheckedAt) {
+  // Every store checks a reader's checkedAt itself and takes only a time within seconds of ours;
+  // the running plan is then timed by the page's clock, not by ours. Rows in rising order, since
+  // the ledger refuses a report older than the last.
+  const std::int64_t offsets[] = {-5'999, 0, 5'999};
   makeReady();
-  acceptEverything(session());
-  session().rsgRounds().standIn.activeGame = "PowerOfThor";
   const auto game = openGameWindow(kRsgGameUrl);
   verifyRsg(session(), access(), game);
   const std::string nonce = nonceOf(game);
   const auto rsgFrame = frame(game, 4, true, kRsgGameUrl);
   deliver(message(rsgFrame, thorReading(nonce)));  // the room scout now shows the Thor game
-  for (const auto& row : rows) {
+  for (const auto offset : offsets) {
     session().strategies().gameDidClose();  // forgets the last context
-    Value body = {{"channel", "jix:rsg-rounds"}, {"nonce", nonce}, {"game", "PowerOfThor"}};
-    if (!row.checkedAt.is_null()) body["checkedAt"] = row.checkedAt;
+    auto body = rsgReport(nonce);
+    body["checkedAt"] = clock_.nowMs() + offset;
     deliver(message(rsgFrame, body));
-    ASSERT_TRUE(session().strategies().latest()) << row.name;
-    EXPECT_EQ(session().strategies().latest()->receivedAt, row.expected) << row.name;
+    ASSERT_TRUE(session().strategies().latest()) << offset;
+    EXPECT_EQ(session().strategies().latest()->receivedAt, clock_.nowMs() + offset) << offset;
   }
 }
 
 TEST_F(ReaderIntakeTest, OnlyStrategyGamesFeedTheRunningPlan) {
   makeReady();
-  acceptEverything(session());
   const auto game = openGameWindow(kT9Root);
   deliver(message(frame(game, 4, false, kDgFrame), baccaratEvents(game).message("presence", "DG")));
   EXPECT_EQ(session().detectedGame(), "DG-Baccarat");
@@ -585,7 +540,6 @@ TEST_F(ReaderIntakeTest, OnlyStrategyGamesFeedTheRunningPlan) {
 
 TEST_F(ReaderIntakeTest, ALeavingTableClearsTheGameOnlyWhenNoBaccaratReaderIsLeft) {
   makeReady();
-  acceptEverything(session());
   const auto game = openGameWindow(kT9Root);
   const auto dg = frame(game, 4, false, kDgFrame);
   const auto events = baccaratEvents(game);
@@ -631,7 +585,6 @@ TEST_F(ReaderIntakeTest, ARefusedBaccaratMessageLeavesItsReasonButNothingOfItsBo
 
 TEST_F(ReaderIntakeTest, AVisibleGameThatIsNoLongerShownForgetsItsFrame) {
   makeReady();
-  acceptEverything(session());
   const auto game = openGameWindow(kT9Root);
   const auto main = frame(game, 1, true, kT9Root);
   deliver(message(main, baccaratEvents(game).visibleGame(true)));
@@ -648,7 +601,6 @@ TEST_F(ReaderIntakeTest, AVisibleGameThatIsNoLongerShownForgetsItsFrame) {
 
 TEST_F(ReaderIntakeTest, TheCompanionsGameFrameBecomesTheSlotCommandTarget) {
   makeReady();
-  acceptEverything(session());
   const auto game = openGameWindow(kAtgFrame);
   access().slotSymbolOwner() = "owner0";
   ASSERT_TRUE(session().slotSymbols().receive(symbolPacket(nonceOf(game), "golden-seth", "v1.1.5_8"),
@@ -675,7 +627,6 @@ TEST_F(ReaderIntakeTest, TheCompanionsGameFrameBecomesTheSlotCommandTarget) {
 
 TEST_F(ReaderIntakeTest, AnAtgBoardRecordsItsOwnerAndTheRoomTheCompanionVerified) {
   makeReady();
-  acceptEverything(session());
   symbols::JixSymbolSettings rule;
   rule.enabled = true;
   rule.conditions = {{"eye", 3}};
@@ -771,7 +722,6 @@ TEST_F(TableSwitchReadBackTest, AReadBackNeedsTheLegacyFeature) {
 
 TEST_F(ReaderIntakeTest, AFreshReadingOfTheSwitchingGameReachesTheMachineSwitch) {
   makeReady();
-  acceptEverything(session());
   const auto game = openGameWindow(kAtgFrame);
   const auto atg = frame(game, 4, false, kAtgFrame);
   // A free game running on machine 77, the reader not saying whether auto-spin is on.
@@ -802,7 +752,6 @@ TEST_F(ReaderIntakeTest, AFreshReadingOfTheSwitchingGameReachesTheMachineSwitch)
 
 TEST_F(ReaderIntakeTest, AnAcceptedMessageNotifiesOnceAndARefusedOneNotAtAll) {
   makeReady();
-  acceptEverything(session());
   const auto game = openGameWindow(kAtgFrame);
   int notices = 0;
   auto connection = session().changed.connect([&] { ++notices; });
@@ -846,7 +795,6 @@ class ReaderFloodTest : public ReaderIntakeTest {
  protected:
   void SetUp() override {
     makeReady();
-    acceptEverything(session());
     game_ = openGameWindow(kAtgFrame);
     accepted_ = session().companion().changed.connect([this] { ++acceptedCount_; });
     scoped_.emplace(log_);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,9 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   const std::string symbolNonce(48, 'a');
   ASSERT_TRUE(feedSymbolStore(symbolReport(symbolNonce), symbolNonce));
   const auto staleSymbolReport = symbolReport(symbolNonce);
-  session().rsgRounds().standIn.calls.clear();
+  // The RSG ledger follows a hooked reader of the game.
+  ASSERT_TRUE(session().rsgRounds().receive(rsgReport(nonce, "GodsofWarThorVSSeth"), kRsgOrigin,
+                                            platform::Url::parse(kGodsWarUrl), nonce));
   fillRoomStores();
   const auto companionEpoch = session().companion().strategyObservationEpoch();
 
@@ -115,7 +118,9 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   EXPECT_TRUE(store.tables().empty());
   EXPECT_NE(store.sessionID(), baccaratSession);
   EXPECT_EQ(store.records().size(), 1U);
-  EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"resetConnection"});
+  EXPECT_FALSE(session().rsgRounds().hooked());
+  EXPECT_FALSE(session().rsgRounds().lastUpdated());
+  EXPECT_FALSE(session().rsgRounds().activeGame());
   // The symbol reader is let go: its report is forgotten and a report from before the stop is stale.
   EXPECT_FALSE(session().slotSymbols().current("golden-seth"));
   EXPECT_FALSE(feedSymbolStore(staleSymbolReport, symbolNonce));
@@ -293,6 +298,7 @@ TEST_F(RsgRefreshTest, AnUnverifiedGameOnlyStartsTheVerification) {
 
 TEST_F(RsgRefreshTest, AReadyPageGetsANewReaderAndTheRoomStoresStartOver) {
   verify();
+  const auto epoch = session().rsgRounds().observationEpoch();
   session().refreshGameReader();
   ASSERT_EQ(evaluations().size(), 1U);
   EXPECT_EQ(evaluations()[0], (Evaluation{game_.value, std::nullopt, kRsgProbe}));
@@ -302,7 +308,7 @@ TEST_F(RsgRefreshTest, AReadyPageGetsANewReaderAndTheRoomStoresStartOver) {
   answerLast(ScriptResult::value("\"ready\""));
   const std::string nonce = nonceOf(game_);
   EXPECT_NE(nonce, oldNonce_);
-  EXPECT_EQ(session().rsgRounds().standIn.calls.back(), "prepareReaderRefresh");
+  EXPECT_GT(session().rsgRounds().observationEpoch(), epoch) << "the ledger let its reader go";
   const auto scripts = engine_.userScripts(game_);
   ASSERT_EQ(scripts.size(), 1U);
   EXPECT_EQ(scripts[0].injectionTime, InjectionTime::documentEnd);
@@ -342,17 +348,31 @@ TEST_F(RsgRefreshTest, APageThatRefusesTheReplacementKeepsItsOldNonceAndScript) 
 
 TEST_F(RsgRefreshTest, APageThatIsNotIdleIsLeftAlone) {
   verify();
-  session().rsgRounds().standIn.reviewGame = "PowerOfThor";
+  // A report in phase "review" holds a spin of the game for review.
+  ASSERT_TRUE(session().rsgRounds().receive(rsgReport(oldNonce_, "PowerOfThor", "review"), kRsgOrigin,
+                                            platform::Url::parse(kRsgGameUrl), oldNonce_));
+  ASSERT_EQ(session().rsgRounds().reviewGame(), "PowerOfThor");
   session().refreshRsgReader();
   answerLast(ScriptResult::value("\"absent\""));
   EXPECT_EQ(session().message(), "請先停止自動轉，等本輪與免費局結束後再更新輔助。");
   EXPECT_EQ(nonceOf(game_), oldNonce_);
-  EXPECT_EQ(session().rsgRounds().standIn.calls.back(), "resetConnection");
+  EXPECT_EQ(session().rsgRounds().reviewGame(), "PowerOfThor") << "the held spin stays held";
 }
 
 TEST_F(RsgRefreshTest, AJournalThatCannotBeSavedStopsTheReplacement) {
   verify();
-  session().rsgRounds().standIn.refreshAccepts = false;
+  // A held spin with a full journal cannot be moved out of the way.
+  std::string unresolved;
+  for (int i = 0; i < 10'000; ++i) {
+    unresolved += std::string(i ? "," : "") +
+                  R"({"game":"PowerOfThor","version":"4.0.3","freeGame":false,"review":true,"observedAt":5})";
+  }
+  std::ofstream(data_.path() / "members" / kProfileKey / "rsg-state-v1.json")
+      << R"({"schema":1,"records":[],"pending":{"game":"PowerOfThor","version":"4.0.3","freeGame":false,)"
+      << R"("review":true,"observedAt":5},"unresolved":[)" << unresolved << "]}";
+  session().rsgRounds().switchMember(kProfileKey, std::nullopt);
+  ASSERT_EQ(session().rsgRounds().reviewGame(), "PowerOfThor");
+  ASSERT_FALSE(session().rsgRounds().saveFailed());
   session().refreshRsgReader();
   answerLast(ScriptResult::value("\"ready\""));
   EXPECT_EQ(session().message(), "未完成的紀錄無法保存，請檢查裝置空間後重試。");
@@ -364,9 +384,10 @@ TEST_F(RsgRefreshTest, AnAnswerForAPageNoLongerInViewChangesNothing) {
   verify();
   session().refreshRsgReader();
   session().activate(portal_);
+  const auto epoch = session().rsgRounds().observationEpoch();
   answerLast(ScriptResult::value("\"ready\""));
   EXPECT_EQ(nonceOf(game_), oldNonce_);
-  EXPECT_TRUE(session().rsgRounds().standIn.calls.back() != "prepareReaderRefresh");
+  EXPECT_EQ(session().rsgRounds().observationEpoch(), epoch) << "the ledger was not asked";
 }
 
 // Slot refresh -----------------------------------------------------------------------------------

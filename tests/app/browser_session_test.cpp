@@ -130,6 +130,11 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
       R"([{"id":"00000000-0000-4000-8000-000000000001","game":"golden-seth","kind":"ladder","rounds":3,)"
       R"("endedAt":5,"completed":true}])";
   defaults_.setData("jix.strategy-history.v2." + kProfileKey, platform::DefaultsData(history.begin(), history.end()));
+  // A round the RSG ledger finds in the profile's files once it is switched to the profile.
+  std::filesystem::create_directories(data_.path() / "members" / kProfileKey);
+  std::ofstream(data_.path() / "members" / kProfileKey / "thor2-rounds.json")
+      << R"([{"game":"PowerOfThor","version":"4.0.3","serial":"S1","before":100,"after":0,"cost":100,)"
+      << R"("payout":0,"net":-100,"freeGame":false,"startedAt":1,"settledAt":2}])";
   int notices = 0;
   auto connection = session().changed.connect([&] { ++notices; });
   session().prepareMemberWorkspace();
@@ -140,7 +145,7 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   EXPECT_TRUE(session().baccarat().historyUsesStorage());
   EXPECT_TRUE(std::filesystem::is_directory(data_.path() / "members" / kProfileKey));
   EXPECT_TRUE(session().companion().hasStorage());
-  EXPECT_EQ(session().rsgRounds().standIn.calls, std::vector<std::string>{"switchMember|" + kProfileKey + "|-"});
+  EXPECT_EQ(session().rsgRounds().records().size(), 1U) << "the RSG ledger read the profile's files";
   EXPECT_EQ(session().slotSymbols().activeProfileKey(), kProfileKey);
   EXPECT_EQ(session().slotSymbols().directory(), (data_.path() / "symbols").string());
   // The strategy store now keeps the history of this profile.

@@ -26,6 +26,8 @@ nlohmann::json validSites() {
     "thirdSlotGameOrigin": "https://slot.example",
     "thorSiteOrigin": "https://thor.example",
     "rsgGameWebOriginPattern": "^https://rsg[0-9]{2}\\.example$",
+    "rsgResourceHostLabel": "res",
+    "rsgBundleDigests": {"PowerOfThor": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
     "radarServiceOrigin": "https://radar.example",
     "radarStreamOrigin": "https://stream.radar.example",
     "baccaratOrigins": {
@@ -45,6 +47,18 @@ TEST(SiteConfig, DecodesAValidFile) {
   EXPECT_EQ(config->t9LegacyGameHost, "t9-legacy.example");
   EXPECT_EQ(config->baccaratOrigins.mtSecond, "https://mt2.example");
   EXPECT_EQ(config->rsgGameWebOriginPattern, R"(^https://rsg[0-9]{2}\.example$)");
+  EXPECT_EQ(config->rsgResourceHostLabel, "res");
+  EXPECT_EQ(config->rsgBundleDigests.at("PowerOfThor"), std::string(64, 'a'));
+}
+
+TEST(SiteConfig, TheRsgSourceKeysMayBeLeftOut) {
+  auto sites = validSites();
+  sites.erase("rsgResourceHostLabel");
+  sites.erase("rsgBundleDigests");
+  auto config = SiteConfig::decode(sites.dump(), nullptr);
+  ASSERT_TRUE(config);
+  EXPECT_TRUE(config->rsgResourceHostLabel.empty());
+  EXPECT_TRUE(config->rsgBundleDigests.empty());
 }
 
 TEST(SiteConfig, RefusesEachKindOfBadValueAndNamesTheKey) {
@@ -66,6 +80,9 @@ TEST(SiteConfig, RefusesEachKindOfBadValueAndNamesTheKey) {
       {"number as host", "/portalHosts/0", 7, "portalHosts"},
       {"unanchored pattern", "/rsgGameWebOriginPattern", "https://rsg[0-9]{2}", "rsgGameWebOriginPattern"},
       {"broken pattern", "/rsgGameWebOriginPattern", "^(unclosed$", "rsgGameWebOriginPattern"},
+      {"resource host of two labels", "/rsgResourceHostLabel", "res.example", "rsgResourceHostLabel"},
+      {"upper-case digest", "/rsgBundleDigests/PowerOfThor", std::string(63, 'a') + "A", "rsgBundleDigests"},
+      {"short digest", "/rsgBundleDigests/PowerOfThor", std::string(63, 'a'), "rsgBundleDigests"},
       {"other schema", "/schema", 2, "schema"},
       {"unknown key", "/portalHost", "x.example", "portalHost"},
       {"unknown nested key", "/baccaratOrigins/extra", "https://x.example", "extra"},

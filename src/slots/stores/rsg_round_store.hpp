@@ -1,52 +1,265 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <filesystem>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
 #include "platform/json.hpp"
-#include "platform/stand_in.hpp"
+#include "platform/observable.hpp"
+#include "platform/scheduler.hpp"
+#include "platform/url.hpp"
+#include "slots/stores/rsg_round_files.hpp"
+#include "slots/stores/rsg_round_formats.hpp"
+#include "slots/stores/rsg_round_writer.hpp"
+#include "slots/stores/rsg_source_policy.hpp"
 
 namespace jix::slots {
 
-// Stands in for the RSG round ledger until the slot game stores land: the operations the browser
-// session calls, each recording the call and answering what the test set.
-class RsgRoundStore {
+// The ledger of the spins the user plays in a supported RSG slot game. The browser session hands
+// it every "jix:rsg-rounds" report of a verified game frame; the ledger checks the report again,
+// keeps the spin in progress, journals every spin it cannot settle with certainty, merges settled
+// spins into its history without ever overwriting a record that disagrees, and keeps the history
+// in the profile's files. Pages read its state and the verified views; nothing throws out of it:
+// refusals return false and change nothing, storage failures become flags.
+//
+// Main thread only. `changed` is emitted once per operation that changed anything.
+class RsgRoundStore final {
  public:
-  struct StandIn {
-    bool accepts = false;
-    bool refreshAccepts = true;
-    std::vector<std::string> calls;
-    std::optional<std::string> activeGame;
-    std::optional<std::int64_t> pendingStartedAt;
-    bool saveFailed = false;
-    std::optional<std::string> reviewGame;
+  static constexpr std::size_t kMaxRecords = 50'000;
+  static constexpr std::size_t kMaxUnresolved = 10'000;
+  static constexpr std::size_t kMaxFileBytes = RsgRoundFiles::kMaxFileBytes;
+  // A report is bounded before decoding (compact JSON bytes) and after (records).
+  static constexpr std::size_t kMaxMessageBytes = 32'768;
+  static constexpr std::size_t kMaxPacketRecords = 20;
+  // How far a report's time may lie from the local clock, either way, and how far a settlement
+  // may lie after the report's time.
+  static constexpr std::int64_t kFreshnessMs = 6'000;
+  // Another frame may take over, and the hooked state ends, after this much silence.
+  static constexpr std::int64_t kConnectionTimeoutMs = 4'000;
+  // A journalled spin that names neither serial nor start holds every record of its game started
+  // up to this long after it was journalled.
+  static constexpr std::int64_t kUnlinkedMarginMs = 6'000;
+  static constexpr std::int64_t kThirtyDaysMs = 2'592'000'000;
+  static constexpr std::string_view kStateFile = "rsg-state-v1.json";
+  static constexpr std::string_view kRecordsFile = "rsg-rounds.json";
+  static constexpr std::string_view kLegacyFile = "thor2-rounds.json";
+
+  // `policy` recognises the game frames; `dataFolder` is the absolute path that holds each
+  // profile's "members/<profileKey>/" directory. Both outlive the store. The outcome of a save
+  // made in the background comes back through `scheduler`.
+  RsgRoundStore(const RsgSourcePolicy& policy, platform::Clock& clock, platform::Scheduler& scheduler,
+                std::string dataFolder, platform::SystemCalls& calls = platform::SystemCalls::real());
+  RsgRoundStore(const RsgRoundStore&) = delete;
+  RsgRoundStore& operator=(const RsgRoundStore&) = delete;
+
+  platform::Signal<> changed;
+
+  // ---- Published state ------------------------------------------------------------------------
+  [[nodiscard]] const std::vector<RsgRecordedRound>& records() const { return records_; }
+  // "waiting", "observing", "running" or "review".
+  [[nodiscard]] const std::string& phase() const { return phase_; }
+  [[nodiscard]] bool hooked() const { return hooked_; }
+  [[nodiscard]] const std::optional<double>& pendingCost() const { return pendingCost_; }
+  [[nodiscard]] bool pendingFreeGame() const { return pendingFreeGame_; }
+  [[nodiscard]] const std::optional<std::int64_t>& pendingStartedAt() const { return pendingStartedAt_; }
+  [[nodiscard]] const std::optional<std::string>& pendingSerial() const { return pendingSerial_; }
+  [[nodiscard]] const std::optional<std::string>& pendingMode() const { return pendingMode_; }
+  [[nodiscard]] bool saveFailed() const { return saveFailed_; }
+  [[nodiscard]] const std::optional<std::string>& activeGame() const { return activeGame_; }
+  [[nodiscard]] std::int64_t observationEpoch() const { return observationEpoch_; }
+  [[nodiscard]] std::size_t unresolvedCount() const { return unresolvedCount_; }
+  // When the last report was accepted (wall time, ms).
+  [[nodiscard]] const std::optional<std::int64_t>& lastUpdated() const { return lastSeen_; }
+
+  // ---- Operations -----------------------------------------------------------------------------
+  // Points the ledger at a profile (nothing or a key of 24 lowercase hex digits) and loads its
+  // files; `base` replaces the data folder. An open spin is journalled into the previous profile
+  // first.
+  void switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base);
+  // One report of the frame `frameURL` on `origin`: true when accepted (also on the review path),
+  // false when refused, which changes nothing.
+  bool receive(const platform::json::Value& body, const std::string& origin,
+               const std::optional<platform::Url>& frameURL, const std::string& expectedNonce);
+  // Ends the reader connection; an open spin becomes a held one.
+  void resetConnection();
+  // Whether the reader may be refreshed now; a held spin moves into the journal first.
+  bool prepareReaderRefresh();
+  // The one-second watchdog: a hooked reader silent for more than 4 seconds is unhooked.
+  void refreshClock();
+  // Waits for the saves running in the background and takes their outcome (`saveFailed`) now.
+  // The ledger does it itself before every save whose result it needs.
+  void flushSaves();
+
+  // ---- Queries --------------------------------------------------------------------------------
+  // The game of the held spin while one is held.
+  [[nodiscard]] std::optional<std::string> reviewGame() const;
+  [[nodiscard]] int incompleteCount(const std::optional<std::string>& game) const;
+  [[nodiscard]] bool historyNeedsReview(const std::optional<std::string>& game) const;
+  [[nodiscard]] std::set<std::string> reviewRecordIDs() const;
+  [[nodiscard]] std::vector<RsgRecordedRound> verifiedRecords(const std::string& game) const;
+  [[nodiscard]] std::vector<RsgRecordedRound> recent30() const;
+  [[nodiscard]] std::vector<RsgRecordedRound> recent30(const std::optional<std::string>& game) const;
+  // The view the dock rebuilds every second, in ledger order: pointers into `records()` held in a
+  // memo, valid until the next operation of the ledger.
+  [[nodiscard]] std::span<const RsgRecordedRound* const> verifiedRecent30(const std::string& game) const;
+  [[nodiscard]] std::string statusText() const;
+
+ private:
+  friend class RsgRoundStoreTestAccess;
+
+  // What of one game's history is in review.
+  struct ReviewScope {
+    std::int64_t cutoff = 0;
+    bool hasUnlinked = false;
+    std::unordered_set<std::string> serials;
+    std::unordered_set<std::int64_t> starts;
+
+    [[nodiscard]] bool holds(const RsgRecordedRound& record) const {
+      return (hasUnlinked && cutoff >= record.startedAt) || serials.contains(record.serial) ||
+             starts.contains(record.startedAt);
+    }
   };
 
-  StandIn standIn;
+  // Acceptance.
+  [[nodiscard]] std::optional<RsgRoundPacket> accept(const platform::json::Value& body, const std::string& origin,
+                                                     const std::optional<platform::Url>& frameURL,
+                                                     const std::string& expectedNonce, std::int64_t now) const;
+  void takeNormalPath(const RsgRoundPacket& packet, const std::vector<const RsgRecordedRound*>& fresh);
+  void takeReviewPath(const RsgRoundPacket& packet, const std::vector<const RsgRecordedRound*>& conflicts);
+  // Journals a conflicting record; true when a save is due.
+  void journalConflict(const RsgRoundPacket& packet, const RsgRecordedRound& record);
+  [[nodiscard]] bool matchesUnresolved(const RsgRecordedRound& record) const;
+  void restartObservation();
+  void clearPending();
+  // Moves the held entry into the journal and saves; undone when the save fails. False when it
+  // cannot move or the save failed.
+  bool releaseHeld();
 
-  RsgRoundStore() = default;
+  // Records.
+  void appendRecord(RsgRecordedRound record);
+  void rebuildIndex();
+  void trimToCap();
 
-  void switchMember(const std::string& profileKey, const std::optional<std::filesystem::path>& base) {
-    standIn.calls.push_back("switchMember|" + profileKey + (base ? "|base" : "|-"));
-  }
-  bool receive(const platform::json::Value&, const std::string& origin, const std::optional<platform::Url>& frameURL,
-               const std::string& expectedNonce) {
-    standIn.calls.push_back(platform::standInRecord("receive", origin, frameURL, expectedNonce));
-    return standIn.accepts;
-  }
-  void resetConnection() { standIn.calls.push_back("resetConnection"); }
-  bool prepareReaderRefresh() {
-    standIn.calls.push_back("prepareReaderRefresh");
-    return standIn.refreshAccepts;
+  // Files.
+  void resetForSwitch();
+  void load(std::int64_t now);
+  // Reads one file; false when it is unreadable, which stops the load.
+  bool loadFile(std::string_view name, std::int64_t now, bool& stateLoaded,
+                std::optional<std::vector<RsgRecordedRound>>& compatibilityCopy);
+  bool acceptDocument(const RsgHistoryFile& document, std::int64_t now) const;
+  bool mergeLoaded(const std::vector<RsgRecordedRound>& records, std::int64_t now);
+  void markUnreadable();
+  void markCompatibilityDirty() {
+    compatibilityDirty_ = true;
+    ++compatibilityGeneration_;
   }
 
-  [[nodiscard]] const std::optional<std::string>& activeGame() const { return standIn.activeGame; }
-  [[nodiscard]] const std::optional<std::int64_t>& pendingStartedAt() const { return standIn.pendingStartedAt; }
-  [[nodiscard]] bool saveFailed() const { return standIn.saveFailed; }
-  [[nodiscard]] const std::optional<std::string>& reviewGame() const { return standIn.reviewGame; }
+  // Saving. What one save writes, taken on the main thread; the writing may run on the writer.
+  struct SaveSnapshot {
+    std::vector<RsgRecordedRound> records;
+    std::optional<RsgIncompleteRound> pending;
+    std::vector<RsgIncompleteRound> unresolved;
+    std::set<std::string> reviewAllGames;
+    bool writeRecords = false;
+    std::uint64_t compatibilityGeneration = 0;
+  };
+  struct SaveOutcome {
+    bool stateWritten = false;
+    bool recordsDue = false;
+    bool recordsWritten = false;
+    std::uint64_t compatibilityGeneration = 0;
+    // The oldest records left out so that the document fits the byte cap, oldest first.
+    std::vector<std::string> droppedIds{};
+    [[nodiscard]] bool ok() const { return stateWritten && (!recordsDue || recordsWritten); }
+  };
+  [[nodiscard]] SaveSnapshot snapshot() const;
+  [[nodiscard]] static SaveOutcome writeFiles(RsgRoundFiles& files, const SaveSnapshot& snapshot);
+  void applyOutcome(const SaveOutcome& outcome);
+  void applyFinishedSaves();
+  // A save whose result nobody waits for: the files are written on the writer's thread, in
+  // submission order, and the flags follow when it is done.
+  void saveInBackground();
+  // A save whose result the caller needs: earlier background saves finish first.
+  bool save();
+
+  // Review.
+  [[nodiscard]] const ReviewScope& reviewScope(const std::string& game) const;
+  [[nodiscard]] bool recordNeedsReview(const RsgRecordedRound& record) const;
+  // Something the scopes depend on changed: the cached scopes are rebuilt on next use.
+  void journalChanged() { ++journalRevision_; }
+  // The history changed: the cached verified views are rebuilt on next use.
+  void recordsChanged() { ++recordsRevision_; }
+
+  const RsgSourcePolicy& policy_;
+  platform::Clock& clock_;
+  std::string dataFolder_;
+  RsgRoundFiles files_;
+  platform::ChangeBatch changes_{changed};
+
+  std::vector<RsgRecordedRound> records_;
+  // id -> position; a record's index in records_ is its position minus positionBase_.
+  std::unordered_map<std::string, std::size_t> positions_;
+  std::size_t positionBase_ = 0;
+  std::string phase_ = "waiting";
+  bool hooked_ = false;
+  std::optional<double> pendingCost_;
+  bool pendingFreeGame_ = false;
+  std::optional<std::int64_t> pendingStartedAt_;
+  std::optional<std::string> pendingSerial_;
+  std::optional<std::string> pendingMode_;
+  bool saveFailed_ = false;
+  std::optional<std::string> activeGame_;
+  std::int64_t observationEpoch_ = 0;
+  std::optional<std::string> frameID_;
+  std::optional<std::int64_t> lastSeen_;
+  std::int64_t lastPacketAt_ = 0;
+  bool reviewLatched_ = false;
+  std::optional<RsgIncompleteRound> journalPending_;
+  std::vector<RsgIncompleteRound> unresolved_;
+  std::set<std::string> reviewAllGames_;
+  std::size_t unresolvedCount_ = 0;
+  bool compatibilityDirty_ = false;
+  bool storageCorrupt_ = false;
+
+  std::uint64_t journalRevision_ = 1;  // a cached scope of revision 0 is never current
+  struct CachedScope {
+    std::uint64_t revision = 0;
+    ReviewScope scope;
+  };
+  mutable std::unordered_map<std::string, CachedScope> scopes_;
+  std::uint64_t recordsRevision_ = 1;
+  // Per game: its verified records in ledger order for one pair of revisions, and the last
+  // 30-day view cut from them.
+  struct CachedVerified {
+    std::uint64_t recordsRevision = 0;
+    std::uint64_t journalRevision = 0;
+    std::vector<const RsgRecordedRound*> verified;
+    bool bySettlement = true;  // `verified` is in ascending settlement order
+    std::int64_t recentCutoff = 0;
+    std::vector<const RsgRecordedRound*> recent;
+  };
+  mutable std::unordered_map<std::string, CachedVerified> verified_;
+
+  platform::Scheduler& scheduler_;
+  std::uint64_t compatibilityGeneration_ = 0;
+  std::mutex finishedMutex_;
+  std::deque<SaveOutcome> finished_;  // filled by the writer, emptied on the main thread
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // Declared last, so destroyed first: it finishes its jobs while the files and the outcome queue
+  // still exist.
+  RsgRoundWriter writer_;
 };
 
 }  // namespace jix::slots

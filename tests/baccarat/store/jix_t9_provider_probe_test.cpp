@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/manual_scheduler.hpp"
-#include "support/https_test_server.hpp"
+#include "support/loopback_https_test.hpp"
 #include "support/pump_until.hpp"
-#include "support/temp_dir.hpp"
 
 namespace jix::baccarat {
 namespace {
@@ -58,30 +56,8 @@ TEST(JixT9ProviderProbeAccepts, TheRequestIsAPlainHeadOfTheRootWithinFiveSeconds
 }
 
 // The probe against a real TLS server on the loopback interface.
-class JixT9ProviderProbeTest : public ::testing::Test {
+class JixT9ProviderProbeTest : public test::LoopbackHttpsTest {
  protected:
-  static void SetUpTestSuite() {
-    directory_ = new test::TempDir();
-    auto made = test::TestCertificate::make(directory_->path(), &certificateError_);
-    if (made) certificate_ = new test::TestCertificate(*made);
-  }
-  static void TearDownTestSuite() {
-    delete certificate_;
-    certificate_ = nullptr;
-    delete directory_;
-    directory_ = nullptr;
-  }
-  void SetUp() override {
-    if (!certificate_) GTEST_SKIP() << "no test certificate: " << certificateError_;
-    client_ = std::make_unique<platform::HttpClient>(scheduler_,
-                                                     platform::HttpClient::Options{certificate_->certificate.string()});
-  }
-
-  std::unique_ptr<HttpsTestServer> serve(std::uint16_t port, HttpsTestServer::Responder responder,
-                                         std::string* error = nullptr) {
-    return HttpsTestServer::start(*certificate_, port, std::move(responder), error);
-  }
-
   // Runs the probe for `url`, judged against the host "localhost".
   std::optional<bool> probe(const std::string& url, std::chrono::milliseconds timeout = 5'000ms) {
     std::optional<bool> answer;
@@ -89,13 +65,6 @@ class JixT9ProviderProbeTest : public ::testing::Test {
     test::pumpUntil(scheduler_, [&] { return answer.has_value(); });
     return answer;
   }
-
-  platform::FakeClock clock_;
-  platform::ManualScheduler scheduler_{clock_};
-  std::unique_ptr<platform::HttpClient> client_;
-  static inline test::TempDir* directory_ = nullptr;
-  static inline test::TestCertificate* certificate_ = nullptr;
-  static inline std::string certificateError_;
 };
 
 TEST_F(JixT9ProviderProbeTest, OnTheDefaultPortOnlyANoContentAnswerOfTheHostIsReachable) {

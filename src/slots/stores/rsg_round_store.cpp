@@ -1,0 +1,394 @@
+#include "slots/stores/rsg_round_store.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "platform/text.hpp"
+
+namespace jix::slots {
+
+namespace json = platform::json;
+
+namespace {
+
+constexpr std::string_view kChannel = "jix:rsg-rounds";
+
+bool isNonce(std::string_view nonce) {
+  return nonce.size() == 48 && std::all_of(nonce.begin(), nonce.end(),
+                                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool isFrameID(std::string_view id) {
+  return !id.empty() && id.size() <= 80 &&
+         std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+bool isPhase(std::string_view phase) { return phase == "observing" || phase == "running" || phase == "review"; }
+
+}  // namespace
+
+RsgRoundStore::RsgRoundStore(const RsgSourcePolicy& policy, platform::Clock& clock, platform::Scheduler& scheduler,
+                             std::string dataFolder, platform::SystemCalls& calls)
+    : policy_(policy), clock_(clock), dataFolder_(std::move(dataFolder)), files_(calls), scheduler_(scheduler) {}
+
+// ---- Acceptance -----------------------------------------------------------------------------------
+
+std::optional<RsgRoundPacket> RsgRoundStore::accept(const json::Value& body, const std::string& origin,
+                                                    const std::optional<platform::Url>& frameURL,
+                                                    const std::string& expectedNonce, std::int64_t now) const {
+  // The frame as the engine reported it decides the game; the packet must agree with it.
+  const auto profile = policy_.profile(frameURL, origin);
+  if (!profile || !isNonce(expectedNonce)) return std::nullopt;
+  // Cheapest first: the size of the compact form before anything is decoded.
+  if (!body.is_object() || json::canonicalSize(body) > kMaxMessageBytes) return std::nullopt;
+  RsgRoundPacket packet;
+  try {
+    packet = RsgRoundPacket::fromJson(body);
+  } catch (const json::DecodeError&) {
+    return std::nullopt;
+  }
+  if (packet.channel != kChannel || packet.protocolVersion != 1 || packet.nonce != expectedNonce ||
+      packet.game != profile->game || packet.version != profile->version) {
+    return std::nullopt;
+  }
+  if (packet.roomHistoryAvailable || !isFrameID(packet.frameID) || !isPhase(packet.phase)) return std::nullopt;
+  if (packet.reason && !isRsgReaderReason(*packet.reason)) return std::nullopt;
+  if (packet.phase == "running" && !packet.pending) return std::nullopt;
+  if (packet.records.size() > kMaxPacketRecords) return std::nullopt;
+  if (!packet.records.empty() && !packet.hooked) return std::nullopt;
+  // In floating point, as the reader's clock is: a time near the int64 limits must not overflow.
+  if (std::fabs(static_cast<double>(packet.checkedAt) - static_cast<double>(now)) >=
+      static_cast<double>(kFreshnessMs)) {
+    return std::nullopt;
+  }
+  for (const auto& record : packet.records) {
+    if (!record.valid() || record.game != packet.game || record.settledAt > packet.checkedAt + kFreshnessMs) {
+      return std::nullopt;
+    }
+  }
+  if (const auto& pending = packet.pending) {
+    if (!isRsgStake(pending->cost) || pending->startedAt <= 0 || packet.checkedAt < pending->startedAt) {
+      return std::nullopt;
+    }
+    if (pending->serial && !isRsgSerial(*pending->serial)) return std::nullopt;
+    if (pending->mode && (packet.game != kRsgTwoModeGame || !rsgPlayMode(*pending->mode))) return std::nullopt;
+  }
+  // One reader at a time: another frame takes over only after the current one fell silent.
+  if (frameID_ && *frameID_ != packet.frameID && lastSeen_ && now - *lastSeen_ < kConnectionTimeoutMs) {
+    return std::nullopt;
+  }
+  if (frameID_ == packet.frameID && packet.checkedAt < lastPacketAt_) return std::nullopt;
+  return packet;
+}
+
+bool RsgRoundStore::receive(const json::Value& body, const std::string& origin,
+                            const std::optional<platform::Url>& frameURL, const std::string& expectedNonce) {
+  const std::int64_t now = clock_.nowMs();
+  auto accepted = accept(body, origin, frameURL, expectedNonce, now);
+  if (!accepted) return false;
+  const RsgRoundPacket& packet = *accepted;
+  auto batch = changes_.batch();
+  changes_.markChanged();
+
+  // A. The user moved on to another game: the spin held for review goes into the journal.
+  if (reviewLatched_ && packet.hooked && journalPending_ && journalPending_->review &&
+      journalPending_->game != packet.game && unresolved_.size() < kMaxUnresolved) {
+    (void)releaseHeld();
+  }
+
+  // B. Observation continuity.
+  const bool continuous = (!lastSeen_ || now - *lastSeen_ <= kConnectionTimeoutMs) && frameID_ == packet.frameID &&
+                          activeGame_ == packet.game && (!packet.hooked || hooked_);
+  if (!continuous) restartObservation();
+
+  // C. The same spin reported with changed details.
+  bool pendingConflict = false;
+  if (frameID_ == packet.frameID && activeGame_ == packet.game && pendingStartedAt_ && packet.pending &&
+      packet.pending->startedAt == *pendingStartedAt_) {
+    const auto& spin = *packet.pending;
+    pendingConflict = (pendingSerial_ && spin.serial != pendingSerial_) ||
+                      (pendingMode_ && spin.mode != pendingMode_) || (pendingCost_ && *pendingCost_ != spin.cost) ||
+                      (pendingFreeGame_ && !spin.freeGame);
+  }
+
+  // D. A spin was open while the game or the frame changed.
+  const bool interrupted =
+      journalPending_ && ((activeGame_ && *activeGame_ != packet.game) || (frameID_ && *frameID_ != packet.frameID));
+
+  // E. Records tied to an unresolved spin are never merged.
+  std::vector<const RsgRecordedRound*> fresh;
+  for (const auto& record : packet.records) {
+    if (!matchesUnresolved(record)) fresh.push_back(&record);
+  }
+
+  // F. The known spin vanished without a record that settles it.
+  bool vanished = false;
+  if (activeGame_ == packet.game && packet.hooked && pendingStartedAt_ && pendingCost_ &&
+      !(packet.pending && packet.pending->startedAt == *pendingStartedAt_)) {
+    const auto cents = rsgStakeCents(*pendingCost_);
+    const bool settled = std::any_of(fresh.begin(), fresh.end(), [&](const RsgRecordedRound* record) {
+      return record->startedAt == *pendingStartedAt_ && record->cost == cents &&
+             (!pendingSerial_ || record->serial == *pendingSerial_) &&
+             (!pendingMode_ || record->mode == pendingMode_) && (!pendingFreeGame_ || record->freeGame);
+    });
+    vanished = !settled;
+  }
+
+  // G. and H. Unique ids, and known ids with other content.
+  bool unique = true;
+  {
+    std::unordered_set<std::string> seen;
+    for (const auto* record : fresh) unique = seen.insert(record->id()).second && unique;
+  }
+  std::vector<const RsgRecordedRound*> conflicts;
+  for (const auto* record : fresh) {
+    const auto it = positions_.find(record->id());
+    if (it != positions_.end() && !records_[it->second - positionBase_].mergingFinalSerial(*record))
+      conflicts.push_back(record);
+  }
+
+  // I. Connection state.
+  frameID_ = packet.frameID;
+  activeGame_ = packet.game;
+  lastSeen_ = now;
+  lastPacketAt_ = packet.checkedAt;
+  hooked_ = packet.hooked;
+
+  // J. Choice of path.
+  if (!reviewLatched_ && packet.phase != "review" && !pendingConflict && !interrupted && !vanished && unique &&
+      conflicts.empty()) {
+    takeNormalPath(packet, fresh);
+  } else {
+    takeReviewPath(packet, conflicts);
+  }
+  journalChanged();
+  return true;
+}
+
+void RsgRoundStore::takeNormalPath(const RsgRoundPacket& packet, const std::vector<const RsgRecordedRound*>& fresh) {
+  const auto previous = journalPending_;
+  if (const auto& spin = packet.pending) {
+    journalPending_ = RsgIncompleteRound{.game = packet.game,
+                                         .version = packet.version,
+                                         .cost = spin->cost,
+                                         .freeGame = spin->freeGame,
+                                         .startedAt = spin->startedAt,
+                                         .serial = spin->serial,
+                                         .mode = spin->mode,
+                                         .review = false,
+                                         .observedAt = spin->startedAt,
+                                         .reason = std::nullopt};
+  } else {
+    journalPending_.reset();
+  }
+  phase_ = packet.phase;
+  pendingCost_ = packet.pending ? std::optional(packet.pending->cost) : std::nullopt;
+  pendingStartedAt_ = packet.pending ? std::optional(packet.pending->startedAt) : std::nullopt;
+  pendingSerial_ = packet.pending ? packet.pending->serial : std::nullopt;
+  pendingMode_ = packet.pending ? packet.pending->mode : std::nullopt;
+  pendingFreeGame_ = packet.pending && packet.pending->freeGame;
+
+  bool historyChanged = false;
+  for (const auto* record : fresh) {
+    const auto it = positions_.find(record->id());
+    if (it != positions_.end()) {
+      auto& kept = records_[it->second - positionBase_];
+      // Checked at step H: the merge exists. Replacing in place keeps every position.
+      auto merged = kept.mergingFinalSerial(*record);
+      if (merged && *merged != kept) {
+        kept = std::move(*merged);
+        recordsChanged();
+        historyChanged = true;
+      }
+    } else {
+      appendRecord(*record);
+      historyChanged = true;
+    }
+  }
+  if (historyChanged) {
+    markCompatibilityDirty();
+    trimToCap();
+  }
+  if (!storageCorrupt_ && (historyChanged || journalPending_ != previous || saveFailed_)) saveInBackground();
+}
+
+void RsgRoundStore::takeReviewPath(const RsgRoundPacket& packet,
+                                   const std::vector<const RsgRecordedRound*>& conflicts) {
+  bool saveDue = false;
+  if (!reviewLatched_) {
+    if (!journalPending_) {
+      RsgIncompleteRound entry{.game = packet.game, .version = packet.version};
+      const RsgRecordedRound* first = conflicts.empty() ? nullptr : conflicts.front();
+      if (const auto& spin = packet.pending) {
+        entry.cost = spin->cost;
+        entry.freeGame = spin->freeGame;
+        entry.startedAt = spin->startedAt;
+      } else if (first) {
+        entry.cost = static_cast<double>(first->cost) / 100.0;
+        entry.freeGame = first->freeGame;
+        entry.startedAt = first->startedAt;
+      }
+      entry.serial = packet.pending && packet.pending->serial ? packet.pending->serial
+                     : first                                  ? std::optional(first->serial)
+                                                              : std::nullopt;
+      entry.mode = packet.pending && packet.pending->mode ? packet.pending->mode : first ? first->mode : std::nullopt;
+      journalPending_ = std::move(entry);
+    }
+    auto& held = *journalPending_;
+    held.review = true;
+    held.reason = packet.reason ? *packet.reason : std::string("ambiguous");
+    held.observedAt = held.startedAt ? std::max(packet.checkedAt, *held.startedAt) : packet.checkedAt;
+    restartObservation();
+    reviewLatched_ = true;
+    saveDue = true;
+  }
+  for (const auto* record : conflicts) {
+    if (journalPending_ && journalPending_->matches(*record)) continue;
+    if (matchesUnresolved(*record) || reviewAllGames_.contains(record->game)) continue;
+    journalConflict(packet, *record);
+    saveDue = true;
+  }
+  unresolvedCount_ = unresolved_.size();
+  if (!storageCorrupt_ && (saveDue || saveFailed_)) saveInBackground();
+  phase_ = "review";
+  clearPending();
+}
+
+void RsgRoundStore::journalConflict(const RsgRoundPacket& packet, const RsgRecordedRound& record) {
+  if (unresolved_.size() >= kMaxUnresolved) {
+    // The journal is full: the game's whole history is held instead of this one spin.
+    reviewAllGames_.insert(record.game);
+    return;
+  }
+  unresolved_.push_back(RsgIncompleteRound{.game = record.game,
+                                           .version = record.version,
+                                           .cost = static_cast<double>(record.cost) / 100.0,
+                                           .freeGame = record.freeGame,
+                                           .startedAt = record.startedAt,
+                                           .serial = record.serial,
+                                           .mode = record.mode,
+                                           .review = true,
+                                           .observedAt = std::max(packet.checkedAt, record.startedAt),
+                                           .reason = std::string("ambiguous")});
+}
+
+bool RsgRoundStore::matchesUnresolved(const RsgRecordedRound& record) const {
+  return std::any_of(unresolved_.begin(), unresolved_.end(),
+                     [&](const RsgIncompleteRound& entry) { return entry.matches(record); });
+}
+
+void RsgRoundStore::restartObservation() { observationEpoch_ = std::max(clock_.nowMs(), observationEpoch_ + 1); }
+
+void RsgRoundStore::clearPending() {
+  pendingCost_.reset();
+  pendingStartedAt_.reset();
+  pendingSerial_.reset();
+  pendingMode_.reset();
+  pendingFreeGame_ = false;
+}
+
+bool RsgRoundStore::releaseHeld() {
+  if (!journalPending_ || unresolved_.size() >= kMaxUnresolved) return false;
+  const auto held = *journalPending_;
+  unresolved_.push_back(held);
+  journalPending_.reset();
+  reviewLatched_ = false;
+  journalChanged();
+  if (save()) {
+    unresolvedCount_ = unresolved_.size();
+    return true;
+  }
+  unresolved_.pop_back();
+  journalPending_ = held;
+  reviewLatched_ = true;
+  journalChanged();
+  return false;
+}
+
+// ---- Records ----------------------------------------------------------------------------------------
+
+void RsgRoundStore::appendRecord(RsgRecordedRound record) {
+  recordsChanged();
+  positions_.emplace(record.id(), positionBase_ + records_.size());
+  records_.push_back(std::move(record));
+}
+
+void RsgRoundStore::rebuildIndex() {
+  recordsChanged();
+  positions_.clear();
+  positionBase_ = 0;
+  positions_.reserve(records_.size());
+  for (std::size_t index = 0; index < records_.size(); ++index) positions_.emplace(records_[index].id(), index);
+}
+
+void RsgRoundStore::trimToCap() {
+  if (records_.size() <= kMaxRecords) return;
+  // At the cap every settled spin drops one record: only the dropped ids leave the index, and
+  // the positions of the others move with the base instead of being rebuilt.
+  const std::size_t excess = records_.size() - kMaxRecords;
+  for (std::size_t index = 0; index < excess; ++index) positions_.erase(records_[index].id());
+  records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(excess));
+  positionBase_ += excess;
+  recordsChanged();
+}
+
+// ---- Connection -------------------------------------------------------------------------------------
+
+void RsgRoundStore::resetConnection() {
+  auto batch = changes_.batch();
+  changes_.markChanged();
+  if (journalPending_) {
+    if (!journalPending_->review) {
+      journalPending_->review = true;
+      journalPending_->reason = std::string(kRsgInterrupted);
+      saveInBackground();
+    }
+    reviewLatched_ = true;
+  }
+  restartObservation();
+  frameID_.reset();
+  lastSeen_.reset();
+  lastPacketAt_ = 0;
+  activeGame_.reset();
+  hooked_ = false;
+  phase_ = reviewLatched_ ? "review" : "waiting";
+  clearPending();
+  journalChanged();
+}
+
+bool RsgRoundStore::prepareReaderRefresh() {
+  // The answer depends on every save made so far.
+  flushSaves();
+  if (storageCorrupt_ || pendingStartedAt_) return false;
+  auto batch = changes_.batch();
+  if (!reviewLatched_) {
+    if (saveFailed_ && !save()) {
+      changes_.markChanged();
+      return false;
+    }
+    resetConnection();
+    return true;
+  }
+  if (!journalPending_ || unresolved_.size() >= kMaxUnresolved) return false;
+  changes_.markChanged();
+  if (!releaseHeld()) {
+    phase_ = "review";
+    return false;
+  }
+  resetConnection();
+  return true;
+}
+
+void RsgRoundStore::refreshClock() {
+  if (!lastSeen_) return;
+  if (clock_.nowMs() - *lastSeen_ > kConnectionTimeoutMs && hooked_) {
+    auto batch = changes_.batch();
+    changes_.markChanged();
+    restartObservation();
+    hooked_ = false;
+    phase_ = reviewLatched_ || pendingStartedAt_ ? "review" : "waiting";
+  }
+}
+
+}  // namespace jix::slots

@@ -1,0 +1,163 @@
+#include <algorithm>
+#include <limits>
+
+#include "slots/stores/rsg_round_store.hpp"
+
+namespace jix::slots {
+
+const RsgRoundStore::ReviewScope& RsgRoundStore::reviewScope(const std::string& game) const {
+  // The dock asks for the verified views every second; a scope is rebuilt only after the journal
+  // changed, so a query costs one pass over the records.
+  auto& cached = scopes_[game];
+  if (cached.revision == journalRevision_) return cached.scope;
+  ReviewScope scope;
+  if (reviewAllGames_.contains(game)) {
+    scope.cutoff = std::numeric_limits<std::int64_t>::max();
+    scope.hasUnlinked = true;
+  }
+  const auto consider = [&](const RsgIncompleteRound& entry) {
+    if (!entry.review || entry.game != game) return;
+    if (entry.serial) {
+      scope.serials.insert(*entry.serial);
+      if (entry.startedAt) scope.starts.insert(*entry.startedAt);
+    } else if (entry.startedAt) {
+      scope.starts.insert(*entry.startedAt);
+    } else {
+      scope.hasUnlinked = true;
+      const auto limit = entry.observedAt > std::numeric_limits<std::int64_t>::max() - kUnlinkedMarginMs
+                             ? std::numeric_limits<std::int64_t>::max()
+                             : entry.observedAt + kUnlinkedMarginMs;
+      scope.cutoff = std::max(scope.cutoff, limit);
+    }
+  };
+  if (journalPending_) consider(*journalPending_);
+  for (const auto& entry : unresolved_) consider(entry);
+  cached.scope = std::move(scope);
+  cached.revision = journalRevision_;
+  return cached.scope;
+}
+
+bool RsgRoundStore::recordNeedsReview(const RsgRecordedRound& record) const {
+  return reviewScope(record.game).holds(record);
+}
+
+std::optional<std::string> RsgRoundStore::reviewGame() const {
+  if (reviewLatched_ && journalPending_) return journalPending_->game;
+  return std::nullopt;
+}
+
+int RsgRoundStore::incompleteCount(const std::optional<std::string>& game) const {
+  int count = 0;
+  for (const auto& entry : unresolved_) {
+    if (!game || entry.game == *game) ++count;
+  }
+  if (reviewLatched_ && journalPending_ && (!game || journalPending_->game == *game)) ++count;
+  for (const auto& reviewed : reviewAllGames_) {
+    if (!game || reviewed == *game) ++count;
+  }
+  return count;
+}
+
+bool RsgRoundStore::historyNeedsReview(const std::optional<std::string>& game) const {
+  if (!game) {
+    for (const auto& [id, profile] : RsgSourcePolicy::profiles()) {
+      if (historyNeedsReview(id)) return true;
+    }
+    return false;
+  }
+  const auto& scope = reviewScope(*game);
+  if (scope.hasUnlinked) return true;
+  if (scope.serials.empty() && scope.starts.empty()) return false;
+  return std::any_of(records_.begin(), records_.end(), [&](const RsgRecordedRound& record) {
+    return record.game == *game && (scope.serials.contains(record.serial) || scope.starts.contains(record.startedAt));
+  });
+}
+
+std::set<std::string> RsgRoundStore::reviewRecordIDs() const {
+  std::set<std::string> ids;
+  for (const auto& record : records_) {
+    if (RsgSourcePolicy::profiles().contains(record.game) && recordNeedsReview(record)) ids.insert(record.id());
+  }
+  return ids;
+}
+
+std::vector<RsgRecordedRound> RsgRoundStore::verifiedRecords(const std::string& game) const {
+  std::vector<RsgRecordedRound> verified;
+  const auto& scope = reviewScope(game);
+  for (const auto& record : records_) {
+    if (record.game == game && !scope.holds(record)) verified.push_back(record);
+  }
+  return verified;
+}
+
+std::vector<RsgRecordedRound> RsgRoundStore::recent30() const {
+  const std::int64_t cutoff = clock_.nowMs() - kThirtyDaysMs;
+  std::vector<RsgRecordedRound> recent;
+  for (const auto& record : records_) {
+    if (record.settledAt >= cutoff) recent.push_back(record);
+  }
+  return recent;
+}
+
+std::vector<RsgRecordedRound> RsgRoundStore::recent30(const std::optional<std::string>& game) const {
+  if (!game) return {};
+  const std::int64_t cutoff = clock_.nowMs() - kThirtyDaysMs;
+  std::vector<RsgRecordedRound> recent;
+  for (const auto& record : records_) {
+    if (record.game == *game && record.settledAt >= cutoff) recent.push_back(record);
+  }
+  return recent;
+}
+
+std::span<const RsgRecordedRound* const> RsgRoundStore::verifiedRecent30(const std::string& game) const {
+  const std::int64_t cutoff = clock_.nowMs() - kThirtyDaysMs;
+  auto& cached = verified_[game];
+  if (cached.recordsRevision != recordsRevision_ || cached.journalRevision != journalRevision_) {
+    const auto& scope = reviewScope(game);
+    cached.verified.clear();
+    cached.recent.clear();
+    cached.bySettlement = true;
+    for (const auto& record : records_) {
+      if (record.game != game || scope.holds(record)) continue;
+      if (!cached.verified.empty() && record.settledAt < cached.verified.back()->settledAt) {
+        cached.bySettlement = false;
+      }
+      cached.verified.push_back(&record);
+    }
+    cached.recordsRevision = recordsRevision_;
+    cached.journalRevision = journalRevision_;
+    cached.recentCutoff = std::numeric_limits<std::int64_t>::min();
+  }
+  if (cached.bySettlement) {
+    // The usual case: a loaded history is sorted and spins are appended as they settle, so the
+    // last 30 days are a tail of the list.
+    const auto first =
+        std::partition_point(cached.verified.begin(), cached.verified.end(),
+                             [cutoff](const RsgRecordedRound* record) { return record->settledAt < cutoff; });
+    return {first, cached.verified.end()};
+  }
+  if (cached.recentCutoff != cutoff) {
+    cached.recent.clear();
+    for (const auto* record : cached.verified) {
+      if (record->settledAt >= cutoff) cached.recent.push_back(record);
+    }
+    cached.recentCutoff = cutoff;
+  }
+  return cached.recent;
+}
+
+std::string RsgRoundStore::statusText() const {
+  if (saveFailed_) return "紀錄未儲存";
+  if (reviewLatched_) return "本輪待核對";
+  if (!hooked_) return "等待遊戲連線";
+  if (phase_ == "running" && pendingFreeGame_) return "免費局進行中";
+  if (phase_ == "running") return "本輪進行中";
+  if (phase_ == "review") return "本輪待核對";
+  if (activeGame_ && std::any_of(records_.begin(), records_.end(),
+                                 [&](const RsgRecordedRound& record) { return record.game == *activeGame_; })) {
+    return "逐局記錄中";
+  }
+  return "等待完整一局";
+}
+
+}  // namespace jix::slots

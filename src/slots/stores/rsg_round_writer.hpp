@@ -1,0 +1,39 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace jix::slots {
+
+// One worker thread that runs the RSG ledger's file writes in the order they were submitted, so
+// that a save of a large history (tens of megabytes encoded, written and fsynced) does not stall
+// the main thread. Destruction finishes every job already submitted.
+class RsgRoundWriter {
+ public:
+  using Job = std::function<void()>;
+
+  RsgRoundWriter();
+  ~RsgRoundWriter();
+  RsgRoundWriter(const RsgRoundWriter&) = delete;
+  RsgRoundWriter& operator=(const RsgRoundWriter&) = delete;
+
+  void submit(Job job);
+  // Blocks until every submitted job has finished.
+  void wait();
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<Job> jobs_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+}  // namespace jix::slots

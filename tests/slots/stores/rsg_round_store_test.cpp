@@ -1,0 +1,639 @@
+#include "slots/stores/rsg_round_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/manual_scheduler.hpp"
+#include "support/faulty_system_calls.hpp"
+#include "support/pump_until.hpp"
+#include "support/temp_dir.hpp"
+
+namespace jix::slots {
+
+// Puts a history in place without a load: the tests at the record cap would otherwise spend most
+// of their time parsing files of tens of megabytes.
+class RsgRoundStoreTestAccess {
+ public:
+  static void fill(RsgRoundStore& store, std::vector<RsgRecordedRound> records) {
+    store.records_ = std::move(records);
+    store.rebuildIndex();
+  }
+};
+
+namespace {
+
+using Value = platform::json::Value;
+
+const std::string kOrigin = "https://rsg-web07.rsg.example";
+const std::string kFrame = kOrigin + "/Web/SlotGame5?dir=PowerOfThor";
+const std::string kNonce(48, 'a');
+const std::string kKey = "0123456789abcdef01234567";
+
+class RsgRoundStoreTest : public ::testing::Test {
+ protected:
+  RsgRoundStoreTest() {
+    connection_ = store_.changed.connect([this] { ++notifications_; });
+  }
+
+  std::filesystem::path profile() const { return data_.path() / "members" / kKey; }
+
+  // A record of PowerOfThor settled at `settledAt`, started 5 s earlier, costing one unit.
+  static Value record(const std::string& serial, std::int64_t settledAt) {
+    return {{"game", "PowerOfThor"}, {"version", "4.0.3"},
+            {"serial", serial},      {"before", 1'000},
+            {"after", 900},          {"cost", 100},
+            {"payout", 0},           {"net", -100},
+            {"freeGame", false},     {"startedAt", settledAt - 5'000},
+            {"settledAt", settledAt}};
+  }
+
+  Value packet(Value records = Value::array(), std::optional<Value> pending = std::nullopt,
+               std::string phase = "observing") {
+    Value body{{"channel", "jix:rsg-rounds"},
+               {"protocolVersion", 1},
+               {"nonce", kNonce},
+               {"frameID", frameID_},
+               {"game", "PowerOfThor"},
+               {"version", "4.0.3"},
+               {"hooked", true},
+               {"roomHistoryAvailable", false},
+               {"phase", std::move(phase)},
+               {"records", std::move(records)},
+               {"checkedAt", clock_.nowMs()}};
+    if (pending) body["pending"] = *pending;
+    return body;
+  }
+
+  // The same record as a value, for files of tens of thousands of records: written with the
+  // ledger's own encoder, which is far cheaper than building a JSON tree per record.
+  static RsgRecordedRound settled(const std::string& serial, std::int64_t settledAt) {
+    return {.game = "PowerOfThor",
+            .version = "4.0.3",
+            .serial = serial,
+            .before = 1'000,
+            .after = 900,
+            .cost = 100,
+            .payout = 0,
+            .net = -100,
+            .startedAt = settledAt - 5'000,
+            .settledAt = settledAt};
+  }
+
+  Value spin(double cost, std::int64_t startedAt) {
+    return {{"cost", cost}, {"freeGame", false}, {"startedAt", startedAt}};
+  }
+
+  bool receive(const Value& body) { return store_.receive(body, kOrigin, platform::Url::parse(kFrame), kNonce); }
+
+  // Waits for the ledger's background saves first, as every reader of its files after a report.
+  std::string read(const std::string& name) {
+    store_.flushSaves();
+    std::ifstream in(profile() / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void write(const std::string& name, const std::string& text) const {
+    std::filesystem::create_directories(profile());
+    std::ofstream(profile() / name) << text;
+  }
+
+  test::TempDir data_;
+  platform::FakeClock clock_{1'800'000'000'000};
+  RsgSourcePolicy policy_{RsgSourcePolicy::Config{R"(^https://rsg-web[0-9]{2}\.rsg\.example$)", "rsg-res", {}}};
+  test::FaultyCalls calls_;
+  platform::ManualScheduler scheduler_{clock_};
+  RsgRoundStore store_{policy_, clock_, scheduler_, data_.path().string(), calls_};
+  std::string frameID_ = "frame1";
+  int notifications_ = 0;
+  platform::Connection connection_;
+};
+
+TEST_F(RsgRoundStoreTest, RefusesReportsAtEveryEdge) {
+  struct Row {
+    const char* name;
+    std::function<void(Value&)> change;
+    bool accepted;
+  };
+  const auto now = clock_.nowMs();
+  const auto padTo = [](Value& body, std::size_t size) {
+    body["pad"] = "";
+    body["pad"] = std::string(size - platform::json::canonicalSize(body), 'x');
+  };
+  const auto records = [&](int count) {
+    Value array = Value::array();
+    for (int i = 0; i < count; ++i) array.push_back(record("S" + std::to_string(i), now - 1'000));
+    return array;
+  };
+  const Row rows[] = {
+      {"32,768 bytes", [&](Value& b) { padTo(b, 32'768); }, true},
+      {"32,769 bytes", [&](Value& b) { padTo(b, 32'769); }, false},
+      {"20 records", [&](Value& b) { b["records"] = records(20); }, true},
+      {"21 records", [&](Value& b) { b["records"] = records(21); }, false},
+      {"records while not hooked", [&](Value& b) { b["records"] = records(1), b["hooked"] = false; }, false},
+      {"checked 5,999 ms ahead", [&](Value& b) { b["checkedAt"] = now + 5'999; }, true},
+      {"checked 6,000 ms ahead", [&](Value& b) { b["checkedAt"] = now + 6'000; }, false},
+      {"checked 5,999 ms ago", [&](Value& b) { b["checkedAt"] = now - 5'999; }, true},
+      {"checked 6,000 ms ago", [&](Value& b) { b["checkedAt"] = now - 6'000; }, false},
+      {"settled 6,000 ms after the check", [&](Value& b) { b["records"] = Value::array({record("S", now + 6'000)}); },
+       true},
+      {"settled 6,001 ms after the check", [&](Value& b) { b["records"] = Value::array({record("S", now + 6'001)}); },
+       false},
+      {"pending started at the check", [&](Value& b) { b["pending"] = spin(1.0, now), b["phase"] = "running"; }, true},
+      {"pending started after the check", [&](Value& b) { b["pending"] = spin(1.0, now + 1); }, false},
+      {"stake of 1.005", [&](Value& b) { b["pending"] = spin(1.005, now); }, false},
+      {"stake of 0.1 + 0.2", [&](Value& b) { b["pending"] = spin(0.1 + 0.2, now); }, true},
+      {"stake of 10,000,000,000", [&](Value& b) { b["pending"] = spin(10'000'000'000.0, now); }, false},
+      {"mode in a one-mode game", [&](Value& b) { b["pending"] = spin(1.0, now), b["pending"]["mode"] = "seth"; },
+       false},
+      {"running without pending", [&](Value& b) { b["phase"] = "running"; }, false},
+      {"room history", [&](Value& b) { b["roomHistoryAvailable"] = true; }, false},
+      {"another nonce", [&](Value& b) { b["nonce"] = std::string(48, 'b'); }, false},
+      {"another game", [&](Value& b) { b["game"] = "PowerOfThor2"; }, false},
+      {"unknown reason", [&](Value& b) { b["reason"] = "interrupted"; }, false},
+      {"fractional protocol", [&](Value& b) { b["protocolVersion"] = 1.5; }, false},
+      {"upper-case frame id", [&](Value& b) { b["frameID"] = "Frame"; }, false},
+  };
+  for (const auto& row : rows) {
+    RsgRoundStore store(policy_, clock_, scheduler_, data_.path().string());
+    auto body = packet();
+    row.change(body);
+    EXPECT_EQ(store.receive(body, kOrigin, platform::Url::parse(kFrame), kNonce), row.accepted) << row.name;
+  }
+  EXPECT_FALSE(store_.receive(packet(), kOrigin, std::nullopt, kNonce)) << "no frame";
+  EXPECT_FALSE(store_.receive(packet(), kOrigin, platform::Url::parse(kFrame), std::string(48, 'A')));
+}
+
+TEST_F(RsgRoundStoreTest, OneFrameAtATimeAndInOrder) {
+  ASSERT_TRUE(receive(packet()));
+  clock_.advanceMs(3'900);
+  frameID_ = "frame2";
+  EXPECT_FALSE(receive(packet())) << "another frame within 4 s";
+  clock_.advanceMs(100);
+  const auto epoch = store_.observationEpoch();
+  EXPECT_TRUE(receive(packet())) << "another frame from 4.0 s on";
+  EXPECT_GT(store_.observationEpoch(), epoch);
+  auto same = packet();
+  EXPECT_TRUE(receive(same)) << "an equal checkedAt";
+  same["checkedAt"] = clock_.nowMs() - 1;
+  EXPECT_FALSE(receive(same)) << "one millisecond older";
+}
+
+TEST_F(RsgRoundStoreTest, ASpinSettlesOrIsHeldForReview) {
+  store_.switchMember(kKey, std::nullopt);
+  const auto start = clock_.nowMs() - 1'000;
+  ASSERT_TRUE(receive(packet(Value::array(), spin(1.0, start), "running")));
+  EXPECT_EQ(store_.phase(), "running");
+  EXPECT_EQ(store_.pendingStartedAt(), start);
+  clock_.advanceMs(1'000);
+  auto settled = record("S1", clock_.nowMs());
+  settled["startedAt"] = start;
+  ASSERT_TRUE(receive(packet(Value::array({settled}))));
+  EXPECT_EQ(store_.records().size(), 1u);
+  EXPECT_EQ(store_.phase(), "observing");
+  EXPECT_FALSE(store_.pendingStartedAt());
+  EXPECT_EQ(store_.statusText(), "逐局記錄中");
+
+  // The same, but the settling record never comes.
+  const auto second = clock_.nowMs();
+  ASSERT_TRUE(receive(packet(Value::array(), spin(1.0, second), "running")));
+  clock_.advanceMs(500);
+  ASSERT_TRUE(receive(packet()));
+  EXPECT_EQ(store_.phase(), "review");
+  EXPECT_EQ(store_.reviewGame(), "PowerOfThor");
+  EXPECT_FALSE(store_.pendingStartedAt());
+  EXPECT_EQ(store_.statusText(), "本輪待核對");
+  const auto state = Value::parse(read("rsg-state-v1.json"));
+  EXPECT_EQ(state["pending"]["reason"], "ambiguous");
+  EXPECT_EQ(state["pending"]["startedAt"], second);
+  EXPECT_EQ(state["pending"]["review"], true);
+}
+
+TEST_F(RsgRoundStoreTest, AKnownRecordWithOtherContentIsJournalledOnceAndNeverMerged) {
+  store_.switchMember(kKey, std::nullopt);
+  const auto first = record("S1", clock_.nowMs() - 2'000);
+  ASSERT_TRUE(receive(packet(Value::array({first}))));
+  auto changed = first;
+  changed["payout"] = 100, changed["after"] = 1'000, changed["net"] = 0;
+  const auto body = packet(Value::array({changed, record("S2", clock_.nowMs())}));
+  ASSERT_TRUE(receive(body));
+  ASSERT_TRUE(receive(body));
+  EXPECT_EQ(store_.records().size(), 1u) << "nothing of a review report is merged";
+  EXPECT_EQ(store_.reviewGame(), "PowerOfThor") << "journalled once, as the held entry";
+  EXPECT_EQ(store_.unresolvedCount(), 0u);
+  EXPECT_EQ(store_.incompleteCount("PowerOfThor"), 1);
+  EXPECT_EQ(store_.records()[0].payout, 0);
+  EXPECT_EQ(store_.reviewRecordIDs(), std::set<std::string>{"PowerOfThor:S1"});
+  EXPECT_TRUE(store_.verifiedRecords("PowerOfThor").empty());
+}
+
+TEST_F(RsgRoundStoreTest, ALateFinalSerialReplacesTheRecordInPlaceAndRewritesBothFiles) {
+  store_.switchMember(kKey, std::nullopt);
+  auto first = record("S1", clock_.nowMs() - 2'000);
+  ASSERT_TRUE(receive(packet(Value::array({first, record("S2", clock_.nowMs() - 1'000)}))));
+  std::filesystem::remove(profile() / "rsg-rounds.json");
+  first["lastSerial"] = "F1";
+  ASSERT_TRUE(receive(packet(Value::array({first}))));
+  EXPECT_EQ(store_.records()[0].lastSerial, "F1");
+  EXPECT_EQ(Value::parse(read("rsg-rounds.json"))[0]["lastSerial"], "F1");
+}
+
+TEST_F(RsgRoundStoreTest, AnotherGameReleasesTheHeldSpin) {
+  store_.switchMember(kKey, std::nullopt);
+  ASSERT_TRUE(receive(packet(Value::array(), std::nullopt, "review")));
+  ASSERT_EQ(store_.reviewGame(), "PowerOfThor");
+  const std::string frame2 = kOrigin + "/Web/SlotGame5?dir=PowerOfThor2";
+  auto other = packet();
+  other["game"] = "PowerOfThor2", other["version"] = "4.2.11";
+  clock_.advanceMs(10);
+  other["checkedAt"] = clock_.nowMs();
+  ASSERT_TRUE(store_.receive(other, kOrigin, platform::Url::parse(frame2), kNonce));
+  EXPECT_FALSE(store_.reviewGame());
+  EXPECT_EQ(store_.unresolvedCount(), 1u);
+  EXPECT_EQ(store_.phase(), "observing");
+  EXPECT_EQ(store_.incompleteCount("PowerOfThor"), 1);
+  EXPECT_TRUE(store_.historyNeedsReview("PowerOfThor")) << "an unlinked entry holds the game";
+}
+
+TEST_F(RsgRoundStoreTest, The50001stRecordDropsTheFirst) {
+  std::vector<RsgRecordedRound> records;
+  const auto base = clock_.nowMs() - 10'000'000;
+  for (int i = 0; i < 50'000; ++i) records.push_back(settled("R" + std::to_string(i), base + i));
+  RsgRoundStoreTestAccess::fill(store_, std::move(records));
+  ASSERT_EQ(store_.records().size(), 50'000u);
+  ASSERT_TRUE(receive(packet(Value::array({record("NEW", clock_.nowMs())}))));
+  EXPECT_EQ(store_.records().size(), 50'000u);
+  EXPECT_EQ(store_.records().front().serial, "R1");
+  EXPECT_EQ(store_.records().back().serial, "NEW");
+  auto again = packet(Value::array({record("R0", base)}));
+  ASSERT_TRUE(receive(again));
+  EXPECT_EQ(store_.records().back().serial, "R0") << "its id was forgotten, so it is new again";
+  // The ids still kept find their records after the trims: a final serial lands on R10.
+  auto late = record("R10", base + 10);
+  late["lastSerial"] = "F10";
+  ASSERT_TRUE(receive(packet(Value::array({late}))));
+  ASSERT_EQ(store_.records()[8].serial, "R10");
+  EXPECT_EQ(store_.records()[8].lastSerial, "F10");
+}
+
+// ---- Files ------------------------------------------------------------------------------------------
+
+TEST_F(RsgRoundStoreTest, AMalformedProfileKeyGivesNoStorage) {
+  for (const std::string& key : {std::string(23, 'a'), std::string(25, 'a'), std::string("0123456789ABCDEF01234567")}) {
+    store_.switchMember(key, std::nullopt);
+    ASSERT_TRUE(receive(packet(Value::array({record("S" + std::to_string(key.size()), clock_.nowMs())}))));
+    EXPECT_FALSE(store_.saveFailed());
+    clock_.advanceMs(1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(data_.path() / "members"));
+}
+
+TEST_F(RsgRoundStoreTest, SwitchingAwayJournalsAnOpenSpinIntoThePreviousProfile) {
+  store_.switchMember(kKey, std::nullopt);
+  ASSERT_TRUE(receive(packet(Value::array(), spin(2.5, clock_.nowMs()), "running")));
+  store_.switchMember("abcdefabcdefabcdefabcdef", std::nullopt);
+  const auto state = Value::parse(read("rsg-state-v1.json"));
+  EXPECT_EQ(state["pending"]["reason"], "interrupted");
+  EXPECT_EQ(state["pending"]["cost"], 2.5);
+  EXPECT_EQ(store_.phase(), "waiting");
+  // Back in the first profile, the spin is held.
+  store_.switchMember(kKey, std::nullopt);
+  EXPECT_EQ(store_.phase(), "review");
+  EXPECT_EQ(store_.reviewGame(), "PowerOfThor");
+}
+
+TEST_F(RsgRoundStoreTest, APendingEntryWithoutReasonIsHeldAsInterrupted) {
+  write("rsg-state-v1.json",
+        R"({"schema":1,"records":[],"unresolved":[],"pending":{"game":"PowerOfThor","version":"4.0.3",
+            "freeGame":false,"review":false,"observedAt":5}})");
+  store_.switchMember(kKey, std::nullopt);
+  EXPECT_EQ(store_.phase(), "review");
+  EXPECT_EQ(store_.statusText(), "本輪待核對");
+  EXPECT_TRUE(store_.prepareReaderRefresh());
+  EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["unresolved"][0]["reason"], "interrupted");
+}
+
+TEST_F(RsgRoundStoreTest, TheJournalLimitOnLoad) {
+  for (const std::size_t count : {std::size_t{10'000}, std::size_t{10'001}}) {
+    std::string unresolved;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) unresolved += ',';
+      unresolved += R"({"game":"PowerOfThor","version":"4.0.3","freeGame":false,"review":true,"observedAt":5})";
+    }
+    write("rsg-state-v1.json", R"({"schema":1,"records":[],"unresolved":[)" + unresolved + "]}");
+    store_.switchMember(kKey, std::nullopt);
+    EXPECT_EQ(store_.saveFailed(), count > 10'000) << count;
+    EXPECT_EQ(store_.unresolvedCount(), count > 10'000 ? 0u : count);
+  }
+}
+
+TEST_F(RsgRoundStoreTest, UnreadableFilesAreNeverOverwritten) {
+  const std::vector<std::string> states = {
+      R"({"schema":1,"records":[],"unresolved":[],"reviewAllGames":["PowerOfThor","PowerOfThor"]})",
+      R"({"schema":1,"records":[],"unresolved":[],"reviewAllGames":["Other"]})",
+      R"({"schema":2,"records":[],"unresolved":[]})",
+      R"({"schema":1,"records":[{"game":"PowerOfThor"}],"unresolved":[]})",
+  };
+  for (const auto& state : states) {
+    write("rsg-state-v1.json", state);
+    store_.switchMember(kKey, std::nullopt);
+    EXPECT_TRUE(store_.saveFailed()) << state;
+    EXPECT_EQ(store_.statusText(), "紀錄未儲存");
+    ASSERT_TRUE(receive(packet(Value::array({record("S9", clock_.nowMs())}))));
+    EXPECT_FALSE(store_.prepareReaderRefresh());
+    EXPECT_EQ(read("rsg-state-v1.json"), state);
+    clock_.advanceMs(1);
+  }
+}
+
+TEST_F(RsgRoundStoreTest, TheSameIdWithOtherContentInTwoFilesMakesTheProfileUnreadable) {
+  const auto kept = record("S1", clock_.nowMs() - 1'000);
+  auto other = kept;
+  other["payout"] = 100, other["after"] = 1'000, other["net"] = 0;
+  write("rsg-state-v1.json", Value{{"schema", 1}, {"records", {kept}}, {"unresolved", Value::array()}}.dump());
+  write("thor2-rounds.json", Value::array({other}).dump());
+  store_.switchMember(kKey, std::nullopt);
+  EXPECT_TRUE(store_.records().empty());
+  EXPECT_TRUE(store_.saveFailed());
+  EXPECT_FALSE(std::filesystem::exists(profile() / "rsg-rounds.json"));
+}
+
+TEST_F(RsgRoundStoreTest, AFinalSerialOnlyTheLegacyFileKnowsIsMergedAndBothFilesRewritten) {
+  const auto kept = record("S1", clock_.nowMs() - 1'000);
+  auto legacy = kept;
+  legacy["lastSerial"] = "F1";
+  write("rsg-state-v1.json", Value{{"schema", 1}, {"records", {kept}}, {"unresolved", Value::array()}}.dump());
+  write("rsg-rounds.json", Value::array({kept}).dump());
+  write("thor2-rounds.json", Value::array({legacy}).dump());
+  store_.switchMember(kKey, std::nullopt);
+  ASSERT_FALSE(store_.saveFailed());
+  EXPECT_EQ(store_.records().at(0).lastSerial, "F1");
+  EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["records"][0]["lastSerial"], "F1");
+  EXPECT_EQ(Value::parse(read("rsg-rounds.json"))[0]["lastSerial"], "F1");
+  EXPECT_EQ(read("thor2-rounds.json"), Value::array({legacy}).dump()) << "the legacy file is only read";
+}
+
+TEST_F(RsgRoundStoreTest, AnEarlierReleasesDocumentInTheRecordsFileIsReadWithItsJournal) {
+  const auto document = Value{{"schema", 1},
+                              {"records", {record("S1", clock_.nowMs() - 1'000)}},
+                              {"unresolved",
+                               {{{"game", "PowerOfThor"},
+                                 {"version", "4.0.3"},
+                                 {"freeGame", false},
+                                 {"review", true},
+                                 {"serial", "S1"},
+                                 {"observedAt", 5}}}}}
+                            .dump();
+  write("rsg-rounds.json", document);
+  store_.switchMember(kKey, std::nullopt);
+  EXPECT_EQ(store_.records().size(), 1u);
+  EXPECT_EQ(store_.unresolvedCount(), 1u);
+  EXPECT_EQ(store_.reviewRecordIDs(), std::set<std::string>{"PowerOfThor:S1"});
+  EXPECT_EQ(read("rsg-rounds.json"), document) << "nothing is written at load";
+  EXPECT_FALSE(std::filesystem::exists(profile() / "rsg-state-v1.json"));
+  ASSERT_TRUE(receive(packet(Value::array({record("S2", clock_.nowMs())}))));
+  EXPECT_EQ(Value::parse(read("rsg-rounds.json")).size(), 2u) << "the next save writes the array form";
+  EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["unresolved"].size(), 1u);
+}
+
+TEST_F(RsgRoundStoreTest, TwoFilesOf30000RecordsKeepThe50000Latest) {
+  std::vector<RsgRecordedRound> first, second;
+  const auto base = clock_.nowMs() - 100'000'000;
+  for (int i = 0; i < 30'000; ++i) {
+    first.push_back(settled("A" + std::to_string(i), base + 2 * i));
+    second.push_back(settled("B" + std::to_string(i), base + 2 * i + 1));
+  }
+  write("rsg-rounds.json", encodeRsgRecords(first, 0));
+  write("thor2-rounds.json", encodeRsgRecords(second, 0));
+  store_.switchMember(kKey, std::nullopt);
+  ASSERT_EQ(store_.records().size(), 50'000u);
+  EXPECT_EQ(store_.records().front().settledAt, base + 10'000);
+  EXPECT_EQ(store_.records().back().serial, "B29999");
+  EXPECT_FALSE(std::filesystem::exists(profile() / "rsg-state-v1.json")) << "nothing is written at load";
+}
+
+TEST_F(RsgRoundStoreTest, EqualSettlementsAreOrderedBySerialAndAnUpToDateCopyIsNotRewritten) {
+  const auto at = clock_.nowMs() - 1'000;
+  const auto records = Value::array({record("B", at), record("A", at)});
+  write("rsg-state-v1.json", Value{{"schema", 1}, {"records", records}, {"unresolved", Value::array()}}.dump());
+  write("rsg-rounds.json", records.dump());
+  const auto before = std::filesystem::last_write_time(profile() / "rsg-state-v1.json");
+  store_.switchMember(kKey, std::nullopt);
+  ASSERT_EQ(store_.records().size(), 2u);
+  EXPECT_EQ(store_.records()[0].serial, "A");
+  EXPECT_EQ(std::filesystem::last_write_time(profile() / "rsg-state-v1.json"), before);
+  EXPECT_EQ(read("rsg-rounds.json"), records.dump());
+
+  std::filesystem::remove(profile() / "rsg-rounds.json");
+  store_.switchMember(kKey, std::nullopt);
+  EXPECT_EQ(Value::parse(read("rsg-rounds.json")).size(), 2u) << "a missing copy is rewritten at load";
+}
+
+TEST_F(RsgRoundStoreTest, AFailedWriteKeepsTheOldFileAndTriesAgainLater) {
+  store_.switchMember(kKey, std::nullopt);
+  ASSERT_TRUE(receive(packet(Value::array({record("S1", clock_.nowMs())}))));
+  const auto written = read("rsg-state-v1.json");
+  calls_.fault = test::FaultyCalls::Fault::rename;
+  clock_.advanceMs(10);
+  ASSERT_TRUE(receive(packet(Value::array({record("S2", clock_.nowMs())}))));
+  store_.flushSaves();
+  EXPECT_TRUE(store_.saveFailed());
+  EXPECT_EQ(read("rsg-state-v1.json"), written);
+  calls_.fault = test::FaultyCalls::Fault::none;
+  ASSERT_TRUE(receive(packet()));
+  store_.flushSaves();
+  EXPECT_FALSE(store_.saveFailed());
+  EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["records"].size(), 2u);
+}
+
+TEST_F(RsgRoundStoreTest, ASettledSpinIsWrittenOffTheMainThreadInOrderAndItsOutcomeComesBackOnTheMainLoop) {
+  store_.switchMember(kKey, std::nullopt);
+  for (int i = 0; i < 5; ++i) {
+    clock_.advanceMs(10);
+    ASSERT_TRUE(receive(packet(Value::array({record("S" + std::to_string(i), clock_.nowMs())}))));
+  }
+  EXPECT_EQ(Value::parse(read("rsg-rounds.json")).size(), 5u) << "the last write is the last made";
+  calls_.fault = test::FaultyCalls::Fault::rename;
+  notifications_ = 0;
+  clock_.advanceMs(10);
+  ASSERT_TRUE(receive(packet(Value::array({record("S5", clock_.nowMs())}))));
+  const int afterReport = notifications_;
+  EXPECT_FALSE(store_.saveFailed()) << "known only once the writer is done";
+  ASSERT_TRUE(test::pumpUntil(scheduler_, [&] { return store_.saveFailed(); }));
+  EXPECT_GT(notifications_, afterReport);
+  calls_.fault = test::FaultyCalls::Fault::none;
+}
+
+TEST_F(RsgRoundStoreTest, AProfileLockedElsewhereIsNotTouched) {
+  std::filesystem::create_directories(profile());
+  auto directory = platform::openTrustedDirectory(profile().string(), platform::CreateMissing::no);
+  ASSERT_TRUE(directory.ok());
+  auto lock = platform::FileLock::tryAcquire(directory.directory, RsgRoundFiles::kLockName);
+  ASSERT_TRUE(lock.held());
+  store_.switchMember(kKey, std::nullopt);
+  EXPECT_TRUE(store_.saveFailed());
+  ASSERT_TRUE(receive(packet(Value::array({record("S1", clock_.nowMs())}))));
+  EXPECT_FALSE(std::filesystem::exists(profile() / "rsg-state-v1.json"));
+  lock.release();
+  store_.switchMember(kKey, std::nullopt);
+  EXPECT_FALSE(store_.saveFailed());
+}
+
+TEST_F(RsgRoundStoreTest, ALedgerOverTheByteCapDropsItsOldestRecordsInsteadOfFailingEverySave) {
+  // 50,000 records of the longest form do not fit 20,000,000 bytes.
+  std::vector<RsgRecordedRound> halves[2];
+  const auto base = clock_.nowMs() - 100'000'000;
+  for (int i = 0; i < 50'000; ++i) {
+    const auto number = std::to_string(i);
+    halves[i % 2].push_back({.game = "GodsofWarThorVSSeth",
+                             .version = "4.1.4",
+                             .serial = number + std::string(80 - number.size(), 'x'),
+                             .before = 999'999'999'999,
+                             .after = 999'999'999'999,
+                             .cost = 999'999'999'999,
+                             .payout = 999'999'999'999,
+                             .net = 0,
+                             .startedAt = base + i,
+                             .settledAt = base + i,
+                             .mode = "thor",
+                             .lastSerial = std::string(80, 'y')});
+  }
+  store_.switchMember(kKey, std::nullopt);
+  auto records = std::move(halves[0]);
+  records.insert(records.end(), halves[1].begin(), halves[1].end());
+  std::sort(records.begin(), records.end(), [](const RsgRecordedRound& left, const RsgRecordedRound& right) {
+    return left.settledAt < right.settledAt;
+  });
+  RsgRoundStoreTestAccess::fill(store_, std::move(records));
+  ASSERT_EQ(store_.records().size(), 50'000u);
+  const std::string frame = kOrigin + "/Web/SlotGame5?dir=GodsofWarThorVSSeth";
+  auto body = packet(Value::array(), std::nullopt, "review");
+  body["game"] = "GodsofWarThorVSSeth", body["version"] = "4.1.4";
+  ASSERT_TRUE(store_.receive(body, kOrigin, platform::Url::parse(frame), kNonce));
+  store_.flushSaves();
+  EXPECT_FALSE(store_.saveFailed());
+  const auto size = std::filesystem::file_size(profile() / "rsg-state-v1.json");
+  EXPECT_LE(size, RsgRoundStore::kMaxFileBytes);
+  EXPECT_GT(size, RsgRoundStore::kMaxFileBytes - 1'000) << "only as many records as needed went";
+  EXPECT_LT(store_.records().size(), 50'000u);
+  EXPECT_EQ(store_.records().back().startedAt, base + 49'999) << "the newest stay";
+  EXPECT_NE(read("rsg-state-v1.json").find(R"(,"pending":{)"), std::string::npos) << "the journal stays";
+}
+
+// ---- Review and connection -------------------------------------------------------------------------
+
+TEST_F(RsgRoundStoreTest, ReviewScopesHoldOnlyWhatTheJournalCanTie) {
+  const auto at = clock_.nowMs() - 100'000;
+  const auto records = Value::array({record("S1", at), record("S2", at + 1), record("S3", at + 20'000)});
+  const auto entry = [](std::optional<std::string> serial, std::optional<std::int64_t> start, std::int64_t observed) {
+    Value value{
+        {"game", "PowerOfThor"}, {"version", "4.0.3"}, {"freeGame", false}, {"review", true}, {"observedAt", observed}};
+    if (serial) value["serial"] = *serial;
+    if (start) value["startedAt"] = *start;
+    return value;
+  };
+  struct Row {
+    const char* name;
+    Value unresolved;
+    std::set<std::string> inReview;
+  };
+  const Row rows[] = {
+      {"serial", Value::array({entry("S2", std::nullopt, at)}), {"PowerOfThor:S2"}},
+      {"start", Value::array({entry(std::nullopt, at - 5'000, at)}), {"PowerOfThor:S1"}},
+      {"unlinked",
+       Value::array({entry(std::nullopt, std::nullopt, at - 5'000 + 1 - 6'000)}),
+       {"PowerOfThor:S1", "PowerOfThor:S2"}},
+      {"serial of no record", Value::array({entry("X", std::nullopt, at)}), {}},
+  };
+  for (const auto& row : rows) {
+    write("rsg-state-v1.json", Value{{"schema", 1}, {"records", records}, {"unresolved", row.unresolved}}.dump());
+    store_.switchMember(kKey, std::nullopt);
+    EXPECT_EQ(store_.reviewRecordIDs(), row.inReview) << row.name;
+    EXPECT_EQ(store_.historyNeedsReview("PowerOfThor"), !row.inReview.empty()) << row.name;
+    EXPECT_EQ(store_.verifiedRecent30("PowerOfThor").size(), 3 - row.inReview.size()) << row.name;
+  }
+  write("rsg-state-v1.json",
+        Value{{"schema", 1}, {"records", records}, {"unresolved", Value::array()}, {"reviewAllGames", {"PowerOfThor"}}}
+            .dump());
+  store_.switchMember(kKey, std::nullopt);
+  EXPECT_TRUE(store_.verifiedRecords("PowerOfThor").empty());
+  EXPECT_EQ(store_.incompleteCount("PowerOfThor"), 1);
+  EXPECT_EQ(store_.incompleteCount(std::nullopt), 1);
+}
+
+TEST_F(RsgRoundStoreTest, TheVerifiedThirtyDaysFollowEveryChange) {
+  const auto t = clock_.nowMs();
+  const auto serials = [this] {
+    std::vector<std::string> found;
+    for (const auto* record : store_.verifiedRecent30("PowerOfThor")) found.push_back(record->serial);
+    return found;
+  };
+  const auto a = record("A", t - 1'000);
+  ASSERT_TRUE(receive(packet(Value::array({a}))));
+  EXPECT_EQ(serials(), std::vector<std::string>{"A"});
+  clock_.advanceMs(10);
+  ASSERT_TRUE(receive(packet(Value::array({record("B", t - 3'000)}))));
+  EXPECT_EQ(serials(), (std::vector<std::string>{"A", "B"})) << "in ledger order, not by settlement";
+  clock_.advanceMs(RsgRoundStore::kThirtyDaysMs - 2'010);
+  EXPECT_EQ(serials(), std::vector<std::string>{"A"}) << "B left the window";
+  auto changed = a;
+  changed["payout"] = 100, changed["after"] = 1'000, changed["net"] = 0;
+  auto body = packet(Value::array({changed}));
+  ASSERT_TRUE(receive(body));
+  EXPECT_TRUE(serials().empty()) << "A is held for review";
+}
+
+TEST_F(RsgRoundStoreTest, ThirtyDaysEndAtTheMillisecond) {
+  const auto edge = clock_.nowMs() - RsgRoundStore::kThirtyDaysMs;
+  write("rsg-rounds.json", Value::array({record("OLD", edge - 1), record("EDGE", edge)}).dump());
+  store_.switchMember(kKey, std::nullopt);
+  ASSERT_EQ(store_.recent30().size(), 1u);
+  EXPECT_EQ(store_.recent30()[0].serial, "EDGE");
+  EXPECT_TRUE(store_.recent30(std::nullopt).empty());
+  EXPECT_EQ(store_.recent30(std::string("PowerOfThor")).size(), 1u);
+}
+
+TEST_F(RsgRoundStoreTest, TheWatchdogUnhooksAfterMoreThanFourSeconds) {
+  ASSERT_TRUE(receive(packet(Value::array(), spin(1.0, clock_.nowMs()), "running")));
+  const auto epoch = store_.observationEpoch();
+  clock_.advanceMs(4'000);
+  notifications_ = 0;
+  store_.refreshClock();
+  EXPECT_TRUE(store_.hooked());
+  EXPECT_EQ(notifications_, 0);
+  clock_.advanceMs(100);
+  store_.refreshClock();
+  EXPECT_FALSE(store_.hooked());
+  EXPECT_EQ(store_.phase(), "review") << "a spin was pending";
+  EXPECT_GT(store_.observationEpoch(), epoch);
+  EXPECT_TRUE(store_.pendingStartedAt()) << "the next report decides";
+}
+
+TEST_F(RsgRoundStoreTest, ARefreshWaitsForTheSpinAndMovesTheHeldEntry) {
+  store_.switchMember(kKey, std::nullopt);
+  ASSERT_TRUE(receive(packet(Value::array(), spin(1.0, clock_.nowMs()), "running")));
+  EXPECT_FALSE(store_.prepareReaderRefresh());
+  EXPECT_EQ(store_.phase(), "running");
+  store_.resetConnection();
+  EXPECT_EQ(store_.phase(), "review");
+  const auto held = read("rsg-state-v1.json");
+  store_.resetConnection();
+  EXPECT_EQ(read("rsg-state-v1.json"), held) << "an entry already held is not saved again";
+
+  calls_.fault = test::FaultyCalls::Fault::rename;
+  EXPECT_FALSE(store_.prepareReaderRefresh());
+  EXPECT_EQ(store_.reviewGame(), "PowerOfThor");
+  EXPECT_EQ(store_.unresolvedCount(), 0u);
+  calls_.fault = test::FaultyCalls::Fault::none;
+  EXPECT_TRUE(store_.prepareReaderRefresh());
+  EXPECT_FALSE(store_.reviewGame());
+  EXPECT_EQ(store_.unresolvedCount(), 1u);
+  EXPECT_EQ(store_.phase(), "waiting");
+  EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["unresolved"][0]["reason"], "interrupted");
+}
+
+}  // namespace
+}  // namespace jix::slots
