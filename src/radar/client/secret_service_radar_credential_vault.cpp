@@ -28,7 +28,7 @@ const SecretSchema* radarSchema() {
 
 SecretServiceRadarCredentialVault::SecretServiceRadarCredentialVault() {
   GError* error = nullptr;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
   keyring_ = service != nullptr;
   if (service) g_object_unref(service);
   if (error) g_error_free(error);
