@@ -2,56 +2,57 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
-namespace jix {
-class ProfileProvider;
-}
+#include "platform/clock.hpp"
+#include "platform/http_client.hpp"
+#include "platform/observable.hpp"
+#include "platform/scheduler.hpp"
+#include "radar/client/jix_profile_session.hpp"
+#include "radar/client/radar_network_monitor.hpp"
 
 namespace jix::radar {
 
-// Stands in for the cloud radar client until it lands: its construction values and the
-// operations the browser session calls, each recording the call.
+// The settings the radar is built with; read once when the store is made.
+struct CloudRadarStoreSettings {
+  static constexpr std::uint64_t kDefaultRenewalNanoseconds = 210'000'000'000;
+  static constexpr std::uint64_t kDefaultRetryBaseNanoseconds = 2'000'000'000;
+
+  std::string serviceOrigin;
+  std::string streamOrigin;
+  std::set<std::string> streamHosts;
+  std::uint64_t streamRenewalNanoseconds = kDefaultRenewalNanoseconds;
+  std::uint64_t streamRetryBaseNanoseconds = kDefaultRetryBaseNanoseconds;
+};
+
+// Stands in for the cloud radar client until it lands: its construction values, the filter and
+// the use flags the session and the workspace set, with the final signatures.
 class CloudRadarStore {
  public:
-  struct StandIn {
-    std::vector<std::string> calls;
-    const ProfileProvider* connectedProfile = nullptr;
-  };
+  CloudRadarStore(platform::Clock& /*clock*/, platform::Scheduler& /*scheduler*/, platform::HttpClient& /*network*/,
+                  CloudRadarStoreSettings settings, RadarNetworkMonitor* /*monitor*/ = nullptr)
+      : settings_(std::move(settings)) {}
 
-  StandIn standIn;
+  platform::Signal<> changed;
 
-  CloudRadarStore(std::string streamOrigin, std::set<std::string> streamHosts, bool streamAllowLocalTest,
-                  std::int64_t streamRenewalNanoseconds, std::int64_t streamRetryBaseNanoseconds)
-      : streamOrigin_(std::move(streamOrigin)),
-        streamHosts_(std::move(streamHosts)),
-        streamAllowLocalTest_(streamAllowLocalTest),
-        streamRenewalNanoseconds_(streamRenewalNanoseconds),
-        streamRetryBaseNanoseconds_(streamRetryBaseNanoseconds) {}
+  void connect(const std::shared_ptr<JixProfileSession>& profile) { profile_ = profile; }
+  [[nodiscard]] bool connected() const { return !profile_.expired(); }
 
-  void connect(const ProfileProvider& profile) {
-    standIn.calls.push_back("connect");
-    standIn.connectedProfile = &profile;
-  }
+  void setGame(std::string value) { set(game_, std::move(value)); }
+  void setPeriod(std::string value) { set(period_, std::move(value)); }
+  void setSort(std::string value) { set(sort_, std::move(value)); }
+  void setMinimumReturn(std::string value) { set(minimumReturn_, std::move(value)); }
+  void setMaximumReturn(std::string value) { set(maximumReturn_, std::move(value)); }
+  void setMinimumVolume(std::string value) { set(minimumVolume_, std::move(value)); }
+  void filtersChanged(bool /*gameChanged*/) {}
+  void setAppActive(bool active) { appActive_ = active; }
+  void setRadarVisible(bool visible) { radarVisible_ = visible; }
+  [[nodiscard]] bool appActive() const { return appActive_; }
+  [[nodiscard]] bool radarVisible() const { return radarVisible_; }
 
-  void setGame(std::string value) { game_ = record("game", std::move(value)); }
-  void setPeriod(std::string value) { period_ = record("period", std::move(value)); }
-  void setSort(std::string value) { sort_ = record("sort", std::move(value)); }
-  void setMinimumReturn(std::string value) { minimumReturn_ = record("minimumReturn", std::move(value)); }
-  void setMaximumReturn(std::string value) { maximumReturn_ = record("maximumReturn", std::move(value)); }
-  void setMinimumVolume(std::string value) { minimumVolume_ = record("minimumVolume", std::move(value)); }
-  void filtersChanged(bool gameChanged) {
-    standIn.calls.push_back(gameChanged ? "filtersChanged|game" : "filtersChanged|-");
-  }
-  // Whether the application is active and whether a cloud radar page is on screen.
-  void setAppActive(bool active) { standIn.calls.push_back(active ? "setAppActive|true" : "setAppActive|false"); }
-  void setRadarVisible(bool visible) {
-    standIn.calls.push_back(visible ? "setRadarVisible|true" : "setRadarVisible|false");
-  }
-  // The two cloud radar games by id.
   [[nodiscard]] static const std::map<std::string, std::string>& titles() {
     static const std::map<std::string, std::string> table{{"egyptian-mythology", "戰神賽特"},
                                                           {"golden-seth", "戰神賽特2 覺醒之力"}};
@@ -65,26 +66,25 @@ class CloudRadarStore {
   [[nodiscard]] const std::string& maximumReturn() const { return maximumReturn_; }
   [[nodiscard]] const std::string& minimumVolume() const { return minimumVolume_; }
 
-  [[nodiscard]] const std::string& streamOrigin() const { return streamOrigin_; }
-  [[nodiscard]] const std::set<std::string>& streamHosts() const { return streamHosts_; }
-  [[nodiscard]] bool streamAllowLocalTest() const { return streamAllowLocalTest_; }
-  [[nodiscard]] std::int64_t streamRenewalNanoseconds() const { return streamRenewalNanoseconds_; }
-  [[nodiscard]] std::int64_t streamRetryBaseNanoseconds() const { return streamRetryBaseNanoseconds_; }
+  [[nodiscard]] const std::string& streamOrigin() const { return settings_.streamOrigin; }
+  [[nodiscard]] const std::set<std::string>& streamHosts() const { return settings_.streamHosts; }
+  [[nodiscard]] std::uint64_t streamRenewalNanoseconds() const { return settings_.streamRenewalNanoseconds; }
+  [[nodiscard]] std::uint64_t streamRetryBaseNanoseconds() const { return settings_.streamRetryBaseNanoseconds; }
 
  private:
-  std::string record(const char* field, std::string value) {
-    standIn.calls.push_back(std::string(field) + "|" + value);
-    return value;
+  void set(std::string& field, std::string value) {
+    if (field == value) return;
+    field = std::move(value);
+    changed.emit();
   }
 
-  std::string streamOrigin_;
-  std::set<std::string> streamHosts_;
-  bool streamAllowLocalTest_ = false;
-  std::int64_t streamRenewalNanoseconds_ = 0;
-  std::int64_t streamRetryBaseNanoseconds_ = 0;
-  std::string game_;
-  std::string period_;
-  std::string sort_;
+  CloudRadarStoreSettings settings_;
+  std::weak_ptr<JixProfileSession> profile_;
+  bool appActive_ = true;
+  bool radarVisible_ = false;
+  std::string game_ = "egyptian-mythology";
+  std::string period_ = "rolling30";
+  std::string sort_ = "fresh";
   std::string minimumReturn_;
   std::string maximumReturn_;
   std::string minimumVolume_;
