@@ -472,3 +472,146 @@ TEST_F(CloudRadarStoreTest, DisconnectReturnsToIdleAndKeepsTheFilter) {
 
 }  // namespace
 }  // namespace jix::radar
+
+namespace jix::radar {
+namespace {
+
+using test::capturedPage;
+using test::kServerTime;
+
+TEST_F(CloudRadarStoreTest, StalenessAgesWithTheServiceClockCarriedForward) {
+  auto page = capturedPage();
+  page.firstCheckedAt = kServerTime - 7'190'000;  // 10 s short of two hours
+  readFirstPage(page);
+  EXPECT_FALSE(store_->isStale());
+  clock_.advanceMs(9'999);
+  EXPECT_FALSE(store_->isStale());
+  clock_.advanceMs(1);
+  EXPECT_TRUE(store_->isStale());
+  EXPECT_EQ(store_->displayState(), CloudRadarDisplayState::expired);
+  EXPECT_EQ(store_->statusText(), "資料已過期，等待更新");
+  EXPECT_FALSE(store_->canSelectRooms());
+}
+
+TEST_F(CloudRadarStoreTest, AStalePageUnderRefreshOffersOnlyRecentlyCheckedRooms) {
+  auto page = capturedPage(3, 3);
+  page.stale = true;
+  page.collection = CloudRadarCollection{"refreshing", 1, 3, kServerTime - 100'000};
+  page.rooms[0].checkedAt = kServerTime - 30'000;   // after the refresh began
+  page.rooms[1].checkedAt = kServerTime - 200'000;  // before it
+  page.rooms[2].checkedAt = kServerTime - 300'000;
+  page.firstCheckedAt = kServerTime - 300'000;
+  readFirstPage(page);
+  EXPECT_TRUE(store_->canSelectRoom("1"));
+  EXPECT_FALSE(store_->canSelectRoom("2"));
+  EXPECT_EQ(store_->displayState(), CloudRadarDisplayState::updating);
+  EXPECT_EQ(store_->statusText(), "部分房間已更新，可先選擇");
+  // 30 s old at receipt: 269 s later it is 299 s old, one more second makes it 300.
+  clock_.advanceMs(269'000);
+  EXPECT_TRUE(store_->canSelectRoom("1"));
+  clock_.advanceMs(1'000);
+  EXPECT_FALSE(store_->canSelectRoom("1"));
+  EXPECT_EQ(store_->displayState(), CloudRadarDisplayState::expired);
+}
+
+TEST_F(CloudRadarStoreTest, AScanDelayOf180000MsIsNotDelayedOneMoreIs) {
+  auto page = capturedPage(3, 3);
+  page.collection = CloudRadarCollection{"refreshing", 1, 3, kServerTime - 1'000};
+  page.capturedAt = kServerTime - 170'000;
+  page.lastCheckedAt = kServerTime - 170'000;
+  for (auto& room : page.rooms) room.checkedAt = kServerTime - 170'000;
+  readFirstPage(page);
+  clock_.advanceMs(10'000);
+  EXPECT_FALSE(store_->progressDelayed());
+  clock_.advanceMs(1);
+  EXPECT_TRUE(store_->progressDelayed());
+  EXPECT_EQ(store_->statusText(), "暫無新進度，可先查看");
+}
+
+TEST_F(CloudRadarStoreTest, RecencyAndTheAnchorOfAnOlderPage) {
+  readFirstPage();
+  const double received = static_cast<double>(clock_.uptimeNs()) / 1e9;
+  EXPECT_FALSE(store_->recency(*capturedPage().firstCheckedAt - 1));
+  EXPECT_FALSE(store_->recency(*capturedPage().lastCheckedAt + 1));
+  EXPECT_EQ(store_->recency(kServerTime - 60'000)->seconds, 60);
+
+  clock_.advanceMs(10'000);
+  auto older = capturedPage();
+  older.serverTime -= 30'000;
+  EXPECT_DOUBLE_EQ(store_->sourceAgeAnchor(older), received + 10 - 40);
+  older.game = "golden-seth";
+  EXPECT_DOUBLE_EQ(store_->sourceAgeAnchor(older), received + 10);
+}
+
+TEST_F(CloudRadarStoreTest, FilterTextsFollowOneNumberRule) {
+  struct Row {
+    const char* minimum;
+    const char* maximum;
+    bool valid;
+  };
+  for (const auto row :
+       {Row{"", "", true}, Row{"0", "", true}, Row{"96.89", "", true}, Row{"1.12345678", "", true},
+        Row{"1000000000000", "", true}, Row{"1.", "", false}, Row{".5", "", false}, Row{"1.123456789", "", false},
+        Row{"-1", "", false}, Row{" 1", "", false}, Row{"1e2", "", false}, Row{"1,000", "", false},
+        Row{"1000000000001", "", false}, Row{"90", "80", false}, Row{"90", "", true}, Row{"", "80", true}}) {
+    store_->setMinimumReturn(row.minimum);
+    store_->setMaximumReturn(row.maximum);
+    EXPECT_EQ(store_->validFilters(), row.valid) << row.minimum << " / " << row.maximum;
+  }
+}
+
+TEST_F(CloudRadarStoreTest, ANoticeWinsOverLoadingAndAnEmptyPageWaits) {
+  readFirstPage(test::emptyPage());
+  EXPECT_EQ(store_->displayState(), CloudRadarDisplayState::waiting);
+  EXPECT_EQ(store_->statusText(), "等待採集資料");
+  servePage(std::string());  // the connection closes without an answer
+  store_->readAllRooms();
+  EXPECT_EQ(store_->displayState(), CloudRadarDisplayState::connecting);  // loading a page of total 0
+  ASSERT_TRUE(settle(2));
+  EXPECT_EQ(store_->displayState(), CloudRadarDisplayState::unavailable);
+  EXPECT_EQ(store_->statusText(), "暫時無法更新");
+}
+
+}  // namespace
+}  // namespace jix::radar
+
+namespace jix::radar {
+namespace {
+
+using test::capturedPage;
+
+TEST_F(CloudRadarStoreTest, FollowedRoomAnswersEmptyRateLimitedAndStale) {
+  readFirstPage();
+  store_->choose("1");
+  ASSERT_TRUE(store_->approve("1", "egyptian-mythology", test::kRevisionA));
+
+  // A 429 of the one-room read backs the whole radar off and drops the switch candidate.
+  servePage(HttpsTestServer::answer(429, "Too Many Requests", {"Content-Type: application/json"}, "{}"));
+  store_->followCurrentRoom("42", "egyptian-mythology");
+  ASSERT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return requestCount() == 2 && !store_->followedLoading(); }));
+  EXPECT_FALSE(store_->confirmed());
+  EXPECT_EQ(store_->notice(), CloudRadarStore::kRateLimitedNotice);
+  EXPECT_EQ(store_->followedNotice(), CloudRadarStore::kRateLimitedNotice);
+  EXPECT_GT(store_->nextAutomaticPollAt(), 0);
+
+  // After the wait, an empty answer with a new revision says the room is not in the cloud.
+  clock_.advanceMs(120'000);
+  auto empty = capturedPage(0, 0);
+  empty.serverTime = clock_.nowMs();
+  *empty.capturedAt = empty.serverTime - 1'000;
+  empty.lastCheckedAt = empty.capturedAt;
+  empty.firstCheckedAt = empty.serverTime - 600'000;
+  empty.revision = test::kRevisionB;
+  servePage(json200(pageBody(empty)));
+  store_->refreshFollowedRoom();
+  ASSERT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return requestCount() == 3 && !store_->followedLoading(); }));
+  EXPECT_EQ(store_->followedNotice(), "雲端資料中沒有這台機台。");
+  EXPECT_FALSE(store_->followedRoom());
+  EXPECT_EQ(store_->followedFailures(), 0);
+  EXPECT_FALSE(store_->followedStale());
+  clock_.advanceMs(6'600'000);
+  EXPECT_TRUE(store_->followedStale());
+}
+
+}  // namespace
+}  // namespace jix::radar
