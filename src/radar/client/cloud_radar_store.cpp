@@ -71,6 +71,18 @@ std::optional<std::string> canonicalNumber(std::string_view number) {
   return JixRoomSwitchApproval::canonicalNumber(number);
 }
 
+// A body decoded as `T`, or nothing when it is no JSON of at most `maxBytes` or misses a key.
+template <typename T>
+std::optional<T> decode(const std::string& body, std::size_t maxBytes) {
+  const auto value = json::parse(body, maxBytes);
+  if (!value) return std::nullopt;
+  try {
+    return T::fromJson(*value);
+  } catch (const json::DecodeError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 class CloudRadarStore::Notifier {
@@ -599,6 +611,17 @@ void CloudRadarStore::reload(std::function<void()> done) {
        [this, taken, done = std::move(done)](Answer answer) mutable { answerPage(taken, std::move(answer), done); });
 }
 
+bool CloudRadarStore::statusAccepted(int status) {
+  if (status == 200) return true;
+  if (status == 429) {
+    rateLimited();
+  } else {
+    state_.notice = status == 401 ? kCredentialRefusedNotice : kStatusFailedNotice;
+  }
+  state_.loading = false;
+  return false;
+}
+
 void CloudRadarStore::failPage(std::uint64_t generation) {
   if (generation != generation_) return;
   auto notify = notifier();
@@ -620,24 +643,8 @@ void CloudRadarStore::answerPage(const Snapshot& taken, Answer answer, std::func
     state_.loading = false;
     return finish();
   }
-  if (answer.status == 429) {
-    rateLimited();
-    state_.loading = false;
-    return finish();
-  }
-  if (answer.status != 200) {
-    state_.notice = answer.status == 401 ? kCredentialRefusedNotice : kStatusFailedNotice;
-    state_.loading = false;
-    return finish();
-  }
-  std::optional<CloudRadarPage> page;
-  if (const auto value = json::parse(answer.body, kMaxPageBytes)) {
-    try {
-      page = CloudRadarPage::fromJson(*value);
-    } catch (const json::DecodeError&) {
-      page.reset();
-    }
-  }
+  if (!statusAccepted(answer.status)) return finish();
+  auto page = decode<CloudRadarPage>(answer.body, kMaxPageBytes);
   if (!page || !page->valid(taken.game, taken.offset, clock_.nowMs()) ||
       !page->matches(state_.period, state_.sort, state_.minimumReturn, state_.maximumReturn, state_.minimumVolume)) {
     failPage(taken.generation);
@@ -784,24 +791,8 @@ void CloudRadarStore::answerManifest(const Snapshot& taken, const std::optional<
     state_.loading = false;
     return finish();
   }
-  if (answer.status == 429) {
-    rateLimited();
-    state_.loading = false;
-    return finish();
-  }
-  if (answer.status != 200) {
-    state_.notice = answer.status == 401 ? kCredentialRefusedNotice : kStatusFailedNotice;
-    state_.loading = false;
-    return finish();
-  }
-  std::optional<CloudRadarManifest> manifest;
-  if (const auto value = json::parse(answer.body, kMaxManifestBytes)) {
-    try {
-      manifest = CloudRadarManifest::fromJson(*value);
-    } catch (const json::DecodeError&) {
-      manifest.reset();
-    }
-  }
+  if (!statusAccepted(answer.status)) return finish();
+  auto manifest = decode<CloudRadarManifest>(answer.body, kMaxManifestBytes);
   const auto& page = *state_.page;
   const auto entry = manifest ? manifest->entryFor(taken.game, page.version, clock_.nowMs()) : std::nullopt;
   if (!entry) {
@@ -1020,14 +1011,7 @@ void CloudRadarStore::answerFollowedRoom(std::uint64_t generation, const std::sh
     scheduleFollowedRetry();
     state_.followedNotice = kCredentialRefusedNotice;
   } else if (answer.status == 200) {
-    std::optional<CloudRadarPage> page;
-    if (const auto value = json::parse(answer.body, kMaxManifestBytes)) {
-      try {
-        page = CloudRadarPage::fromJson(*value);
-      } catch (const json::DecodeError&) {
-        page.reset();
-      }
-    }
+    auto page = decode<CloudRadarPage>(answer.body, kMaxManifestBytes);
     const auto accepted = [&] {
       if (!page || !page->valid(*followedGame_, 0, clock_.nowMs())) return false;
       if (!page->matches("rolling30", "fresh", "", "", "") || page->matched > 1) return false;

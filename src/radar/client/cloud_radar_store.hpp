@@ -254,6 +254,9 @@ class CloudRadarStore {
   void failManifest(std::uint64_t generation);
   void answerPage(const Snapshot& snapshot, Answer answer, std::function<void()> done);
   void failPage(std::uint64_t generation);
+  // The statuses that manifest and page reads judge alike: true for 200; otherwise the notice of
+  // the status (or the rate-limit back-off) is set and loading ends.
+  bool statusAccepted(int status);
 
   bool adoptFollowedRoom(const CloudRadarPage& page);
   [[nodiscard]] bool followedConflict(const CloudRadarRoom& room) const;

@@ -9,7 +9,7 @@
 #include "radar/radar_fixtures.hpp"
 #include "support/https_test_server.hpp"
 #include "support/pump_until.hpp"
-#include "support/temp_dir.hpp"
+#include "support/shared_test_certificate.hpp"
 
 namespace jix::radar {
 namespace {
@@ -56,23 +56,10 @@ platform::json::Value manifestOf(const CloudRadarPage& page) {
 
 class CloudRadarStoreTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    directory_ = new jix::test::TempDir();
-    std::string error;
-    auto made = jix::test::TestCertificate::make(directory_->path(), &error);
-    if (made) certificate_ = new jix::test::TestCertificate(*made);
-    certificateError_ = error;
-  }
-  static void TearDownTestSuite() {
-    delete certificate_;
-    certificate_ = nullptr;
-    delete directory_;
-    directory_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!certificate_) GTEST_SKIP() << "no test certificate: " << certificateError_;
     std::string error;
+    certificate_ = jix::test::sharedTestCertificate(&error);
+    if (!certificate_) GTEST_SKIP() << "no test certificate: " << error;
     server_ = HttpsTestServer::start(
         *certificate_, 0,
         [this](const HttpsTestServer::Request& request) -> std::optional<std::string> {
@@ -135,9 +122,7 @@ class CloudRadarStoreTest : public ::testing::Test {
   std::shared_ptr<JixProfileSession> profile_;
   std::unique_ptr<CloudRadarStore> store_;
 
-  static inline jix::test::TempDir* directory_ = nullptr;
-  static inline jix::test::TestCertificate* certificate_ = nullptr;
-  static inline std::string certificateError_;
+  const jix::test::TestCertificate* certificate_ = nullptr;
 };
 
 TEST_F(CloudRadarStoreTest, ANewStoreIsIdle) {
