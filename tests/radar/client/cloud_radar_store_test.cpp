@@ -600,3 +600,51 @@ TEST_F(CloudRadarStoreTest, FollowedRoomAnswersEmptyRateLimitedAndStale) {
 
 }  // namespace
 }  // namespace jix::radar
+
+namespace jix::radar {
+namespace {
+
+using test::capturedPage;
+
+TEST_F(CloudRadarStoreTest, StreamTimingsAreClamped) {
+  const CloudRadarStore low(clock_, scheduler_, *network_, CloudRadarStoreSettings{"https://localhost", "", {}, 0, 0});
+  EXPECT_EQ(low.streamRenewalNanoseconds(), 100'000'000U);
+  EXPECT_EQ(low.streamRetryBaseNanoseconds(), 100'000'000U);
+  const CloudRadarStore high(clock_, scheduler_, *network_,
+                             CloudRadarStoreSettings{"https://localhost", "", {}, 300'000'000'000, 60'000'000'000});
+  EXPECT_EQ(high.streamRenewalNanoseconds(), 270'000'000'000U);
+  EXPECT_EQ(high.streamRetryBaseNanoseconds(), 30'000'000'000U);
+}
+
+TEST_F(CloudRadarStoreTest, ShowingTheRadarAgainPollsOnceAtOnceAndConnectingAnotherProfileStartsOver) {
+  readFirstPage();
+  serveManifest(json200(platform::json::canonical(manifestOf(capturedPage()))));
+  store_->setRadarVisible(false);
+  store_->setAppActive(false);
+  store_->setRadarVisible(true);
+  scheduler_.runPosted();
+  EXPECT_EQ(requestCount(), 1U);  // the application is still inactive
+  store_->setAppActive(true);
+  scheduler_.runPosted();
+  ASSERT_TRUE(settle(2));
+  EXPECT_EQ(server_->requests()[1].target, kManifestPath);
+  store_->setDockRadarVisible(true);  // already in use: no second wake poll
+  scheduler_.runPosted();
+  jix::test::pumpFor(scheduler_, std::chrono::milliseconds(50));
+  EXPECT_EQ(requestCount(), 2U);
+
+  // The same profile again keeps everything; another one starts from nothing.
+  store_->connect(profile_);
+  EXPECT_TRUE(store_->page());
+  auto other = std::make_shared<JixProfileSession>("k2", "player", vault_);
+  store_->connect(other);
+  EXPECT_FALSE(store_->page());
+  EXPECT_FALSE(store_->hasRequestedRooms());
+  EXPECT_TRUE(store_->connected());
+  // A profile that goes away counts as not connected.
+  other.reset();
+  EXPECT_FALSE(store_->connected());
+}
+
+}  // namespace
+}  // namespace jix::radar
