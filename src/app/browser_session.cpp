@@ -61,8 +61,12 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
       baccarat_(clock_, scheduler_, config_.sites().baccaratOrigins, dataFolder,
                 {features_.t9Video, features_.t9Legacy}),
       rsgRounds_(rsgPolicy_, clock_, scheduler_, dataFolder),
-      cloudRadar_(config_.sites().radarStreamOrigin, hostOf(config_.sites().radarStreamOrigin), false,
-                  kRadarStreamRenewalNanoseconds, kRadarStreamRetryBaseNanoseconds),
+      radarNetwork_(scheduler_),
+      cloudRadar_(clock_, scheduler_, radarNetwork_,
+                  radar::CloudRadarStoreSettings{config_.sites().radarServiceOrigin, config_.sites().radarStreamOrigin,
+                                                 hostOf(config_.sites().radarStreamOrigin),
+                                                 kRadarStreamRenewalNanoseconds, kRadarStreamRetryBaseNanoseconds},
+                  &radarMonitor_),
       strategies_(defaults_, clock_),
       slotSymbols_(
           clock_, symbols::JixSymbolCatalog::load(resources_),
@@ -348,7 +352,12 @@ void BrowserSession::prepareMemberWorkspace() {
     baccarat_.qaNavigate = nullptr;
     baccarat_.qaAcknowledge = nullptr;
   }
-  cloudRadar_.connect(profiles_);
+  if (!radarProfile_ || radarProfile_->profileKey() != *key) {
+    // The game account is not known to the session; the radar only compares it between a request
+    // and its answer, so one value per profile serves.
+    radarProfile_ = std::make_shared<radar::JixProfileSession>(*key, std::string(), radarCredentials_);
+  }
+  cloudRadar_.connect(radarProfile_);
 }
 
 void BrowserSession::openGameWebsite() {

@@ -104,6 +104,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   [[nodiscard]] baccarat::BaccaratStore& baccarat() { return baccarat_; }
   [[nodiscard]] slots::RsgRoundStore& rsgRounds() { return rsgRounds_; }
   [[nodiscard]] radar::CloudRadarStore& cloudRadar() { return cloudRadar_; }
+  // The profile the radar is connected with, for the settings page that takes its credential.
+  [[nodiscard]] const std::shared_ptr<radar::JixProfileSession>& radarProfile() const { return radarProfile_; }
   [[nodiscard]] strategy::JixStrategyStore& strategies() { return strategies_; }
   [[nodiscard]] symbols::SlotSymbolStore& slotSymbols() { return slotSymbols_; }
   [[nodiscard]] radar::JixRoomSwitchStore& roomSwitch() { return roomSwitch_; }
@@ -349,6 +351,12 @@ class BrowserSession final : public platform::web::EngineDelegate {
   slots::PublicAssetsStore publicAssets_;
   baccarat::BaccaratStore baccarat_;
   slots::RsgRoundStore rsgRounds_;
+  // The radar's own HTTPS client, network watch and credential keyring, made before the radar.
+  platform::HttpClient radarNetwork_;
+  radar::GioRadarNetworkMonitor radarMonitor_;
+  radar::SecretServiceRadarCredentialVault radarCredentials_;
+  // The profile the radar reads its credential from; replaced when the profile changes.
+  std::shared_ptr<radar::JixProfileSession> radarProfile_;
   radar::CloudRadarStore cloudRadar_;
   strategy::JixStrategyStore strategies_;
   symbols::SlotSymbolStore slotSymbols_;

@@ -105,6 +105,17 @@ const std::string* HttpResponseHead::header(std::string_view name) const {
   return nullptr;
 }
 
+std::string HttpResponseHead::mimeType() const {
+  const auto* value = header("Content-Type");
+  if (!value) return {};
+  std::string_view type(*value);
+  type = trimmed(type.substr(0, type.find(';')));
+  std::string lower(type);
+  std::ranges::transform(lower, lower.begin(),
+                         [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return lower;
+}
+
 struct HttpClient::Impl {
   struct Command {
     enum class Kind { start, cancel } kind;
@@ -137,6 +148,9 @@ struct HttpClient::Impl {
 
   Impl(Scheduler& scheduler, Options options) : scheduler(scheduler), options(std::move(options)) {
     initialiseCurlOnce();
+    for (const auto& mapping : this->options.connectTo) {
+      if (curl_slist* next = curl_slist_append(connectTo, mapping.c_str())) connectTo = next;
+    }
     multi = curl_multi_init();
     worker = std::jthread([this](std::stop_token stop) { run(stop); });
   }
@@ -150,6 +164,7 @@ struct HttpClient::Impl {
     }
     transfers.clear();
     curl_multi_cleanup(multi);
+    if (connectTo) curl_slist_free_all(connectTo);
   }
 
   void enqueue(Command command) {
@@ -250,6 +265,12 @@ struct HttpClient::Impl {
     }
     set(CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
+    if (request.idleTimeout.count() > 0) {
+      // libcurl counts stalls in whole seconds: less than one byte a second for that long.
+      set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+      set(CURLOPT_LOW_SPEED_TIME, static_cast<long>((request.idleTimeout.count() + 999) / 1000));
+    }
+    if (transfer.owner->connectTo) set(CURLOPT_CONNECT_TO, transfer.owner->connectTo);
     if (request.maxBodyBytes > 0 &&
         request.maxBodyBytes < static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max())) {
       // Refuses an announced oversized body early; the write callback enforces the cap anyway.
@@ -375,6 +396,7 @@ struct HttpClient::Impl {
 
   Scheduler& scheduler;
   Options options;
+  curl_slist* connectTo = nullptr;  // from options.connectTo; read by the worker only after start
   std::shared_ptr<Registry> registry = std::make_shared<Registry>();
   const std::weak_ptr<Registry> weakRegistry = registry;
   HttpRequestId nextId = 1;
@@ -388,6 +410,8 @@ struct HttpClient::Impl {
 
   std::jthread worker;  // last, so it starts after and stops before everything it uses
 };
+
+HttpClient::HttpClient(Scheduler& scheduler) : HttpClient(scheduler, Options()) {}
 
 HttpClient::HttpClient(Scheduler& scheduler, Options options)
     : impl_(std::make_unique<Impl>(scheduler, std::move(options))) {}
@@ -406,7 +430,7 @@ HttpRequestId HttpClient::start(HttpRequest request, HttpHandlers handlers) {
                    [](const HttpHeader& header) { return isHeaderName(header.name) && isHeaderValue(header.value); }) &&
                !(request.body && (request.method == "GET" || request.method == "HEAD")) &&
                request.timeout.count() >= 0 && request.connectTimeout.count() >= 0 &&
-               request.timeout.count() <= std::numeric_limits<long>::max() &&
+               request.idleTimeout.count() >= 0 && request.timeout.count() <= std::numeric_limits<long>::max() &&
                request.connectTimeout.count() <= std::numeric_limits<long>::max();
   if (!valid) {
     impl_->post(id, true, [](HttpHandlers& handlers) {

@@ -37,6 +37,9 @@ struct HttpRequest {
   // overall limit, for streams that end only when the caller cancels them.
   std::chrono::milliseconds timeout{30'000};
   std::chrono::milliseconds connectTimeout{10'000};
+  // The request fails with `timeout` when no byte moves for this long, in whole seconds (rounded
+  // up). Zero means no idle limit.
+  std::chrono::milliseconds idleTimeout{0};
   // Response body bytes beyond this abort the request with `tooLarge`.
   std::size_t maxBodyBytes = 1024 * 1024;
 };
@@ -48,6 +51,9 @@ struct HttpResponseHead {
 
   // The value of the first header with that name, compared without regard to ASCII case.
   [[nodiscard]] const std::string* header(std::string_view name) const;
+  // The media type of `Content-Type` in lower case, without its parameters ("; charset=utf-8") or
+  // surrounding blanks; empty when the header is missing.
+  [[nodiscard]] std::string mimeType() const;
 };
 
 enum class HttpError {
@@ -83,9 +89,15 @@ class HttpClient {
     // A PEM file of certificate authorities to trust instead of the system's. Only tests set it,
     // from a file they made; it is never taken from the environment.
     std::string trustedCertificateAuthorities;
+    // Connections to "host:port" go to another address instead, in libcurl's CONNECT_TO form
+    // ("radar.example:443:127.0.0.1:40123"). The request keeps its host name for TLS and the
+    // Host header, so a test server can stand in for a real host with every address rule intact.
+    // Only tests set it.
+    std::vector<std::string> connectTo{};
   };
 
-  explicit HttpClient(Scheduler& scheduler, Options options = {});
+  explicit HttpClient(Scheduler& scheduler);
+  HttpClient(Scheduler& scheduler, Options options);
   // Stops the worker and abandons every request; no handler runs afterwards.
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;

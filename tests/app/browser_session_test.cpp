@@ -28,7 +28,7 @@ TEST_F(BrowserSessionTest, StartsWithNoPageTheDefaultPortalAndEveryStoreUnbound)
   EXPECT_TRUE(std::filesystem::is_empty(data_.path()));
   EXPECT_EQ(session().cloudRadar().streamOrigin(), "https://radar-stream.example");
   EXPECT_EQ(session().cloudRadar().streamHosts(), std::set<std::string>{"radar-stream.example"});
-  EXPECT_FALSE(session().cloudRadar().streamAllowLocalTest());
+  EXPECT_FALSE(session().cloudRadar().connected());
   EXPECT_EQ(session().cloudRadar().streamRenewalNanoseconds(), 210'000'000'000);
   EXPECT_EQ(session().cloudRadar().streamRetryBaseNanoseconds(), 2'000'000'000);
   EXPECT_TRUE(engine_.calls().empty());
@@ -152,8 +152,9 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   EXPECT_EQ(session().strategies().history().size(), 1U);
   EXPECT_FALSE(session().strategies().historyReadIssue());
   EXPECT_EQ(session().roomSwitch().standIn.calls, std::vector<std::string>{"reset"});
-  EXPECT_EQ(session().cloudRadar().standIn.calls, std::vector<std::string>{"connect"});
-  EXPECT_EQ(session().cloudRadar().standIn.connectedProfile, &profiles_);
+  EXPECT_TRUE(session().cloudRadar().connected());
+  ASSERT_TRUE(session().radarProfile());
+  EXPECT_EQ(session().radarProfile()->profileKey(), kProfileKey);
   EXPECT_FALSE(session().baccarat().qaNavigate);
   EXPECT_FALSE(session().baccarat().qaAcknowledge);
 }
@@ -162,8 +163,8 @@ TEST_F(BrowserSessionTest, PreparingTheSameProfileAgainReloadsOnlyTheSymbolRules
   makeReady();
   startObservingSeth(session());
   session().roomSwitch().standIn.calls.clear();
-  session().cloudRadar().standIn.calls.clear();
   const auto symbolRules = session().slotSymbols().ruleRevision();
+  const auto radarProfile = session().radarProfile();
   // A profile switch resets the baccarat store, which then starts a new reader session.
   const auto baccaratSession = session().baccarat().sessionID();
 
@@ -175,7 +176,9 @@ TEST_F(BrowserSessionTest, PreparingTheSameProfileAgainReloadsOnlyTheSymbolRules
   EXPECT_TRUE(session().roomSwitch().standIn.calls.empty());
   // Neither reset nor switched: the running plan goes on.
   EXPECT_TRUE(session().strategies().enabled());
-  EXPECT_EQ(session().cloudRadar().standIn.calls, std::vector<std::string>{"connect"});
+  // The radar stays connected with the same profile object.
+  EXPECT_EQ(session().radarProfile(), radarProfile);
+  EXPECT_TRUE(session().cloudRadar().connected());
 }
 
 TEST_F(BrowserSessionTest, AProfileIsNotSwitchedWhileAGameWindowRunsButTheFirstOneIs) {
@@ -214,7 +217,7 @@ TEST_F(BrowserSessionTest, ARefusedBaccaratSwitchKeepsTheWorkspaceNotReadyAndSay
   ASSERT_TRUE(store.historySaveFailed());
   // Every switch of the companion ledger ends its reader connection, which starts a new epoch.
   const auto companionEpoch = session().companion().strategyObservationEpoch();
-  session().cloudRadar().standIn.calls.clear();
+  const auto radarProfile = session().radarProfile();
 
   profiles_.key = "ffffffffffffffffffffffff";
   session().prepareMemberWorkspace();
@@ -222,7 +225,7 @@ TEST_F(BrowserSessionTest, ARefusedBaccaratSwitchKeepsTheWorkspaceNotReadyAndSay
   EXPECT_EQ(session().memberNamespace(), kProfileKey);
   EXPECT_EQ(session().message(), "百家樂紀錄尚未保存，請檢查儲存空間後重試。");
   EXPECT_EQ(session().companion().strategyObservationEpoch(), companionEpoch);
-  EXPECT_TRUE(session().cloudRadar().standIn.calls.empty());
+  EXPECT_EQ(session().radarProfile(), radarProfile);
 
   // Once the round can be saved, the switch goes through and the text goes away.
   std::filesystem::remove(directory);
@@ -271,17 +274,17 @@ TEST_F(BrowserSessionTest, OpenGameWebsiteOpensThePortalOnlyWhenReadyAndNothingI
 TEST_F(BrowserSessionTest, RadarPresetsSetTheFilterForTheTwoAtgGamesOnly) {
   session().applyTailRoomFilter(strategy::JixStrategyGame::baccarat);
   session().applyStrategyRoomFilter(strategy::JixStrategyGame::thor1);
-  EXPECT_TRUE(session().cloudRadar().standIn.calls.empty());
+  const auto& radar = session().cloudRadar();
+  const auto filter = [&] {
+    return std::vector<std::string>{radar.game(),          radar.period(),        radar.sort(),
+                                    radar.minimumReturn(), radar.maximumReturn(), radar.minimumVolume()};
+  };
+  EXPECT_EQ(filter(), (std::vector<std::string>{"egyptian-mythology", "rolling30", "fresh", "", "", ""}));
 
   session().applyStrategyRoomFilter(strategy::JixStrategyGame::seth1);
-  EXPECT_EQ(session().cloudRadar().standIn.calls,
-            (std::vector<std::string>{"game|egyptian-mythology", "period|rolling30", "sort|high", "minimumReturn|96.89",
-                                      "maximumReturn|", "minimumVolume|", "filtersChanged|game"}));
-  session().cloudRadar().standIn.calls.clear();
+  EXPECT_EQ(filter(), (std::vector<std::string>{"egyptian-mythology", "rolling30", "high", "96.89", "", ""}));
   session().applyTailRoomFilter(strategy::JixStrategyGame::seth2);
-  EXPECT_EQ(session().cloudRadar().standIn.calls,
-            (std::vector<std::string>{"game|golden-seth", "period|today", "sort|fresh", "minimumReturn|80",
-                                      "maximumReturn|95", "minimumVolume|", "filtersChanged|game"}));
+  EXPECT_EQ(filter(), (std::vector<std::string>{"golden-seth", "today", "fresh", "80", "95", ""}));
 }
 
 // Triggers of the reader stop --------------------------------------------------------------------

@@ -305,3 +305,51 @@ TEST_F(HttpClientTest, DestroyingTheClientAbandonsRequestsInFlight) {
 
 }  // namespace
 }  // namespace jix::platform
+
+namespace jix::platform {
+namespace {
+
+TEST_F(HttpClientTest, ConnectsToTheMappedAddressUnderTheRequestedHostName) {
+  auto server = serve([](const auto&) { return HttpsTestServer::answer(200, "OK", {"Content-Length: 2"}, "ok"); });
+  HttpClient http(scheduler_, HttpClient::Options{certificate_->certificate.string(),
+                                                  {"localhost:443:127.0.0.1:" + std::to_string(server->port())}});
+  Record record;
+  http.start(get("https://localhost/mapped"), record.handlers());
+  ASSERT_TRUE(test::pumpUntil(scheduler_, [&] { return record.result.has_value(); }));
+  EXPECT_EQ(record.result->error, HttpError::none) << record.result->detail;
+  EXPECT_EQ(record.result->head->url, "https://localhost/mapped");
+  ASSERT_EQ(server->requests().size(), 1u);
+  EXPECT_EQ(server->requests()[0].host, "localhost");
+}
+
+TEST_F(HttpClientTest, AnIdleLimitEndsAStalledExchangeBeforeItsOverallLimit) {
+  auto server = serve([](const auto&) { return std::nullopt; });
+  auto http = client();
+  Record record;
+  auto request = get(urlOf(*server));
+  request.timeout = 30s;
+  request.idleTimeout = 1s;
+  http->start(request, record.handlers());
+  // Well before the overall limit: only the idle limit can end it within the pump's time.
+  ASSERT_TRUE(test::pumpUntil(
+      scheduler_, [&] { return record.result.has_value(); }, 10s));
+  EXPECT_EQ(record.result->error, HttpError::timeout);
+}
+
+TEST(HttpResponseHeadMime, DropsParametersAndCase) {
+  struct Row {
+    std::vector<HttpHeader> headers;
+    const char* mime;
+  };
+  for (const auto& row : {Row{{{"Content-Type", "application/json"}}, "application/json"},
+                          Row{{{"content-type", "Application/JSON; charset=utf-8"}}, "application/json"},
+                          Row{{{"Content-Type", " application/json ;charset=x"}}, "application/json"},
+                          Row{{{"Content-Type", "application/json-seq"}}, "application/json-seq"}, Row{{}, ""}}) {
+    HttpResponseHead head;
+    head.headers = row.headers;
+    EXPECT_EQ(head.mimeType(), row.mime);
+  }
+}
+
+}  // namespace
+}  // namespace jix::platform

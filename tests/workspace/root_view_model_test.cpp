@@ -20,16 +20,8 @@ class RootViewModelTest : public test::BrowserSessionTest {
   RootViewModelTest() { model_.emplace(session(), scheduler_, "1.2.3", "45"); }
 
   RootViewModel& model() { return *model_; }
-  std::vector<std::string>& radarCalls() { return session().cloudRadar().standIn.calls; }
   // The last visibility the model reported to the cloud radar.
-  std::optional<bool> lastRadarVisibility() {
-    for (auto it = radarCalls().rbegin(); it != radarCalls().rend(); ++it) {
-      if (*it == "setRadarVisible|true") return true;
-      if (*it == "setRadarVisible|false") return false;
-    }
-    return std::nullopt;
-  }
-  long count(const std::string& call) { return std::count(radarCalls().begin(), radarCalls().end(), call); }
+  bool lastRadarVisibility() { return session().cloudRadar().radarVisible(); }
 
   std::optional<RootViewModel> model_;
 };
@@ -147,11 +139,12 @@ TEST_F(RootViewModelTest, SelectingTheStrategyPageClearsTheSymbolPanelEvenWhenAl
 
 TEST_F(RootViewModelTest, SelectingTheSelectedPageRunsNoChangeHandler) {
   model().select(RootViewModel::kHistory);
-  const auto calls = radarCalls().size();
   int notified = 0;
+  int radarChanges = 0;
   auto connection = model().changed.connect([&] { ++notified; });
+  auto radarConnection = session().cloudRadar().changed.connect([&] { ++radarChanges; });
   model().select(RootViewModel::kHistory);
-  EXPECT_EQ(radarCalls().size(), calls);
+  EXPECT_EQ(radarChanges, 0);
   EXPECT_EQ(notified, 0);
   model().select(7);
   EXPECT_EQ(model().page(), RootViewModel::kHistory);
@@ -161,23 +154,23 @@ TEST_F(RootViewModelTest, EnteringTheRadarMovesTheCloudRadarToTheDetectedCloudGa
   access().setDetectedGame("golden-seth");
   session().cloudRadar().setGame("egyptian-mythology");
   model().select(RootViewModel::kGame);
-  radarCalls().clear();
   model().select(RootViewModel::kRadar);
   EXPECT_EQ(session().cloudRadar().game(), "golden-seth");
-  EXPECT_EQ(count("filtersChanged|game"), 1);
   EXPECT_EQ(lastRadarVisibility(), true);
 
   model().select(RootViewModel::kGame);
   EXPECT_EQ(lastRadarVisibility(), false);
+  // The radar is on the game already: entering again changes nothing of its filter.
+  int radarChanges = 0;
+  auto radarConnection = session().cloudRadar().changed.connect([&] { ++radarChanges; });
   model().select(RootViewModel::kRadar);
-  EXPECT_EQ(count("filtersChanged|game"), 1);
+  EXPECT_EQ(radarChanges, 0);
 }
 
 TEST_F(RootViewModelTest, StrategyOpenRadarKeepsTheFilterItJustApplied) {
   makeReady();
   access().setDetectedGame("golden-seth");
   model().select(RootViewModel::kStrategy);
-  radarCalls().clear();
   model().openRadar(JixStrategyGame::seth1);
   EXPECT_EQ(model().page(), RootViewModel::kRadar);
   EXPECT_TRUE(model().browseSethRadar());
@@ -325,11 +318,12 @@ TEST(RootViewModelVersion, EachPartFallsBackOnItsOwn) {
 }
 
 TEST_F(RootViewModelTest, AppearAndActivityReachTheCloudRadar) {
+  session().cloudRadar().setAppActive(false);
   model().appear(true);
-  EXPECT_EQ(count("setAppActive|true"), 1);
+  EXPECT_TRUE(session().cloudRadar().appActive());
   EXPECT_EQ(lastRadarVisibility(), true);
   model().setApplicationActive(false);
-  EXPECT_EQ(radarCalls().back(), "setAppActive|false");
+  EXPECT_FALSE(session().cloudRadar().appActive());
 }
 
 }  // namespace

@@ -1,93 +1,314 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
-namespace jix {
-class ProfileProvider;
-}
+#include "platform/clock.hpp"
+#include "platform/http_client.hpp"
+#include "platform/observable.hpp"
+#include "platform/scheduler.hpp"
+#include "platform/url.hpp"
+#include "radar/client/cloud_radar_manifest.hpp"
+#include "radar/client/cloud_radar_page.hpp"
+#include "radar/client/cloud_radar_recency.hpp"
+#include "radar/client/jix_profile_session.hpp"
+#include "radar/client/jix_room_switch_approval.hpp"
+#include "radar/client/radar_network_monitor.hpp"
 
 namespace jix::radar {
 
-// Stands in for the cloud radar client until it lands: its construction values and the
-// operations the browser session calls, each recording the call.
+enum class CloudRadarDisplayState { idle, connecting, updating, unavailable, expired, waiting, checking, ready };
+
+// The settings the radar is built with; read once when the store is made.
+struct CloudRadarStoreSettings {
+  static constexpr std::uint64_t kDefaultRenewalNanoseconds = 210'000'000'000;
+  static constexpr std::uint64_t kDefaultRetryBaseNanoseconds = 2'000'000'000;
+
+  // The https origin of the radar service: no user, no path but "/", no query or fragment.
+  std::string serviceOrigin;
+  // The event stream's origin and the hosts a stream address may name.
+  std::string streamOrigin;
+  std::set<std::string> streamHosts;
+  std::uint64_t streamRenewalNanoseconds = kDefaultRenewalNanoseconds;
+  std::uint64_t streamRetryBaseNanoseconds = kDefaultRetryBaseNanoseconds;
+};
+
+// The client of the cloud radar service: the shown page of slot rooms with its filter, the
+// manifest poll with its rate-limit back-off, page reads and paging, the followed room and the
+// switch candidate. One instance lives as long as the browser session. Main thread only.
+//
+// Two time bases are kept apart: the service's milliseconds since 1970 (page fields, compared
+// with the wall clock only for the clock-skew checks) and the local uptime in seconds, which
+// dates receipts, back-off deadlines, recovery delays and data ages.
 class CloudRadarStore {
  public:
-  struct StandIn {
-    std::vector<std::string> calls;
-    const ProfileProvider* connectedProfile = nullptr;
-  };
+  // Notices the radar publishes; every failure keeps the last good page.
+  static constexpr std::string_view kCredentialRefusedNotice = "雲端雷達憑證遭拒絕，請稍後再試。";
+  static constexpr std::string_view kCredentialMissingNotice = "請先在設定中輸入雲端雷達憑證。";
+  static constexpr std::string_view kCredentialMalformedNotice = "雲端雷達憑證格式不正確，請在設定中重新輸入。";
+  static constexpr std::string_view kServiceMisconfiguredNotice = "雲端雷達服務位址設定無效。";
+  static constexpr std::string_view kInvalidFiltersNotice = "請確認篩選數值。";
+  static constexpr std::string_view kStatusFailedNotice = "雲端暫時無法更新。";
+  static constexpr std::string_view kKeptLastNotice = "雲端暫時無法更新，保留上次資料。";
+  static constexpr std::string_view kFilterFailedNotice = "篩選結果暫時無法更新，請稍後再試。";
+  static constexpr std::string_view kRegressedNotice = "房間資料時間不一致，等待重新更新。";
+  static constexpr std::string_view kRateLimitedNotice = "更新額度已達上限，請稍後再試。";
+  static constexpr std::string_view kNetworkLostNotice = "網路已中斷，連線恢復後會自動更新。";
+  static constexpr std::string_view kNetworkBackNotice = "網路已恢復，正在更新房間。";
+  static constexpr std::string_view kNetworkBackHiddenNotice = "網路已恢復，返回雷達後自動更新。";
 
-  StandIn standIn;
+  static constexpr std::size_t kMaxManifestBytes = 32'000;
+  static constexpr std::size_t kMaxPageBytes = 256'000;
+  static constexpr std::int64_t kPollIntervalMs = 60'000;
+  static constexpr std::int64_t kFilterDebounceMs = 500;
 
-  CloudRadarStore(std::string streamOrigin, std::set<std::string> streamHosts, bool streamAllowLocalTest,
-                  std::int64_t streamRenewalNanoseconds, std::int64_t streamRetryBaseNanoseconds)
-      : streamOrigin_(std::move(streamOrigin)),
-        streamHosts_(std::move(streamHosts)),
-        streamAllowLocalTest_(streamAllowLocalTest),
-        streamRenewalNanoseconds_(streamRenewalNanoseconds),
-        streamRetryBaseNanoseconds_(streamRetryBaseNanoseconds) {}
+  // `monitor` reports whether the network is reachable; without one the network is not watched.
+  // Clock, scheduler, HTTP client and monitor must outlive the store.
+  CloudRadarStore(platform::Clock& clock, platform::Scheduler& scheduler, platform::HttpClient& network,
+                  CloudRadarStoreSettings settings, RadarNetworkMonitor* monitor = nullptr);
+  ~CloudRadarStore();
+  CloudRadarStore(const CloudRadarStore&) = delete;
+  CloudRadarStore& operator=(const CloudRadarStore&) = delete;
 
-  void connect(const ProfileProvider& profile) {
-    standIn.calls.push_back("connect");
-    standIn.connectedProfile = &profile;
-  }
+  // Emitted once after every change of the published state.
+  platform::Signal<> changed;
 
-  void setGame(std::string value) { game_ = record("game", std::move(value)); }
-  void setPeriod(std::string value) { period_ = record("period", std::move(value)); }
-  void setSort(std::string value) { sort_ = record("sort", std::move(value)); }
-  void setMinimumReturn(std::string value) { minimumReturn_ = record("minimumReturn", std::move(value)); }
-  void setMaximumReturn(std::string value) { maximumReturn_ = record("maximumReturn", std::move(value)); }
-  void setMinimumVolume(std::string value) { minimumVolume_ = record("minimumVolume", std::move(value)); }
-  void filtersChanged(bool gameChanged) {
-    standIn.calls.push_back(gameChanged ? "filtersChanged|game" : "filtersChanged|-");
-  }
-  // Whether the application is active and whether a cloud radar page is on screen.
-  void setAppActive(bool active) { standIn.calls.push_back(active ? "setAppActive|true" : "setAppActive|false"); }
-  void setRadarVisible(bool visible) {
-    standIn.calls.push_back(visible ? "setRadarVisible|true" : "setRadarVisible|false");
-  }
-  // The two cloud radar games by id.
-  [[nodiscard]] static const std::map<std::string, std::string>& titles() {
-    static const std::map<std::string, std::string> table{{"egyptian-mythology", "戰神賽特"},
-                                                          {"golden-seth", "戰神賽特2 覺醒之力"}};
-    return table;
-  }
+  // --- published state -------------------------------------------------------------------------
+  [[nodiscard]] const std::string& game() const { return state_.game; }
+  [[nodiscard]] const std::string& period() const { return state_.period; }
+  [[nodiscard]] const std::string& sort() const { return state_.sort; }
+  [[nodiscard]] const std::string& minimumReturn() const { return state_.minimumReturn; }
+  [[nodiscard]] const std::string& maximumReturn() const { return state_.maximumReturn; }
+  [[nodiscard]] const std::string& minimumVolume() const { return state_.minimumVolume; }
+  [[nodiscard]] const std::optional<CloudRadarPage>& page() const { return state_.page; }
+  [[nodiscard]] bool hasRequestedRooms() const { return state_.hasRequestedRooms; }
+  [[nodiscard]] bool loading() const { return state_.loading; }
+  [[nodiscard]] bool selectionReady() const { return state_.selectionReady; }
+  [[nodiscard]] bool filtersPending() const { return state_.filtersPending; }
+  [[nodiscard]] bool streamConnected() const { return state_.streamConnected; }
+  [[nodiscard]] const std::string& notice() const { return state_.notice; }
+  [[nodiscard]] const std::optional<std::string>& selected() const { return state_.selected; }
+  [[nodiscard]] const std::optional<std::string>& confirmed() const { return state_.confirmed; }
+  [[nodiscard]] std::int64_t offset() const { return state_.offset; }
+  [[nodiscard]] const std::optional<std::string>& followedNumber() const { return state_.followedNumber; }
+  [[nodiscard]] const std::optional<CloudRadarRoom>& followedRoom() const { return state_.followedRoom; }
+  [[nodiscard]] bool followedLoading() const { return state_.followedLoading; }
+  [[nodiscard]] const std::string& followedNotice() const { return state_.followedNotice; }
 
-  [[nodiscard]] const std::string& game() const { return game_; }
-  [[nodiscard]] const std::string& period() const { return period_; }
-  [[nodiscard]] const std::string& sort() const { return sort_; }
-  [[nodiscard]] const std::string& minimumReturn() const { return minimumReturn_; }
-  [[nodiscard]] const std::string& maximumReturn() const { return maximumReturn_; }
-  [[nodiscard]] const std::string& minimumVolume() const { return minimumVolume_; }
+  [[nodiscard]] const std::string& streamOrigin() const { return settings_.streamOrigin; }
+  [[nodiscard]] const std::set<std::string>& streamHosts() const { return settings_.streamHosts; }
+  [[nodiscard]] std::uint64_t streamRenewalNanoseconds() const { return settings_.streamRenewalNanoseconds; }
+  [[nodiscard]] std::uint64_t streamRetryBaseNanoseconds() const { return settings_.streamRetryBaseNanoseconds; }
+  // False when the configured service origin was refused: then no request is ever built.
+  [[nodiscard]] bool serviceConfigured() const { return serviceOrigin_.has_value(); }
 
-  [[nodiscard]] const std::string& streamOrigin() const { return streamOrigin_; }
-  [[nodiscard]] const std::set<std::string>& streamHosts() const { return streamHosts_; }
-  [[nodiscard]] bool streamAllowLocalTest() const { return streamAllowLocalTest_; }
-  [[nodiscard]] std::int64_t streamRenewalNanoseconds() const { return streamRenewalNanoseconds_; }
-  [[nodiscard]] std::int64_t streamRetryBaseNanoseconds() const { return streamRetryBaseNanoseconds_; }
+  // --- derivations -------------------------------------------------------------------------------
+  [[nodiscard]] static const std::map<std::string, std::string>& titles();
+  [[nodiscard]] std::string title() const;
+  [[nodiscard]] bool isStale() const;
+  [[nodiscard]] bool progressDelayed() const;
+  [[nodiscard]] bool initialScanDelayed() const;
+  [[nodiscard]] std::optional<CloudRadarRecency> recency(std::int64_t checkedAt) const;
+  [[nodiscard]] CloudRadarDisplayState displayState() const;
+  [[nodiscard]] std::string statusText() const;
+  [[nodiscard]] bool canSelectRooms() const;
+  [[nodiscard]] bool roomReadComplete() const;
+  [[nodiscard]] bool validFilters() const;
+  [[nodiscard]] bool roomDataAcceptable(std::string_view number) const;
+  [[nodiscard]] bool canSelectRoom(std::string_view number) const;
+  // The uptime at which the service clock of `next` was current, computed against the shown page.
+  [[nodiscard]] double sourceAgeAnchor(const CloudRadarPage& next) const;
+  [[nodiscard]] bool connected() const { return !profile_.expired(); }
+  // What the workspace and the dock last reported.
+  [[nodiscard]] bool radarVisible() const { return radarVisible_; }
+  [[nodiscard]] bool dockRadarVisible() const { return dockRadarVisible_; }
+  [[nodiscard]] bool appActive() const { return appActive_; }
+
+  // --- connection and use ------------------------------------------------------------------------
+  void connect(const std::shared_ptr<JixProfileSession>& profile);
+  void disconnect();
+  void setRadarVisible(bool visible);
+  void setDockRadarVisible(bool visible);
+  void setAppActive(bool active);
+  void clearFollowedRoom();
+
+  // --- filter and pages --------------------------------------------------------------------------
+  void setGame(std::string value);
+  void setPeriod(std::string value);
+  void setSort(std::string value);
+  void setMinimumReturn(std::string value);
+  void setMaximumReturn(std::string value);
+  void setMinimumVolume(std::string value);
+
+  // The user's read action. `done` runs when its request, if any, has finished.
+  void readAllRooms(std::function<void()> done = {});
+  void reload(std::function<void()> done = {});
+  void filtersChanged(bool gameChanged);
+  void turnPage(std::int64_t delta);
+  // One manifest poll step; `done` runs when it has finished.
+  void pollForUpdates(std::function<void()> done = {});
+  void rateLimited();
+
+  // --- followed room -----------------------------------------------------------------------------
+  void followCurrentRoom(const std::optional<std::string>& number, const std::optional<std::string>& game);
+  void refreshFollowedRoom(std::function<void()> done = {});
+  void retryFollowedRoomIfDue(std::function<void()> done = {});
+  void updateFollowedRoom(const CloudRadarPage& page);
+  [[nodiscard]] std::optional<CloudRadarRecency> followedRecency() const;
+  [[nodiscard]] bool followedStale() const;
+
+  // --- switch candidate --------------------------------------------------------------------------
+  void choose(const std::string& number);
+  std::optional<std::string> recheckCandidate(const std::string& number, std::string_view game);
+  void confirm();
+  void cancel();
+  std::optional<JixRoomSwitchApproval> approve(const std::string& number, std::string_view game,
+                                               std::string_view revision);
+  [[nodiscard]] bool permits(const JixRoomSwitchApproval& approval) const;
+
+  // The event stream is not part of this client yet: the store never reports it connected, and
+  // these keep the places where a stream would start and stop.
+  void startStreamIfPossible() {}
+  void stopStream();
+
+  // For tests: the time the rate-limit wait ends, in uptime seconds (0 when none).
+  [[nodiscard]] double nextAutomaticPollAt() const { return nextAutomaticPollAt_; }
+  [[nodiscard]] std::int64_t followedFailures() const { return followedFailures_; }
+  [[nodiscard]] std::optional<double> followedRetryAt() const { return followedRetryAt_; }
 
  private:
-  std::string record(const char* field, std::string value) {
-    standIn.calls.push_back(std::string(field) + "|" + value);
-    return value;
-  }
+  struct State {
+    std::string game = "egyptian-mythology";
+    std::string period = "rolling30";
+    std::string sort = "fresh";
+    std::string minimumReturn;
+    std::string maximumReturn;
+    std::string minimumVolume;
+    std::optional<CloudRadarPage> page;
+    bool hasRequestedRooms = false;
+    bool loading = false;
+    bool selectionReady = false;
+    bool filtersPending = false;
+    bool streamConnected = false;
+    std::string notice;
+    std::optional<std::string> selected;
+    std::optional<std::string> confirmed;
+    std::int64_t offset = 0;
+    std::optional<std::string> followedNumber;
+    std::optional<CloudRadarRoom> followedRoom;
+    bool followedLoading = false;
+    std::string followedNotice;
 
-  std::string streamOrigin_;
-  std::set<std::string> streamHosts_;
-  bool streamAllowLocalTest_ = false;
-  std::int64_t streamRenewalNanoseconds_ = 0;
-  std::int64_t streamRetryBaseNanoseconds_ = 0;
-  std::string game_;
-  std::string period_;
-  std::string sort_;
-  std::string minimumReturn_;
-  std::string maximumReturn_;
-  std::string minimumVolume_;
+    friend bool operator==(const State&, const State&) = default;
+  };
+
+  // What a page or manifest request must find unchanged when its answer arrives.
+  struct Snapshot {
+    std::uint64_t generation = 0;
+    std::string game;
+    std::int64_t offset = 0;
+    std::string period, sort, minimumReturn, maximumReturn, minimumVolume;
+  };
+
+  // An answer as the reading code sees it: a refusal of transport, head or body, or a status and
+  // body that passed the head and size checks.
+  struct Answer {
+    bool accepted = false;
+    int status = 0;
+    std::string body;
+  };
+
+  // Emits `changed` once at the end of the outermost operation, when the published state differs.
+  class Notifier;
+  friend class Notifier;
+  [[nodiscard]] Notifier notifier();
+
+  template <typename T>
+  void assign(T& field, T value);
+
+  [[nodiscard]] double uptime() const;
+  [[nodiscard]] bool inUse() const;
+  [[nodiscard]] std::shared_ptr<JixProfileSession> profile() const { return profile_.lock(); }
+  // The bearer header for a request, or nothing after publishing why no request can be made.
+  [[nodiscard]] std::optional<std::string> bearer(const JixProfileSession* profile, std::string* why) const;
+  [[nodiscard]] Snapshot snapshot() const;
+  [[nodiscard]] bool filterUnchanged(const Snapshot& snapshot) const;
+  void send(std::string url, const std::string& authorization, std::size_t maxBytes, std::function<void(Answer)> done);
+
+  bool deferForNetwork();
+  bool deferForRateLimit();
+  void pollWhileAppActive(std::function<void()> done);
+  void pollLoopStep();
+  void wakeOnVisibilityChange(bool wasPolling);
+  void networkPathChanged(bool reachable);
+  void scheduleNetworkRecovery();
+
+  void answerManifest(const Snapshot& snapshot, const std::optional<std::string>& revision, Answer answer,
+                      std::function<void()> done);
+  void failManifest(std::uint64_t generation);
+  void answerPage(const Snapshot& snapshot, Answer answer, std::function<void()> done);
+  void failPage(std::uint64_t generation);
+  // The statuses that manifest and page reads judge alike: true for 200; otherwise the notice of
+  // the status (or the rate-limit back-off) is set and loading ends.
+  bool statusAccepted(int status);
+
+  bool adoptFollowedRoom(const CloudRadarPage& page);
+  [[nodiscard]] bool followedConflict(const CloudRadarRoom& room) const;
+  [[nodiscard]] double followedAnchor(const CloudRadarPage& page) const;
+  void scheduleFollowedRetry();
+  void failFollowedRoom();
+  void answerFollowedRoom(std::uint64_t generation, const std::shared_ptr<JixProfileSession>& profile,
+                          const std::string& account, const std::string& number, Answer answer);
+  [[nodiscard]] const CloudRadarRoom* followedOn(const CloudRadarPage& page) const;
+
+  platform::Clock& clock_;
+  platform::Scheduler& scheduler_;
+  platform::HttpClient& network_;
+  CloudRadarStoreSettings settings_;
+  std::optional<platform::Url> serviceOrigin_;
+  RadarNetworkMonitor* monitor_;
+
+  State state_;
+  int notifyDepth_ = 0;
+  std::optional<State> notifyBefore_;
+
+  std::weak_ptr<JixProfileSession> profile_;
+  std::uint64_t generation_ = 0;
+  std::uint64_t followedGeneration_ = 0;
+  std::uint64_t streamEpoch_ = 0;
+
+  std::optional<std::string> followedGame_;
+  std::optional<CloudRadarPage> followedPage_;
+  std::optional<double> followedReceivedAtUptime_;
+  std::optional<std::string> followedAttemptedRevision_;
+  std::optional<double> followedRetryAt_;
+  std::int64_t followedFailures_ = 0;
+
+  bool radarVisible_ = false;
+  bool dockRadarVisible_ = false;
+  bool appActive_ = true;
+  std::int64_t rateLimitCount_ = 0;
+  double nextAutomaticPollAt_ = 0;
+  std::optional<bool> networkReachable_;
+  std::optional<double> lastReconnectAt_;
+  std::optional<double> pageReceivedAtUptime_;
+  std::uint64_t monitorToken_ = 0;
+
+  bool polling_ = false;        // the poll loop runs (between connect and disconnect)
+  std::uint64_t pollLoop_ = 0;  // which connection's loop a finished step belongs to
+  platform::TimerHandle timer_;
+  platform::TimerHandle debounce_;
+  platform::TimerHandle reconnectTask_;
+  std::set<platform::HttpRequestId> requests_;
+
+  // Expires with the store; callbacks of timers and requests hold it weakly.
+  std::shared_ptr<int> alive_ = std::make_shared<int>();
 };
 
 }  // namespace jix::radar

@@ -1,0 +1,1117 @@
+#include "radar/client/cloud_radar_store.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cmath>
+
+#include "platform/json.hpp"
+#include "platform/text.hpp"
+#include "platform/uuid.hpp"
+
+namespace jix::radar {
+
+namespace json = platform::json;
+
+namespace {
+
+constexpr std::string_view kRadarPath = "/functions/v1/jix-radar/v1/radar";
+constexpr std::string_view kNetworkLostFollowedNotice = "網路已中斷，保留上次資料。";
+constexpr std::string_view kFollowedWaitingNotice = "等待雲端房間資料。";
+constexpr std::string_view kFollowedMissingNotice = "雲端資料中沒有這台機台。";
+constexpr std::string_view kFollowedConflictNotice = "目前機台資料不一致，請重新讀取。";
+constexpr std::string_view kFollowedUnreadableNotice = "目前機台暫時無法讀取，稍後自動重試。";
+constexpr std::string_view kFollowedKeptNotice = "更新失敗，保留上次資料，稍後自動重試。";
+
+// Ten years of 365 days, the cap of every shift of a receipt anchor.
+constexpr double kMaxAnchorShiftSeconds = 315'360'000;
+// Clamps of the stream timings, in nanoseconds.
+constexpr std::uint64_t kMinRenewal = 100'000'000, kMaxRenewal = 270'000'000'000;
+constexpr std::uint64_t kMinRetryBase = 100'000'000, kMaxRetryBase = 30'000'000'000;
+
+// Game ids go into request paths: only lowercase letters and hyphens, so that an id can never
+// change which resource is asked for.
+bool isGameId(std::string_view game) {
+  static const platform::text::Pattern pattern("[a-z-]+");
+  return pattern.matches(game);
+}
+
+// Percent-encoding of a query value: everything but the URL's unreserved characters.
+std::string encodeQueryValue(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0f];
+    }
+  }
+  return encoded;
+}
+
+// The service origin as configured, or nothing when it is not a bare https origin on the default
+// port: a user name, a path, a query or a fragment would change where the credential goes.
+std::optional<platform::Url> serviceOriginOf(std::string_view text) {
+  auto url = platform::Url::parse(text);
+  if (!url || !platform::isPlainHttps(*url, platform::HttpsPorts::defaultOnly)) return std::nullopt;
+  if (url->host.empty() || url->path != "/" || url->query || url->fragment) return std::nullopt;
+  return url;
+}
+
+double backoffSeconds(std::int64_t count, double base, double cap) {
+  return std::min(base * std::pow(2.0, static_cast<double>(count - 1)), cap);
+}
+
+std::optional<std::string> canonicalNumber(std::string_view number) {
+  return JixRoomSwitchApproval::canonicalNumber(number);
+}
+
+// A body decoded as `T`, or nothing when it is no JSON of at most `maxBytes` or misses a key.
+template <typename T>
+std::optional<T> decode(const std::string& body, std::size_t maxBytes) {
+  const auto value = json::parse(body, maxBytes);
+  if (!value) return std::nullopt;
+  try {
+    return T::fromJson(*value);
+  } catch (const json::DecodeError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+class CloudRadarStore::Notifier {
+ public:
+  explicit Notifier(CloudRadarStore& store) : store_(store) {
+    if (store_.notifyDepth_++ == 0) store_.notifyBefore_ = store_.state_;
+  }
+  ~Notifier() {
+    if (--store_.notifyDepth_ != 0) return;
+    const bool differs = store_.notifyBefore_ && *store_.notifyBefore_ != store_.state_;
+    store_.notifyBefore_.reset();
+    if (differs) store_.changed.emit();
+  }
+  Notifier(const Notifier&) = delete;
+  Notifier& operator=(const Notifier&) = delete;
+
+ private:
+  CloudRadarStore& store_;
+};
+
+CloudRadarStore::Notifier CloudRadarStore::notifier() { return Notifier(*this); }
+
+template <typename T>
+void CloudRadarStore::assign(T& field, T value) {
+  auto notify = notifier();
+  field = std::move(value);
+}
+
+CloudRadarStore::CloudRadarStore(platform::Clock& clock, platform::Scheduler& scheduler, platform::HttpClient& network,
+                                 CloudRadarStoreSettings settings, RadarNetworkMonitor* monitor)
+    : clock_(clock),
+      scheduler_(scheduler),
+      network_(network),
+      settings_(std::move(settings)),
+      serviceOrigin_(serviceOriginOf(settings_.serviceOrigin)),
+      monitor_(monitor) {
+  settings_.streamRenewalNanoseconds = std::clamp(settings_.streamRenewalNanoseconds, kMinRenewal, kMaxRenewal);
+  settings_.streamRetryBaseNanoseconds = std::clamp(settings_.streamRetryBaseNanoseconds, kMinRetryBase, kMaxRetryBase);
+}
+
+CloudRadarStore::~CloudRadarStore() {
+  if (monitor_) monitor_->stop();
+  for (const auto id : requests_) network_.cancel(id);
+}
+
+// --- derivations ---------------------------------------------------------------------------------
+
+const std::map<std::string, std::string>& CloudRadarStore::titles() {
+  static const std::map<std::string, std::string> table{{"egyptian-mythology", "戰神賽特"},
+                                                        {"golden-seth", "戰神賽特2 覺醒之力"}};
+  return table;
+}
+
+std::string CloudRadarStore::title() const {
+  const auto found = titles().find(state_.game);
+  return found == titles().end() ? "賽特選房" : found->second;
+}
+
+double CloudRadarStore::uptime() const { return static_cast<double>(clock_.uptimeNs()) / 1e9; }
+
+bool CloudRadarStore::isStale() const {
+  const auto& page = state_.page;
+  if (!page || !page->firstCheckedAt || !pageReceivedAtUptime_) return true;
+  if (page->stale) return true;
+  const double elapsedMs = std::max(uptime() - *pageReceivedAtUptime_, 0.0) * 1'000;
+  const double age = static_cast<double>(page->serverTime) - static_cast<double>(*page->firstCheckedAt) + elapsedMs;
+  return age >= static_cast<double>(CloudRadarFormat::kFreshnessMs);
+}
+
+bool CloudRadarStore::progressDelayed() const {
+  const auto& page = state_.page;
+  if (!page || !pageReceivedAtUptime_) return false;
+  const auto progress = CloudRadarScanProgress::of(*page);
+  if (!progress || !progress->updating) return false;
+  const double elapsedMs = std::max(uptime() - *pageReceivedAtUptime_, 0.0) * 1'000;
+  return static_cast<double>(page->serverTime) - static_cast<double>(progress->capturedAt) + elapsedMs > 180'000;
+}
+
+bool CloudRadarStore::initialScanDelayed() const {
+  return state_.page && state_.page->initialScan && progressDelayed();
+}
+
+std::optional<CloudRadarRecency> CloudRadarStore::recency(std::int64_t checkedAt) const {
+  const auto& page = state_.page;
+  if (!page || !pageReceivedAtUptime_ || !page->firstCheckedAt || !page->lastCheckedAt) return std::nullopt;
+  if (checkedAt < *page->firstCheckedAt || checkedAt > *page->lastCheckedAt) return std::nullopt;
+  return CloudRadarRecency::make(page->serverTime, checkedAt, uptime() - *pageReceivedAtUptime_);
+}
+
+CloudRadarDisplayState CloudRadarStore::displayState() const {
+  using enum CloudRadarDisplayState;
+  if (!state_.hasRequestedRooms) return idle;
+  if (!state_.notice.empty()) return unavailable;
+  if (state_.loading) return state_.page && state_.page->total != 0 ? updating : connecting;
+  if (!state_.page) return connecting;
+  if (state_.page->total == 0) return waiting;
+  if (isStale()) return canSelectRooms() ? updating : expired;
+  return state_.selectionReady ? ready : checking;
+}
+
+std::string CloudRadarStore::statusText() const {
+  switch (displayState()) {
+    case CloudRadarDisplayState::idle: return "按下讀取，開始找房";
+    case CloudRadarDisplayState::connecting: return "正在連接雲端雷達";
+    case CloudRadarDisplayState::updating:
+      return isStale() && !state_.loading ? "部分房間已更新，可先選擇" : "正在更新，可先查看";
+    case CloudRadarDisplayState::unavailable: return state_.page ? "暫時無法更新" : "暫時無法連線";
+    case CloudRadarDisplayState::expired: return "資料已過期，等待更新";
+    case CloudRadarDisplayState::waiting:
+      if (!state_.page->initialScan) return "等待採集資料";
+      return initialScanDelayed() ? "暫無新進度，等待恢復" : "正在建立房間資料";
+    case CloudRadarDisplayState::checking: return "房間資料核對中";
+    case CloudRadarDisplayState::ready:
+      if (progressDelayed()) return "暫無新進度，可先查看";
+      return state_.streamConnected ? "已連線・自動更新" : "已讀取雲端資料";
+  }
+  return {};
+}
+
+bool CloudRadarStore::canSelectRooms() const {
+  if (!connected() || !state_.selectionReady || state_.loading || state_.filtersPending || !state_.notice.empty() ||
+      !validFilters()) {
+    return false;
+  }
+  if (!isStale()) return true;
+  return std::ranges::any_of(state_.page->rooms,
+                             [&](const CloudRadarRoom& room) { return roomDataAcceptable(room.number); });
+}
+
+bool CloudRadarStore::roomReadComplete() const {
+  return state_.hasRequestedRooms && !state_.loading && state_.notice.empty() && state_.selectionReady && !isStale() &&
+         state_.page && state_.page->total > 0;
+}
+
+bool CloudRadarStore::validFilters() const {
+  const auto minimum = CloudRadarFormat::filterNumber(state_.minimumReturn, 0);
+  const auto maximum = CloudRadarFormat::filterNumber(state_.maximumReturn, 0);
+  const auto volume = CloudRadarFormat::filterNumber(state_.minimumVolume, 0);
+  if (!minimum || !maximum || !volume) return false;
+  return state_.maximumReturn.empty() || *minimum <= *maximum;
+}
+
+bool CloudRadarStore::roomDataAcceptable(std::string_view number) const {
+  if (!state_.page) return false;
+  const auto* room = state_.page->room(number);
+  if (!room) return false;
+  if (!isStale()) return true;
+  const auto& collection = state_.page->collection;
+  if (!collection || collection->state != "refreshing" || room->checkedAt < collection->startedAt) return false;
+  const auto age = recency(room->checkedAt);
+  return age && age->seconds < CloudRadarRecency::kAttentionSeconds;
+}
+
+bool CloudRadarStore::canSelectRoom(std::string_view number) const {
+  return canSelectRooms() && roomDataAcceptable(number);
+}
+
+double CloudRadarStore::sourceAgeAnchor(const CloudRadarPage& next) const {
+  const double now = uptime();
+  if (!state_.page || state_.page->game != next.game || !pageReceivedAtUptime_) return now;
+  const double lagMs = std::max(now - *pageReceivedAtUptime_, 0.0) * 1'000 +
+                       (static_cast<double>(state_.page->serverTime) - static_cast<double>(next.serverTime));
+  if (!(lagMs > 0)) return now;
+  return now - std::min(lagMs / 1'000, kMaxAnchorShiftSeconds);
+}
+
+bool CloudRadarStore::inUse() const {
+  return state_.hasRequestedRooms && appActive_ && (radarVisible_ || dockRadarVisible_);
+}
+
+// --- connection ----------------------------------------------------------------------------------
+
+void CloudRadarStore::connect(const std::shared_ptr<JixProfileSession>& profile) {
+  assert(scheduler_.isMainThread());
+  if (profile && profile_.lock() == profile && polling_) return;
+  auto notify = notifier();
+  disconnect();
+  profile_ = profile;
+  if (monitor_) {
+    const auto token = ++monitorToken_;
+    monitor_->start([this, alive = std::weak_ptr<int>(alive_), token](bool reachable) {
+      // A monitor replaced or stopped since is not heard any more.
+      if (alive.expired() || token != monitorToken_) return;
+      networkPathChanged(reachable);
+    });
+  }
+  polling_ = true;
+  ++pollLoop_;
+  timer_ = scheduler_.after(0, [this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) pollLoopStep();
+  });
+}
+
+void CloudRadarStore::pollLoopStep() {
+  if (!polling_) return;
+  const auto loop = pollLoop_;
+  pollWhileAppActive([this, alive = std::weak_ptr<int>(alive_), loop] {
+    // The next step starts 60 seconds after this one ended, and only for the same connection.
+    if (alive.expired() || !polling_ || loop != pollLoop_) return;
+    timer_ = scheduler_.after(kPollIntervalMs, [this, alive] {
+      if (!alive.expired()) pollLoopStep();
+    });
+  });
+}
+
+void CloudRadarStore::disconnect() {
+  auto notify = notifier();
+  clearFollowedRoom();
+  stopStream();
+  polling_ = false;
+  timer_.cancel();
+  debounce_.cancel();
+  reconnectTask_.cancel();
+  ++monitorToken_;
+  if (monitor_) monitor_->stop();
+  networkReachable_.reset();
+  lastReconnectAt_.reset();
+  ++generation_;
+  profile_.reset();
+  state_.hasRequestedRooms = false;
+  pageReceivedAtUptime_.reset();
+  state_.page.reset();
+  state_.selected.reset();
+  state_.confirmed.reset();
+  state_.offset = 0;
+  state_.loading = false;
+  state_.selectionReady = false;
+  state_.filtersPending = false;
+  state_.notice.clear();
+  rateLimitCount_ = 0;
+  nextAutomaticPollAt_ = 0;
+}
+
+void CloudRadarStore::clearFollowedRoom() {
+  auto notify = notifier();
+  ++followedGeneration_;
+  followedGame_.reset();
+  state_.followedNumber.reset();
+  state_.followedRoom.reset();
+  followedPage_.reset();
+  followedReceivedAtUptime_.reset();
+  state_.followedLoading = false;
+  state_.followedNotice.clear();
+  followedAttemptedRevision_.reset();
+  followedRetryAt_.reset();
+  followedFailures_ = 0;
+}
+
+void CloudRadarStore::stopStream() {
+  ++streamEpoch_;
+  assign(state_.streamConnected, false);
+}
+
+void CloudRadarStore::setRadarVisible(bool visible) {
+  const bool was = inUse();
+  radarVisible_ = visible;
+  wakeOnVisibilityChange(was);
+}
+
+void CloudRadarStore::setDockRadarVisible(bool visible) {
+  const bool was = inUse();
+  dockRadarVisible_ = visible;
+  wakeOnVisibilityChange(was);
+}
+
+void CloudRadarStore::setAppActive(bool active) {
+  const bool was = inUse();
+  appActive_ = active;
+  wakeOnVisibilityChange(was);
+}
+
+void CloudRadarStore::wakeOnVisibilityChange(bool wasPolling) {
+  if (inUse()) {
+    if (wasPolling || !connected()) return;
+    scheduler_.post([this, alive = std::weak_ptr<int>(alive_)] {
+      if (!alive.expired()) pollWhileAppActive({});
+    });
+    return;
+  }
+  reconnectTask_.cancel();
+  stopStream();
+}
+
+void CloudRadarStore::pollWhileAppActive(std::function<void()> done) {
+  const auto finish = [&done] {
+    if (done) done();
+  };
+  if (!inUse() || !connected()) return finish();
+  {
+    auto notify = notifier();
+    if (deferForNetwork() || deferForRateLimit()) return finish();
+  }
+  pollForUpdates([this, alive = std::weak_ptr<int>(alive_), done = std::move(done)]() mutable {
+    if (alive.expired()) return;
+    retryFollowedRoomIfDue([this, alive, done = std::move(done)] {
+      if (alive.expired()) return;
+      startStreamIfPossible();
+      if (done) done();
+    });
+  });
+}
+
+void CloudRadarStore::networkPathChanged(bool reachable) {
+  if (networkReachable_ == reachable) return;
+  const auto previous = networkReachable_;
+  networkReachable_ = reachable;
+  if (!state_.hasRequestedRooms) return;
+  auto notify = notifier();
+  if (!reachable) {
+    stopStream();
+    reconnectTask_.cancel();
+    debounce_.cancel();
+    ++generation_;
+    state_.loading = false;
+    state_.selectionReady = false;
+    state_.selected.reset();
+    state_.confirmed.reset();
+    if (state_.followedNumber) {
+      state_.followedNotice = kNetworkLostFollowedNotice;
+      if (!state_.followedRoom) followedRetryAt_ = uptime();
+    }
+    state_.notice = kNetworkLostNotice;
+    return;
+  }
+  if (previous != false) return;  // a first verdict of reachable says nothing new
+  if (deferForRateLimit()) return;
+  state_.notice = appActive_ && (radarVisible_ || dockRadarVisible_) ? kNetworkBackNotice : kNetworkBackHiddenNotice;
+  if (inUse() && connected()) scheduleNetworkRecovery();
+}
+
+void CloudRadarStore::scheduleNetworkRecovery() {
+  reconnectTask_.cancel();
+  double delay = 0.5;
+  if (lastReconnectAt_) {
+    const double elapsed = uptime() - *lastReconnectAt_;
+    delay = elapsed >= 0 ? std::max(5 - elapsed, 0.5) : 5;
+  }
+  reconnectTask_ = scheduler_.after(static_cast<std::int64_t>(std::llround(delay * 1'000)),
+                                    [this, alive = std::weak_ptr<int>(alive_)] {
+                                      if (alive.expired()) return;
+                                      if (!inUse() || networkReachable_ != true || !connected()) return;
+                                      lastReconnectAt_ = uptime();
+                                      pollWhileAppActive({});
+                                    });
+}
+
+bool CloudRadarStore::deferForNetwork() {
+  if (networkReachable_ != false) return false;
+  auto notify = notifier();
+  state_.loading = false;
+  state_.selectionReady = false;
+  state_.notice = kNetworkLostNotice;
+  return true;
+}
+
+bool CloudRadarStore::deferForRateLimit() {
+  if (!(uptime() < nextAutomaticPollAt_)) return false;
+  auto notify = notifier();
+  state_.loading = false;
+  state_.selectionReady = false;
+  state_.notice = kRateLimitedNotice;
+  return true;
+}
+
+void CloudRadarStore::rateLimited() {
+  auto notify = notifier();
+  rateLimitCount_ = std::min<std::int64_t>(rateLimitCount_ + 1, 5);
+  nextAutomaticPollAt_ = uptime() + backoffSeconds(rateLimitCount_, 120, 1'800);
+  state_.notice = kRateLimitedNotice;
+}
+
+// --- requests ------------------------------------------------------------------------------------
+
+std::optional<std::string> CloudRadarStore::bearer(const JixProfileSession* profile, std::string* why) const {
+  if (!serviceOrigin_) {
+    *why = kServiceMisconfiguredNotice;
+    return std::nullopt;
+  }
+  if (!profile || !profile->radarCredential()) {
+    *why = kCredentialMissingNotice;
+    return std::nullopt;
+  }
+  // Checked on every request: the credential goes into a header, where a line break would add
+  // headers of the sender's choosing.
+  if (!JixProfileSession::isRadarCredential(*profile->radarCredential())) {
+    *why = kCredentialMalformedNotice;
+    return std::nullopt;
+  }
+  return "Bearer " + *profile->radarCredential();
+}
+
+CloudRadarStore::Snapshot CloudRadarStore::snapshot() const {
+  return Snapshot{generation_, state_.game,          state_.offset,        state_.period,
+                  state_.sort, state_.minimumReturn, state_.maximumReturn, state_.minimumVolume};
+}
+
+bool CloudRadarStore::filterUnchanged(const Snapshot& snapshot) const {
+  return snapshot.game == state_.game && snapshot.offset == state_.offset && snapshot.period == state_.period &&
+         snapshot.sort == state_.sort && snapshot.minimumReturn == state_.minimumReturn &&
+         snapshot.maximumReturn == state_.maximumReturn && snapshot.minimumVolume == state_.minimumVolume;
+}
+
+void CloudRadarStore::send(std::string url, const std::string& authorization, std::size_t maxBytes,
+                           std::function<void(Answer)> done) {
+  using namespace std::chrono_literals;
+  platform::HttpRequest request;
+  request.url = url;
+  request.headers = {{"Authorization", authorization}};
+  request.timeout = 15s;
+  request.idleTimeout = 10s;
+  request.connectTimeout = 10s;
+  request.maxBodyBytes = maxBytes;
+
+  struct Pending {
+    platform::HttpRequestId id = 0;
+    std::function<void(Answer)> done;
+  };
+  auto pending = std::make_shared<Pending>();
+  pending->done = std::move(done);
+  const auto finish = [this, pending](Answer answer) {
+    requests_.erase(pending->id);
+    auto done = std::move(pending->done);
+    if (done) done(std::move(answer));
+  };
+
+  platform::HttpHandlers handlers;
+  handlers.onHead = [this, alive = std::weak_ptr<int>(alive_), url, pending,
+                     finish](const platform::HttpResponseHead& head) {
+    if (alive.expired()) return;
+    // The answer must come from the address asked (redirects are never followed, so a 3xx is
+    // judged here as it stands) and be JSON; anything else is refused before its body is read.
+    if (head.url == url && head.mimeType() == "application/json") return;
+    network_.cancel(pending->id);
+    finish(Answer{});
+  };
+  handlers.onComplete = [alive = std::weak_ptr<int>(alive_), finish](platform::HttpResult result) {
+    if (alive.expired()) return;
+    if (result.error != platform::HttpError::none || !result.head) return finish(Answer{});
+    finish(Answer{true, result.head->status, std::move(result.body)});
+  };
+  pending->id = network_.start(std::move(request), std::move(handlers));
+  requests_.insert(pending->id);
+}
+
+void CloudRadarStore::setGame(std::string value) { assign(state_.game, std::move(value)); }
+
+void CloudRadarStore::setPeriod(std::string value) { assign(state_.period, std::move(value)); }
+
+void CloudRadarStore::setSort(std::string value) { assign(state_.sort, std::move(value)); }
+
+void CloudRadarStore::setMinimumReturn(std::string value) { assign(state_.minimumReturn, std::move(value)); }
+
+void CloudRadarStore::setMaximumReturn(std::string value) { assign(state_.maximumReturn, std::move(value)); }
+
+void CloudRadarStore::setMinimumVolume(std::string value) { assign(state_.minimumVolume, std::move(value)); }
+
+// --- page reads ----------------------------------------------------------------------------------
+
+void CloudRadarStore::readAllRooms(std::function<void()> done) {
+  auto notify = notifier();
+  if (state_.loading) {
+    if (done) done();
+    return;
+  }
+  stopStream();
+  reconnectTask_.cancel();
+  state_.hasRequestedRooms = true;
+  if (deferForNetwork() || deferForRateLimit()) {
+    if (done) done();
+    return;
+  }
+  if (state_.page && state_.page->offset != 0) state_.filtersPending = true;
+  state_.offset = 0;
+  state_.selected.reset();
+  state_.confirmed.reset();
+  reload([this, alive = std::weak_ptr<int>(alive_), done = std::move(done)] {
+    if (alive.expired()) return;
+    startStreamIfPossible();
+    if (done) done();
+  });
+}
+
+void CloudRadarStore::reload(std::function<void()> done) {
+  auto notify = notifier();
+  const auto finish = [&done] {
+    if (done) done();
+  };
+  if (!state_.hasRequestedRooms) return finish();
+  if (deferForNetwork() || deferForRateLimit()) return finish();
+  state_.selectionReady = false;
+  if (!validFilters()) {
+    state_.loading = false;
+    state_.notice = kInvalidFiltersNotice;
+    return finish();
+  }
+  const auto profile = this->profile();
+  if (!profile) {
+    state_.loading = false;
+    return finish();
+  }
+  std::string why;
+  const auto authorization = bearer(profile.get(), &why);
+  if (!authorization) {
+    // Without a usable credential nothing is sent; the notice says what the user must do, where
+    // the page would otherwise wait for an answer that never comes.
+    state_.loading = false;
+    state_.notice = why;
+    return finish();
+  }
+  ++generation_;
+  const auto taken = snapshot();
+  if (!isGameId(taken.game)) {
+    failPage(taken.generation);
+    return finish();
+  }
+  std::string url = serviceOrigin_->originText() + std::string(kRadarPath) + "/" + taken.game;
+  url += "?period=" + encodeQueryValue(taken.period);
+  url += "&sort=" + encodeQueryValue(taken.sort);
+  url += "&min=" + encodeQueryValue(taken.minimumReturn);
+  url += "&max=" + encodeQueryValue(taken.maximumReturn);
+  url += "&volume=" + encodeQueryValue(taken.minimumVolume);
+  url += "&offset=" + platform::text::formatInt(taken.offset);
+  state_.loading = true;
+  state_.notice.clear();
+  send(std::move(url), *authorization, kMaxPageBytes,
+       [this, taken, done = std::move(done)](Answer answer) mutable { answerPage(taken, std::move(answer), done); });
+}
+
+bool CloudRadarStore::statusAccepted(int status) {
+  if (status == 200) return true;
+  if (status == 429) {
+    rateLimited();
+  } else {
+    state_.notice = status == 401 ? kCredentialRefusedNotice : kStatusFailedNotice;
+  }
+  state_.loading = false;
+  return false;
+}
+
+void CloudRadarStore::failPage(std::uint64_t generation) {
+  if (generation != generation_) return;
+  auto notify = notifier();
+  state_.notice = state_.filtersPending ? kFilterFailedNotice : kKeptLastNotice;
+  state_.loading = false;
+}
+
+void CloudRadarStore::answerPage(const Snapshot& taken, Answer answer, std::function<void()> done) {
+  auto notify = notifier();
+  const auto finish = [&done] {
+    if (done) done();
+  };
+  if (taken.generation != generation_) return finish();
+  if (!answer.accepted) {
+    failPage(taken.generation);
+    return finish();
+  }
+  if (!connected() || !filterUnchanged(taken)) {
+    state_.loading = false;
+    return finish();
+  }
+  if (!statusAccepted(answer.status)) return finish();
+  auto page = decode<CloudRadarPage>(answer.body, kMaxPageBytes);
+  if (!page || !page->valid(taken.game, taken.offset, clock_.nowMs()) ||
+      !page->matches(state_.period, state_.sort, state_.minimumReturn, state_.maximumReturn, state_.minimumVolume)) {
+    failPage(taken.generation);
+    return finish();
+  }
+  const CloudRadarPage* shown = state_.page ? &*state_.page : nullptr;
+  if (!page->doesNotRegress(shown)) {
+    state_.selected.reset();
+    state_.confirmed.reset();
+    state_.notice = kRegressedNotice;
+    state_.loading = false;
+    return finish();
+  }
+  if (taken.offset >= 1 && taken.offset >= page->matched) {
+    // The offset lies beyond the rooms that match now: read the last page that has rooms.
+    state_.offset = page->matched == 0 ? 0 : (page->matched - 1) / 100 * 100;
+    state_.selected.reset();
+    state_.confirmed.reset();
+    reload(std::move(done));
+    return;
+  }
+  rateLimitCount_ = 0;
+  nextAutomaticPollAt_ = 0;
+  pageReceivedAtUptime_ = sourceAgeAnchor(*page);
+  state_.page = std::move(page);
+  updateFollowedRoom(*state_.page);
+  state_.selectionReady = state_.page->total >= 1 && (!state_.page->stale || state_.page->collection);
+  state_.filtersPending = false;
+  if (state_.confirmed && !roomDataAcceptable(*state_.confirmed)) state_.confirmed.reset();
+  state_.loading = false;
+  finish();
+}
+
+void CloudRadarStore::filtersChanged(bool gameChanged) {
+  auto notify = notifier();
+  stopStream();
+  debounce_.cancel();
+  reconnectTask_.cancel();
+  state_.offset = 0;
+  state_.selected.reset();
+  state_.confirmed.reset();
+  state_.selectionReady = false;
+  ++generation_;
+  if (gameChanged) {
+    clearFollowedRoom();
+    state_.hasRequestedRooms = false;
+    pageReceivedAtUptime_.reset();
+    state_.page.reset();
+    state_.filtersPending = false;
+    state_.notice.clear();
+    state_.loading = false;
+    return;
+  }
+  if (!state_.hasRequestedRooms) {
+    state_.loading = false;
+    return;
+  }
+  state_.filtersPending = true;
+  if (deferForNetwork() || deferForRateLimit()) return;
+  state_.loading = true;
+  debounce_ = scheduler_.after(kFilterDebounceMs, [this, alive = std::weak_ptr<int>(alive_)] {
+    if (alive.expired()) return;
+    reload([this, alive] {
+      if (!alive.expired()) startStreamIfPossible();
+    });
+  });
+}
+
+void CloudRadarStore::turnPage(std::int64_t delta) {
+  auto notify = notifier();
+  if (!state_.page || state_.loading || state_.filtersPending) return;
+  if (deferForNetwork() || deferForRateLimit()) return;
+  std::int64_t step = 0;
+  std::int64_t next = 0;
+  if (__builtin_mul_overflow(delta, 100, &step) || __builtin_add_overflow(state_.offset, step, &next)) return;
+  if (next < 0 || next >= state_.page->matched) return;
+  stopStream();
+  reconnectTask_.cancel();
+  state_.offset = next;
+  state_.selected.reset();
+  state_.confirmed.reset();
+  state_.selectionReady = false;
+  state_.filtersPending = true;
+  scheduler_.post([this, alive = std::weak_ptr<int>(alive_)] {
+    if (alive.expired()) return;
+    reload([this, alive] {
+      if (!alive.expired()) startStreamIfPossible();
+    });
+  });
+}
+
+// --- manifest ------------------------------------------------------------------------------------
+
+void CloudRadarStore::pollForUpdates(std::function<void()> done) {
+  auto notify = notifier();
+  const auto finish = [&done] {
+    if (done) done();
+  };
+  if (!state_.hasRequestedRooms || state_.loading) return finish();
+  if (deferForNetwork() || deferForRateLimit()) return finish();
+  const auto profile = this->profile();
+  std::string why;
+  const auto authorization = bearer(profile.get(), &why);
+  const auto& page = state_.page;
+  // The manifest can only confirm a page that exists, belongs to the current game and offset and
+  // carries a revision; everything else is read again whole.
+  if (state_.filtersPending || !validFilters() || !profile || !authorization || !page || page->game != state_.game ||
+      page->offset != state_.offset || !page->revision) {
+    reload(std::move(done));
+    return;
+  }
+  ++generation_;
+  const auto taken = snapshot();
+  const auto revision = page->revision;
+  state_.loading = true;
+  state_.selectionReady = false;
+  state_.notice.clear();
+  send(serviceOrigin_->originText() + std::string(kRadarPath), *authorization, kMaxManifestBytes,
+       [this, taken, revision, done = std::move(done)](Answer answer) mutable {
+         answerManifest(taken, revision, std::move(answer), std::move(done));
+       });
+}
+
+void CloudRadarStore::failManifest(std::uint64_t generation) {
+  if (generation != generation_) return;
+  auto notify = notifier();
+  state_.notice = kKeptLastNotice;
+  state_.loading = false;
+}
+
+void CloudRadarStore::answerManifest(const Snapshot& taken, const std::optional<std::string>& revision, Answer answer,
+                                     std::function<void()> done) {
+  auto notify = notifier();
+  const auto finish = [&done] {
+    if (done) done();
+  };
+  if (taken.generation != generation_) return finish();
+  if (!answer.accepted) {
+    failManifest(taken.generation);
+    return finish();
+  }
+  if (!connected() || !filterUnchanged(taken) || !state_.page || !state_.page->revision ||
+      state_.page->revision != revision) {
+    state_.loading = false;
+    return finish();
+  }
+  if (!statusAccepted(answer.status)) return finish();
+  auto manifest = decode<CloudRadarManifest>(answer.body, kMaxManifestBytes);
+  const auto& page = *state_.page;
+  const auto entry = manifest ? manifest->entryFor(taken.game, page.version, clock_.nowMs()) : std::nullopt;
+  if (!entry) {
+    failManifest(taken.generation);
+    return finish();
+  }
+  const bool current = entry->revision && entry->revision == page.revision && entry->capturedAt == page.capturedAt &&
+                       entry->total == page.total && state_.offset == taken.offset && entry->stale == page.stale;
+  if (current) {
+    rateLimitCount_ = 0;
+    nextAutomaticPollAt_ = 0;
+    state_.selectionReady = true;
+    state_.loading = false;
+    return finish();
+  }
+  state_.loading = false;
+  reload([this, alive = std::weak_ptr<int>(alive_), generation = taken.generation, done = std::move(done)] {
+    if (alive.expired()) return;
+    if (generation == generation_) assign(state_.loading, false);
+    if (done) done();
+  });
+}
+
+// --- followed room -------------------------------------------------------------------------------
+
+const CloudRadarRoom* CloudRadarStore::followedOn(const CloudRadarPage& page) const {
+  if (!state_.followedNumber) return nullptr;
+  for (const auto& room : page.rooms) {
+    if (canonicalNumber(room.number) == state_.followedNumber) return &room;
+  }
+  return nullptr;
+}
+
+void CloudRadarStore::followCurrentRoom(const std::optional<std::string>& number,
+                                        const std::optional<std::string>& game) {
+  auto notify = notifier();
+  const auto canonical = number ? canonicalNumber(*number) : std::nullopt;
+  if (!state_.hasRequestedRooms || !game || *game != state_.game || !canonical) {
+    clearFollowedRoom();
+    return;
+  }
+  if (followedGame_ == state_.game && state_.followedNumber == canonical) return;
+  clearFollowedRoom();
+  followedGame_ = state_.game;
+  state_.followedNumber = canonical;
+  if (state_.page && state_.page->total >= 1) {
+    if (adoptFollowedRoom(*state_.page)) return;
+    scheduler_.post([this, alive = std::weak_ptr<int>(alive_)] {
+      if (!alive.expired()) refreshFollowedRoom();
+    });
+    return;
+  }
+  state_.followedNotice = kFollowedWaitingNotice;
+}
+
+bool CloudRadarStore::adoptFollowedRoom(const CloudRadarPage& page) {
+  if (!followedGame_ || *followedGame_ != page.game || !state_.followedNumber) return false;
+  const auto* room = followedOn(page);
+  if (!room || followedConflict(*room)) return false;
+  followedReceivedAtUptime_ = followedAnchor(page);
+  auto record = *room;
+  followedPage_ = page;
+  state_.followedRoom = std::move(record);
+  state_.followedNotice.clear();
+  followedAttemptedRevision_ = page.revision;
+  followedRetryAt_.reset();
+  followedFailures_ = 0;
+  return true;
+}
+
+bool CloudRadarStore::followedConflict(const CloudRadarRoom& room) const {
+  const auto& held = state_.followedRoom;
+  if (!held) return false;
+  if (room.checkedAt != held->checkedAt) return room.checkedAt < held->checkedAt;
+  // The same check time must mean the same record; a different one claiming it is not believed.
+  return !(room == *held);
+}
+
+double CloudRadarStore::followedAnchor(const CloudRadarPage& page) const {
+  const double now = uptime();
+  const double base = sourceAgeAnchor(page);
+  if (!followedPage_ || followedPage_->game != page.game || !followedReceivedAtUptime_) return base;
+  const double off = std::max(now - *followedReceivedAtUptime_, 0.0) * 1'000 +
+                     (static_cast<double>(followedPage_->serverTime) - static_cast<double>(page.serverTime));
+  if (off < 0) return std::min(now, base);
+  return std::min(now - std::min(off / 1'000, kMaxAnchorShiftSeconds), base);
+}
+
+void CloudRadarStore::updateFollowedRoom(const CloudRadarPage& page) {
+  auto notify = notifier();
+  if (!followedGame_ || *followedGame_ != page.game || !state_.followedNumber) return;
+  if (followedPage_ && followedPage_->capturedAt && page.capturedAt && *page.capturedAt < *followedPage_->capturedAt) {
+    return;
+  }
+  if (const auto* listed = followedOn(page); listed && followedConflict(*listed)) {
+    state_.followedNotice = kFollowedConflictNotice;
+    return;
+  }
+  if (adoptFollowedRoom(page)) return;
+
+  const bool due = !followedRetryAt_ || *followedRetryAt_ <= uptime();
+  const auto refreshLater = [this] {
+    scheduler_.post([this, alive = std::weak_ptr<int>(alive_)] {
+      if (!alive.expired()) refreshFollowedRoom();
+    });
+  };
+  bool older = page.firstCheckedAt && followedPage_ && followedPage_->capturedAt &&
+               *followedPage_->capturedAt < *page.firstCheckedAt;
+  bool toLastStep = false;
+  if (!followedPage_ || followedPage_->total == 0 || followedPage_->total != page.total) {
+    if (page.total >= 1) {
+      older = true;
+    } else {
+      toLastStep = true;
+    }
+  }
+  if (!toLastStep && !state_.followedRoom && older) {
+    if (!state_.followedLoading && page.revision != followedAttemptedRevision_ && due) refreshLater();
+    return;
+  }
+  if (!state_.followedLoading && due && state_.followedRoom && followedPage_ && page.firstCheckedAt &&
+      *page.firstCheckedAt > state_.followedRoom->checkedAt && followedPage_->capturedAt && page.capturedAt &&
+      *page.capturedAt > *followedPage_->capturedAt) {
+    refreshLater();
+  }
+}
+
+void CloudRadarStore::scheduleFollowedRetry() {
+  followedFailures_ = std::min<std::int64_t>(followedFailures_ + 1, 4);
+  followedRetryAt_ = uptime() + backoffSeconds(followedFailures_, 60, 300);
+}
+
+void CloudRadarStore::failFollowedRoom() {
+  scheduleFollowedRetry();
+  state_.followedNotice = state_.followedRoom ? kFollowedKeptNotice : kFollowedUnreadableNotice;
+}
+
+void CloudRadarStore::refreshFollowedRoom(std::function<void()> done) {
+  auto notify = notifier();
+  const auto finish = [&done] {
+    if (done) done();
+  };
+  if (state_.followedLoading || !state_.hasRequestedRooms) return finish();
+  if (!followedGame_ || *followedGame_ != state_.game || !state_.followedNumber) return finish();
+  const auto profile = this->profile();
+  if (!profile) {
+    clearFollowedRoom();
+    return finish();
+  }
+  std::string why;
+  const auto authorization = bearer(profile.get(), &why);
+  if (!authorization) {
+    state_.followedNotice = why;
+    return finish();
+  }
+  if (networkReachable_ == false) {
+    followedRetryAt_ = uptime();
+    state_.followedNotice = kNetworkLostFollowedNotice;
+    return finish();
+  }
+  if (uptime() < nextAutomaticPollAt_) {
+    followedRetryAt_ = nextAutomaticPollAt_;
+    state_.followedNotice = kRateLimitedNotice;
+    return finish();
+  }
+  if (!isGameId(*followedGame_)) return finish();
+  const auto generation = followedGeneration_;
+  const auto number = *state_.followedNumber;
+  std::string url = serviceOrigin_->originText() + std::string(kRadarPath) + "/" + *followedGame_ +
+                    "?period=rolling30&sort=fresh&offset=0&room=" + encodeQueryValue(number);
+  state_.followedLoading = true;
+  state_.followedNotice.clear();
+  followedRetryAt_.reset();
+  followedAttemptedRevision_ = state_.page ? state_.page->revision : std::nullopt;
+  send(std::move(url), *authorization, kMaxManifestBytes,
+       [this, generation, profile = std::weak_ptr<JixProfileSession>(profile), account = profile->gameAccount(), number,
+        done = std::move(done)](Answer answer) {
+         answerFollowedRoom(generation, profile.lock(), account, number, std::move(answer));
+         if (done) done();
+       });
+}
+
+void CloudRadarStore::answerFollowedRoom(std::uint64_t generation, const std::shared_ptr<JixProfileSession>& profile,
+                                         const std::string& account, const std::string& number, Answer answer) {
+  if (generation != followedGeneration_) return;
+  auto notify = notifier();
+  if (!answer.accepted) {
+    failFollowedRoom();
+    state_.followedLoading = false;
+    return;
+  }
+  if (followedGame_ != state_.game || state_.followedNumber != number) {
+    state_.followedLoading = false;
+    return;
+  }
+  if (!profile || this->profile() != profile || profile->gameAccount() != account) {
+    clearFollowedRoom();
+    return;
+  }
+  if (answer.status == 429) {
+    rateLimited();
+    state_.selectionReady = false;
+    state_.selected.reset();
+    state_.confirmed.reset();
+    scheduleFollowedRetry();
+    state_.followedNotice = kRateLimitedNotice;
+  } else if (answer.status == 401) {
+    stopStream();
+    state_.selectionReady = false;
+    state_.selected.reset();
+    state_.confirmed.reset();
+    state_.notice = kCredentialRefusedNotice;
+    state_.followedRoom.reset();
+    followedPage_.reset();
+    followedReceivedAtUptime_.reset();
+    scheduleFollowedRetry();
+    state_.followedNotice = kCredentialRefusedNotice;
+  } else if (answer.status == 200) {
+    auto page = decode<CloudRadarPage>(answer.body, kMaxManifestBytes);
+    const auto accepted = [&] {
+      if (!page || !page->valid(*followedGame_, 0, clock_.nowMs())) return false;
+      if (!page->matches("rolling30", "fresh", "", "", "") || page->matched > 1) return false;
+      for (const auto& room : page->rooms) {
+        if (canonicalNumber(room.number) != number) return false;
+      }
+      if (page->matched == 0 && state_.followedRoom && followedPage_ && page->revision == followedPage_->revision) {
+        return false;
+      }
+      if (!page->doesNotRegress(state_.page ? &*state_.page : nullptr)) return false;
+      if (!page->doesNotRegress(followedPage_ ? &*followedPage_ : nullptr)) return false;
+      return page->rooms.empty() || !followedConflict(page->rooms.front());
+    }();
+    if (!accepted) {
+      failFollowedRoom();
+    } else if (!adoptFollowedRoom(*page)) {
+      state_.followedRoom.reset();
+      followedReceivedAtUptime_ = followedAnchor(*page);
+      followedAttemptedRevision_ = page->revision;
+      state_.followedNotice = page->total >= 1 ? kFollowedMissingNotice : kFollowedWaitingNotice;
+      followedPage_ = std::move(page);
+      followedRetryAt_.reset();
+      followedFailures_ = 0;
+    }
+  } else {
+    failFollowedRoom();
+  }
+  state_.followedLoading = false;
+}
+
+void CloudRadarStore::retryFollowedRoomIfDue(std::function<void()> done) {
+  const bool due = inUse() && !state_.loading && state_.notice.empty() && state_.page && state_.page->total >= 1 &&
+                   followedRetryAt_ && *followedRetryAt_ <= uptime() && !state_.followedLoading;
+  if (!due) {
+    if (done) done();
+    return;
+  }
+  refreshFollowedRoom(std::move(done));
+}
+
+std::optional<CloudRadarRecency> CloudRadarStore::followedRecency() const {
+  if (!followedPage_ || !state_.followedRoom || !followedReceivedAtUptime_) return std::nullopt;
+  return CloudRadarRecency::make(followedPage_->serverTime, state_.followedRoom->checkedAt,
+                                 uptime() - *followedReceivedAtUptime_);
+}
+
+bool CloudRadarStore::followedStale() const {
+  if (!followedPage_ || !followedPage_->firstCheckedAt || !followedReceivedAtUptime_ || followedPage_->stale) {
+    return true;
+  }
+  const double age = static_cast<double>(followedPage_->serverTime) -
+                     static_cast<double>(*followedPage_->firstCheckedAt) +
+                     std::max(uptime() - *followedReceivedAtUptime_, 0.0) * 1'000;
+  return age >= static_cast<double>(CloudRadarFormat::kFreshnessMs);
+}
+
+// --- switch candidate ----------------------------------------------------------------------------
+
+void CloudRadarStore::choose(const std::string& number) {
+  if (!canSelectRooms() || !roomDataAcceptable(number)) return;
+  auto notify = notifier();
+  state_.selected = number;
+  state_.confirmed.reset();
+}
+
+std::optional<std::string> CloudRadarStore::recheckCandidate(const std::string& number, std::string_view game) {
+  if (state_.game != game || !state_.page || state_.page->game != game) return std::nullopt;
+  if (!canSelectRooms() || !roomDataAcceptable(number) || !state_.page->revision) return std::nullopt;
+  choose(number);
+  if (state_.selected != number) return std::nullopt;
+  return state_.page->revision;
+}
+
+void CloudRadarStore::confirm() {
+  auto notify = notifier();
+  if (state_.selected && canSelectRooms() && roomDataAcceptable(*state_.selected)) state_.confirmed = state_.selected;
+  state_.selected.reset();
+}
+
+void CloudRadarStore::cancel() { assign(state_.selected, std::optional<std::string>()); }
+
+std::optional<JixRoomSwitchApproval> CloudRadarStore::approve(const std::string& number, std::string_view game,
+                                                              std::string_view revision) {
+  if (state_.game != game || !state_.page || state_.page->game != game) return std::nullopt;
+  if (state_.page->revision != revision || state_.selected != number) return std::nullopt;
+  confirm();
+  if (state_.confirmed != number) return std::nullopt;
+  auto id = platform::Uuid::random().lowercase();
+  std::erase(id, '-');
+  return JixRoomSwitchApproval{std::move(id), state_.game,           state_.page->version,
+                               number,        std::string(revision), clock_.nowMs()};
+}
+
+bool CloudRadarStore::permits(const JixRoomSwitchApproval& approval) const {
+  if (!approval.valid()) return false;
+  if (!canSelectRooms() || !roomDataAcceptable(approval.number)) return false;
+  if (state_.game != approval.game) return false;
+  if (!state_.page || state_.page->game != approval.game || state_.page->version != approval.version) return false;
+  if (state_.page->revision != approval.revision) return false;
+  return state_.confirmed == approval.number;
+}
+
+}  // namespace jix::radar
