@@ -163,6 +163,7 @@ void RootView::renderPage(const RootViewState& state) {
     if (page_) pageArea_.remove_overlay(*page_);
     page_.reset();
     settings_ = nullptr;
+    strategyPage_ = nullptr;
     if (standIn) {
       page_ = std::make_unique<StandInPageView>(
           *standIn, [this](const std::string& action) { WorkspaceStandInPages::perform(model_, action); });
@@ -171,6 +172,10 @@ void RootView::renderPage(const RootViewState& state) {
                                                               [this] { model_.openSimulation(); });
       settings_ = settings.get();
       page_ = std::move(settings);
+    } else if (state.page == RootViewModel::kStrategy) {
+      auto strategyPage = makeStrategyPage(state);
+      strategyPage_ = strategyPage.get();
+      page_ = std::move(strategyPage);
     }
     if (page_) {
       pageArea_.add_overlay(*page_);
@@ -180,6 +185,38 @@ void RootView::renderPage(const RootViewState& state) {
     shownStandIn_ = standIn;
   }
   if (settings_) settings_->render(state.settings);
+  if (strategyPage_) strategyPage_->update(state.detectedGame, state.profileKey, state.strategyOpensSymbols);
+}
+
+std::unique_ptr<strategy::StrategyPlanView> RootView::makeStrategyPage(const RootViewState& state) {
+  auto& store = browser_.strategies();
+  strategy::StrategyPageActions actions{
+      [this] { model_.openGameWebsite(); },
+      [this](strategy::JixStrategyGame game) { model_.openRadar(game); },
+      [this](strategy::JixStrategyGame game) { model_.openTailRadar(game); },
+      [this](strategy::JixStrategyGame game) { model_.openHistory(game); },
+      [this] { model_.openSimulation(); },
+  };
+  auto feeds = [this] {
+    strategy::StrategyPageFeeds feeds;
+    feeds.detectedGame = browser_.detectedGame();
+    feeds.baccaratConnected = browser_.baccarat().connected();
+    feeds.activeTableID = browser_.baccarat().activeTableID();
+    auto& companion = browser_.companion();
+    feeds.companionConnected = companion.connected();
+    feeds.companionGame = companion.game();
+    if (companion.current()) feeds.companionRoom = companion.current()->room;
+    for (const auto game : strategy::kAllStrategyGames) {
+      const std::string raw(strategy::rawValue(game));
+      if (browser_.slotSymbols().profile(raw)) feeds.symbolProfiles.insert(raw);
+    }
+    return feeds;
+  };
+  return std::make_unique<strategy::StrategyPlanView>(
+      strategy::StrategyPlanView::Services{store, store.historyDefaults(), services_.scheduler, strategyWindow_,
+                                           strategy::StrategyPlanRules::configuredSources(services_.resources),
+                                           std::move(feeds), std::move(actions)},
+      state.detectedGame, state.profileKey, state.strategyOpensSymbols);
 }
 
 void RootView::renderSheets(const RootViewState& state) {

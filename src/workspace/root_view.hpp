@@ -17,6 +17,7 @@
 #include "platform/resources.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/web/engine_port.hpp"
+#include "strategy/pages/strategy_plan_view.hpp"
 #include "workspace/clear_website_data_view.hpp"
 #include "workspace/jix_game_pane_model.hpp"
 #include "workspace/jix_game_pane_view.hpp"
@@ -71,6 +72,7 @@ class RootView : public Gtk::Box {
   void render();
   void renderPage(const RootViewState& state);
   void renderSheets(const RootViewState& state);
+  [[nodiscard]] std::unique_ptr<strategy::StrategyPlanView> makeStrategyPage(const RootViewState& state);
   void presentDialog();
   [[nodiscard]] Gtk::Window* window() const;
   void firstMap();
@@ -95,6 +97,10 @@ class RootView : public Gtk::Box {
   std::optional<int> shownPage_;
   std::optional<StandInPageState> shownStandIn_;
   WorkspaceSettingsView* settings_ = nullptr;
+  strategy::StrategyPlanView* strategyPage_ = nullptr;
+  // The strategy page's game selection lives as long as the window, like a window's restored
+  // state, so leaving and reopening the page keeps it.
+  strategy::StrategyWindowMemory strategyWindow_;
 
   std::unique_ptr<LocalSimulation> simulation_;
   std::unique_ptr<SimulationSheetView> simulationSheet_;

@@ -27,7 +27,7 @@ struct StandInPageState {
   friend bool operator==(const StandInPageState&, const StandInPageState&) = default;
 };
 
-// Stands in for the radar, history and strategy pages and for the companion dock until their
+// Stands in for the radar and history pages and for the companion dock until their
 // subsystems land.
 struct WorkspaceStandInPages {
   WorkspaceStandInPages() = delete;
@@ -36,7 +36,6 @@ struct WorkspaceStandInPages {
   static constexpr const char* kRsgRadarId = "rsg-game-radar";
   static constexpr const char* kCloudRadarId = "jix-cloud-radar";
   static constexpr const char* kHistoryId = "jix-round-history";
-  static constexpr const char* kStrategyId = "strategy-plan";
   static constexpr const char* kDockId = "companion-dock";
 
   // Action ids; each is one RootViewModel callback.

@@ -117,7 +117,7 @@ TEST_F(RootViewTest, ControlDigitsSelectPagesAndTheGamePageStaysBuilt) {
   turn();
   EXPECT_EQ(root_->model().page(), RootViewModel::kStrategy);
   EXPECT_FALSE(root_->model().state().strategyOpensSymbols);
-  EXPECT_NE(find("strategy-plan"), nullptr);
+  EXPECT_NE(find("jix-strategy-library"), nullptr);
   EXPECT_EQ(find("game-pane"), pane);
 }
 

@@ -92,6 +92,13 @@ std::string_view StrategyPlanRules::gameSourceID(JixStrategyGame game) {
   return "atg-seth1";
 }
 
+std::vector<JixStrategySource> StrategyPlanRules::configuredSources(const platform::Resources& resources) {
+  const auto text = resources.read("config/strategy_sources.json", JixStrategySourceLinks::kMaxFileBytes);
+  std::optional<JixStrategySourceLinks> links;
+  if (text) links = JixStrategySourceLinks::decode(*text, nullptr);
+  return JixStrategySource::all(links ? *links : JixStrategySourceLinks::placeholders());
+}
+
 std::vector<JixStrategySource> StrategyPlanRules::sources(JixStrategyKind kind, JixStrategyGame game,
                                                           const std::vector<JixStrategySource>& all) {
   const bool seth = game == JixStrategyGame::seth1 || game == JixStrategyGame::seth2;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/jix_theme.hpp"
+#include "platform/resources.hpp"
 #include "strategy/engine/jix_strategy_game.hpp"
 #include "strategy/engine/jix_strategy_kind.hpp"
 #include "strategy/engine/jix_strategy_settings.hpp"
@@ -38,6 +39,10 @@ struct StrategyPlanRules {
   [[nodiscard]] static std::vector<JixStrategyKind> catalogueKinds(JixStrategyGame game);
   // The game's own reference id.
   [[nodiscard]] static std::string_view gameSourceID(JixStrategyGame game);
+  // The fifteen references with the titles and links that the installation configures
+  // (config/strategy_sources.json); neutral titles without links when that file is missing or
+  // does not decode, so the library never shows an unchecked link.
+  [[nodiscard]] static std::vector<JixStrategySource> configuredSources(const platform::Resources& resources);
   // The references shown for a plan on a game, in library order.
   [[nodiscard]] static std::vector<JixStrategySource> sources(JixStrategyKind kind, JixStrategyGame game,
                                                               const std::vector<JixStrategySource>& all);

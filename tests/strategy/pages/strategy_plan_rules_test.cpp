@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/build_config.hpp"
+
 namespace jix::strategy {
 namespace {
 
@@ -137,6 +141,24 @@ TEST(StrategyPlanRulesTest, CentresTheSelectedTileWithinTheScrollableRange) {
   };
   for (const auto& row : rows)
     EXPECT_DOUBLE_EQ(StrategyPlanRules::centredOffset(row.start, row.width, row.viewport, row.content), row.expected);
+}
+
+}  // namespace
+}  // namespace jix::strategy
+
+namespace jix::strategy {
+namespace {
+
+TEST(StrategyPlanRulesTest, ReadsTheShippedReferenceLinksAndFallsBackWithoutThem) {
+  const auto shipped = StrategyPlanRules::configuredSources(platform::Resources(build::kSourceResourcesDirectory));
+  ASSERT_EQ(shipped.size(), 15u);
+  const auto ladder =
+      std::find_if(shipped.begin(), shipped.end(), [](const auto& s) { return s.id == "share-ladder"; });
+  ASSERT_NE(ladder, shipped.end());
+  ASSERT_TRUE(ladder->url);
+  EXPECT_TRUE(ladder->url->starts_with("https://"));
+  for (const auto& source : StrategyPlanRules::configuredSources(platform::Resources("/nonexistent-resources")))
+    EXPECT_FALSE(source.url) << source.id;
 }
 
 }  // namespace
