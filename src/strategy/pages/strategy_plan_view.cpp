@@ -217,7 +217,11 @@ void StrategyPlanView::buildGameSelector(Gtk::Box& page, bool compact, const Str
   // Keep the selection in view whenever the row's size settles (first layout, resizes); the
   // user's own scrolling changes only the value and is left alone.
   scroller->get_hadjustment()->signal_changed().connect([this, alive = std::weak_ptr<int>(alive_)] {
-    if (alive.lock()) centreSelectedGame();
+    // The adjustment changes while the viewport is being laid out; a value set then is lost, so
+    // the centring waits for the layout to finish.
+    Glib::signal_idle().connect_once([this, alive] {
+      if (alive.lock()) centreSelectedGame();
+    });
   });
   selectorScroller_ = scroller;
   page.append(*scroller);
@@ -228,7 +232,8 @@ void StrategyPlanView::centreSelectedGame() {
   auto adjustment = selectorScroller_->get_hadjustment();
   double x = 0;
   double y = 0;
-  Gtk::Widget* row = selectorScroller_->get_child();
+  // Measured against the row itself: the viewport around it has already moved by the offset.
+  Gtk::Widget* row = selectedTile_->get_parent();
   if (!row || !selectedTile_->translate_coordinates(*row, 0, 0, x, y)) return;
   if (adjustment->get_page_size() <= 0) return;
   // GTK 4.8 has no scroll-to-child: the offset that centres the tile is set directly.

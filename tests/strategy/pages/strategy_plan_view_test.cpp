@@ -8,6 +8,7 @@
 
 #include <gdkmm/display.h>
 #include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/settings.h>
@@ -20,6 +21,7 @@
 #include "platform/clock.hpp"
 #include "platform/manual_scheduler.hpp"
 #include "strategy/engine/jix_strategy_history.hpp"
+#include "strategy/pages/strategy_quick_stop_view.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
 
@@ -229,6 +231,10 @@ TEST_F(StrategyPlanViewTest, RunningPlanAndRecommendationCardScreenshots) {
   EXPECT_NE(find("gods-signal-plans"), nullptr);
   click("gods-plan-custom");
   EXPECT_NE(find("gods-custom-settings"), nullptr);
+  double x = 0;
+  double y = 0;
+  ASSERT_TRUE(find("gods-signal-plans")->translate_coordinates(*view_->get_child(), 0, 0, x, y));
+  view_->get_vadjustment()->set_value(y);
   shoot("gods-war");
 }
 
@@ -238,6 +244,25 @@ TEST_F(StrategyPlanViewTest, NarrowWindowUsesTheCompactVariants) {
   EXPECT_NE(find("strategy-game-waiting"), nullptr);
   EXPECT_NE(find("gods-signal-plans"), nullptr);
   shoot("narrow");
+}
+
+}  // namespace
+}  // namespace jix::strategy
+
+namespace jix::strategy {
+namespace {
+
+TEST(StrategyQuickStopTest, EndsTheRunningPlan) {
+  platform::FakeClock clock{kT0};
+  platform::MemoryDefaults defaults;
+  JixStrategyStore store{defaults, clock};
+  ASSERT_TRUE(store.start(JixStrategyGame::seth1, JixStrategyKind::observe30, {}));
+  StrategyQuickStop stop(store);
+  EXPECT_EQ(stop.get_name(), "strategy-stop-header");
+  std::string problem;
+  EXPECT_TRUE(test::hasAccessibleLabel(stop, "結束觀察", &problem)) << problem;
+  g_signal_emit_by_name(stop.gobj(), "clicked");
+  EXPECT_FALSE(store.enabled());
 }
 
 }  // namespace
