@@ -143,7 +143,7 @@ void GodsWarPlanPicker::render() {
         [this] { model_.startCustom(); }, model_.valid()));
   }
 
-  auto& rules = kit::disclosure("規則與來源", false, {});
+  auto& rules = kit::disclosure("規則與來源", rulesOpen_, [this](bool open) { rulesOpen_ = open; });
   Gtk::Box& body = kit::column(8);
   body.set_margin_top(10);
   body.append(

@@ -23,6 +23,8 @@ class GodsWarPlanPicker : public Gtk::Box {
  private:
   GodsWarPlanPickerModel model_;
   bool compact_;
+  // The rules disclosure stays as the user left it across the picker's redraws.
+  bool rulesOpen_ = false;
   std::optional<JixStrategySource> providerSource_;
   platform::Connection modelConnection_;
   platform::Connection storeConnection_;

@@ -173,6 +173,19 @@ void StrategyPlanView::render() {
       40);
 }
 
+Gtk::Expander& StrategyPlanView::viewDisclosure(std::string_view title, const std::string& key, std::string_view id) {
+  return kit::disclosure(
+      title, openDisclosures_.contains(key),
+      [this, key](bool open) {
+        if (open) {
+          openDisclosures_.insert(key);
+        } else {
+          openDisclosures_.erase(key);
+        }
+      },
+      id);
+}
+
 void StrategyPlanView::buildHeader(Gtk::Box& page, const StrategyPageBlocks& blocks, bool compact) {
   if (blocks.header) {
     auto* header = Gtk::make_managed<JixModuleHeaderWidget>();
@@ -405,7 +418,7 @@ void StrategyPlanView::buildPlans(Gtk::Box& page, const StrategyPageBlocks& bloc
   }
   if (blocks.collection) {
     Gtk::Box& panel = kit::panel(page, JixColourKey::gold, false, 16, 0);
-    auto& group = kit::disclosure("收藏：回囤覺醒三段式", false, {});
+    auto& group = viewDisclosure("收藏：回囤覺醒三段式", "collection:" + raw);
     Gtk::Box& body = kit::column(12);
     body.set_margin_top(10);
     body.append(kit::text("低注觀察 → 獎項分段 → 記錄爆獎。各段 50 轉；SUP／BIG 門檻、加值單位與換房條件尚待核對。",
@@ -449,7 +462,8 @@ void StrategyPlanView::buildRecommendation(Gtk::Box& page) {
     card.append(kit::actionButton("查看打法", "arrow.down.circle", {JixColourKey::accent, false, true},
                                   "strategy-history-open", [this, kind = s.top->kind] { model_.openPlan(kind); }));
     if (!s.comparison.empty()) {
-      auto& group = kit::disclosure("比較其他打法", false, {}, "strategy-history-comparison");
+      auto& group =
+          viewDisclosure("比較其他打法", "comparison:" + std::string(rawValue(game)), "strategy-history-comparison");
       Gtk::Box& rows = kit::column(8);
       rows.set_margin_top(8);
       for (const auto& other : s.comparison) {
@@ -798,7 +812,8 @@ Gtk::Widget& StrategyPlanView::strategyCard(JixStrategyKind kind) {
   card.append(kit::actionButton(
       active ? "重新啟用觀察" : "啟用觀察", {}, {tint, true, false}, "strategy-start-" + raw,
       [this, kind] { model_.startCatalogue(kind); }, model_.validSettings(), active ? "arrow.clockwise" : "bolt.fill"));
-  auto& about = kit::disclosure("玩法與來源", false, {});
+  auto& about =
+      viewDisclosure("玩法與來源", "sources:" + std::string(rawValue(game)) + ":" + raw, "strategy-sources-" + raw);
   Gtk::Box& body = kit::column(12);
   body.set_margin_top(10);
   body.append(

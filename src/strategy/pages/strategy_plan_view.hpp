@@ -3,10 +3,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtkmm/box.h>
+#include <gtkmm/expander.h>
 #include <gtkmm/scrolledwindow.h>
 
 #include "platform/coalesced_redraw.hpp"
@@ -67,6 +69,8 @@ class StrategyPlanView : public Gtk::ScrolledWindow {
   Gtk::Widget& slotPlanCard(JixStrategyKind kind);
   Gtk::Widget& standardPlans(double width);
   Gtk::Widget& strategyCard(JixStrategyKind kind);
+  // A disclosure whose open state the page keeps across its redraws, under `key`.
+  Gtk::Expander& viewDisclosure(std::string_view title, const std::string& key, std::string_view id = {});
   void centreSelectedGame();
   void scrollTo(const std::string& name);
 
@@ -79,6 +83,7 @@ class StrategyPlanView : public Gtk::ScrolledWindow {
   Gtk::ScrolledWindow* selectorScroller_ = nullptr;
   Gtk::Widget* selectedTile_ = nullptr;
   double lastWidth_ = -1;
+  std::set<std::string, std::less<>> openDisclosures_;
   int seenActivation_ = 0;
   int seenScrollRequest_ = 0;
   platform::CoalescedRedraw redraw_;

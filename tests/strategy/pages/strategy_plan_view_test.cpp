@@ -11,6 +11,7 @@
 #include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/expander.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
@@ -168,6 +169,20 @@ TEST_F(StrategyPlanViewTest, TypingAnAmountKeepsTheFieldFocusedAcrossRedraws) {
   EXPECT_TRUE(focus == again || focus->is_ancestor(*again));
   EXPECT_EQ(view_->model().draft().base, "12");
   EXPECT_EQ(SlotPlanDrafts::load(kOwner, "egyptian-mythology", defaults_)->base, "12");
+}
+
+TEST_F(StrategyPlanViewTest, OpenedDisclosuresStayOpenWhenTheStorePublishes) {
+  show("egyptian-mythology");
+  auto* sources = dynamic_cast<Gtk::Expander*>(find("strategy-sources-observe30"));
+  ASSERT_NE(sources, nullptr);
+  sources->set_expanded(true);
+  ASSERT_TRUE(store_.start(JixStrategyGame::seth2, JixStrategyKind::observe30, {}));  // any publication
+  turn();
+  sources = dynamic_cast<Gtk::Expander*>(find("strategy-sources-observe30"));
+  ASSERT_NE(sources, nullptr);
+  EXPECT_TRUE(sources->get_expanded());
+  const auto texts = test::shownTexts(*sources);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "攻略 · 賽特一代"), texts.end());
 }
 
 TEST_F(StrategyPlanViewTest, BaccaratShowsThePacePickerAndTheContextNotice) {
