@@ -29,6 +29,8 @@ struct StrategyPageFeeds {
   std::optional<std::string> companionRoom;
   // Raw ids of the games the symbol catalogue has a profile for.
   std::set<std::string, std::less<>> symbolProfiles;
+
+  friend bool operator==(const StrategyPageFeeds&, const StrategyPageFeeds&) = default;
 };
 
 // The window's memory of the page: the selection survives the page being rebuilt, per window.

@@ -107,7 +107,9 @@ void StrategyPlanView::update(const std::optional<std::string>& detectedGame,
   model_.detectedGameChanged(detectedGame);
   model_.profileKeyChanged(profileKey);
   model_.opensSymbolsChanged(opensSymbols);
-  redraw_.request();
+  // The session publishes on every reader message; the page is laid out again only when what it
+  // shows of the neighbouring stores moved (its own model and the strategy store ask by themselves).
+  if (services_.feeds && services_.feeds() != shownFeeds_) redraw_.request();
 }
 
 void StrategyPlanView::renderNow() {
@@ -138,6 +140,7 @@ void StrategyPlanView::render() {
   lastWidth_ = measured > 0 ? measured : -1;
   const bool compact = width < StrategyPlanModel::kCompactWidth;
   const StrategyPageFeeds feeds = services_.feeds ? services_.feeds() : StrategyPageFeeds{};
+  shownFeeds_ = feeds;
   const StrategyPageBlocks blocks = model_.blocks(feeds, width);
   content_.set_margin(compact ? 16 : 22);
 
@@ -260,6 +263,8 @@ void StrategyPlanView::scrollTo(const std::string& name) {
   double x = 0;
   double y = 0;
   if (!target->translate_coordinates(content_, 0, 0, x, y)) return;
+  // The page's padding lies outside the content box but inside the scrolled area.
+  y += content_.get_margin_top();
   auto adjustment = get_vadjustment();
   adjustment->set_value(std::clamp(y, 0.0, std::max(0.0, adjustment->get_upper() - adjustment->get_page_size())));
 }

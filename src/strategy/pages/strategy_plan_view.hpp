@@ -84,6 +84,7 @@ class StrategyPlanView : public Gtk::ScrolledWindow {
   Gtk::Widget* selectedTile_ = nullptr;
   double lastWidth_ = -1;
   std::set<std::string, std::less<>> openDisclosures_;
+  StrategyPageFeeds shownFeeds_;
   int seenActivation_ = 0;
   int seenScrollRequest_ = 0;
   platform::CoalescedRedraw redraw_;

@@ -154,6 +154,23 @@ TEST_F(StrategyPlanViewTest, SlotGameShowsItsCardsAndStartsTheGuard) {
   EXPECT_EQ(find("strategy-history-recommendation"), nullptr);
 }
 
+TEST_F(StrategyPlanViewTest, AcceptedStartScrollsTheStatusCardToTheTop) {
+  show("egyptian-mythology", 1100);
+  window_->set_default_size(1100, 700);
+  turn();
+  auto adjustment = view_->get_vadjustment();
+  adjustment->set_value(adjustment->get_upper());
+  turn();
+  click("strategy-start-sessionGuard");
+  turn();
+  double x = 0;
+  double y = 0;
+  ASSERT_TRUE(find("strategy-status")->translate_coordinates(*view_->get_child(), 0, 0, x, y));
+  // The viewport's coordinates are those of the visible area: the card's top is its top.
+  EXPECT_NEAR(y, 0, 1.0);
+  EXPECT_GT(adjustment->get_value(), 0);
+}
+
 TEST_F(StrategyPlanViewTest, TypingAnAmountKeepsTheFieldFocusedAcrossRedraws) {
   show("egyptian-mythology");
   auto* entry = dynamic_cast<Gtk::Entry*>(find("slot-ladder-base"));
