@@ -16,6 +16,13 @@ StrategyPlanModel::StrategyPlanModel(JixStrategyStore& store, platform::Defaults
 
 void StrategyPlanModel::notify() { changed.emit(); }
 
+template <typename T>
+void StrategyPlanModel::assign(T& field, T value) {
+  if (field == value) return;
+  field = std::move(value);
+  notify();
+}
+
 // Lifecycle ------------------------------------------------------------------------------------
 
 void StrategyPlanModel::appear(const std::optional<std::string>& detectedGame,
@@ -88,25 +95,16 @@ void StrategyPlanModel::toggleSettings() {
   notify();
 }
 
-#define JIX_SETTER(name, field)                         \
-  void StrategyPlanModel::name(decltype(field) value) { \
-    if (field == value) return;                         \
-    field = std::move(value);                           \
-    notify();                                           \
-  }
-
-JIX_SETTER(setRoundLimit, roundLimit_)
-JIX_SETTER(setZeroLimit, zeroLimit_)
-JIX_SETTER(setPayoutMultiple, payoutMultiple_)
-JIX_SETTER(setLossText, lossText_)
-JIX_SETTER(setProfitText, profitText_)
-JIX_SETTER(setSpendText, spendText_)
-JIX_SETTER(setShowGuardSettings, showGuardSettings_)
-JIX_SETTER(setMorePlansExpanded, morePlansExpanded_)
-JIX_SETTER(setGuardZeroPayout, guardZeroPayout_)
-JIX_SETTER(setGuardBigWin, guardBigWin_)
-
-#undef JIX_SETTER
+void StrategyPlanModel::setRoundLimit(int value) { assign(roundLimit_, std::move(value)); }
+void StrategyPlanModel::setZeroLimit(int value) { assign(zeroLimit_, std::move(value)); }
+void StrategyPlanModel::setPayoutMultiple(double value) { assign(payoutMultiple_, std::move(value)); }
+void StrategyPlanModel::setLossText(std::string value) { assign(lossText_, std::move(value)); }
+void StrategyPlanModel::setProfitText(std::string value) { assign(profitText_, std::move(value)); }
+void StrategyPlanModel::setSpendText(std::string value) { assign(spendText_, std::move(value)); }
+void StrategyPlanModel::setShowGuardSettings(bool value) { assign(showGuardSettings_, std::move(value)); }
+void StrategyPlanModel::setMorePlansExpanded(bool value) { assign(morePlansExpanded_, std::move(value)); }
+void StrategyPlanModel::setGuardZeroPayout(bool value) { assign(guardZeroPayout_, std::move(value)); }
+void StrategyPlanModel::setGuardBigWin(bool value) { assign(guardBigWin_, std::move(value)); }
 
 void StrategyPlanModel::setPace(JixBaccaratPace value) {
   const std::string raw(rawValue(value));

@@ -191,6 +191,9 @@ class StrategyPlanModel {
 
  private:
   void notify();
+  // Sets a field and notifies, unless it already holds the value.
+  template <typename T>
+  void assign(T& field, T value);
   void selectedGameDidChange();
   bool startAndCount(JixStrategyGame game, JixStrategyKind kind, const JixStrategySettings& settings);
 
