@@ -299,3 +299,29 @@ TEST(StrategyQuickStopTest, EndsTheRunningPlan) {
 
 }  // namespace
 }  // namespace jix::strategy
+
+namespace jix::strategy {
+namespace {
+
+TEST(StrategyStatusCardTest, CompactVariantLeavesOutPlaceFiguresAndButtons) {
+  platform::FakeClock clock{kT0};
+  platform::ManualScheduler scheduler{clock};
+  platform::MemoryDefaults defaults;
+  JixStrategyStore store{defaults, clock};
+  ASSERT_TRUE(store.start(JixStrategyGame::seth1, JixStrategyKind::sessionGuard, {}));
+  StrategyStatusCard compact(store, scheduler, true);
+  compact.render("1234");
+  EXPECT_NE(test::findWidget(compact, "strategy-live-card"), nullptr);
+  EXPECT_NE(test::findWidget(compact, "strategy-live-headline"), nullptr);
+  for (const char* id : {"strategy-current-place", "strategy-live-net", "strategy-plan-progress", "strategy-pause",
+                         "strategy-stop", "guard-live-spend"}) {
+    EXPECT_EQ(test::findWidget(compact, id), nullptr) << id;
+  }
+  StrategyStatusCard regular(store, scheduler, false);
+  regular.render("1234");
+  for (const char* id : {"strategy-current-place", "strategy-plan-progress", "strategy-pause", "guard-live-spend"})
+    EXPECT_NE(test::findWidget(regular, id), nullptr) << id;
+}
+
+}  // namespace
+}  // namespace jix::strategy
