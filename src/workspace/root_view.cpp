@@ -7,10 +7,7 @@
 #include <gtkmm/shortcutcontroller.h>
 #include <gtkmm/shortcuttrigger.h>
 
-#include <gtkmm/scrolledwindow.h>
-
 #include "gtk/widget_support.hpp"
-#include "symbols/slot_symbol_plan_picker_view.hpp"
 #include "workspace/radar_workbench_view.hpp"
 #include "workspace/stand_in_page_view.hpp"
 #include "workspace/workspace_stand_in_pages.hpp"
@@ -169,18 +166,22 @@ void RootView::renderPage(const RootViewState& state) {
     if (page_) pageArea_.remove_overlay(*page_);
     page_.reset();
     settings_ = nullptr;
+    strategyPage_ = nullptr;
     if (baccaratRadar) {
       page_ = std::make_unique<RadarWorkbench>(browser_.baccarat(), browser_.defaults(), browser_.clock(),
                                                services_.scheduler, [this] { model_.openGame(); });
     } else if (standIn) {
       page_ = std::make_unique<StandInPageView>(
           *standIn, [this](const std::string& action) { WorkspaceStandInPages::perform(model_, action); });
-      if (state.page == RootViewModel::kStrategy) page_ = withSymbolEditor(std::move(page_), state.detectedGame);
     } else if (state.page == RootViewModel::kSettings) {
       auto settings = std::make_unique<WorkspaceSettingsView>([this] { model_.requestClearWebsiteData(); },
                                                               [this] { model_.openSimulation(); });
       settings_ = settings.get();
       page_ = std::move(settings);
+    } else if (state.page == RootViewModel::kStrategy) {
+      auto strategyPage = makeStrategyPage(state);
+      strategyPage_ = strategyPage.get();
+      page_ = std::move(strategyPage);
     }
     if (page_) {
       pageArea_.add_overlay(*page_);
@@ -191,25 +192,38 @@ void RootView::renderPage(const RootViewState& state) {
     shownBaccaratRadar_ = baccaratRadar;
   }
   if (settings_) settings_->render(state.settings);
+  if (strategyPage_) strategyPage_->update(state.detectedGame, state.profileKey, state.strategyOpensSymbols);
 }
 
-std::unique_ptr<Gtk::Widget> RootView::withSymbolEditor(std::unique_ptr<Gtk::Widget> page,
-                                                        const std::optional<std::string>& game) {
-  auto& store = paneModel_.slotSymbols();
-  const auto profile = game ? store.profile(*game) : std::nullopt;
-  if (!profile) return page;
-  // The strategy page holds the symbol rule editor of the game in view; another game gets a new
-  // editor, since the page is rebuilt when the game changes.
-  auto column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 16);
-  column->set_margin(24);
-  column->append(*Gtk::manage(page.release()));
-  auto* editor = Gtk::make_managed<symbols::SlotSymbolPlanPickerView>(store, *profile, false);
-  editor->set_name("symbols-" + profile->game);
-  column->append(*editor);
-  auto scroll = std::make_unique<Gtk::ScrolledWindow>();
-  scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-  scroll->set_child(*column);
-  return scroll;
+std::unique_ptr<strategy::StrategyPlanView> RootView::makeStrategyPage(const RootViewState& state) {
+  auto& store = browser_.strategies();
+  strategy::StrategyPageActions actions{
+      [this] { model_.openGameWebsite(); },
+      [this](strategy::JixStrategyGame game) { model_.openRadar(game); },
+      [this](strategy::JixStrategyGame game) { model_.openTailRadar(game); },
+      [this](strategy::JixStrategyGame game) { model_.openHistory(game); },
+      [this] { model_.openSimulation(); },
+  };
+  auto feeds = [this] {
+    strategy::StrategyPageFeeds feeds;
+    feeds.detectedGame = browser_.detectedGame();
+    feeds.baccaratConnected = browser_.baccarat().connected();
+    feeds.activeTableID = browser_.baccarat().activeTableID();
+    auto& companion = browser_.companion();
+    feeds.companionConnected = companion.connected();
+    feeds.companionGame = companion.game();
+    if (companion.current()) feeds.companionRoom = companion.current()->room;
+    for (const auto game : strategy::kAllStrategyGames) {
+      const std::string raw(strategy::rawValue(game));
+      if (browser_.slotSymbols().profile(raw)) feeds.symbolProfiles.insert(raw);
+    }
+    return feeds;
+  };
+  return std::make_unique<strategy::StrategyPlanView>(
+      strategy::StrategyPlanView::Services{store, store.historyDefaults(), services_.scheduler, strategyWindow_,
+                                           strategy::StrategyPlanRules::configuredSources(services_.resources),
+                                           std::move(feeds), std::move(actions), &paneModel_.slotSymbols()},
+      state.detectedGame, state.profileKey, state.strategyOpensSymbols);
 }
 
 void RootView::renderSheets(const RootViewState& state) {

@@ -17,6 +17,7 @@
 #include "platform/resources.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/web/engine_port.hpp"
+#include "strategy/pages/strategy_plan_view.hpp"
 #include "workspace/clear_website_data_view.hpp"
 #include "workspace/jix_game_pane_model.hpp"
 #include "workspace/jix_game_pane_view.hpp"
@@ -70,10 +71,8 @@ class RootView : public Gtk::Box {
   void buildWorkspace();
   void render();
   void renderPage(const RootViewState& state);
-  // The strategy page with the symbol rule editor of `game` below it, when the game has one.
-  std::unique_ptr<Gtk::Widget> withSymbolEditor(std::unique_ptr<Gtk::Widget> page,
-                                                const std::optional<std::string>& game);
   void renderSheets(const RootViewState& state);
+  [[nodiscard]] std::unique_ptr<strategy::StrategyPlanView> makeStrategyPage(const RootViewState& state);
   void presentDialog();
   [[nodiscard]] Gtk::Window* window() const;
   void firstMap();
@@ -99,6 +98,10 @@ class RootView : public Gtk::Box {
   std::optional<StandInPageState> shownStandIn_;
   bool shownBaccaratRadar_ = false;
   WorkspaceSettingsView* settings_ = nullptr;
+  strategy::StrategyPlanView* strategyPage_ = nullptr;
+  // The strategy page's game selection lives as long as the window, like a window's restored
+  // state, so leaving and reopening the page keeps it.
+  strategy::StrategyWindowMemory strategyWindow_;
 
   std::unique_ptr<LocalSimulation> simulation_;
   std::unique_ptr<SimulationSheetView> simulationSheet_;

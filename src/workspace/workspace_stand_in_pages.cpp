@@ -39,13 +39,6 @@ std::optional<StandInPageState> WorkspaceStandInPages::page(const RootViewState&
         page.actions.push_back({kClearHistoryGame, "返回目前戰報"});
       }
       return page;
-    case RootViewModel::kStrategy:
-      page = {kStrategyId,
-              "打法",
-              {"目前遊戲：" + gameText(state.detectedGame)},
-              {{kOpenGame, "開啟遊戲"}, {kOpenSimulation, "三段式模擬"}}};
-      if (state.strategyOpensSymbols) page.details.push_back("符號訊號");
-      return page;
     default: return std::nullopt;
   }
 }

@@ -27,15 +27,13 @@ struct StandInPageState {
   friend bool operator==(const StandInPageState&, const StandInPageState&) = default;
 };
 
-// Stands in for the RSG and cloud radars, the history and strategy pages and the companion dock
-// until their subsystems land.
+// Stands in for the RSG and cloud radars and the history page until their subsystems land.
 struct WorkspaceStandInPages {
   WorkspaceStandInPages() = delete;
 
   static constexpr const char* kRsgRadarId = "rsg-game-radar";
   static constexpr const char* kCloudRadarId = "jix-cloud-radar";
   static constexpr const char* kHistoryId = "jix-round-history";
-  static constexpr const char* kStrategyId = "strategy-plan";
   static constexpr const char* kDockId = "companion-dock";
 
   // Action ids; each is one RootViewModel callback.

@@ -145,7 +145,7 @@ TEST_F(RootViewTest, ControlDigitsSelectPagesAndTheGamePageStaysBuilt) {
   turn();
   EXPECT_EQ(root_->model().page(), RootViewModel::kStrategy);
   EXPECT_FALSE(root_->model().state().strategyOpensSymbols);
-  EXPECT_NE(find("strategy-plan"), nullptr);
+  EXPECT_NE(find("jix-strategy-library"), nullptr);
   EXPECT_EQ(find("game-pane"), pane);
 }
 
@@ -156,14 +156,14 @@ TEST_F(RootViewTest, TheStrategyPageHoldsTheSymbolEditorOfTheGameInView) {
   turn();
   root_->model().openSymbols();
   turn();
-  EXPECT_NE(find("strategy-plan"), nullptr);
+  EXPECT_NE(find("jix-strategy-library"), nullptr);
   EXPECT_EQ(find("symbol-plan-picker"), nullptr);  // no game in view
 
   openGameWindow(test::kRsgGameUrl);
   access().setDetectedGame("PowerOfThor");
   root_->model().openSymbols();
   turn();
-  EXPECT_NE(find("strategy-plan"), nullptr);
+  EXPECT_NE(find("jix-strategy-library"), nullptr);
   EXPECT_NE(find("symbols-PowerOfThor"), nullptr);
   EXPECT_NE(find("symbol-select-hammer"), nullptr);
 }

@@ -30,21 +30,21 @@ TEST_F(WorkspaceStandInPagesTest, EachPageStandsInUnderItsFutureIdentifier) {
     const char* id;
   };
   for (const Row& row : {Row{0, std::nullopt, "jix-cloud-radar"}, Row{0, "PowerOfThor", "rsg-game-radar"},
-                         Row{2, std::nullopt, "jix-round-history"}, Row{4, std::nullopt, "strategy-plan"}}) {
+                         Row{2, std::nullopt, "jix-round-history"}}) {
     access().setDetectedGame(row.game);
     model_.select(row.page);
     const auto page = WorkspaceStandInPages::page(model_.state());
     ASSERT_TRUE(page) << row.id;
     EXPECT_EQ(page->id, row.id);
   }
-  // The live-baccarat radar, the game and the settings are real pages.
+  // The live-baccarat radar, the strategy page, the game and the settings are real pages.
   access().setDetectedGame("T9-Baccarat");
   model_.select(RootViewModel::kRadar);
   EXPECT_FALSE(WorkspaceStandInPages::page(model_.state()));
-  model_.select(RootViewModel::kGame);
-  EXPECT_FALSE(WorkspaceStandInPages::page(model_.state()));
-  model_.select(RootViewModel::kSettings);
-  EXPECT_FALSE(WorkspaceStandInPages::page(model_.state()));
+  for (const int page : {RootViewModel::kStrategy, RootViewModel::kGame, RootViewModel::kSettings}) {
+    model_.select(page);
+    EXPECT_FALSE(WorkspaceStandInPages::page(model_.state())) << page;
+  }
 }
 
 TEST_F(WorkspaceStandInPagesTest, TheCloudRadarOffersTheWayBackOnlyWhenBrowsingFromAGameRadar) {

@@ -1,0 +1,261 @@
+#include "strategy/pages/strategy_page_widget.hpp"
+
+#include <algorithm>
+
+#include <glibmm/markup.h>
+#include <gtk/gtk.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/image.h>
+#include <gtkmm/root.h>
+#include <gtkmm/switch.h>
+#include <gtkmm/togglebutton.h>
+#include <gtkmm/window.h>
+
+#include "gtk/widget_support.hpp"
+#include "workspace/look/jix_button_styles_widget.hpp"
+#include "workspace/look/jix_panel_widget.hpp"
+
+namespace jix::strategy::kit {
+namespace {
+
+void applyFont(Gtk::Widget& widget, Font font) {
+  switch (font) {
+    case Font::body: break;
+    case Font::headline: widget.add_css_class("heading"); break;
+    case Font::subheadline: break;
+    case Font::subheadlineBold: widget.add_css_class("heading"); break;
+    case Font::caption: widget.add_css_class("caption"); break;
+    case Font::captionBold: widget.add_css_class("caption-heading"); break;
+    case Font::title3: widget.add_css_class("title-3"); break;
+  }
+}
+
+void applyTint(Gtk::Widget& widget, std::optional<JixColourKey> tint) {
+  if (!tint) return;
+  if (*tint == JixColourKey::secondary) {
+    widget.add_css_class("jix-secondary");
+  } else {
+    widget.add_css_class(JixTheme::tintClass(*tint));
+  }
+}
+
+}  // namespace
+
+Gtk::Label& text(std::string_view value, Font font, std::optional<JixColourKey> tint, int lines) {
+  auto* label = Gtk::make_managed<Gtk::Label>(gtk::toUstring(value));
+  label->set_xalign(0);
+  label->set_halign(Gtk::Align::FILL);
+  if (lines == 1) {
+    label->set_ellipsize(Pango::EllipsizeMode::END);
+  } else {
+    label->set_wrap(true);
+    label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+    if (lines > 1) {
+      label->set_lines(lines);
+      label->set_ellipsize(Pango::EllipsizeMode::END);
+    }
+  }
+  applyFont(*label, font);
+  applyTint(*label, tint);
+  return *label;
+}
+
+Gtk::Label& figure(std::string_view value, int points, std::optional<JixColourKey> tint, bool bold) {
+  auto* label = Gtk::make_managed<Gtk::Label>();
+  label->set_markup("<span font_size='" + std::to_string(points) + "pt' weight='" + (bold ? "bold" : "600") +
+                    "' font_features='tnum'>" + Glib::Markup::escape_text(gtk::toUstring(value)) + "</span>");
+  label->set_xalign(0);
+  label->set_ellipsize(Pango::EllipsizeMode::END);
+  applyTint(*label, tint);
+  return *label;
+}
+
+Gtk::Widget& symbol(std::string_view name, std::optional<JixColourKey> tint, int pixels) {
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  gtk::setSymbol(*image, name);
+  image->set_pixel_size(pixels);
+  applyTint(*image, tint);
+  gtk::hideFromAccessibility(*image);
+  return *image;
+}
+
+Gtk::Box& symbolText(std::string_view name, std::string_view value, Font font, std::optional<JixColourKey> tint) {
+  Gtk::Box& box = row(6);
+  box.append(symbol(name, tint));
+  Gtk::Label& label = text(value, font, tint);
+  label.set_hexpand(true);
+  box.append(label);
+  return box;
+}
+
+Gtk::Box& column(int spacing) { return *Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, spacing); }
+
+Gtk::Box& row(int spacing) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, spacing);
+  return *box;
+}
+
+Gtk::Widget& spacer() {
+  auto* box = Gtk::make_managed<Gtk::Box>();
+  box->set_hexpand(true);
+  return *box;
+}
+
+Gtk::Box& panel(Gtk::Box& parent, JixColourKey tint, bool highlighted, int padding, int spacing, std::string_view id) {
+  auto* card = Gtk::make_managed<JixPanelWidget>();
+  card->render(JixPanel{tint, highlighted});
+  if (!id.empty()) card->set_name(gtk::toUstring(id));
+  Gtk::Box& content = column(spacing);
+  content.set_margin(padding);
+  card->append(content);
+  parent.append(*card);
+  return content;
+}
+
+Gtk::Button& actionButton(std::string_view title, std::string_view leading, const JixActionButtonStyle& style,
+                          std::string_view id, std::function<void()> action, bool enabled, std::string_view trailing) {
+  auto* button = Gtk::make_managed<JixActionButton>(style);
+  Gtk::Box& content = row(8);
+  content.set_halign(Gtk::Align::FILL);
+  if (!leading.empty()) content.append(symbol(leading));
+  auto* label = Gtk::make_managed<Gtk::Label>(gtk::toUstring(title));
+  label->set_ellipsize(Pango::EllipsizeMode::END);
+  label->set_hexpand(true);
+  label->set_xalign(trailing.empty() ? 0.5F : 0.0F);
+  content.append(*label);
+  if (!trailing.empty()) content.append(symbol(trailing));
+  button->set_child(content);
+  if (!id.empty()) button->set_name(gtk::toUstring(id));
+  gtk::setAccessibleLabel(*button, title);
+  // The label fills the button, but the button takes only the width its row gives it.
+  button->set_hexpand(false);
+  button->set_sensitive(enabled);
+  button->signal_clicked().connect(std::move(action));
+  return *button;
+}
+
+Gtk::Button& plainButton(Gtk::Widget& child, std::string_view id, std::function<void()> action) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->add_css_class("flat");
+  button->set_child(child);
+  if (!id.empty()) button->set_name(gtk::toUstring(id));
+  button->signal_clicked().connect(std::move(action));
+  return *button;
+}
+
+Gtk::Box& segmented(const std::vector<std::string>& titles, std::optional<std::size_t> active,
+                    std::function<void(std::size_t)> choose, std::string_view id) {
+  Gtk::Box& box = row(0);
+  box.add_css_class("linked");
+  if (!id.empty()) box.set_name(gtk::toUstring(id));
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    auto* toggle = Gtk::make_managed<Gtk::ToggleButton>(gtk::toUstring(titles[i]));
+    toggle->set_active(active == i);
+    toggle->set_hexpand(true);
+    toggle->signal_clicked().connect([toggle, choose, i, active] {
+      // A click on the active segment keeps it active; a click elsewhere chooses.
+      if (active == i) {
+        toggle->set_active(true);
+        return;
+      }
+      choose(i);
+    });
+    box.append(*toggle);
+  }
+  return box;
+}
+
+Gtk::Box& labelledSegmented(std::string_view title, const std::vector<std::string>& titles,
+                            std::optional<std::size_t> active, std::function<void(std::size_t)> choose,
+                            std::string_view id) {
+  Gtk::Box& box = column(6);
+  box.append(text(title, Font::subheadline));
+  box.append(segmented(titles, active, std::move(choose), id));
+  return box;
+}
+
+Gtk::Box& switchRow(std::string_view title, bool value, std::function<void(bool)> change, std::string_view id) {
+  Gtk::Box& box = row(8);
+  Gtk::Label& label = text(title, Font::body);
+  label.set_hexpand(true);
+  box.append(label);
+  auto* toggle = Gtk::make_managed<Gtk::Switch>();
+  toggle->set_active(value);
+  toggle->set_valign(Gtk::Align::CENTER);
+  if (!id.empty()) toggle->set_name(gtk::toUstring(id));
+  gtk::setAccessibleLabel(*toggle, title);
+  toggle->property_active().signal_changed().connect([toggle, change] { change(toggle->get_active()); });
+  box.append(*toggle);
+  return box;
+}
+
+Gtk::Box& amountField(std::string_view title, std::string_view value, std::string_view placeholder, std::string_view id,
+                      std::function<void(std::string)> change, Font titleFont) {
+  Gtk::Box& box = column(6);
+  box.append(
+      text(title, titleFont, titleFont == Font::caption ? std::optional(JixColourKey::secondary) : std::nullopt));
+  auto* entry = Gtk::make_managed<Gtk::Entry>();
+  entry->set_text(gtk::toUstring(value));
+  entry->set_placeholder_text(gtk::toUstring(placeholder));
+  entry->set_input_purpose(Gtk::InputPurpose::NUMBER);
+  entry->set_size_request(-1, 44);
+  if (!id.empty()) entry->set_name(gtk::toUstring(id));
+  gtk::setAccessibleLabel(*entry, title);
+  entry->signal_changed().connect([entry, change] { change(entry->get_text()); });
+  box.append(*entry);
+  return box;
+}
+
+Gtk::Expander& disclosure(std::string_view title, bool expanded, std::function<void(bool)> toggled,
+                          std::string_view id) {
+  auto* expander = Gtk::make_managed<Gtk::Expander>();
+  Gtk::Label& label = text(title, Font::subheadlineBold);
+  expander->set_label_widget(label);
+  expander->set_expanded(expanded);
+  if (!id.empty()) expander->set_name(gtk::toUstring(id));
+  if (toggled) {
+    expander->property_expanded().signal_changed().connect([expander, toggled] { toggled(expander->get_expanded()); });
+  }
+  return *expander;
+}
+
+Gtk::Widget& sourceLink(const JixStrategySource& source, Font font) {
+  if (!source.url) return text(source.title, font);
+  auto* label = Gtk::make_managed<Gtk::Label>(gtk::toUstring(source.title));
+  label->set_xalign(0);
+  label->set_wrap(true);
+  applyFont(*label, font);
+  label->add_css_class(JixTheme::tintClass(JixColourKey::accent));
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->add_css_class("flat");
+  button->set_halign(Gtk::Align::START);
+  button->set_child(*label);
+  gtk::setAccessibleLabel(*button, source.title);
+  // The links were checked as https addresses when the configuration was read; the browser the
+  // user chose opens them, never this process.
+  button->signal_clicked().connect([button, url = *source.url] {
+    auto* window = dynamic_cast<Gtk::Window*>(button->get_root());
+    gtk_show_uri(window ? window->gobj() : nullptr, url.c_str(), GDK_CURRENT_TIME);
+  });
+  return *button;
+}
+
+Gtk::Widget& bar(double fraction, JixColourKey tint, int height) {
+  auto* area = Gtk::make_managed<Gtk::DrawingArea>();
+  area->set_content_height(height);
+  area->set_hexpand(true);
+  const double value = std::clamp(fraction, 0.0, 1.0);
+  area->set_draw_func([value, tint](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int h) {
+    gtk::roundedRectanglePath(cairo, 0, 0, width, h, h / 2.0);
+    gtk::setSourceColour(cairo, JixColourKey::secondary, 0.18);
+    cairo->fill();
+    if (value <= 0) return;
+    gtk::roundedRectanglePath(cairo, 0, 0, width * value, h, h / 2.0);
+    gtk::setSourceColour(cairo, tint);
+    cairo->fill();
+  });
+  gtk::hideFromAccessibility(*area);
+  return *area;
+}
+
+}  // namespace jix::strategy::kit

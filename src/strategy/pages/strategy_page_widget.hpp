@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/expander.h>
+#include <gtkmm/label.h>
+
+#include "platform/jix_theme.hpp"
+#include "strategy/engine/jix_strategy_source.hpp"
+#include "workspace/look/jix_button_styles.hpp"
+
+// Small builders the strategy pages lay their blocks out with. The pages rebuild their blocks
+// from the model on every redraw, so each builder makes managed widgets and returns them.
+namespace jix::strategy::kit {
+
+// Text styles of the pages, from the default theme's type scale.
+enum class Font { body, headline, subheadline, subheadlineBold, caption, captionBold, title3 };
+
+// A label aligned to the leading edge, wrapping unless `lines` is 1.
+Gtk::Label& text(std::string_view value, Font font = Font::body, std::optional<JixColourKey> tint = std::nullopt,
+                 int lines = 0);
+// A label in a fixed point size and weight (bold unless told), for the pages' large figures.
+Gtk::Label& figure(std::string_view value, int points, std::optional<JixColourKey> tint = std::nullopt,
+                   bool bold = true);
+// A symbol beside a text.
+Gtk::Box& symbolText(std::string_view symbol, std::string_view value, Font font,
+                     std::optional<JixColourKey> tint = std::nullopt);
+Gtk::Widget& symbol(std::string_view name, std::optional<JixColourKey> tint = std::nullopt, int pixels = 16);
+
+Gtk::Box& column(int spacing);
+Gtk::Box& row(int spacing);
+Gtk::Widget& spacer();
+// A card on the standard panel; the returned box is its padded content.
+Gtk::Box& panel(Gtk::Box& parent, JixColourKey tint, bool highlighted, int padding, int spacing,
+                std::string_view id = {});
+
+// An action button whose label is a text with an optional leading and trailing symbol.
+Gtk::Button& actionButton(std::string_view title, std::string_view leading, const JixActionButtonStyle& style,
+                          std::string_view id, std::function<void()> action, bool enabled = true,
+                          std::string_view trailing = {});
+// A plain, flat button around a child.
+Gtk::Button& plainButton(Gtk::Widget& child, std::string_view id, std::function<void()> action);
+
+// A row of linked toggles of which exactly one is active.
+Gtk::Box& segmented(const std::vector<std::string>& titles, std::optional<std::size_t> active,
+                    std::function<void(std::size_t)> choose, std::string_view id = {});
+// A title over a segmented picker.
+Gtk::Box& labelledSegmented(std::string_view title, const std::vector<std::string>& titles,
+                            std::optional<std::size_t> active, std::function<void(std::size_t)> choose,
+                            std::string_view id = {});
+Gtk::Box& switchRow(std::string_view title, bool value, std::function<void(bool)> change, std::string_view id);
+// A title over a text field that reports every edit.
+Gtk::Box& amountField(std::string_view title, std::string_view value, std::string_view placeholder, std::string_view id,
+                      std::function<void(std::string)> change, Font titleFont = Font::subheadline);
+// A disclosure group; `toggled` hears the new state.
+Gtk::Expander& disclosure(std::string_view title, bool expanded, std::function<void(bool)> toggled,
+                          std::string_view id = {});
+// A reference title that opens its https link in the user's browser, or plain text without one.
+Gtk::Widget& sourceLink(const JixStrategySource& source, Font font);
+// A thin progress bar of `fraction` (0…1) in a tint.
+Gtk::Widget& bar(double fraction, JixColourKey tint, int height = 6);
+
+}  // namespace jix::strategy::kit

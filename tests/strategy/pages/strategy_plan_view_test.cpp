@@ -1,0 +1,327 @@
+// The strategy library page over a real strategy store under Xvfb: the named blocks for a slot and
+// a baccarat game, typing into an amount field across redraws, and PNGs of the page's states in
+// the build tree (screenshots/strategy-*.png) for a reviewer to look at.
+#include "strategy/pages/strategy_plan_view.hpp"
+
+#include <filesystem>
+#include <memory>
+
+#include <gdkmm/display.h>
+#include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/expander.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/window.h>
+
+#include <gtest/gtest.h>
+
+#include "gtk/jix_style.hpp"
+#include "platform/build_config.hpp"
+#include "platform/clock.hpp"
+#include "platform/manual_scheduler.hpp"
+#include "strategy/engine/jix_strategy_history.hpp"
+#include "strategy/pages/strategy_quick_stop_view.hpp"
+#include "support/gtk/widget_lookup.hpp"
+#include "support/gtk/window_screenshot.hpp"
+
+namespace jix::strategy {
+namespace {
+
+const std::string kOwner = "0123456789abcdef01234567";
+constexpr std::int64_t kT0 = 1'700'000'000'000;
+
+JixStrategyUse use(const std::string& id, JixStrategyGame game, JixStrategyKind kind, std::int64_t rounds,
+                   std::optional<std::int64_t> net, std::int64_t endedAt) {
+  JixStrategyUse u;
+  u.id = id;
+  u.game = std::string(rawValue(game));
+  u.kind = std::string(rawValue(kind));
+  u.rounds = rounds;
+  u.netCents = net;
+  u.endedAt = endedAt;
+  u.completed = true;
+  return u;
+}
+
+class StrategyPlanViewTest : public ::testing::Test {
+ protected:
+  JixStrategyContext context(std::vector<JixStrategyRound> rounds) {
+    JixStrategyContext result;
+    result.game = JixStrategyGame::thor1;
+    result.scope = "scope-1";
+    result.receivedAt = clock_.nowMs();
+    result.connected = true;
+    result.ready = true;
+    result.hasRoundLedger = true;
+    result.rounds = std::move(rounds);
+    return result;
+  }
+
+  void SetUp() override {
+    const auto display = Gdk::Display::get_default();
+    ASSERT_TRUE(display);
+    Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
+    ASSERT_TRUE(JixStyle::install(display, platform::Resources(build::kSourceResourcesDirectory)).loaded);
+    folder_ = std::filesystem::path(build::kBuildDirectory) / "screenshots";
+    std::filesystem::create_directories(folder_);
+  }
+
+  void TearDown() override {
+    if (window_) {
+      window_->unset_child();
+      window_->hide();
+    }
+    view_.reset();
+    window_.reset();
+  }
+
+  void show(std::optional<std::string> detected, int width = 1100) {
+    store_.switchMember(kOwner);
+    view_ = std::make_unique<StrategyPlanView>(
+        StrategyPlanView::Services{
+            store_,
+            defaults_,
+            scheduler_,
+            memory_,
+            StrategyPlanRules::configuredSources(platform::Resources(build::kSourceResourcesDirectory)),
+            [this] { return feeds_; },
+            {}},
+        detected, kOwner, false);
+    feeds_.detectedGame = detected;
+    window_ = std::make_unique<Gtk::Window>();
+    window_->add_css_class("jix-window");
+    window_->set_default_size(width, 1400);
+    window_->set_child(*view_);
+    window_->present();
+    turn();
+  }
+
+  void turn() {
+    for (int i = 0; i < 3; ++i) {
+      scheduler_.advanceMs(50);
+      const gint64 end = g_get_monotonic_time() + 150'000;
+      auto context = Glib::MainContext::get_default();
+      while (g_get_monotonic_time() < end) context->iteration(false);
+    }
+  }
+
+  Gtk::Widget* find(const std::string& name) { return test::findWidget(*window_, name); }
+
+  void click(const std::string& name) {
+    auto* button = dynamic_cast<Gtk::Button*>(find(name));
+    ASSERT_NE(button, nullptr) << name;
+    g_signal_emit_by_name(button->gobj(), "clicked");
+    turn();
+  }
+
+  void shoot(const std::string& name) {
+    turn();
+    const std::string path = (folder_ / ("strategy-" + name + ".png")).string();
+    ASSERT_TRUE(test::saveWindowPng(*window_, path)) << path;
+    EXPECT_GT(std::filesystem::file_size(path), 5'000u) << path;
+  }
+
+  platform::FakeClock clock_{kT0};
+  platform::ManualScheduler scheduler_{clock_};
+  platform::MemoryDefaults defaults_;
+  JixStrategyStore store_{defaults_, clock_};
+  StrategyWindowMemory memory_;
+  StrategyPageFeeds feeds_;
+  std::unique_ptr<StrategyPlanView> view_;
+  std::unique_ptr<Gtk::Window> window_;
+  std::filesystem::path folder_;
+};
+
+TEST_F(StrategyPlanViewTest, SlotGameShowsItsCardsAndStartsTheGuard) {
+  show("egyptian-mythology");
+  for (const char* id :
+       {"jix-strategy-library", "strategy-game", "strategy-game-egyptian-mythology", "strategy-section",
+        "strategy-history-recommendation", "strategy-game-capabilities", "slot-plan-ladder", "slot-plan-flatTail",
+        "smart-guard-card", "strategy-room-preset", "strategy-card-observe30", "slot-tail-room-filter"}) {
+    EXPECT_NE(find(id), nullptr) << id;
+  }
+  EXPECT_EQ(find("strategy-game-context"), nullptr);
+  EXPECT_EQ(find("baccarat-pace-picker"), nullptr);
+  const auto texts = test::shownTexts(*find("slot-plan-ladder"));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "照設定全部完成，預計投入 2050.00；未包含購買免費局。"), texts.end());
+  shoot("seth1");
+
+  click("strategy-start-sessionGuard");
+  EXPECT_EQ(store_.kind(), JixStrategyKind::sessionGuard);
+  EXPECT_NE(find("strategy-live-card"), nullptr);
+  EXPECT_EQ(find("strategy-history-recommendation"), nullptr);
+}
+
+TEST_F(StrategyPlanViewTest, AcceptedStartScrollsTheStatusCardToTheTop) {
+  show("egyptian-mythology", 1100);
+  window_->set_default_size(1100, 700);
+  turn();
+  auto adjustment = view_->get_vadjustment();
+  adjustment->set_value(adjustment->get_upper());
+  turn();
+  click("strategy-start-sessionGuard");
+  turn();
+  double x = 0;
+  double y = 0;
+  ASSERT_TRUE(find("strategy-status")->translate_coordinates(*view_->get_child(), 0, 0, x, y));
+  // The viewport's coordinates are those of the visible area: the card's top is its top.
+  EXPECT_NEAR(y, 0, 1.0);
+  EXPECT_GT(adjustment->get_value(), 0);
+}
+
+TEST_F(StrategyPlanViewTest, TypingAnAmountKeepsTheFieldFocusedAcrossRedraws) {
+  show("egyptian-mythology");
+  auto* entry = dynamic_cast<Gtk::Entry*>(find("slot-ladder-base"));
+  ASSERT_NE(entry, nullptr);
+  entry->grab_focus();
+  entry->set_text("12");
+  turn();
+  auto* again = dynamic_cast<Gtk::Entry*>(find("slot-ladder-base"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->get_text(), "12");
+  Gtk::Widget* focus = window_->get_focus();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == again || focus->is_ancestor(*again));
+  EXPECT_EQ(view_->model().draft().base, "12");
+  EXPECT_EQ(SlotPlanDrafts::load(kOwner, "egyptian-mythology", defaults_)->base, "12");
+}
+
+TEST_F(StrategyPlanViewTest, OpenedDisclosuresStayOpenWhenTheStorePublishes) {
+  show("egyptian-mythology");
+  auto* sources = dynamic_cast<Gtk::Expander*>(find("strategy-sources-observe30"));
+  ASSERT_NE(sources, nullptr);
+  sources->set_expanded(true);
+  ASSERT_TRUE(store_.start(JixStrategyGame::seth2, JixStrategyKind::observe30, {}));  // any publication
+  turn();
+  sources = dynamic_cast<Gtk::Expander*>(find("strategy-sources-observe30"));
+  ASSERT_NE(sources, nullptr);
+  EXPECT_TRUE(sources->get_expanded());
+  const auto texts = test::shownTexts(*sources);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "攻略 · 賽特一代"), texts.end());
+}
+
+TEST_F(StrategyPlanViewTest, BaccaratShowsThePacePickerAndTheContextNotice) {
+  memory_.selectedGameRaw = "T9-Baccarat";
+  show("PowerOfThor2");
+  // The detected plan game wins over the remembered selection.
+  EXPECT_EQ(view_->model().selectedGame(), JixStrategyGame::thor2);
+  click("strategy-game-T9-Baccarat");
+  for (const char* id : {"baccarat-pace-picker", "baccarat-pace-fast", "strategy-game-context",
+                         "strategy-return-current-game", "strategy-card-banker", "strategy-settings-toggle"}) {
+    EXPECT_NE(find(id), nullptr) << id;
+  }
+  EXPECT_EQ(find("slot-plan-ladder"), nullptr);
+  EXPECT_EQ(find("strategy-section"), nullptr);
+  click("strategy-settings-toggle");
+  shoot("baccarat");
+  click("baccarat-pace-selective");
+  EXPECT_EQ(defaults_.getString(StrategyPlanModel::kPaceKey), "selective");
+  click("strategy-return-current-game");
+  EXPECT_EQ(view_->model().selectedGame(), JixStrategyGame::thor2);
+}
+
+TEST_F(StrategyPlanViewTest, RunningPlanAndRecommendationCardScreenshots) {
+  ASSERT_TRUE(JixStrategyHistory::save({use("00000000-0000-4000-8000-00000000000a", JixStrategyGame::thor1,
+                                            JixStrategyKind::observe30, 30, -1'234, kT0 - 60'000),
+                                        use("00000000-0000-4000-8000-00000000000b", JixStrategyGame::thor1,
+                                            JixStrategyKind::observe30, 28, 2'500, kT0 - 120'000),
+                                        use("00000000-0000-4000-8000-00000000000c", JixStrategyGame::thor1,
+                                            JixStrategyKind::bigWin, 12, std::nullopt, kT0 - 180'000)},
+                                       kOwner, defaults_));
+  show("PowerOfThor", 900);
+  ASSERT_NE(find("strategy-history-recommendation"), nullptr);
+  EXPECT_NE(find("strategy-history-open"), nullptr);
+  shoot("recommendation");
+
+  JixStrategySettings guard;
+  guard.lossBoundary = 10;
+  guard.profitBoundary = 50;
+  guard.spendBoundary = 100;
+  ASSERT_TRUE(store_.start(JixStrategyGame::thor1, JixStrategyKind::sessionGuard, guard));
+  feeds_.companionConnected = true;
+  feeds_.companionGame = "PowerOfThor";
+  feeds_.companionRoom = "1234";
+  store_.sync(context({}), std::nullopt);  // the anchor
+  std::vector<JixStrategyRound> rounds;
+  for (int i = 1; i <= 6; ++i) {
+    rounds.push_back({"r" + std::to_string(i), "scope-1", clock_.nowMs() + i, clock_.nowMs() + i, 100, i == 3 ? 0 : 60,
+                      std::nullopt, std::nullopt, false});
+  }
+  clock_.advanceMs(1'000);
+  store_.sync(context(rounds), std::nullopt);
+  ASSERT_EQ(store_.result().rounds, 6);
+  turn();
+  EXPECT_NE(find("strategy-current-place"), nullptr);
+  ASSERT_NE(find("strategy-live-card"), nullptr);
+  EXPECT_NE(find("strategy-pause"), nullptr);
+  shoot("status-running");
+
+  view_->model().selectGame(JixStrategyGame::godsWar);
+  turn();
+  EXPECT_NE(find("gods-signal-plans"), nullptr);
+  click("gods-plan-custom");
+  EXPECT_NE(find("gods-custom-settings"), nullptr);
+  double x = 0;
+  double y = 0;
+  ASSERT_TRUE(find("gods-signal-plans")->translate_coordinates(*view_->get_child(), 0, 0, x, y));
+  view_->get_vadjustment()->set_value(y);
+  shoot("gods-war");
+}
+
+TEST_F(StrategyPlanViewTest, NarrowWindowUsesTheCompactVariants) {
+  memory_.selectedGameRaw = "GodsofWarThorVSSeth";
+  show(std::nullopt, 560);
+  EXPECT_NE(find("strategy-game-waiting"), nullptr);
+  EXPECT_NE(find("gods-signal-plans"), nullptr);
+  shoot("narrow");
+}
+
+}  // namespace
+}  // namespace jix::strategy
+
+namespace jix::strategy {
+namespace {
+
+TEST(StrategyQuickStopTest, EndsTheRunningPlan) {
+  platform::FakeClock clock{kT0};
+  platform::MemoryDefaults defaults;
+  JixStrategyStore store{defaults, clock};
+  ASSERT_TRUE(store.start(JixStrategyGame::seth1, JixStrategyKind::observe30, {}));
+  StrategyQuickStop stop(store);
+  EXPECT_EQ(stop.get_name(), "strategy-stop-header");
+  std::string problem;
+  EXPECT_TRUE(test::hasAccessibleLabel(stop, "結束觀察", &problem)) << problem;
+  g_signal_emit_by_name(stop.gobj(), "clicked");
+  EXPECT_FALSE(store.enabled());
+}
+
+}  // namespace
+}  // namespace jix::strategy
+
+namespace jix::strategy {
+namespace {
+
+TEST(StrategyStatusCardTest, CompactVariantLeavesOutPlaceFiguresAndButtons) {
+  platform::FakeClock clock{kT0};
+  platform::ManualScheduler scheduler{clock};
+  platform::MemoryDefaults defaults;
+  JixStrategyStore store{defaults, clock};
+  ASSERT_TRUE(store.start(JixStrategyGame::seth1, JixStrategyKind::sessionGuard, {}));
+  StrategyStatusCard compact(store, scheduler, true);
+  compact.render("1234");
+  EXPECT_NE(test::findWidget(compact, "strategy-live-card"), nullptr);
+  EXPECT_NE(test::findWidget(compact, "strategy-live-headline"), nullptr);
+  for (const char* id : {"strategy-current-place", "strategy-live-net", "strategy-plan-progress", "strategy-pause",
+                         "strategy-stop", "guard-live-spend"}) {
+    EXPECT_EQ(test::findWidget(compact, id), nullptr) << id;
+  }
+  StrategyStatusCard regular(store, scheduler, false);
+  regular.render("1234");
+  for (const char* id : {"strategy-current-place", "strategy-plan-progress", "strategy-pause", "guard-live-spend"})
+    EXPECT_NE(test::findWidget(regular, id), nullptr) << id;
+}
+
+}  // namespace
+}  // namespace jix::strategy
