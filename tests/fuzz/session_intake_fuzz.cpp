@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/browser_session.hpp"
+#include "app/browser_session_test_access.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
@@ -24,22 +25,6 @@
 #include "slots/stores/rsg_source_policy.hpp"
 
 namespace jix {
-
-// The session's private state that the navigation delegate sets in the running program; the fuzz
-// program puts the session in that state directly instead of replaying page events.
-class BrowserSessionTestAccess {
- public:
-  explicit BrowserSessionTestAccess(BrowserSession& session) : session_(session) {}
-
-  void setGameWindow(bool open) { session_.hasGameWindow_.set(open); }
-  void setPortal(platform::web::WebViewId view) { session_.portal_ = view; }
-  void addPortalChild(platform::web::WebViewId view) { session_.portalCreatedChildren_.insert(view); }
-  std::map<platform::web::WebViewId, std::string>& readerNonces() { return session_.readerNonces_; }
-  std::map<platform::web::WebViewId, std::string>& verifiedRsgOrigins() { return session_.verifiedRsgOrigins_; }
-
- private:
-  BrowserSession& session_;
-};
 
 namespace {
 
