@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/build_config.hpp"
+#include "platform/resources.hpp"
+
 namespace jix::fuzz {
 namespace {
 
@@ -36,7 +39,40 @@ struct Scratch {
   std::string path;
 };
 
+void replaceAll(std::string& text, std::string_view from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
 }  // namespace
+
+const platform::AppConfig& shippedConfig() {
+  static const platform::AppConfig config = [] {
+    std::string error;
+    auto loaded = platform::AppConfig::load(platform::Resources(build::kSourceResourcesDirectory), &error);
+    if (!loaded) fail("cannot load the shipped configuration: " + error);
+    return *loaded;
+  }();
+  return config;
+}
+
+std::vector<std::string> messageBodies(std::string_view input, std::size_t maxMessages, const std::string& nonce) {
+  std::vector<std::string> bodies;
+  while (bodies.size() < maxMessages && !input.empty()) {
+    const auto end = input.find('\0');
+    std::string body(input.substr(0, end));
+    input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+    replaceAll(body, "{N}", nonce);
+    bodies.push_back(std::move(body));
+  }
+  return bodies;
+}
+
+std::string stamped(std::string body, std::int64_t nowMs) {
+  replaceAll(body, "{T}", std::to_string(nowMs));
+  return body;
+}
 
 NoSyncCalls& noSyncCalls() {
   static NoSyncCalls calls;

@@ -4,9 +4,8 @@
 //
 // Input: one byte choosing the frame, then message bodies separated by NUL bytes (a body is JSON
 // text, which never holds a raw NUL byte). Each body is delivered in turn to a fresh session, so a
-// crash reproduces from its input alone. A page cannot know the nonce or the time, which the fuzzer
-// cannot guess either: "{N}" in a body stands for the web view's nonce and "{T}" for the current
-// time in milliseconds.
+// crash reproduces from its input alone. "{N}" in a body stands for the web view's nonce and "{T}"
+// for the time it is sent, in milliseconds.
 
 #include <cstdlib>
 #include <memory>
@@ -63,16 +62,6 @@ const Scene kScenes[] = {
 };
 constexpr std::size_t kMaxMessages = 64;
 
-const platform::AppConfig& config() {
-  static const platform::AppConfig loaded = [] {
-    std::string error;
-    auto made = platform::AppConfig::load(platform::Resources(build::kSourceResourcesDirectory), &error);
-    if (!made) std::abort();
-    return *made;
-  }();
-  return loaded;
-}
-
 FrameInfo frameAt(WebViewId view, const std::string& url, bool mainFrame) {
   FrameInfo info;
   info.frame = {view, mainFrame ? 1U : 2U};
@@ -80,12 +69,6 @@ FrameInfo frameAt(WebViewId view, const std::string& url, bool mainFrame) {
   info.url = url;
   info.securityOrigin = platform::web::SecurityOrigin::fromUrl(url).value_or(platform::web::SecurityOrigin{});
   return info;
-}
-
-void replaceAll(std::string& text, std::string_view from, const std::string& to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
 }
 
 }  // namespace
@@ -102,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::MemoryDefaults defaults;
   FixedProfile profiles;
   fuzz::clearDirectory("session");
-  BrowserSession session(engine, clock, scheduler, config(), platform::Resources(build::kSourceResourcesDirectory),
-                         defaults, profiles, fuzz::scratchDirectory() + "/session");
+  BrowserSession session(engine, clock, scheduler, fuzz::shippedConfig(),
+                         platform::Resources(build::kSourceResourcesDirectory), defaults, profiles,
+                         fuzz::scratchDirectory() + "/session");
   BrowserSessionTestAccess access(session);
   session.prepareMemberWorkspace();
 
@@ -123,14 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string nonce = access.readerNonces().at(game);
 
-  std::string_view rest = fuzz::text(data + 1, size - 1);
-  for (std::size_t count = 0; count < kMaxMessages && !rest.empty(); ++count) {
-    const auto end = rest.find('\0');
-    std::string body(rest.substr(0, end));
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    replaceAll(body, "{N}", nonce);
-    replaceAll(body, "{T}", std::to_string(clock.nowMs()));
-    (void)engine.deliver({"jixReader", game, from, std::move(body)});
+  for (auto& body : fuzz::messageBodies(fuzz::text(data + 1, size - 1), kMaxMessages, nonce)) {
+    (void)engine.deliver({"jixReader", game, from, fuzz::stamped(std::move(body), clock.nowMs())});
     scheduler.advanceMs(250);
   }
   return 0;
