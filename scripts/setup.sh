@@ -6,9 +6,10 @@ set -euo pipefail
 # Packages are installed without their recommendations, so what the application needs only at run
 # time is listed here too: the SVG loader of gdk-pixbuf (the game logos and bundled icons are SVG),
 # Mesa's drivers (GL for GTK and WebKit's compositor, also under Xvfb), and the GStreamer plugins
-# WebKit plays the live video streams with.
+# WebKit plays the live video streams with. The fuzz targets need clang and its libFuzzer and
+# sanitizer runtimes, which clang only recommends.
 packages=(
-  cmake ninja-build g++ pkg-config clang-format
+  cmake ninja-build g++ pkg-config clang-format clang libclang-rt-14-dev
   libgtkmm-4.0-dev libwebkitgtk-6.0-dev
   nlohmann-json3-dev libre2-dev libcurl4-openssl-dev libssl-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev

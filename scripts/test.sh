@@ -27,6 +27,15 @@ cmake --preset test-core -DJIX_WERROR="$werror"
 cmake --build --preset test-core -j "$jobs"
 ctest --preset test-core -j "$jobs"
 
+# The decoders of untrusted input under libFuzzer (clang): every seed corpus replayed as a
+# regression test, then each target fuzzed for a short while (JIX_FUZZ_SECONDS, 30 s by default),
+# as many at a time as there are processors, so the step stays within a few minutes.
+cmake --preset fuzz -DJIX_WERROR="$werror"
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j "$jobs"
+bash scripts/fuzz.sh --list |
+  JIX_FUZZ_PREBUILT=1 xargs -P "$jobs" -I{} bash scripts/fuzz.sh {} "${JIX_FUZZ_SECONDS:-30}"
+
 cmake --preset test-ui -DJIX_WERROR="$werror"
 cmake --build --preset test-ui -j "$jobs"
 if ctest --preset test-ui -N | grep -q 'Total Tests: [1-9]'; then

@@ -365,6 +365,10 @@ FileDefaults::FileDefaults(const std::filesystem::path& directory, SystemCalls& 
     return;
   }
   directory_ = std::move(opened.directory);
+  // A process killed while writing leaves its temporary file behind, one more at every such
+  // crash. Those older than this process are no write of ours in progress; a failure to remove
+  // one changes nothing else, and the next start tries again.
+  (void)sweepStaleTemporaries(directory_, calls_);
   load();
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -276,6 +277,23 @@ TEST_F(FileDefaultsTest, AFailedWriteLeavesTheFileAsItWas) {
   }
   EXPECT_EQ(names(), std::vector<std::string>{"defaults.json"});
   EXPECT_EQ(FileDefaults(directory()).getString("jix.k"), "first");
+}
+
+TEST_F(FileDefaultsTest, OpeningRemovesTheTemporaryFilesOfKilledWritesAndNothingElse) {
+  writeFile("{\"format\":1,\"values\":{\"jix.k\":{\"type\":\"string\",\"value\":\"kept\"}}}");
+  // What a write killed between creating its temporary file and renaming it leaves behind, from
+  // an earlier process; and files of the directory that only look alike.
+  const std::vector<std::string> killed = {".defaults.json.tmp-0123456789", ".defaults.json.tmp-42"};
+  for (const auto& name : killed) {
+    spit(directory() / name, "{\"format\":1,\"val");
+    fs::last_write_time(directory() / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  spit(directory() / "notes.tmp-1", "mine");
+
+  const FileDefaults d(directory());
+
+  EXPECT_EQ(d.getString("jix.k"), "kept");
+  EXPECT_EQ(names(), (std::vector<std::string>{"defaults.json", "notes.tmp-1"}));
 }
 
 struct CorruptCase {
