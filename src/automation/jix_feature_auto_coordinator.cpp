@@ -21,12 +21,14 @@ constexpr std::int64_t kMaxPayout = 999'999'999'999;
 
 JixFeatureAutoCoordinator::JixFeatureAutoCoordinator(JixFeatureAutomaticAdapter& adapter,
                                                      JixPendingActionJournal& journal, std::string accountReference,
-                                                     platform::Clock& clock, platform::Scheduler& scheduler)
+                                                     platform::Clock& clock, platform::Scheduler& scheduler,
+                                                     std::size_t maxAttemptedBoards)
     : adapter_(adapter),
       journal_(journal),
       accountReference_(std::move(accountReference)),
       clock_(clock),
-      scheduler_(scheduler) {}
+      scheduler_(scheduler),
+      maxAttemptedBoards_(maxAttemptedBoards) {}
 
 JixPendingAction JixFeatureAutoCoordinator::journalRecord(const JixFeaturePurchaseIntent& intent) const {
   JixPendingAction record;
@@ -143,7 +145,7 @@ void JixFeatureAutoCoordinator::observe(const std::optional<symbols::JixSymbolBo
     if (step->done) step->done(false);
     return;
   }
-  if (attemptedBoards_.size() >= kMaxAttemptedBoards) {
+  if (attemptedBoards_.size() >= maxAttemptedBoards_) {
     executor_.stop();
     if (step->done) step->done(false);
     return;

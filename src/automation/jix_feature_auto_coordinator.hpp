@@ -52,8 +52,10 @@ class JixFeatureAutoCoordinator {
   // Bounds the memory of tried boards; an arming that has seen this many stops instead.
   static constexpr std::size_t kMaxAttemptedBoards = 100'000;
 
+  // `maxAttemptedBoards` is lowered only by tests, which cannot afford a hundred thousand steps.
   JixFeatureAutoCoordinator(JixFeatureAutomaticAdapter& adapter, JixPendingActionJournal& journal,
-                            std::string accountReference, platform::Clock& clock, platform::Scheduler& scheduler);
+                            std::string accountReference, platform::Clock& clock, platform::Scheduler& scheduler,
+                            std::size_t maxAttemptedBoards = kMaxAttemptedBoards);
 
   JixFeatureAutoCoordinator(const JixFeatureAutoCoordinator&) = delete;
   JixFeatureAutoCoordinator& operator=(const JixFeatureAutoCoordinator&) = delete;
@@ -105,6 +107,7 @@ class JixFeatureAutoCoordinator {
   std::string accountReference_;
   platform::Clock& clock_;
   platform::Scheduler& scheduler_;
+  std::size_t maxAttemptedBoards_;
   bool busy_ = false;
   std::uint64_t stopGeneration_ = 0;
   std::optional<JixFeatureAutoConfig> configuration_;

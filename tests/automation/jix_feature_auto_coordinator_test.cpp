@@ -245,6 +245,36 @@ TEST(JixFeatureAutoCoordinator, CrashBetweenDispatchAndReceiptBlocksTheNextPurch
   EXPECT_EQ(journal.deliveryState(), Delivery::dispatching);
 }
 
+TEST(JixFeatureAutoCoordinator, StopsOnceItsLimitOfTriedBoardsIsReached) {
+  EXPECT_EQ(JixFeatureAutoCoordinator::kMaxAttemptedBoards, 100'000U);
+  Harness h;
+  JixFeatureAutoCoordinator coordinator{h.adapter, h.journal, "player.one", h.clock, h.scheduler, 3};
+  std::optional<bool> armed;
+  coordinator.arm(config(), true, [&](bool result) { armed = result; });
+  h.answerSnapshot(h.game("b-0"));
+  ASSERT_EQ(armed, true);
+  auto otherFeature = h.game("");
+  otherFeature.selectedFeature = "other";
+  auto observe = [&](const std::string& id) {
+    coordinator.observe(
+        h.board(id), h.rule, h.profile, [&h] { return h.current; }, [](bool) {});
+  };
+  for (int tried = 1; tried <= 3; ++tried) {
+    const std::string id = "b-" + std::to_string(tried);
+    observe(id);
+    h.answerSnapshot(h.game(id));
+    h.answerPrepare(true);
+    otherFeature.boardID = id;
+    h.answerSnapshot(otherFeature);
+    ASSERT_EQ(coordinator.executor().phase(), Phase::watching) << tried;
+  }
+  observe("b-4");
+  EXPECT_EQ(h.adapter.snapshots.size(), 0U);
+  EXPECT_EQ(coordinator.executor().phase(), Phase::stopped);
+  EXPECT_EQ(coordinator.executor().detail(), "已停止");
+  EXPECT_EQ(h.delivery(), Delivery::empty);
+}
+
 struct FailureRow {
   const char* name;
   void (*script)(Harness&);

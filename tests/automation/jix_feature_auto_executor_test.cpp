@@ -243,5 +243,27 @@ TEST(JixFeatureAutoExecutorRecovery, ProvenUnsentAllowsANewArming) {
   EXPECT_TRUE(executor.arm(config(), snapshot("b-0"), kNow, true, false));
 }
 
+TEST(JixFeaturePurchaseIntentJson, LeavesOutAbsentRoomAndModeAndReadsThemBackAsAbsent) {
+  const JixFeaturePurchaseIntent intent{"0123456789abcdef0123456789abcdef",
+                                        "a",
+                                        "c",
+                                        "PowerOfThor",
+                                        "v1",
+                                        std::nullopt,
+                                        std::nullopt,
+                                        "b-1",
+                                        "q-1",
+                                        "buy-free",
+                                        500,
+                                        7};
+  const auto json = intent.toJson();
+  EXPECT_FALSE(json.contains("room"));
+  EXPECT_FALSE(json.contains("mode"));
+  EXPECT_EQ(JixFeaturePurchaseIntent::fromJson(json), intent);
+  auto roomAsNumber = json;
+  roomAsNumber["room"] = 12;
+  EXPECT_FALSE(JixFeaturePurchaseIntent::fromJson(roomAsNumber).has_value());
+}
+
 }  // namespace
 }  // namespace jix::automation
