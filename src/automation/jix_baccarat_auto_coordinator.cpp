@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "automation/coordinator_journal.hpp"
 #include "automation/jix_automation_resume.hpp"
 
 namespace jix::automation {
@@ -9,7 +10,6 @@ namespace jix::automation {
 namespace {
 
 using Phase = JixBaccaratAutoExecutor::Phase;
-using JournalState = JixPendingActionJournal::State;
 using pending_action_text::decimal;
 
 constexpr std::size_t kMaxTicketBytes = 128;
@@ -46,11 +46,6 @@ void JixBaccaratAutoCoordinator::finish(const Done& done, bool result) {
   if (done) done(result);
 }
 
-bool JixBaccaratAutoCoordinator::journalHolds(const JixPendingAction& record) const {
-  const JournalState state = journal_.state();
-  return state.kind == JournalState::Kind::pending && state.action == record;
-}
-
 JixPendingActionJournal::Recovery JixBaccaratAutoCoordinator::recovery() const {
   return journal_.recovery(accountReference_, JixPendingAction::kBaccaratBet);
 }
@@ -65,7 +60,7 @@ void JixBaccaratAutoCoordinator::arm(const JixBaccaratAutoConfig& config, bool e
     if (done) done(false);
     return;
   }
-  if (journal_.state().kind != JournalState::Kind::empty) {
+  if (!coordinator_journal::empty(journal_)) {
     executor_.recoverUnresolvedJournal(recovery().kind == JixPendingActionJournal::Recovery::Kind::unsent);
     if (done) done(false);
     return;
@@ -82,7 +77,7 @@ void JixBaccaratAutoCoordinator::afterArmSnapshot(const JixBaccaratAutoConfig& c
                                                   const Done& done,
                                                   const std::optional<JixBaccaratAutoSnapshot>& snapshot) {
   // A stop while the table was read wins over the arming.
-  if (!snapshot || generation != stopGeneration_ || journal_.state().kind != JournalState::Kind::empty) {
+  if (!snapshot || generation != stopGeneration_ || !coordinator_journal::empty(journal_)) {
     finish(done, false);
     return;
   }
@@ -99,7 +94,7 @@ void JixBaccaratAutoCoordinator::observe(const std::optional<std::string>& signa
     if (done) done(false);
     return;
   }
-  if (journal_.state().kind != JournalState::Kind::empty) {
+  if (!coordinator_journal::empty(journal_)) {
     executor_.recoverUnresolvedJournal(false);
     if (done) done(false);
     return;
@@ -143,7 +138,7 @@ void JixBaccaratAutoCoordinator::abandon(const Step& step) {
 
 void JixBaccaratAutoCoordinator::afterSecondSnapshot(const Step& step,
                                                      const std::optional<JixBaccaratAutoSnapshot>& snapshot) {
-  if (!snapshot || !journalHolds(step.record)) {
+  if (!snapshot || !coordinator_journal::holds(journal_, step.record)) {
     abandon(step);
     return;
   }
@@ -187,7 +182,7 @@ void JixBaccaratAutoCoordinator::settle(const JixBaccaratSettlement& settlement)
   const auto& pending = executor_.pending();
   if (!pending) return;
   const JixPendingAction record = journalRecord(*pending);
-  if (!journalHolds(record)) return;
+  if (!coordinator_journal::holds(journal_, record)) return;
   const Phase phase = executor_.phase();
   if (phase == Phase::sent || phase == Phase::needsReview) {
     const bool usable = settlement.authoritative && settlement.table == pending->table &&
@@ -216,7 +211,7 @@ bool JixBaccaratAutoCoordinator::clearUnsentAfterConfirmation(bool confirmedUnse
   if (phase != Phase::idle && phase != Phase::stopped && phase != Phase::completed && phase != Phase::needsReview) {
     return false;
   }
-  if (!releaseUnsentAction(journal_, recovery())) return false;
+  if (!coordinator_journal::releaseUnsentAction(journal_, recovery())) return false;
   executor_.provenUnsent();
   earlySettlement_.clear();
   return true;

@@ -74,7 +74,6 @@ class JixBaccaratAutoCoordinator {
   };
 
   void finish(const Done& done, bool result);
-  [[nodiscard]] bool journalHolds(const JixPendingAction& record) const;
   void afterArmSnapshot(const JixBaccaratAutoConfig& config, std::uint64_t generation, const Done& done,
                         const std::optional<JixBaccaratAutoSnapshot>& snapshot);
   void afterFirstSnapshot(const std::optional<std::string>& signal, const Done& done,

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "automation/jix_pending_action_journal.hpp"
+#include <string>
 
 namespace jix::automation {
 
@@ -53,14 +53,6 @@ void applyEarlySettlement(JixEarlySettlement<Settlement>& early, const std::stri
   } else if (taken.settlement) {
     uncertain();
   }
-}
-
-// Removes a journalled action that provably never left the system, after the user confirmed it:
-// true when `recovery` says unsent and the reservation is gone.
-[[nodiscard]] inline bool releaseUnsentAction(JixPendingActionJournal& journal,
-                                              const JixPendingActionJournal::Recovery& recovery) {
-  if (recovery.kind != JixPendingActionJournal::Recovery::Kind::unsent || !recovery.action) return false;
-  return journal.resolveReserved(*recovery.action).ok();
 }
 
 }  // namespace jix::automation

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "automation/coordinator_journal.hpp"
 #include "automation/jix_automation_resume.hpp"
 
 namespace jix::automation {
@@ -9,7 +10,6 @@ namespace jix::automation {
 namespace {
 
 using Phase = JixFeatureAutoExecutor::Phase;
-using JournalState = JixPendingActionJournal::State;
 using pending_action_text::decimal;
 
 constexpr std::int64_t kBoardWindowMs = 15'000;  // a board settled this long ago is stale
@@ -60,11 +60,6 @@ bool JixFeatureAutoCoordinator::ruleHolds(const Step& step) const {
   return current && *current == step.rule;
 }
 
-bool JixFeatureAutoCoordinator::journalHolds(const JixPendingAction& record) const {
-  const JournalState state = journal_.state();
-  return state.kind == JournalState::Kind::pending && state.action == record;
-}
-
 JixPendingActionJournal::Recovery JixFeatureAutoCoordinator::recovery() const {
   return journal_.recovery(accountReference_, JixPendingAction::kFeatureBuy);
 }
@@ -75,7 +70,7 @@ void JixFeatureAutoCoordinator::arm(const JixFeatureAutoConfig& config, bool exp
     if (done) done(false);
     return;
   }
-  if (journal_.state().kind != JournalState::Kind::empty) {
+  if (!coordinator_journal::empty(journal_)) {
     executor_.recoverUnresolvedJournal(recovery().kind == JixPendingActionJournal::Recovery::Kind::unsent);
     if (done) done(false);
     return;
@@ -91,7 +86,7 @@ void JixFeatureAutoCoordinator::arm(const JixFeatureAutoConfig& config, bool exp
 void JixFeatureAutoCoordinator::afterArmSnapshot(const JixFeatureAutoConfig& config, std::uint64_t generation,
                                                  const Done& done,
                                                  const std::optional<JixFeatureAutoSnapshot>& snapshot) {
-  if (!snapshot || generation != stopGeneration_ || journal_.state().kind != JournalState::Kind::empty ||
+  if (!snapshot || generation != stopGeneration_ || !coordinator_journal::empty(journal_) ||
       !executor_.arm(config, *snapshot, clock_.nowMs(), true, false)) {
     finish(done, false);
     return;
@@ -125,7 +120,7 @@ void JixFeatureAutoCoordinator::observe(const std::optional<symbols::JixSymbolBo
     if (done) done(false);
     return;
   }
-  if (journal_.state().kind != JournalState::Kind::empty) {
+  if (!coordinator_journal::empty(journal_)) {
     executor_.recoverUnresolvedJournal(false);
     if (done) done(false);
     return;
@@ -232,7 +227,7 @@ void JixFeatureAutoCoordinator::abandon(const StepPtr& step) {
 
 void JixFeatureAutoCoordinator::afterThirdSnapshot(const StepPtr& step,
                                                    const std::optional<JixFeatureAutoSnapshot>& snapshot) {
-  if (!snapshot || !ruleHolds(*step) || !journalHolds(*step->record)) {
+  if (!snapshot || !ruleHolds(*step) || !coordinator_journal::holds(journal_, *step->record)) {
     abandon(step);
     return;
   }
@@ -277,7 +272,7 @@ void JixFeatureAutoCoordinator::settle(const JixFeatureSettlement& settlement) {
   const auto& pending = executor_.pending();
   if (!pending) return;
   const JixPendingAction record = journalRecord(*pending);
-  if (!journalHolds(record)) return;
+  if (!coordinator_journal::holds(journal_, record)) return;
   const Phase phase = executor_.phase();
   if (phase == Phase::sent || phase == Phase::needsReview) {
     const bool usable = settlement.authoritative && settlement.game == pending->game &&
@@ -307,7 +302,7 @@ bool JixFeatureAutoCoordinator::clearUnsentAfterConfirmation(bool confirmedUnsen
   if (phase != Phase::idle && phase != Phase::stopped && phase != Phase::completed && phase != Phase::needsReview) {
     return false;
   }
-  if (!releaseUnsentAction(journal_, recovery())) return false;
+  if (!coordinator_journal::releaseUnsentAction(journal_, recovery())) return false;
   executor_.provenUnsent();
   configuration_.reset();
   earlySettlement_.clear();

@@ -92,7 +92,6 @@ class JixFeatureAutoCoordinator {
   [[nodiscard]] bool boardCallsForPurchase(const symbols::JixSymbolBoard& board,
                                            const symbols::JixFeatureRuleContext& rule,
                                            const symbols::JixSymbolProfile& profile, std::int64_t now) const;
-  [[nodiscard]] bool journalHolds(const JixPendingAction& record) const;
   void afterArmSnapshot(const JixFeatureAutoConfig& config, std::uint64_t generation, const Done& done,
                         const std::optional<JixFeatureAutoSnapshot>& snapshot);
   void afterFirstSnapshot(const StepPtr& step, const std::optional<JixFeatureAutoSnapshot>& snapshot);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "automation/coordinator_journal.hpp"
 #include "automation/jix_automation_resume.hpp"
 
 namespace jix::automation {
@@ -9,7 +10,6 @@ namespace jix::automation {
 namespace {
 
 using Phase = JixSlotAutoExecutor::Phase;
-using JournalState = JixPendingActionJournal::State;
 using Delivery = JixPendingActionJournal::DeliveryState;
 using pending_action_text::decimal;
 
@@ -52,13 +52,6 @@ void JixSlotAutoCoordinator::stopAndFinish(const StepPtr& step) {
   finish(step->done, false);
 }
 
-bool JixSlotAutoCoordinator::journalHolds(const JixPendingAction& record) const {
-  const JournalState state = journal_.state();
-  return state.kind == JournalState::Kind::pending && state.action == record;
-}
-
-bool JixSlotAutoCoordinator::journalEmpty() const { return journal_.state().kind == JournalState::Kind::empty; }
-
 JixPendingActionJournal::Recovery JixSlotAutoCoordinator::recovery() const {
   return journal_.recovery(accountReference_, JixPendingAction::kSlotSpin);
 }
@@ -69,7 +62,7 @@ void JixSlotAutoCoordinator::arm(const JixSlotAutoConfig& config, bool explicitC
     if (done) done(false);
     return;
   }
-  if (!journalEmpty()) {
+  if (!coordinator_journal::empty(journal_)) {
     executor_.recoverUnresolvedJournal(recovery().kind == JixPendingActionJournal::Recovery::Kind::unsent);
     if (done) done(false);
     return;
@@ -78,7 +71,7 @@ void JixSlotAutoCoordinator::arm(const JixSlotAutoConfig& config, bool explicitC
   const std::uint64_t generation = stopGeneration_;
   adapter_.snapshot(resumeOnMainLoop<std::optional<JixSlotAutoSnapshot>>(
       scheduler_, alive_, [this, config, generation, done = std::move(done)](const auto& snapshot) {
-        if (!snapshot || generation != stopGeneration_ || !journalEmpty() ||
+        if (!snapshot || generation != stopGeneration_ || !coordinator_journal::empty(journal_) ||
             !executor_.arm(config, *snapshot, clock_.nowMs(), true, false)) {
           finish(done, false);
           return;
@@ -90,7 +83,8 @@ void JixSlotAutoCoordinator::arm(const JixSlotAutoConfig& config, bool explicitC
 }
 
 void JixSlotAutoCoordinator::confirmStage(bool explicitConsent, Done done) {
-  if (busy_ || !explicitConsent || executor_.phase() != Phase::stageConfirmation || !journalEmpty()) {
+  if (busy_ || !explicitConsent || executor_.phase() != Phase::stageConfirmation ||
+      !coordinator_journal::empty(journal_)) {
     if (done) done(false);
     return;
   }
@@ -98,7 +92,7 @@ void JixSlotAutoCoordinator::confirmStage(bool explicitConsent, Done done) {
   const std::uint64_t generation = stopGeneration_;
   adapter_.snapshot(resumeOnMainLoop<std::optional<JixSlotAutoSnapshot>>(
       scheduler_, alive_, [this, generation, done = std::move(done)](const auto& snapshot) {
-        if (!snapshot || generation != stopGeneration_ || !journalEmpty()) {
+        if (!snapshot || generation != stopGeneration_ || !coordinator_journal::empty(journal_)) {
           finish(done, false);
           return;
         }
@@ -114,7 +108,7 @@ void JixSlotAutoCoordinator::step(Done done) {
     if (done) done(false);
     return;
   }
-  if (!journalEmpty()) {
+  if (!coordinator_journal::empty(journal_)) {
     executor_.recoverUnresolvedJournal(false);
     if (done) done(false);
     return;
@@ -187,7 +181,7 @@ void JixSlotAutoCoordinator::afterThirdSnapshot(const StepPtr& step,
                                                 const std::optional<JixSlotAutoSnapshot>& snapshot) {
   const JixSlotSpinIntent& intent = *step->intent;
   std::optional<JixSlotSpinIntent> released;
-  if (snapshot && step->generation == stopGeneration_ && journalHolds(*step->record)) {
+  if (snapshot && step->generation == stopGeneration_ && coordinator_journal::holds(journal_, *step->record)) {
     released = executor_.takeForDispatch(intent.id, *snapshot, clock_.nowMs());
   }
   if (!released) {
@@ -222,7 +216,7 @@ void JixSlotAutoCoordinator::afterSpin(const StepPtr& step, const std::optional<
   if (!receipt) {
     const Phase phase = executor_.phase();
     const bool eligible = (phase == Phase::sent || phase == Phase::needsReview) && executor_.pending() &&
-                          executor_.pending()->id == intent.id && journalHolds(*step->record) &&
+                          executor_.pending()->id == intent.id && coordinator_journal::holds(journal_, *step->record) &&
                           journal_.deliveryState() == Delivery::dispatching;
     executor_.transportUncertain(intent.id);
     lateReceiptEligible_ = eligible && executor_.phase() == Phase::needsReview;
@@ -251,7 +245,7 @@ void JixSlotAutoCoordinator::settle(const JixSlotSpinSettlement& settlement) {
   const auto& pending = executor_.pending();
   if (!pending) return;
   const JixPendingAction record = journalRecord(*pending);
-  if (!journalHolds(record)) return;
+  if (!coordinator_journal::holds(journal_, record)) return;
   const Phase phase = executor_.phase();
   if (phase == Phase::sent || phase == Phase::needsReview) {
     const bool usable = settlement.authoritative && settlement.account == pending->account &&
@@ -284,7 +278,8 @@ bool JixSlotAutoCoordinator::acceptLateReceipt(const JixSlotSpinReceipt& receipt
   if (!lateReceiptEligible_ || executor_.phase() != Phase::needsReview) return false;
   lateReceiptEligible_ = false;
   const JixPendingAction record = journalRecord(*pending);
-  if (!journalHolds(record) || journal_.deliveryState() != Delivery::dispatching || !receipt.matches(*pending)) {
+  if (!coordinator_journal::holds(journal_, record) || journal_.deliveryState() != Delivery::dispatching ||
+      !receipt.matches(*pending)) {
     return false;
   }
   if (!journal_.recordReceipt(record, receipt.transactionID)) return false;
@@ -302,7 +297,7 @@ bool JixSlotAutoCoordinator::clearUnsentAfterConfirmation(bool confirmedUnsent) 
   if (phase != Phase::idle && phase != Phase::stopped && phase != Phase::completed && phase != Phase::needsReview) {
     return false;
   }
-  if (!releaseUnsentAction(journal_, recovery())) return false;
+  if (!coordinator_journal::releaseUnsentAction(journal_, recovery())) return false;
   executor_.provenUnsent();
   earlySettlement_.clear();
   return true;

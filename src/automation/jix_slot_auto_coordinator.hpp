@@ -76,8 +76,6 @@ class JixSlotAutoCoordinator {
 
   void finish(const Done& done, bool result);
   void stopAndFinish(const StepPtr& step);
-  [[nodiscard]] bool journalHolds(const JixPendingAction& record) const;
-  [[nodiscard]] bool journalEmpty() const;
   // Books a receipt with the executor and answers as `step` and `acceptLateReceipt` do.
   [[nodiscard]] bool book(const JixSlotSpinReceipt& receipt);
   void afterFirstSnapshot(const StepPtr& step, const std::optional<JixSlotAutoSnapshot>& snapshot);
