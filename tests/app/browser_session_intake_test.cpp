@@ -750,6 +750,43 @@ TEST_F(ReaderIntakeTest, AFreshReadingOfTheSwitchingGameReachesTheMachineSwitch)
   EXPECT_EQ(session().roomSwitch().standIn.calls.back(), "observe|" + std::to_string(clock_.nowMs()));
 }
 
+TEST_F(ReaderIntakeTest, AnAcceptedCompanionPacketGivesTheRunningPlanItsRecords) {
+  makeReady();
+  const auto game = openGameWindow(kAtgFrame);
+  const auto atg = frame(game, 4, false, kAtgFrame);
+  ASSERT_TRUE(session().strategies().start(strategy::JixStrategyGame::seth2, strategy::JixStrategyKind::observe30, {}));
+  deliver(message(atg, companionPacket(nonceOf(game))));  // the plan is anchored on machine 77
+
+  // A spin played after the anchor settles in the next packet.
+  slots::ReaderRecord spin;
+  spin.game = "golden-seth";
+  spin.version = "v1.1.5_8";
+  spin.room = "77";
+  spin.spinId = std::string(24, 'a');
+  spin.before = 10'000;
+  spin.cost = 100;
+  spin.payout = 250;
+  spin.after = spin.before - spin.cost + spin.payout;
+  spin.net = spin.payout - spin.cost;
+  spin.startedAt = clock_.nowMs() + 200;
+  spin.settledAt = clock_.nowMs() + 800;
+  clock_.advanceMs(1'000);
+  auto body = companionPacket(nonceOf(game));
+  body["records"].push_back(spin.toJson());
+  deliver(message(atg, body));
+
+  ASSERT_EQ(session().companion().records().size(), 1U);
+  const auto& synced = session().strategies().latest();
+  ASSERT_TRUE(synced);
+  ASSERT_EQ(synced->rounds.size(), 1U);
+  EXPECT_EQ(synced->rounds[0].id, "golden-seth:77:" + spin.spinId);
+  EXPECT_EQ(synced->rounds[0].payout, 250);
+  const auto& result = session().strategies().result();
+  EXPECT_EQ(result.phase, strategy::JixStrategyResult::Phase::watching);
+  EXPECT_EQ(result.rounds, 1);
+  EXPECT_EQ(result.netCents, 150);
+}
+
 TEST_F(ReaderIntakeTest, AnAcceptedMessageNotifiesOnceAndARefusedOneNotAtAll) {
   makeReady();
   const auto game = openGameWindow(kAtgFrame);

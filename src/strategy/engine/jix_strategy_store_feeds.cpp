@@ -1,5 +1,7 @@
 #include "strategy/engine/jix_strategy_store_feeds.hpp"
 
+#include <algorithm>
+
 #include "baccarat/store/baccarat_store.hpp"
 #include "slots/stores/game_companion_store.hpp"
 #include "slots/stores/room_scout_store.hpp"
@@ -21,7 +23,21 @@ std::optional<std::string> CompanionStoreFeed::game() const { return store_.game
 std::optional<JixStrategyCompanionFeed::Current> CompanionStoreFeed::current() const {
   const auto& current = store_.current();
   if (!current) return std::nullopt;
-  return Current{std::nullopt, current->room, {}, current->freeActive};
+  return Current{current->stake, current->room, current->spinId, current->freeActive};
+}
+std::int64_t CompanionStoreFeed::strategyObservationEpoch() const { return store_.strategyObservationEpoch(); }
+std::vector<JixStrategyCompanionFeed::Record> CompanionStoreFeed::verifiedRecords(const std::string& game,
+                                                                                  const std::string& room) const {
+  std::vector<Record> records;
+  for (const auto& record : store_.verifiedRecords(game, room)) {
+    records.push_back(
+        {record.id(), record.startedAt, record.settledAt, record.cost, record.payout, record.freeAwarded});
+  }
+  return records;
+}
+std::size_t CompanionStoreFeed::recordCount(const std::string& game, const std::string& room) const {
+  return static_cast<std::size_t>(std::ranges::count_if(
+      store_.records(), [&](const auto& record) { return record.game == game && record.room == room; }));
 }
 bool CompanionStoreFeed::connected() const { return store_.connected(); }
 std::string CompanionStoreFeed::state() const { return store_.state(); }
@@ -29,9 +45,25 @@ bool CompanionStoreFeed::hasPendingRound() const { return store_.pending().has_v
 bool CompanionStoreFeed::saveFailed() const { return store_.saveFailed(); }
 
 std::optional<std::string> RsgStoreFeed::activeGame() const { return store_.activeGame(); }
+bool RsgStoreFeed::hooked() const { return store_.hooked(); }
+std::int64_t RsgStoreFeed::observationEpoch() const { return store_.observationEpoch(); }
+std::vector<JixStrategyRsgFeed::Record> RsgStoreFeed::verifiedRecords(const std::string& game) const {
+  std::vector<Record> records;
+  for (const auto& record : store_.verifiedRecords(game)) {
+    records.push_back(
+        {record.id(), record.startedAt, record.settledAt, record.cost, record.payout, record.freeGame, record.mode});
+  }
+  return records;
+}
+std::size_t RsgStoreFeed::recordCount(const std::string& game) const {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(store_.records(), [&](const auto& record) { return record.game == game; }));
+}
 bool RsgStoreFeed::saveFailed() const { return store_.saveFailed(); }
 std::optional<std::string> RsgStoreFeed::reviewGame() const { return store_.reviewGame(); }
-bool RsgStoreFeed::hasPendingCost() const { return store_.pendingStartedAt().has_value(); }
+std::string RsgStoreFeed::phase() const { return store_.phase(); }
+bool RsgStoreFeed::hasPendingCost() const { return store_.pendingCost().has_value(); }
+bool RsgStoreFeed::pendingFreeGame() const { return store_.pendingFreeGame(); }
 
 std::optional<std::string> RoomScoutFeed::game() const { return store_.game(); }
 bool RoomScoutFeed::thorConnected() const { return store_.thorConnected(); }

@@ -29,20 +29,16 @@ class BaccaratStoreFeed final : public JixStrategyBaccaratFeed {
   const baccarat::BaccaratStore& store_;
 };
 
-// Stands in for the slot companion ledger's read side until that store lands: it answers what
-// the ledger publishes today (game, room, free-game flag, reader state, round in progress, save
-// failure, connection) and reports no records, no stake, no spin id and epoch 0 for the rest, so
-// plans on the ATG games see a ledger without rounds.
+// The slot companion ledger of the two ATG games: its live view, its observation epoch and its
+// settled records, with those an open review covers left out of the verified list.
 class CompanionStoreFeed final : public JixStrategyCompanionFeed {
  public:
   explicit CompanionStoreFeed(const slots::GameCompanionStore& store) : store_(store) {}
   [[nodiscard]] std::optional<std::string> game() const override;
   [[nodiscard]] std::optional<Current> current() const override;
-  [[nodiscard]] std::int64_t strategyObservationEpoch() const override { return 0; }
-  [[nodiscard]] std::vector<Record> verifiedRecords(const std::string&, const std::string&) const override {
-    return {};
-  }
-  [[nodiscard]] std::size_t recordCount(const std::string&, const std::string&) const override { return 0; }
+  [[nodiscard]] std::int64_t strategyObservationEpoch() const override;
+  [[nodiscard]] std::vector<Record> verifiedRecords(const std::string& game, const std::string& room) const override;
+  [[nodiscard]] std::size_t recordCount(const std::string& game, const std::string& room) const override;
   [[nodiscard]] bool connected() const override;
   [[nodiscard]] std::string state() const override;
   [[nodiscard]] bool hasPendingRound() const override;
@@ -52,22 +48,22 @@ class CompanionStoreFeed final : public JixStrategyCompanionFeed {
   const slots::GameCompanionStore& store_;
 };
 
-// Stands in for the RSG round ledger's read side until that store lands: it answers the active
-// game, the game under review and the save failure, and reports the ledger as not hooked, so
-// plans on the RSG games wait for a complete round feed.
+// The RSG round ledger of the three RSG games: whether it is hooked into a game frame, its phase,
+// the spin in progress and its settled records, with those under review left out of the
+// verified list.
 class RsgStoreFeed final : public JixStrategyRsgFeed {
  public:
   explicit RsgStoreFeed(const slots::RsgRoundStore& store) : store_(store) {}
   [[nodiscard]] std::optional<std::string> activeGame() const override;
-  [[nodiscard]] bool hooked() const override { return false; }
-  [[nodiscard]] std::int64_t observationEpoch() const override { return 0; }
-  [[nodiscard]] std::vector<Record> verifiedRecords(const std::string&) const override { return {}; }
-  [[nodiscard]] std::size_t recordCount(const std::string&) const override { return 0; }
+  [[nodiscard]] bool hooked() const override;
+  [[nodiscard]] std::int64_t observationEpoch() const override;
+  [[nodiscard]] std::vector<Record> verifiedRecords(const std::string& game) const override;
+  [[nodiscard]] std::size_t recordCount(const std::string& game) const override;
   [[nodiscard]] bool saveFailed() const override;
   [[nodiscard]] std::optional<std::string> reviewGame() const override;
-  [[nodiscard]] std::string phase() const override { return {}; }
+  [[nodiscard]] std::string phase() const override;
   [[nodiscard]] bool hasPendingCost() const override;
-  [[nodiscard]] bool pendingFreeGame() const override { return false; }
+  [[nodiscard]] bool pendingFreeGame() const override;
 
  private:
   const slots::RsgRoundStore& store_;
