@@ -78,6 +78,37 @@ std::string h5TablePage() {
   return std::string("<!doctype html><html><head><title>h5</title></head><body><script>") + kCounter + kH5TablePageTail;
 }
 
+// The ATG slot client in its frame: idle on machine 77, it spins twice, taking the stake when the
+// spin starts and paying the win when it settles under a spin id the server dealt.
+constexpr const char* kSlotPageTail = R"JS(
+const client = {version: 'v3.4.31_3', room: '77', balance: 100, stake: 1, multiplier: 1, auto: false,
+  spin: {id: '', status: 'idle', win: 0, freeAwarded: 0}, free: {active: false, remaining: 0}};
+window.atgClient = client;
+const spins = [{id: 'aaaaaaaaaaaaaaaaaaaaaaaa', win: 0}, {id: 'bbbbbbbbbbbbbbbbbbbbbbbb', win: 2.5}];
+const steps = [];
+for (const spin of spins) {
+  steps.push(() => { client.balance -= client.stake; client.spin = {id: '', status: 'spining', win: 0, freeAwarded: 0}; });
+  steps.push(() => { client.balance += spin.win; client.spin = {id: spin.id, status: 'idle', win: spin.win, freeAwarded: 0}; });
+}
+steps.push(() => { window.spun = true; });
+const next = () => {
+  const step = steps.shift();
+  if (!step) return;
+  step();
+  pageTimeout(next, 900);
+};
+pageTimeout(next, 900);
+</script></body></html>)JS";
+
+std::string slotPage() {
+  return std::string("<!doctype html><html><head><title>slot</title></head><body><script>") + kCounter + kSlotPageTail;
+}
+
+// The game page on the portal's host, with the slot game in a frame of the configured ATG origin.
+constexpr const char* kGamePage = R"(<!doctype html><html><head><title>game</title></head><body>
+<iframe id="slot" src="https://127.0.0.1/egames/slot?gn=egyptian-mythology"></iframe>
+</body></html>)";
+
 constexpr const char* kPortalPage = "<!doctype html><html><head><title>portal</title></head><body></body></html>";
 
 // The portal and the T9 production client are "localhost", the ATG slot game "127.0.0.1".
@@ -106,7 +137,9 @@ class ReaderModulesEngineTest : public testing::Test {
     const auto certificate = TestCertificate::make(directory_.path(), &failure);
     ASSERT_TRUE(certificate) << failure;
     server_ = std::make_unique<LoopbackTlsServer>(
-        *certificate, std::map<std::string, std::string>{{"/portal", kPortalPage}, {"/", h5TablePage()}});
+        *certificate,
+        std::map<std::string, std::string>{
+            {"/portal", kPortalPage}, {"/", h5TablePage()}, {"/game", kGamePage}, {"/egames/slot", slotPage()}});
     ASSERT_TRUE(server_->start(failure)) << failure;
     port_ = std::make_unique<gtk::GtkEnginePort>(kEngineTestWorlds);
     for (const char* host : {"localhost", "127.0.0.1"}) {
@@ -226,6 +259,43 @@ TEST_F(ReaderModulesEngineTest, H5TablePageDealingRoundsFeedsTheTableStore) {
                      "window.__jixT9H5ObserverV1.stop(); window.__jixT9VisibleIdentityV1.stop();"
                      "[window.live.intervals.size, window.live.listeners, typeof window.__jixT9H5ObserverV1].join()"),
             web::ScriptResult::value("\"0,0,undefined\""));
+}
+
+// The slot client spins twice: the companion ledger holds both spins as records with the
+// reader's totals, follows the reader's frame, and the reader's page object answers for it.
+TEST_F(ReaderModulesEngineTest, SlotFrameSpinningTwiceFeedsTheCompanionLedger) {
+  const web::WebViewId game = openFromPortal("https://localhost/game");
+  ASSERT_TRUE(game.isValid());
+  const auto& companion = session_->companion();
+  ASSERT_TRUE(runUntil([&] { return access_->slotNavigationFrame().has_value(); }))
+      << "the slot frame's reader was not heard";
+  const auto slot = web::FrameTarget::of(access_->slotNavigationFrame()->frame);
+
+  ASSERT_TRUE(runUntil([&] { return evaluate(slot, "window.spun === true") == web::ScriptResult::value("true"); },
+                       std::chrono::seconds(20)))
+      << "the fixture did not finish spinning";
+  ASSERT_TRUE(runUntil([&] { return companion.records().size() == 2 && companion.state() == "ready"; }))
+      << "the two spins were not recorded";
+  const auto& records = companion.records();
+  EXPECT_EQ(records[0].id(), "egyptian-mythology:77:aaaaaaaaaaaaaaaaaaaaaaaa");
+  EXPECT_EQ(records[0].before, 10000);
+  EXPECT_EQ(records[0].after, 9900);
+  EXPECT_EQ(records[1].id(), "egyptian-mythology:77:bbbbbbbbbbbbbbbbbbbbbbbb");
+  EXPECT_EQ(records[1].payout, 250);
+  EXPECT_EQ(records[1].after, 10050);
+  EXPECT_EQ(session_->detectedGame(), "egyptian-mythology");
+  ASSERT_TRUE(companion.sourceFrame());
+  const std::string frameID = *companion.sourceFrame();
+  const std::string nonce = access_->readerNonces().at(game);
+  EXPECT_EQ(evaluate(slot, "[window.__jixMobileSlotReaderV1.jixOwns('" + nonce + "', '" + frameID +
+                               "'), window.__jixMobileSlotReaderV1.readyForRestart()].join()"),
+            web::ScriptResult::value("\"true,true\""));
+
+  EXPECT_EQ(
+      evaluate(slot,
+               "window.__jixMobileSlotReaderV1.stop();"
+               "[window.live.intervals.size, window.live.listeners, typeof window.__jixMobileSlotReaderV1].join()"),
+      web::ScriptResult::value("\"0,0,undefined\""));
 }
 
 }  // namespace
