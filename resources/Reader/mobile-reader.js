@@ -41,14 +41,8 @@
   const TICK_MS = 250;             // a spin lasts seconds; this sees its start and its end
   const KEEPALIVE_MS = 2000;       // the ledger lets another frame take over after 4 s of silence
   const PAGE_NAME = '__jixMobileSlotReaderV1';
+  const {read, bodyBytes: bytes, randomID} = jixReaderKit;
 
-  const read = (object, key) => {
-    try {
-      return object !== null && typeof object === 'object' ? object[key] : undefined;
-    } catch (error) {
-      return undefined;
-    }
-  };
   const amount = (value) => (typeof value === 'number' && Number.isFinite(value) && value >= 0 ? value + 0 : null);
   const cents = (value) => Math.round(value * 100);
   const units = (value) => cents(value) / 100;
@@ -58,7 +52,6 @@
     return typeof textValue === 'string' && /^[0-9]{1,6}$/.test(textValue) ? `${textValue}` : null;
   };
   const spinText = (value) => (typeof value === 'string' && /^[0-9a-f]{24}$/.test(value) ? `${value}` : '');
-  const bytes = (body) => new TextEncoder().encode(JSON.stringify(body)).length;
 
   // The game of this frame and its catalogue entry: the path and query the game is served under,
   // and the version the catalogue the wrapper passed knows for it.
@@ -115,8 +108,7 @@
 
   const install = (profile) => {
     try { window[PAGE_NAME]?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
-    const frameID = Array.from(crypto.getRandomValues(new Uint8Array(12)),
-      (byte) => byte.toString(16).padStart(2, '0')).join('');
+    const frameID = randomID(12);
     let timer = null;
     let found = false;
     let lastIdle = null;   // the machine at the last idle reading

@@ -38,15 +38,8 @@
   const TICK_MS = 500;            // how often the client's store is read
   const HEARTBEAT_MS = 2000;      // the store counts a source silent after 6 s
   const PAGE_NAME = '__jixT9H5ObserverV1';
+  const {read, bodyBytes: bytes, randomID} = jixReaderKit;
 
-  // One value of the page, or undefined: a getter of the page may throw.
-  const read = (object, key) => {
-    try {
-      return object !== null && (typeof object === 'object' || typeof object === 'function') ? object[key] : undefined;
-    } catch (error) {
-      return undefined;
-    }
-  };
   const text = (value, most) => (typeof value === 'string' && value.length > 0 && value.length <= most ? `${value}` : null);
   const integer = (value) => {
     const number = typeof value === 'string' && /^[0-9]{1,15}$/.test(value) ? Number(value) : value;
@@ -58,9 +51,6 @@
     return typeof value === 'number' && Number.isSafeInteger(value) && value > 0 ? `${value}` : null;
   };
   const token = (value) => (typeof value === 'string' ? T9_H5_ADAPTER.tokens[value] ?? null : null);
-  const bytes = (body) => new TextEncoder().encode(JSON.stringify(body)).length;
-  const randomID = () => Array.from(crypto.getRandomValues(new Uint8Array(12)),
-    (byte) => byte.toString(16).padStart(2, '0')).join('');
 
   // The road as tokens, the newest `MAX_ROAD` only; nothing when one entry is not a token.
   const readRoad = (source) => {
@@ -132,7 +122,7 @@
   // reads only in the main frame of the root page.
   const install = (reading) => {
     try { window[PAGE_NAME]?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
-    const frameID = `h5-${randomID()}`;
+    const frameID = `h5-${randomID(12)}`;
     let timer = null;
     let lastHeartbeat = 0;
     let lastOpenTable = null;

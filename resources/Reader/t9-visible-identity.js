@@ -16,22 +16,14 @@
   const CHANNEL = 'jix:t9-visible-game';
   const TICK_MS = 1000;  // the answer changes when the player enters or leaves a room
   const PAGE_NAME = '__jixT9VisibleIdentityV1';
+  const {read, randomID} = jixReaderKit;
 
-  const read = (object, key) => {
-    try {
-      return object !== null && typeof object === 'object' ? object[key] : undefined;
-    } catch (error) {
-      return undefined;
-    }
-  };
-  const randomID = () => Array.from(crypto.getRandomValues(new Uint8Array(12)),
-    (byte) => byte.toString(16).padStart(2, '0')).join('');
 
   // The page object is made in every frame, so the session's stop scripts find it everywhere; it
   // reads only in the main frame of the root page.
   const install = (reading) => {
     try { window[PAGE_NAME]?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
-    const frameID = `visible-${randomID()}`;
+    const frameID = `visible-${randomID(12)}`;
     let timer = null;
     // Nothing is posted until the client is first seen: a root page without it is not a game.
     let reported = null;

@@ -3,27 +3,12 @@
 // the store the messages feed, never on a raw message. Each fixture page counts the timers and
 // listeners the page scripts after it hold, so a reader's stop() can be seen to end them all.
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 
 #include <chrono>
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/browser_session.hpp"
-#include "app/browser_session_fixture.hpp"
-#include "e2e/engine_test_worlds.hpp"
-#include "gtk/gtk_engine_port.hpp"
-#include "platform/build_config.hpp"
-#include "platform/clock.hpp"
-#include "platform/defaults.hpp"
-#include "platform/glib_scheduler.hpp"
-#include "support/gtk/engine_test_harness.hpp"
-#include "support/https_test_server.hpp"
-#include "support/temp_dir.hpp"
+#include "e2e/session_engine_harness.hpp"
 
 namespace jix::test {
 namespace {
@@ -111,106 +96,20 @@ constexpr const char* kGamePage = R"(<!doctype html><html><head><title>game</tit
 
 constexpr const char* kPortalPage = "<!doctype html><html><head><title>portal</title></head><body></body></html>";
 
-// The portal and the T9 production client are "localhost", the ATG slot game "127.0.0.1".
-platform::SiteConfig readerSites() {
-  platform::SiteConfig sites;
-  sites.defaultPortalUrl = "https://localhost/portal";
-  sites.portalHosts = {"localhost"};
-  sites.t9LegacyGameHost = "localhost";
-  sites.t9StageHost = "t9-stage.example";
-  sites.atgGameOrigin = "https://127.0.0.1";
-  sites.thirdSlotGameOrigin = "https://slot-three.example";
-  sites.thorSiteOrigin = "https://thor.example";
-  sites.rsgGameWebOriginPattern = "^https://rsg-web[0-9]{2}\\.rsg\\.example$";
-  sites.radarServiceOrigin = "https://radar.example";
-  sites.radarStreamOrigin = "https://radar-stream.example";
-  sites.baccaratOrigins = {"https://localhost",      "https://t9-legacy-test.example", "https://t9-h5-test.example",
-                           "https://dg.example",     "https://m.dg.example",           "https://cdn.dg.example",
-                           "https://mt-one.example", "https://mt-two.example"};
-  return sites;
-}
-
-class ReaderModulesEngineTest : public testing::Test {
+class ReaderModulesEngineTest : public SessionEngineTest {
  protected:
+  // The shipped modules, as the application reads them; the portal is not the root page, which
+  // is the T9 client's.
   void SetUp() override {
-    std::string failure;
-    const auto certificate = TestCertificate::make(directory_.path(), &failure);
-    ASSERT_TRUE(certificate) << failure;
-    server_ = std::make_unique<LoopbackTlsServer>(
-        *certificate,
-        std::map<std::string, std::string>{
-            {"/portal", kPortalPage}, {"/", h5TablePage()}, {"/game", kGamePage}, {"/egames/slot", slotPage()}});
-    ASSERT_TRUE(server_->start(failure)) << failure;
-    port_ = std::make_unique<gtk::GtkEnginePort>(kEngineTestWorlds);
-    for (const char* host : {"localhost", "127.0.0.1"}) {
-      ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::shared, certificate->certificate, host));
-    }
-    platform::BuildInfo build = platform::BuildInfo::compiled();
-    build.portalUrl.clear();
-    // The shipped modules, as the application reads them.
-    build.readerSourcesDirectory.clear();
-    const auto data = directory_.path() / "data";
-    std::filesystem::create_directories(data);
-    session_ = std::make_unique<BrowserSession>(*port_, clock_, scheduler_, platform::AppConfig(build, readerSites()),
-                                                resources_, defaults_, profiles_, data.string());
-    access_.emplace(*session_);
-    profiles_.key = kProfileKey;
-    session_->prepareMemberWorkspace();
-    ASSERT_TRUE(session_->memberWorkspaceReady());
+    platform::SiteConfig sites = loopbackSites();
+    sites.defaultPortalUrl = "https://localhost/portal";
+    startSession({{"/portal", kPortalPage}, {"/", h5TablePage()}, {"/game", kGamePage}, {"/egames/slot", slotPage()}},
+                 sites, "");
   }
 
-  void TearDown() override {
-    session_.reset();
-    for (GtkWidget* window : windows_) gtk_window_destroy(GTK_WINDOW(window));
-    port_.reset();
-    server_.reset();
-  }
-
-  void show(web::WebViewId view) {
-    GtkWidget* window = gtk_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
-    gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(port_->widget(view)));
-    gtk_window_present(GTK_WINDOW(window));
-    windows_.push_back(window);
-  }
-
-  web::ScriptResult evaluate(const web::FrameTarget& target, const std::string& script) {
-    auto result = std::make_shared<std::optional<web::ScriptResult>>();
-    port_->evaluateScript(target, web::ContentWorld::page(), script,
-                          [result](const web::ScriptResult& answer) { *result = answer; });
-    EXPECT_TRUE(runUntil([&] { return result->has_value(); })) << "no answer to: " << script;
-    return result->value_or(web::ScriptResult::failure("no answer"));
-  }
-
-  // The game window the portal opened at `url`; invalid when either failed.
   web::WebViewId openFromPortal(const std::string& url) {
-    session_->open("https://localhost/portal");
-    const auto portal = session_->activeWebView();
-    if (!portal) return {};
-    show(*portal);
-    EXPECT_TRUE(runUntil([&] {
-      const auto state = port_->viewState(*portal);
-      return state && !state->isLoading && state->title == "portal";
-    }));
-    EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(*portal), "window.open('" + url + "'); true"),
-              web::ScriptResult::value("true"));
-    if (!runUntil([&] { return session_->hasGameWindow(); })) return {};
-    const web::WebViewId game = *session_->activeWebView();
-    show(game);
-    return game;
+    return SessionEngineTest::openFromPortal("https://localhost/portal", "https://localhost/portal", url);
   }
-
-  TempDir directory_;
-  std::unique_ptr<LoopbackTlsServer> server_;
-  platform::Resources resources_{build::kSourceResourcesDirectory};
-  platform::SystemClock clock_;
-  platform::GlibScheduler scheduler_;
-  platform::MemoryDefaults defaults_;
-  TestProfileProvider profiles_;
-  std::unique_ptr<gtk::GtkEnginePort> port_;
-  std::unique_ptr<BrowserSession> session_;
-  std::optional<BrowserSessionTestAccess> access_;
-  std::vector<GtkWidget*> windows_;
 };
 
 // The H5 table client deals three rounds on its open table: the table store holds the table, the

@@ -35,9 +35,11 @@ window.clearInterval = () => { window.tick = null; };
 window.TextEncoder = class { encode(text) { return {length: unescape(encodeURIComponent(text)).length}; } };
 )JS";
 
+// The module as the main script runs it: after the wrapper's constants and the shared helpers.
 std::string withConstants(const std::string& text) {
   return "const jixNonce='" + kNonce +
-         "';const jixSymbolProfiles=[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}];\n" + text;
+         "';const jixSymbolProfiles=[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}];\n" +
+         module("observers") + "\n" + text;
 }
 
 TEST(ReaderModulesNode, H5ObserverPostsTheNewestRoadAndResultsOnlyForTheOpenTable) {
