@@ -133,6 +133,7 @@
     };
 
     const tick = () => {
+      if (timer === null) return;
       try {
         const client = read(window, ATG_SLOT_ADAPTER.client);
         if (!client || typeof client !== 'object') return;
@@ -187,8 +188,14 @@
         return open === null && now !== null && !now.spinning && !now.freeActive;
       },
       stop() {
-        if (timer !== null) clearInterval(timer);
+        // Never throws: the session's stop scripts call the readers one after another.
+        const running = timer;
         timer = null;
+        try {
+          if (running !== null) clearInterval(running);
+        } catch (error) {
+          // A tick that still comes finds the reader stopped and reads nothing.
+        }
         if (window[PAGE_NAME] === reader) delete window[PAGE_NAME];
       },
     };

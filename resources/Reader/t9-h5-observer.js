@@ -135,6 +135,7 @@
       game: 'Baccarat', kind, checkedAt: Date.now(), h5: true});
 
     const tick = () => {
+      if (timer === null) return;
       try {
         const client = read(window, T9_H5_ADAPTER.client);
         if (!client || typeof client !== 'object') return;
@@ -181,11 +182,17 @@
 
     const reader = {
       stop() {
-        if (timer !== null) {
-          clearInterval(timer);
-          window.removeEventListener('pagehide', leave);
-        }
+        // Never throws: the session's stop scripts call the readers one after another.
+        const running = timer;
         timer = null;
+        try {
+          if (running !== null) {
+            clearInterval(running);
+            window.removeEventListener('pagehide', leave);
+          }
+        } catch (error) {
+          // A tick that still comes finds the reader stopped and reads nothing.
+        }
         seen = new Map();
         if (window[PAGE_NAME] === reader) delete window[PAGE_NAME];
       },

@@ -28,6 +28,7 @@
     // Nothing is posted until the client is first seen: a root page without it is not a game.
     let reported = null;
     const tick = () => {
+      if (timer === null) return;
       try {
         const client = read(window, T9_VISIBLE_ADAPTER.client);
         if (!client && reported === null) return;
@@ -43,8 +44,14 @@
     };
     const reader = {
       stop() {
-        if (timer !== null) clearInterval(timer);
+        // Never throws: the session's stop scripts call the readers one after another.
+        const running = timer;
         timer = null;
+        try {
+          if (running !== null) clearInterval(running);
+        } catch (error) {
+          // A tick that still comes finds the reader stopped and reads nothing.
+        }
         if (window[PAGE_NAME] === reader) delete window[PAGE_NAME];
       },
     };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "browser/page_sandbox.hpp"
 #include "platform/build_config.hpp"
@@ -113,6 +114,44 @@ window.spinOnce = (index, win, taken) => {
             R"({"doubtedRecords":1,"doubtedState":"review","firstRecord":[10000,9950,-50],"firstState":"ready",)"
             R"("lastCount":23,"lastRecords":20,"lastState":"ready","newest":"18","oldest":"05",)"
             R"("pendingCost":1,"startedAtAgrees":true})");
+}
+
+// The session's stop scripts call the readers one after another, so a stop must not throw even
+// where the page broke clearInterval, and a tick that still comes must read and post nothing.
+TEST(ReaderModulesNode, StopNeverThrowsAndLeavesNothingPostingWhereThePageBrokeClearInterval) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  struct Case {
+    std::string module;
+    std::string page;
+    std::string href;
+  };
+  const std::string h5 =
+      "window.h5Client={connection:{online:true,lastMessageAt:1},room:{tableId:7,gameType:'Baccarat'},"
+      "tables:{7:{tableId:7,roundId:'1',status:101,road:[]}}};";
+  const std::vector<Case> cases = {
+      {"t9-h5-observer", "__jixT9H5ObserverV1", "https://t9.example/"},
+      {"t9-visible-identity", "__jixT9VisibleIdentityV1", "https://t9.example/"},
+      {"mobile-reader", "__jixMobileSlotReaderV1", "https://atg.example/egames/slot?gn=egyptian-mythology"},
+  };
+  for (const auto& row : cases) {
+    const std::string setup = kFrame + h5 +
+                              "window.atgClient={version:'v3.4.31_3',room:'77',balance:10,stake:1,"
+                              "spin:{id:'',status:'idle',win:0},free:{active:false}};"
+                              "window.clearInterval=()=>{throw new Error('broken');};";
+    const auto run = runInPage({.script = withConstants(module(row.module)),
+                                .href = row.href,
+                                .setup = setup,
+                                .report = "(() => { const tick = window.tick; const posted = window.posts.length;"
+                                          "window." +
+                                          row.page +
+                                          ".stop(); window.atgClient.balance = 5;"
+                                          "window.h5Client.tables[7].status = 103; window.h5Client.room.gameType = 'x';"
+                                          "tick(); return [posted > 0, window.posts.length === posted, "
+                                          "window." +
+                                          row.page + " === undefined]; })()"});
+    ASSERT_TRUE(run) << row.module;
+    EXPECT_EQ(run->dump(), R"({"report":[true,true,true],"result":null})") << row.module;
+  }
 }
 
 }  // namespace
