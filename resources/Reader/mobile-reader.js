@@ -188,14 +188,8 @@
         return open === null && now !== null && !now.spinning && !now.freeActive;
       },
       stop() {
-        // Never throws: the session's stop scripts call the readers one after another.
-        const running = timer;
+        jixReaderKit.endInterval(timer);
         timer = null;
-        try {
-          if (running !== null) clearInterval(running);
-        } catch (error) {
-          // A tick that still comes finds the reader stopped and reads nothing.
-        }
         if (window[PAGE_NAME] === reader) delete window[PAGE_NAME];
       },
     };

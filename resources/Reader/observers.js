@@ -13,6 +13,16 @@ const jixReaderKit = Object.freeze({
   bodyBytes(body) {
     return new TextEncoder().encode(JSON.stringify(body)).length;
   },
+  // Ends a reader's interval timer; never throws, since the session's stop scripts call the
+  // readers one after another and a page may have broken clearInterval. A tick that still comes
+  // must find its reader stopped.
+  endInterval(timer) {
+    try {
+      if (timer !== null) clearInterval(timer);
+    } catch (error) {
+      // The reader's own stopped flag keeps the tick from reading.
+    }
+  },
   // A fresh frame id of lowercase hexadecimal digits, `bytes` random bytes long.
   randomID(bytes) {
     return Array.from(crypto.getRandomValues(new Uint8Array(bytes)), (byte) => byte.toString(16).padStart(2, '0'))

@@ -182,17 +182,11 @@
 
     const reader = {
       stop() {
-        // Never throws: the session's stop scripts call the readers one after another.
-        const running = timer;
-        timer = null;
-        try {
-          if (running !== null) {
-            clearInterval(running);
-            window.removeEventListener('pagehide', leave);
-          }
-        } catch (error) {
-          // A tick that still comes finds the reader stopped and reads nothing.
+        if (timer !== null) {
+          try { window.removeEventListener('pagehide', leave); } catch (error) { /* never into the caller */ }
         }
+        jixReaderKit.endInterval(timer);
+        timer = null;
         seen = new Map();
         if (window[PAGE_NAME] === reader) delete window[PAGE_NAME];
       },

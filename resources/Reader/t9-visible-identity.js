@@ -44,14 +44,8 @@
     };
     const reader = {
       stop() {
-        // Never throws: the session's stop scripts call the readers one after another.
-        const running = timer;
+        jixReaderKit.endInterval(timer);
         timer = null;
-        try {
-          if (running !== null) clearInterval(running);
-        } catch (error) {
-          // A tick that still comes finds the reader stopped and reads nothing.
-        }
         if (window[PAGE_NAME] === reader) delete window[PAGE_NAME];
       },
     };
