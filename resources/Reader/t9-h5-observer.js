@@ -1,5 +1,206 @@
-// Placeholder until the real reader arrives: creates its page object and posts nothing.
+// The T9 H5 client's table reader. In the main frame of the T9 root page it reads the H5 client's
+// own table store and posts, on "jix:mobile-baccarat" with `h5` true, its presence, a heartbeat of
+// the client's connection and one "table" event whenever a table's round, status, road or result
+// changes. It runs only where the wrapper let it (a supported game origin) and only in the main
+// frame, where the table store takes H5 events from.
 {
-  const reader = { stop() { if (window.__jixT9H5ObserverV1 === reader) delete window.__jixT9H5ObserverV1; } };
-  window.__jixT9H5ObserverV1 = reader;
+  // ---- Reading adapter: everything this reader knows about the H5 client -------------------------
+  // Correct these entries, and nothing below them, when the client changes its names.
+  const T9_H5_ADAPTER = {
+    // The global name under which the H5 client keeps its store.
+    client: 'h5Client',
+    // The client's connection record and, in it, the online flag and the time (ms since 1970) of
+    // the last message the client received from its server.
+    connection: 'connection',
+    online: 'online',
+    lastMessageAt: 'lastMessageAt',
+    // The room the client has open, and in it the number of the table shown.
+    room: 'room',
+    openTable: 'tableId',
+    // The client's tables, an object keyed by table number.
+    tables: 'tables',
+    // Fields of one table: number, round identifier, status code (the client uses the table
+    // store's codes), display name, road (oldest first) and the result of the current round.
+    table: {id: 'tableId', round: 'roundId', status: 'status', name: 'name', road: 'road', result: 'result'},
+    // Fields of a result: the card codes of each side in dealing order, the points and the winner.
+    result: {playerCards: 'player', bankerCards: 'banker', playerPoints: 'playerPoint', bankerPoints: 'bankerPoint',
+      winner: 'winner'},
+    // The client's road and winner tokens and the names the table store uses for them.
+    tokens: {B: 'banker', P: 'player', T: 'tie'},
+  };
+
+  // ---- Limits ---------------------------------------------------------------------------------
+  const CHANNEL = 'jix:mobile-baccarat';
+  const MAX_EVENT_BYTES = 4000;   // the store refuses a table event over 4,096 bytes
+  const MAX_ROAD = 128;           // the store's longest road
+  const MAX_TABLES = 64;          // the store keeps at most 64 tables
+  const MAX_EVENTS_PER_TICK = 8;  // the rest wait for the next tick, so the frame's budget is never spent
+  const TICK_MS = 500;            // how often the client's store is read
+  const HEARTBEAT_MS = 2000;      // the store counts a source silent after 6 s
+  const PAGE_NAME = '__jixT9H5ObserverV1';
+  const {read, bodyBytes: bytes, randomID} = jixReaderKit;
+
+  const text = (value, most) => (typeof value === 'string' && value.length > 0 && value.length <= most ? `${value}` : null);
+  const integer = (value) => {
+    const number = typeof value === 'string' && /^[0-9]{1,15}$/.test(value) ? Number(value) : value;
+    return typeof number === 'number' && Number.isSafeInteger(number) ? number + 0 : null;
+  };
+  // A round identifier as decimal text: the client may keep it as a number or as text.
+  const roundText = (value) => {
+    if (typeof value === 'string' && /^[0-9]{1,18}$/.test(value)) return `${value}`;
+    return typeof value === 'number' && Number.isSafeInteger(value) && value > 0 ? `${value}` : null;
+  };
+  const token = (value) => (typeof value === 'string' ? T9_H5_ADAPTER.tokens[value] ?? null : null);
+
+  // The road as tokens, the newest `MAX_ROAD` only; nothing when one entry is not a token.
+  const readRoad = (source) => {
+    const length = integer(read(source, 'length'));
+    if (length === null || length < 0) return null;
+    let road = [];
+    for (let index = Math.max(0, length - MAX_ROAD); index < length; index++) {
+      const entry = token(read(source, index));
+      if (entry === null) return null;
+      road = [...road, entry];
+    }
+    return road;
+  };
+  const readCards = (source) => {
+    const length = integer(read(source, 'length'));
+    if (length === null || length < 2 || length > 3) return null;
+    let cards = [];
+    for (let index = 0; index < length; index++) {
+      const card = text(read(source, index), 4);
+      if (card === null) return null;
+      cards = [...cards, card];
+    }
+    return cards;
+  };
+  const readResult = (source) => {
+    const names = T9_H5_ADAPTER.result;
+    const playerCards = readCards(read(source, names.playerCards));
+    const bankerCards = readCards(read(source, names.bankerCards));
+    const playerPoints = integer(read(source, names.playerPoints));
+    const bankerPoints = integer(read(source, names.bankerPoints));
+    const winner = token(read(source, names.winner));
+    if (!playerCards || !bankerCards || playerPoints === null || bankerPoints === null || !winner) return null;
+    return {playerCards, bankerCards, playerPoints, bankerPoints, winner};
+  };
+
+  // The content of one table's event, or nothing when the table cannot be read.
+  const readTable = (source, openTable) => {
+    const names = T9_H5_ADAPTER.table;
+    const tableId = integer(read(source, names.id));
+    const roundId = roundText(read(source, names.round));
+    const gameStatus = integer(read(source, names.status));
+    const road = readRoad(read(source, names.road));
+    if (tableId === null || tableId < 1 || roundId === null || gameStatus === null || road === null) return null;
+    const content = {tableId, roundId, gameStatus, road};
+    const label = text(read(source, names.name), 40);
+    const withLabel = label === null ? content : {...content, tableLabel: label};
+    // The store takes a result only for the table the client shows.
+    const rawResult = read(source, names.result);
+    if (tableId !== openTable || rawResult === undefined || rawResult === null) return withLabel;
+    const result = readResult(rawResult);
+    return result ? {...withLabel, result} : {...withLabel, resultNeedsReview: true};
+  };
+
+  // The event to post for `content`, kept under the cap: the oldest road entries go first, then
+  // the label; an event that still does not fit is not posted.
+  const fitTableEvent = (head, content) => {
+    let body = {...head, ...content};
+    while (bytes(body) > MAX_EVENT_BYTES && body.road.length > 0) {
+      body = {...body, road: body.road.slice(Math.max(1, body.road.length >> 1))};
+    }
+    if (bytes(body) > MAX_EVENT_BYTES && body.tableLabel !== undefined) {
+      const {tableLabel, ...rest} = body;
+      body = rest;
+    }
+    return bytes(body) > MAX_EVENT_BYTES ? null : body;
+  };
+
+  // The page object is made in every frame, so the session's stop scripts find it everywhere; it
+  // reads only in the main frame of the root page.
+  const install = (reading) => {
+    try { window[PAGE_NAME]?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
+    const frameID = `h5-${randomID(12)}`;
+    let timer = null;
+    let lastHeartbeat = 0;
+    let lastOpenTable = null;
+    let announced = false;
+    let seen = new Map();  // table number → the content last posted
+    const post = (body) => {
+      try { window.webkit.messageHandlers.jixReader.postMessage(body); } catch (error) { /* the view is gone */ }
+    };
+    const head = (kind) => ({channel: CHANNEL, protocolVersion: 1, nonce: jixNonce, frameID, provider: 'T9',
+      game: 'Baccarat', kind, checkedAt: Date.now(), h5: true});
+
+    const tick = () => {
+      if (timer === null) return;
+      try {
+        const client = read(window, T9_H5_ADAPTER.client);
+        if (!client || typeof client !== 'object') return;
+        const connection = read(client, T9_H5_ADAPTER.connection);
+        const online = read(connection, T9_H5_ADAPTER.online) === true;
+        const openTable = integer(read(read(client, T9_H5_ADAPTER.room), T9_H5_ADAPTER.openTable));
+        if (!announced) {
+          announced = true;
+          post(head('presence'));
+        }
+        const now = Date.now();
+        if (now - lastHeartbeat >= HEARTBEAT_MS || openTable !== lastOpenTable) {
+          lastHeartbeat = now;
+          lastOpenTable = openTable;
+          const last = integer(read(connection, T9_H5_ADAPTER.lastMessageAt));
+          const beat = {...head('heartbeat'), hooked: true, online, lastMessageAt: Math.min(last ?? 0, now)};
+          post(openTable !== null && openTable >= 1 ? {...beat, activeTableId: openTable} : beat);
+        }
+        const tables = read(client, T9_H5_ADAPTER.tables);
+        if (!tables || typeof tables !== 'object') return;
+        let keys = [];
+        try { keys = Object.keys(tables).slice(0, MAX_TABLES); } catch (error) { return; }
+        let posted = 0;
+        for (const key of keys) {
+          if (posted >= MAX_EVENTS_PER_TICK) break;
+          const content = readTable(read(tables, key), openTable);
+          if (!content) continue;
+          const signature = JSON.stringify(content);
+          if (seen.get(content.tableId) === signature) continue;
+          const withOpen = openTable !== null && openTable >= 1 ? {...content, activeTableId: openTable} : content;
+          const body = fitTableEvent(head('table'), withOpen);
+          if (!body) continue;
+          seen.set(content.tableId, signature);
+          post(body);
+          posted += 1;
+        }
+      } catch (error) {
+        // A page that changed under the reader is read again at the next tick.
+      }
+    };
+    const leave = () => {
+      if (announced) post(head('leaving'));
+    };
+
+    const reader = {
+      stop() {
+        if (timer !== null) {
+          try { window.removeEventListener('pagehide', leave); } catch (error) { /* never into the caller */ }
+        }
+        jixReaderKit.endInterval(timer);
+        timer = null;
+        seen = new Map();
+        if (window[PAGE_NAME] === reader) delete window[PAGE_NAME];
+      },
+    };
+    window[PAGE_NAME] = reader;
+    if (!reading) return;
+    window.addEventListener('pagehide', leave);
+    timer = setInterval(tick, TICK_MS);
+    tick();
+  };
+
+  try {
+    install(window.top === window && location.pathname === '/');
+  } catch (error) {
+    // Never into the page.
+  }
 }

@@ -18,7 +18,7 @@
 
 #include "app/browser_session.hpp"
 #include "app/browser_session_fixture.hpp"
-#include "e2e/engine_test_worlds.hpp"
+#include "e2e/session_engine_harness.hpp"
 #include "gtk/gtk_engine_port.hpp"
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
@@ -117,26 +117,6 @@ window.flood = (big, small) => {
 };
 </script></body></html>)";
 
-// Hosts of the test: the portal and the T9 table client (the production T9 origin of the baccarat
-// store) are "localhost", the ATG slot game "127.0.0.1".
-platform::SiteConfig testSites() {
-  platform::SiteConfig sites;
-  sites.defaultPortalUrl = "https://localhost/";
-  sites.portalHosts = {"localhost"};
-  sites.t9LegacyGameHost = "localhost";
-  sites.t9StageHost = "t9-stage.example";
-  sites.atgGameOrigin = "https://127.0.0.1";
-  sites.thirdSlotGameOrigin = "https://slot-three.example";
-  sites.thorSiteOrigin = "https://thor.example";
-  sites.rsgGameWebOriginPattern = "^https://rsg-web[0-9]{2}\\.rsg\\.example$";
-  sites.radarServiceOrigin = "https://radar.example";
-  sites.radarStreamOrigin = "https://radar-stream.example";
-  sites.baccaratOrigins = {"https://localhost",      "https://t9-legacy-test.example", "https://t9-h5-test.example",
-                           "https://dg.example",     "https://m.dg.example",           "https://cdn.dg.example",
-                           "https://mt-one.example", "https://mt-two.example"};
-  return sites;
-}
-
 std::string floodPage() {
   std::string page = kFloodPage;
   page.replace(page.find("LIMIT"), 5, std::to_string(web::bridge::kMaxMessageBodyBytes));
@@ -152,24 +132,9 @@ std::string symbolPacket(const std::string& nonce, const std::string& stage) {
          stage + "', checkedAt: Date.now() + " + (stage == "sound" ? "0" : "1000") + ", nonce: '" + nonce + "'}";
 }
 
-class BrowserSessionEngineTest : public testing::Test {
+class BrowserSessionEngineTest : public SessionEngineTest {
  protected:
   void SetUp() override {
-    std::string failure;
-    const auto certificate = TestCertificate::make(directory_.path(), &failure);
-    ASSERT_TRUE(certificate) << failure;
-    server_ = std::make_unique<LoopbackTlsServer>(
-        *certificate,
-        std::map<std::string, std::string>{{"/", kPortalPage},
-                                           {"/game", kGamePage},
-                                           {"/egames/slot", kSlotPage},
-                                           {"/VideoBaccarat/index.html", "<!doctype html><title>desktop</title>"},
-                                           {"/VideoBaccarat/index_Mobile.html", "<!doctype html><title>mobile</title>"},
-                                           {"/game-frames", kFramedTablePage},
-                                           {"/outer", kOuterPage},
-                                           {"/flood", floodPage()}});
-    ASSERT_TRUE(server_->start(failure)) << failure;
-
     // The shipped reader modules, with the test reader last.
     const auto readers = directory_.path() / "Reader";
     std::filesystem::create_directories(readers);
@@ -178,52 +143,15 @@ class BrowserSessionEngineTest : public testing::Test {
     }
     std::ofstream(readers / "mobile-reader.js", std::ios::app) << kTestReader;
     std::ofstream(readers / "t9-observer.js", std::ios::app) << kT9TestReader;
-
-    port_ = std::make_unique<gtk::GtkEnginePort>(kEngineTestWorlds);
-    for (const char* host : {"localhost", "127.0.0.1"}) {
-      ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::shared, certificate->certificate, host));
-    }
-    platform::BuildInfo build = platform::BuildInfo::compiled();
-    build.portalUrl.clear();
-    build.readerSourcesDirectory = readers.string();
-    // The application's data folder, where the baccarat store keeps each profile's files.
-    const auto data = directory_.path() / "data";
-    std::filesystem::create_directories(data);
-    session_ = std::make_unique<BrowserSession>(*port_, clock_, scheduler_, platform::AppConfig(build, testSites()),
-                                                resources_, defaults_, profiles_, data.string());
-    access_.emplace(*session_);
-    profiles_.key = kProfileKey;
-    session_->prepareMemberWorkspace();
-    ASSERT_TRUE(session_->memberWorkspaceReady());
-  }
-
-  void TearDown() override {
-    session_.reset();
-    for (GtkWidget* window : windows_) gtk_window_destroy(GTK_WINDOW(window));
-    port_.reset();
-    server_.reset();
-  }
-
-  void show(web::WebViewId view) {
-    GtkWidget* window = gtk_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
-    gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(port_->widget(view)));
-    gtk_window_present(GTK_WINDOW(window));
-    windows_.push_back(window);
-  }
-
-  bool pageLoaded(web::WebViewId view, const std::string& title) const {
-    const auto state = port_->viewState(view);
-    return state && !state->isLoading && state->title == title;
-  }
-
-  // The answers are shared, so one that comes after the wait gave up writes nowhere it should not.
-  web::ScriptResult evaluate(const web::FrameTarget& target, const std::string& script) {
-    auto result = std::make_shared<std::optional<web::ScriptResult>>();
-    port_->evaluateScript(target, web::ContentWorld::page(), script,
-                          [result](const web::ScriptResult& answer) { *result = answer; });
-    EXPECT_TRUE(runUntil([&] { return result->has_value(); })) << "no answer to: " << script;
-    return result->value_or(web::ScriptResult::failure("no answer"));
+    startSession({{"/", kPortalPage},
+                  {"/game", kGamePage},
+                  {"/egames/slot", kSlotPage},
+                  {"/VideoBaccarat/index.html", "<!doctype html><title>desktop</title>"},
+                  {"/VideoBaccarat/index_Mobile.html", "<!doctype html><title>mobile</title>"},
+                  {"/game-frames", kFramedTablePage},
+                  {"/outer", kOuterPage},
+                  {"/flood", floodPage()}},
+                 loopbackSites(), readers.string());
   }
 
   web::ScriptResult call(const web::FrameTarget& target, const std::string& body, const std::string& arguments) {
@@ -234,27 +162,8 @@ class BrowserSessionEngineTest : public testing::Test {
     return result->value_or(web::ScriptResult::failure("no answer"));
   }
 
-  // The portal, loaded, and the game window its page opened at `url`; invalid when either failed.
   web::WebViewId openFromPortal(const std::string& url) {
-    session_->open("https://localhost/");
-    const auto portal = session_->activeWebView();
-    EXPECT_TRUE(portal);
-    if (!portal) return {};
-    portal_ = *portal;
-    show(portal_);
-    EXPECT_TRUE(runUntil([&] { return pageLoaded(portal_, "portal"); })) << "the portal did not load";
-    EXPECT_EQ(session_->address(), "https://localhost");
-
-    EXPECT_EQ(evaluate(web::FrameTarget::mainFrame(portal_), "window.open('" + url + "'); true"),
-              web::ScriptResult::value("true"));
-    if (!runUntil([&] { return session_->hasGameWindow(); })) {
-      ADD_FAILURE() << "the portal's window was not made";
-      return {};
-    }
-    const web::WebViewId game = *session_->activeWebView();
-    EXPECT_NE(game, portal_);
-    show(game);
-    return game;
+    return SessionEngineTest::openFromPortal("https://localhost/", "https://localhost", url);
   }
 
   // The game window with the slot game in a frame, its reader heard.
@@ -269,19 +178,6 @@ class BrowserSessionEngineTest : public testing::Test {
     const auto snapshot = session_->slotSymbols().current(kSlotGame);
     return snapshot ? std::optional<std::string>(snapshot->stage) : std::nullopt;
   }
-
-  TempDir directory_;
-  std::unique_ptr<LoopbackTlsServer> server_;
-  platform::Resources resources_{build::kSourceResourcesDirectory};
-  platform::SystemClock clock_;
-  platform::GlibScheduler scheduler_;
-  platform::MemoryDefaults defaults_;
-  TestProfileProvider profiles_;
-  std::unique_ptr<gtk::GtkEnginePort> port_;
-  std::unique_ptr<BrowserSession> session_;
-  std::optional<BrowserSessionTestAccess> access_;
-  std::vector<GtkWidget*> windows_;
-  web::WebViewId portal_;
 };
 
 TEST_F(BrowserSessionEngineTest, FrameMessagesCallsAndDialogsGoBetweenTheGameWindowAndTheSession) {

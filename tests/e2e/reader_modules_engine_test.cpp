@@ -1,0 +1,201 @@
+// The shipped reader modules in the real engine, built by the real bootstrap, against loopback
+// pages that imitate the game clients' own state and change it over time. Every assertion is on
+// the store the messages feed, never on a raw message. Each fixture page counts the timers and
+// listeners the page scripts after it hold, so a reader's stop() can be seen to end them all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "e2e/session_engine_harness.hpp"
+
+namespace jix::test {
+namespace {
+
+namespace web = platform::web;
+
+// Counts the live intervals, timeouts and listeners of everything that runs after it. The page's
+// own dealing runs on the timers kept before the count starts, so only the readers are counted.
+constexpr const char* kCounter = R"JS(
+const pageTimeout = window.setTimeout.bind(window);
+window.live = {intervals: new Set(), listeners: 0};
+(() => {
+  const setI = window.setInterval.bind(window), clearI = window.clearInterval.bind(window);
+  window.setInterval = (f, ms) => { const id = setI(f, ms); window.live.intervals.add(id); return id; };
+  window.clearInterval = (id) => { window.live.intervals.delete(id); clearI(id); };
+  const add = window.addEventListener.bind(window), remove = window.removeEventListener.bind(window);
+  window.addEventListener = (...a) => { window.live.listeners += 1; add(...a); };
+  window.removeEventListener = (...a) => { window.live.listeners -= 1; remove(...a); };
+})();
+)JS";
+
+// The T9 H5 client at the root page: table 7 is open and deals three rounds (a player natural, a
+// banker natural, a tie), each through betting, dealing and the published result; table 8 only
+// changes its status.
+constexpr const char* kH5TablePageTail = R"JS(
+const client = {connection: {online: true, lastMessageAt: Date.now()}, room: {tableId: 7, gameType: 'Baccarat'},
+  tables: {7: {tableId: 7, roundId: '1000', status: 0, name: 'Baccarat 7', road: [], result: null},
+           8: {tableId: 8, roundId: '5000', status: 101, name: 'Baccarat 8', road: ['B'], result: null}}};
+window.h5Client = client;
+const hands = [
+  {player: ['S9', 'H13'], banker: ['S2', 'H3'], playerPoint: 9, bankerPoint: 5, winner: 'P'},
+  {player: ['S2', 'H4'], banker: ['S8', 'H10'], playerPoint: 6, bankerPoint: 8, winner: 'B'},
+  {player: ['S8', 'H10'], banker: ['D8', 'C13'], playerPoint: 8, bankerPoint: 8, winner: 'T'}];
+const steps = [];
+hands.forEach((hand, index) => {
+  steps.push((t) => { t.roundId = String(1001 + index); t.status = 101; t.result = null; });
+  steps.push((t) => { t.status = 106; });
+  steps.push((t) => { t.status = 107; t.result = hand; t.road = [...t.road, hand.winner]; });
+});
+steps.push(() => { client.tables[8].status = 103; window.dealt = true; });
+const deal = () => {
+  const step = steps.shift();
+  if (!step) return;
+  step(client.tables[7]);
+  client.connection.lastMessageAt = Date.now();
+  pageTimeout(deal, 700);
+};
+pageTimeout(deal, 700);
+</script></body></html>)JS";
+
+std::string h5TablePage() {
+  return std::string("<!doctype html><html><head><title>h5</title></head><body><script>") + kCounter + kH5TablePageTail;
+}
+
+// The ATG slot client in its frame: idle on machine 77, it spins twice, taking the stake when the
+// spin starts and paying the win when it settles under a spin id the server dealt.
+constexpr const char* kSlotPageTail = R"JS(
+const client = {version: 'v3.4.31_3', room: '77', balance: 100, stake: 1, multiplier: 1, auto: false,
+  spin: {id: '', status: 'idle', win: 0, freeAwarded: 0}, free: {active: false, remaining: 0}};
+window.atgClient = client;
+const spins = [{id: 'aaaaaaaaaaaaaaaaaaaaaaaa', win: 0}, {id: 'bbbbbbbbbbbbbbbbbbbbbbbb', win: 2.5}];
+const steps = [];
+for (const spin of spins) {
+  steps.push(() => { client.balance -= client.stake; client.spin = {id: '', status: 'spining', win: 0, freeAwarded: 0}; });
+  steps.push(() => { client.balance += spin.win; client.spin = {id: spin.id, status: 'idle', win: spin.win, freeAwarded: 0}; });
+}
+steps.push(() => { window.spun = true; });
+const next = () => {
+  const step = steps.shift();
+  if (!step) return;
+  step();
+  pageTimeout(next, 900);
+};
+pageTimeout(next, 900);
+</script></body></html>)JS";
+
+std::string slotPage() {
+  return std::string("<!doctype html><html><head><title>slot</title></head><body><script>") + kCounter + kSlotPageTail;
+}
+
+// The game page on the portal's host, with the slot game in a frame of the configured ATG origin.
+constexpr const char* kGamePage = R"(<!doctype html><html><head><title>game</title></head><body>
+<iframe id="slot" src="https://127.0.0.1/egames/slot?gn=egyptian-mythology"></iframe>
+</body></html>)";
+
+constexpr const char* kPortalPage = "<!doctype html><html><head><title>portal</title></head><body></body></html>";
+
+class ReaderModulesEngineTest : public SessionEngineTest {
+ protected:
+  // The shipped modules, as the application reads them; the portal is not the root page, which
+  // is the T9 client's.
+  void SetUp() override {
+    platform::SiteConfig sites = loopbackSites();
+    sites.defaultPortalUrl = "https://localhost/portal";
+    startSession({{"/portal", kPortalPage}, {"/", h5TablePage()}, {"/game", kGamePage}, {"/egames/slot", slotPage()}},
+                 sites, "");
+  }
+
+  web::WebViewId openFromPortal(const std::string& url) {
+    return SessionEngineTest::openFromPortal("https://localhost/portal", "https://localhost/portal", url);
+  }
+};
+
+// The H5 table client deals three rounds on its open table: the table store holds the table, the
+// three results as rounds and the road, and knows the game is shown. Stopping the readers ends
+// every timer and listener they held; a refresh leaves exactly one reader of each kind running.
+TEST_F(ReaderModulesEngineTest, H5TablePageDealingRoundsFeedsTheTableStore) {
+  const web::WebViewId game = openFromPortal("https://localhost/?lobby=1");
+  ASSERT_TRUE(game.isValid());
+  const auto& store = session_->baccarat();
+  const auto main = web::FrameTarget::mainFrame(game);
+
+  ASSERT_TRUE(runUntil([&] { return evaluate(main, "window.dealt === true") == web::ScriptResult::value("true"); },
+                       std::chrono::seconds(20)))
+      << "the fixture did not finish dealing";
+  ASSERT_TRUE(runUntil([&] { return store.records().size() == 3; })) << "the three rounds were not recorded";
+  EXPECT_TRUE(store.isPresent());
+  EXPECT_TRUE(store.visibleIdentity());
+  EXPECT_TRUE(store.sourceIsH5());
+  EXPECT_EQ(store.activeTableID(), 7);
+  EXPECT_EQ(session_->detectedGame(), "T9-Baccarat");
+  std::vector<std::string> rounds;
+  for (const auto& round : store.records()) rounds.push_back(round.id() + " " + round.result.winner);
+  EXPECT_EQ(rounds, (std::vector<std::string>{"7:1001 player", "7:1002 banker", "7:1003 tie"}));
+  const auto* table = store.tables().state(7);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->h5Road, (std::vector<std::string>{"player", "banker", "tie"}));
+  EXPECT_EQ(table->table.roundID, "1003");
+  ASSERT_TRUE(runUntil([&] {
+    const auto* other = store.tables().state(8);
+    return other != nullptr && other->table.status == 103;
+  })) << "the other table's change was not reported";
+  // The reader posts a result only for the table the client shows.
+  EXPECT_FALSE(store.tables().state(8)->table.result);
+
+  // A refresh replaces the readers in place: one of each runs afterwards, under a new frame id.
+  const auto before = store.qaSourceFrame();
+  ASSERT_TRUE(session_->canRefreshGameReader());
+  session_->refreshGameReader();
+  ASSERT_TRUE(runUntil([&] { return store.qaSourceFrame() && store.qaSourceFrame() != before; }))
+      << "the refreshed reader was not heard";
+  EXPECT_EQ(evaluate(main, "[window.live.intervals.size, window.live.listeners].join()"),
+            web::ScriptResult::value("\"2,1\""));
+
+  // Stopped, the readers hold no timer and no listener, and their page objects are gone.
+  EXPECT_EQ(evaluate(main,
+                     "window.__jixT9H5ObserverV1.stop(); window.__jixT9VisibleIdentityV1.stop();"
+                     "[window.live.intervals.size, window.live.listeners, typeof window.__jixT9H5ObserverV1].join()"),
+            web::ScriptResult::value("\"0,0,undefined\""));
+}
+
+// The slot client spins twice: the companion ledger holds both spins as records with the
+// reader's totals, follows the reader's frame, and the reader's page object answers for it.
+TEST_F(ReaderModulesEngineTest, SlotFrameSpinningTwiceFeedsTheCompanionLedger) {
+  const web::WebViewId game = openFromPortal("https://localhost/game");
+  ASSERT_TRUE(game.isValid());
+  const auto& companion = session_->companion();
+  ASSERT_TRUE(runUntil([&] { return access_->slotNavigationFrame().has_value(); }))
+      << "the slot frame's reader was not heard";
+  const auto slot = web::FrameTarget::of(access_->slotNavigationFrame()->frame);
+
+  ASSERT_TRUE(runUntil([&] { return evaluate(slot, "window.spun === true") == web::ScriptResult::value("true"); },
+                       std::chrono::seconds(20)))
+      << "the fixture did not finish spinning";
+  ASSERT_TRUE(runUntil([&] { return companion.records().size() == 2 && companion.state() == "ready"; }))
+      << "the two spins were not recorded";
+  const auto& records = companion.records();
+  EXPECT_EQ(records[0].id(), "egyptian-mythology:77:aaaaaaaaaaaaaaaaaaaaaaaa");
+  EXPECT_EQ(records[0].before, 10000);
+  EXPECT_EQ(records[0].after, 9900);
+  EXPECT_EQ(records[1].id(), "egyptian-mythology:77:bbbbbbbbbbbbbbbbbbbbbbbb");
+  EXPECT_EQ(records[1].payout, 250);
+  EXPECT_EQ(records[1].after, 10050);
+  EXPECT_EQ(session_->detectedGame(), "egyptian-mythology");
+  ASSERT_TRUE(companion.sourceFrame());
+  const std::string frameID = *companion.sourceFrame();
+  const std::string nonce = access_->readerNonces().at(game);
+  EXPECT_EQ(evaluate(slot, "[window.__jixMobileSlotReaderV1.jixOwns('" + nonce + "', '" + frameID +
+                               "'), window.__jixMobileSlotReaderV1.readyForRestart()].join()"),
+            web::ScriptResult::value("\"true,true\""));
+
+  EXPECT_EQ(
+      evaluate(slot,
+               "window.__jixMobileSlotReaderV1.stop();"
+               "[window.live.intervals.size, window.live.listeners, typeof window.__jixMobileSlotReaderV1].join()"),
+      web::ScriptResult::value("\"0,0,undefined\""));
+}
+
+}  // namespace
+}  // namespace jix::test
