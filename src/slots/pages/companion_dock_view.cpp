@@ -8,7 +8,14 @@
 #include "gtk/widget_support.hpp"
 #include "slots/pages/companion_live_page_model.hpp"
 #include "slots/pages/companion_live_page_view.hpp"
+#include "slots/pages/companion_plans_page_model.hpp"
+#include "slots/pages/companion_plans_page_view.hpp"
 #include "slots/pages/jix_live_game_visuals_model.hpp"
+#include "slots/pages/jix_settled_trace_model.hpp"
+#include "slots/pages/jix_visual_round_history_model.hpp"
+#include "slots/pages/jix_visual_round_history_view.hpp"
+#include "slots/stores/game_companion_store.hpp"
+#include "strategy/engine/jix_strategy_store.hpp"
 #include "workspace/jix_game_brand.hpp"
 
 namespace jix::slots {
@@ -321,7 +328,20 @@ void CompanionDock::renderBody(const CompanionDockFacts& facts, const CompanionD
     // The cloud radar's confirmed candidate reaches the dashboard once the radar client
     // publishes it; until then the line invites the user to the radar.
     livePage_->render(CompanionLivePageModel::state(facts),
-                      JixLiveGameVisualsModel::state(facts.snapshot, std::nullopt, facts.side), symbolGame, facts.side);
+                      JixLiveGameVisualsModel::state(facts.snapshot, std::nullopt, facts.side),
+                      JixSettledTraceModel::state(facts.snapshot), symbolGame, facts.side);
+  }
+  if (historyPage_) {
+    historyPage_->render(JixVisualRoundHistoryModel::state(facts.snapshot, facts.side, historyPage_->selected(),
+                                                           facts.currentIncompleteCount),
+                         JixSettledTraceModel::state(facts.snapshot));
+  }
+  if (plansPage_) {
+    const auto& companion = session_.companion();
+    plansPage_->render(CompanionPlansPageModel::state(
+                           companion.game(), facts.detectedGame,
+                           facts.strategyMatches || (facts.strategyEnabled && !facts.detectedGame), companion.plan()),
+                       session_.strategies().result().headline);
   }
 }
 
@@ -341,6 +361,8 @@ void CompanionDock::showPage(CompanionDockContent content, int page, bool side) 
   page_.reset();
   baccaratModel_.reset();
   livePage_ = nullptr;
+  historyPage_ = nullptr;
+  plansPage_ = nullptr;
   shownContent_ = content;
 
   auto scroll = [](std::unique_ptr<Gtk::Widget> child, const char* id = nullptr) {
@@ -388,8 +410,27 @@ void CompanionDock::showPage(CompanionDockContent content, int page, bool side) 
     case rsgNotice: page_ = scroll(line("此遊戲的選房資料請到雷達頁查看。")); break;
     case roomsWaiting: page_ = line(CompanionDockBody::kRoomsWaitingText); break;
     case roomsUnsupported: page_ = line(CompanionDockBody::kRoomsUnsupportedText); break;
-    case history: page_ = scroll(line("紀錄頁整理中。")); break;
-    case plans: page_ = scroll(line("打法頁整理中。")); break;
+    case history: {
+      auto history = std::make_unique<JixVisualRoundHistory>();
+      history->setSelectionChanged([this] { redraw(); });
+      historyPage_ = history.get();
+      page_ = scroll(std::move(history));
+      break;
+    }
+    case plans: {
+      auto plansPage = std::make_unique<CompanionPlansPage>(CompanionPlansPageActions{
+          .selectPlan =
+              [this](int index) {
+                if (index >= 0 && index < static_cast<int>(kCompanionPlans.size())) {
+                  session_.companion().selectPlan(kCompanionPlans[static_cast<std::size_t>(index)]);
+                }
+              },
+          .openSimulation = [this] { actions_.openSimulation(); },
+          .openPlans = [this] { actions_.openPlans(); }});
+      plansPage_ = plansPage.get();
+      page_ = scroll(std::move(plansPage));
+      break;
+    }
   }
   page_->set_hexpand(true);
   pageArea_.append(*page_);

@@ -33,6 +33,8 @@ class SlotSymbolDockStatusView;
 namespace jix::slots {
 
 class CompanionLivePage;
+class CompanionPlansPage;
+class JixVisualRoundHistory;
 
 // What the dock's buttons open elsewhere in the workspace, and the game page's binding of its
 // expanded flag.
@@ -137,6 +139,8 @@ class CompanionDock : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> page_;
   std::unique_ptr<baccarat::BaccaratDockContentModel> baccaratModel_;
   CompanionLivePage* livePage_ = nullptr;
+  JixVisualRoundHistory* historyPage_ = nullptr;
+  CompanionPlansPage* plansPage_ = nullptr;
 };
 
 }  // namespace jix::slots

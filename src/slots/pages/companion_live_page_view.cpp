@@ -43,6 +43,7 @@ CompanionLivePage::CompanionLivePage(symbols::SlotSymbolStore& symbols, platform
   add_css_class("jix-live-page");
 
   saveFailure_.render(kGoldCard);
+  saveFailure_.add_css_class("jix-live-card");
   gtk::setSymbol(saveFailureIcon_, "externaldrive.badge.exclamationmark");
   saveFailureIcon_.add_css_class("jix-tint-gold");
   saveFailure_.append(saveFailureIcon_);
@@ -52,6 +53,7 @@ CompanionLivePage::CompanionLivePage(symbols::SlotSymbolStore& symbols, platform
   append(saveFailure_);
 
   review_.render(kGoldCard);
+  review_.add_css_class("jix-live-card");
   reviewTitle_.set_name(CompanionLivePageState::kReviewTitleId);
   wrapping(reviewTitle_, {"headline", "jix-tint-gold"});
   review_.append(reviewTitle_);
@@ -71,12 +73,14 @@ CompanionLivePage::CompanionLivePage(symbols::SlotSymbolStore& symbols, platform
   append(incomplete_.button);
 
   otherIncomplete_.render(kGoldCard);
+  otherIncomplete_.add_css_class("jix-live-card");
   otherIncomplete_.set_name(CompanionLivePageState::kOtherIncompleteId);
   wrapping(otherIncompleteText_, {"subheadline", "jix-tint-gold"});
   otherIncomplete_.append(otherIncompleteText_);
   append(otherIncomplete_);
 
   symbolConflict_.render(kGoldCard);
+  symbolConflict_.add_css_class("jix-live-card");
   symbolConflict_.set_name(CompanionLivePageState::kSymbolConflictId);
   symbolConflictTitle_.set_text(CompanionLivePageState::kSymbolConflictTitle);
   wrapping(symbolConflictTitle_, {"headline", "jix-tint-gold"});
@@ -109,6 +113,7 @@ void CompanionLivePage::buildCardButton(CardButton& card, const char* id, const 
   card.button.add_css_class("flat");
   card.button.add_css_class("jix-card-button");
   card.panel.render(kGoldCard);
+  card.panel.add_css_class("jix-live-card");
   card.panel.set_size_request(-1, 56);
   gtk::setSymbol(card.icon, icon);
   card.icon.add_css_class("jix-tint-gold");
@@ -129,7 +134,8 @@ void CompanionLivePage::buildCardButton(CardButton& card, const char* id, const 
 }
 
 void CompanionLivePage::render(const CompanionLivePageState& state, const JixLiveGameVisualsState& dashboard,
-                               const std::optional<std::string>& symbolGame, bool compact) {
+                               const JixSettledTraceState& trace, const std::optional<std::string>& symbolGame,
+                               bool compact) {
   saveFailure_.set_visible(state.showsSaveFailure);
   review_.set_visible(state.review.has_value());
   if (state.review) {
@@ -166,7 +172,7 @@ void CompanionLivePage::render(const CompanionLivePageState& state, const JixLiv
     symbolStatusGame_ = symbolGame;
     insert_child_after(*symbolStatus_, symbolSetup_.button);
   }
-  dashboard_.render(dashboard);
+  dashboard_.render(dashboard, trace);
 }
 
 }  // namespace jix::slots

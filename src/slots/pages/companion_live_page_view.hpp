@@ -42,7 +42,7 @@ class CompanionLivePage : public Gtk::Box {
   CompanionLivePage& operator=(const CompanionLivePage&) = delete;
 
   void render(const CompanionLivePageState& state, const JixLiveGameVisualsState& dashboard,
-              const std::optional<std::string>& symbolGame, bool compact);
+              const JixSettledTraceState& trace, const std::optional<std::string>& symbolGame, bool compact);
 
  private:
   // A plain button on a gold card: icon, a title over a caption, and a chevron.

@@ -84,6 +84,7 @@ JixLiveGameVisuals::JixLiveGameVisuals(platform::Scheduler& scheduler, std::func
   metrics_.attach(tiles_[1].box, 1, 0);
   metrics_.attach(tiles_[2].box, 2, 0);
   append(metrics_);
+  append(trace_);
 
   pendingCost_.add_css_class("jix-live-pending");
   pendingRow_.append(pendingCost_);
@@ -146,7 +147,7 @@ JixLiveGameVisuals::JixLiveGameVisuals(platform::Scheduler& scheduler, std::func
   append(candidate_);
 }
 
-void JixLiveGameVisuals::render(const JixLiveGameVisualsState& state) {
+void JixLiveGameVisuals::render(const JixLiveGameVisualsState& state, const JixSettledTraceState& trace) {
   pulse_.render(
       {.active = state.pulseActive, .event = state.pulseEvent, .tint = state.tint, .label = state.pulseLabel});
   title_.set_text(gtk::toUstring(state.title));
@@ -190,6 +191,7 @@ void JixLiveGameVisuals::render(const JixLiveGameVisualsState& state) {
     setTint(tile.box, metric.tint);
   }
 
+  trace_.render(trace);
   pending_.set_visible(state.pendingPayout.has_value());
   pendingCost_.set_text(gtk::toUstring(state.pendingCost.value_or("")));
   pendingPayout_.set_text(gtk::toUstring(state.pendingPayout.value_or("")));

@@ -11,6 +11,7 @@
 
 #include "platform/scheduler.hpp"
 #include "slots/pages/jix_live_game_visuals_model.hpp"
+#include "slots/pages/jix_settled_trace_widget.hpp"
 #include "workspace/look/jix_badge_widget.hpp"
 #include "workspace/look/jix_button_styles_widget.hpp"
 #include "workspace/look/jix_data_pulse_widget.hpp"
@@ -23,7 +24,7 @@ class JixLiveGameVisuals : public Gtk::Box {
  public:
   JixLiveGameVisuals(platform::Scheduler& scheduler, std::function<void()> openHistory,
                      std::function<void()> openRadar);
-  void render(const JixLiveGameVisualsState& state);
+  void render(const JixLiveGameVisualsState& state, const JixSettledTraceState& trace);
 
  private:
   struct Step {
@@ -52,6 +53,7 @@ class JixLiveGameVisuals : public Gtk::Box {
   std::array<Step, 4> stepWidgets_;
   Gtk::Grid metrics_;
   std::array<Tile, 3> tiles_;
+  JixSettledTrace trace_;
   bool compactLayout_ = false;
   Gtk::Box pending_{Gtk::Orientation::VERTICAL, 4};
   Gtk::Box pendingRow_{Gtk::Orientation::HORIZONTAL, 6};

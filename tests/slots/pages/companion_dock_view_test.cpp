@@ -129,6 +129,43 @@ TEST_F(CompanionDockViewTest, ASlotGameShowsItsTitleLivePageAndCloudRoomsTab) {
   shoot("slot-side");
 }
 
+TEST_F(CompanionDockViewTest, RecordsAndPlansPagesOfASlotGame) {
+  access().setDetectedGame("golden-seth");
+  // One settled spin per reader packet, as the reader reports them.
+  const std::string nonce(48, 'c');
+  for (int spin = 1; spin <= 6; ++spin) {
+    clock_.advanceMs(5'000);
+    auto body = companionPacket(nonce);
+    ReaderRecord record;
+    record.game = "golden-seth";
+    record.version = "v1.1.5_8";
+    record.room = "77";
+    record.spinId = std::to_string(1000 + spin);
+    record.before = 10'000;
+    record.cost = 100;
+    record.payout = spin % 3 == 0 ? 450 : 0;
+    record.after = record.before - record.cost + record.payout;
+    record.net = record.payout - record.cost;
+    record.startedAt = clock_.nowMs() - 2'000;
+    record.settledAt = clock_.nowMs() - 1'000;
+    body["records"].push_back(record.toJson());
+    body["totals"]["count"] = spin;
+    session().companion().receive(body, "https://atg-game.example", nonce);
+  }
+  expanded_ = true;
+  render();
+  shoot("slot-live-rounds");
+  click("game-dock-tab-2");
+  EXPECT_TRUE(shown("game-visual-history"));
+  shoot("slot-records");
+  click("game-dock-tab-3");
+  EXPECT_TRUE(shown("open-strategy-library"));
+  EXPECT_EQ(text("strategy-current-game-prompt"), "目前是戰神賽特 2，選擇這款遊戲的打法。");
+  shoot("slot-plans");
+  click("open-strategy-library");
+  EXPECT_EQ(opened_, std::vector<std::string>{"plans"});
+}
+
 TEST_F(CompanionDockViewTest, ABaccaratGameGetsFiveTabsAndTheBaccaratPanel) {
   access().setDetectedGame("T9-Baccarat");
   expanded_ = true;
