@@ -6,9 +6,10 @@ namespace jix {
 namespace {
 
 // Sorted by symbol name.
-constexpr std::array<JixSymbolIcons::Entry, 56> kIcons{{
+constexpr std::array<JixSymbolIcons::Entry, 58> kIcons{{
     {"antenna.radiowaves.left.and.right", "network-wireless-signal-none-symbolic"},
     {"arrow.clockwise", "view-refresh-symbolic"},
+    {"arrow.up.right", "go-next-symbolic"},
     {"bell.badge.fill", "alarm-symbolic"},
     {"bell.fill", "preferences-system-notifications-symbolic"},
     {"bolt.fill", "power-profile-performance-symbolic"},
@@ -53,6 +54,7 @@ constexpr std::array<JixSymbolIcons::Entry, 56> kIcons{{
     {"play.fill", "media-playback-start-symbolic"},
     {"plus", "list-add-symbolic"},
     {"rectangle.stack", "view-paged-symbolic"},
+    {"rectangle.stack.badge.minus", "view-paged-symbolic"},
     {"scope", "find-location-symbolic"},
     {"slider.horizontal.3", "preferences-system-symbolic"},
     {"sparkles", "starred-symbolic"},

@@ -14,9 +14,11 @@
 #include "slots/pages/jix_settled_trace_model.hpp"
 #include "slots/pages/jix_visual_round_history_model.hpp"
 #include "slots/pages/jix_visual_round_history_view.hpp"
+#include "slots/pages/rsg_room_unavailable_notice_view.hpp"
 #include "slots/stores/game_companion_store.hpp"
 #include "strategy/engine/jix_strategy_store.hpp"
 #include "workspace/jix_game_brand.hpp"
+#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::slots {
 
@@ -352,14 +354,15 @@ void CompanionDock::selectPage(int page) {
 }
 
 void CompanionDock::showPage(CompanionDockContent content, int page, bool side) {
-  if (content == CompanionDockContent::baccarat && baccaratModel_ && shownContent_ == content) {
-    baccaratModel_->show(page);
+  if (content == CompanionDockContent::baccarat && baccaratPage_ && shownContent_ == content) {
+    baccaratPage_->setPage(page);
     return;
   }
   if (shownContent_ == content) return;
   if (page_) pageArea_.remove(*page_);
   page_.reset();
   baccaratModel_.reset();
+  baccaratPage_ = nullptr;
   livePage_ = nullptr;
   historyPage_ = nullptr;
   plansPage_ = nullptr;
@@ -388,7 +391,9 @@ void CompanionDock::showPage(CompanionDockContent content, int page, bool side) 
               .layout = {.showsRadarHeading = true, .compactTables = false, .narrowDock = side},
               .didStartStageSwitch = [] {},
               .pageRequested = [this](int requested) { selectPage(requested); }});
-      page_ = std::make_unique<baccarat::BaccaratDockContent>(*baccaratModel_, scheduler_, page);
+      auto baccaratPage = std::make_unique<baccarat::BaccaratDockContent>(*baccaratModel_, scheduler_, page);
+      baccaratPage_ = baccaratPage.get();
+      page_ = std::move(baccaratPage);
       break;
     }
     case live: {
@@ -406,8 +411,50 @@ void CompanionDock::showPage(CompanionDockContent content, int page, bool side) 
       page_ = scroll(std::move(livePage));
       break;
     }
-    case cloudRooms: page_ = scroll(line("雲端選房資料載入中。"), CompanionDockBody::kCloudScrollId); break;
-    case rsgNotice: page_ = scroll(line("此遊戲的選房資料請到雷達頁查看。")); break;
+    case cloudRooms: {
+      auto card = std::make_unique<JixPanelWidget>(Gtk::Orientation::VERTICAL, 12);
+      card->render({.tint = JixColourKey::accent, .highlighted = false});
+      card->set_name("game-cloud-room-summary");
+      card->add_css_class("jix-cloud-room-card");
+      auto* titleRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
+      auto* scope = Gtk::make_managed<Gtk::Image>();
+      gtk::setSymbol(*scope, "scope");
+      scope->add_css_class("jix-tint-accent");
+      scope->set_pixel_size(22);
+      titleRow->append(*scope);
+      auto* title = Gtk::make_managed<Gtk::Label>("雲端選房雷達");
+      title->add_css_class("headline");
+      titleRow->append(*title);
+      card->append(*titleRow);
+      auto* open = Gtk::make_managed<JixActionButton>(
+          JixActionButtonStyle{.tint = JixColourKey::accent, .prominent = true, .compact = true});
+      open->set_name("game-cloud-room-open");
+      auto* openContent = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+      auto* sliders = Gtk::make_managed<Gtk::Image>();
+      gtk::setSymbol(*sliders, "slider.horizontal.3");
+      openContent->append(*sliders);
+      openContent->append(*Gtk::make_managed<Gtk::Label>("查看房間與篩選"));
+      openContent->set_halign(Gtk::Align::CENTER);
+      open->set_child(*openContent);
+      open->signal_clicked().connect([this] {
+        controller_.alignRadarForOpen();
+        actions_.openRadar();
+      });
+      card->append(*open);
+      // The radar's status, notice and room count join the card once the radar client publishes
+      // them to the dock.
+      auto* caption = Gtk::make_managed<Gtk::Label>("選擇機台並確認，JIX 替你執行換機。");
+      caption->add_css_class("caption");
+      caption->add_css_class("jix-secondary");
+      caption->set_xalign(0);
+      caption->set_wrap(true);
+      card->append(*caption);
+      page_ = scroll(std::move(card), CompanionDockBody::kCloudScrollId);
+      break;
+    }
+    case rsgNotice:
+      page_ = scroll(std::make_unique<RsgRoomUnavailableNotice>(true, [this] { actions_.openRadar(); }));
+      break;
     case roomsWaiting: page_ = line(CompanionDockBody::kRoomsWaitingText); break;
     case roomsUnsupported: page_ = line(CompanionDockBody::kRoomsUnsupportedText); break;
     case history: {

@@ -23,8 +23,9 @@
 namespace jix {
 class BrowserSession;
 namespace baccarat {
+class BaccaratDockContent;
 class BaccaratDockContentModel;
-}
+}  // namespace baccarat
 namespace symbols {
 class SlotSymbolDockStatusView;
 }
@@ -138,6 +139,7 @@ class CompanionDock : public Gtk::Box {
   std::optional<CompanionDockContent> shownContent_;
   std::unique_ptr<Gtk::Widget> page_;
   std::unique_ptr<baccarat::BaccaratDockContentModel> baccaratModel_;
+  baccarat::BaccaratDockContent* baccaratPage_ = nullptr;
   CompanionLivePage* livePage_ = nullptr;
   JixVisualRoundHistory* historyPage_ = nullptr;
   CompanionPlansPage* plansPage_ = nullptr;

@@ -121,6 +121,9 @@ TEST_F(CompanionDockViewTest, ASlotGameShowsItsTitleLivePageAndCloudRoomsTab) {
   EXPECT_TRUE(shown("game-cloud-room-scroll"));
   EXPECT_EQ(session().cloudRadar().game(), "golden-seth");
   shoot("slot-rooms");
+  click("game-cloud-room-open");
+  EXPECT_EQ(opened_, std::vector<std::string>{"radar"});
+  opened_.clear();
 
   click("game-dock-tab-0");
   click("game-open-radar");
@@ -175,9 +178,14 @@ TEST_F(CompanionDockViewTest, ABaccaratGameGetsFiveTabsAndTheBaccaratPanel) {
   EXPECT_TRUE(shown("game-dock-tab-4"));
   click("game-dock-tab-4");
   shoot("baccarat-plan");
-  access().setDetectedGame("golden-seth");
+  access().setDetectedGame("PowerOfThor");
   render();
   EXPECT_EQ(dock_->controller().page(), 0);
+  click("game-dock-tab-1");
+  EXPECT_TRUE(shown("rsg-room-unavailable"));
+  click("rsg-room-overview");
+  EXPECT_EQ(opened_, std::vector<std::string>{"radar"});
+  shoot("rsg-rooms");
   EXPECT_FALSE(shown("game-dock-tab-4"));
 }
 
