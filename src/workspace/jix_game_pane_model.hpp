@@ -90,8 +90,10 @@ class JixGamePaneModel {
   [[nodiscard]] static JixGamePaneLayout layout(bool expanded, ViewSize size);
 
   [[nodiscard]] bool showAddress() const { return showAddress_; }
-  // The symbol watcher whose line the companion dock shows.
+  // The symbol watcher whose rule editor the strategy page shows.
   [[nodiscard]] symbols::SlotSymbolStore& slotSymbols() const { return browser_.slotSymbols(); }
+  // The session whose stores the companion dock shows.
+  [[nodiscard]] BrowserSession& browser() const { return browser_; }
   [[nodiscard]] bool companionExpanded() const { return companionExpanded_; }
 
   void toggleAddress();

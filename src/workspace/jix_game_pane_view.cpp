@@ -5,7 +5,6 @@
 #include <glibmm/main.h>
 
 #include "gtk/widget_support.hpp"
-#include "workspace/workspace_stand_in_pages.hpp"
 
 namespace jix {
 
@@ -69,77 +68,23 @@ void JixGamePaneWebArea::size_allocate_vfunc(int width, int height, int) {
   dock_.size_allocate(Gtk::Allocation(0, height - dockHeight, width, dockHeight), -1);
 }
 
-// Companion dock stand-in ------------------------------------------------------------------------
-
-CompanionDockStandIn::CompanionDockStandIn(symbols::SlotSymbolStore& symbols, std::function<void(bool)> setExpanded)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 8), symbols_(symbols), setExpanded_(std::move(setExpanded)) {
-  set_name(WorkspaceStandInPages::kDockId);
-  add_css_class("jix-dock-stand-in");
-  title_.set_text("遊戲輔助列");
-  title_.add_css_class("title");
-  badge_.render({.title = StandInPageState::kNotice, .tint = JixColourKey::gold});
-  badge_.set_valign(Gtk::Align::CENTER);
-  spacer_.set_hexpand(true);
-  toggle_.set_name(WorkspaceStandInPages::kDockToggle);
-  toggle_.signal_clicked().connect([this] { setExpanded_(!expanded_); });
-  header_.append(title_);
-  header_.append(badge_);
-  header_.append(spacer_);
-  header_.append(toggle_);
-  append(header_);
-  detail_.add_css_class("jix-secondary");
-  detail_.set_xalign(0);
-  detail_.set_wrap(true);
-  append(detail_);
-}
-
-void CompanionDockStandIn::render(const JixGamePaneState& state, bool side) {
-  expanded_ = state.dockExpanded;
-  gtk::setAccessibleLabel(toggle_, expanded_ ? "收合輔助列" : "展開輔助列");
-  auto* image = dynamic_cast<Gtk::Image*>(toggle_.get_child());
-  if (image) gtk::setSymbol(*image, expanded_ ? (side ? "chevron.right" : "chevron.down") : "chevron.up");
-  std::string detail = state.detectingGame  ? "正在辨識遊戲…"
-                       : state.detectedGame ? "目前遊戲：" + *state.detectedGame
-                                            : "開啟支援的遊戲後顯示選房與打法。";
-  detail_.set_text(gtk::toUstring(detail));
-  detail_.set_visible(expanded_);
-  if (game_ != state.detectedGame) {
-    game_ = state.detectedGame;
-    symbolStatus_.reset();
-  }
-  renderSymbolStatus();
-}
-
-void CompanionDockStandIn::renderSymbolStatus() {
-  const bool wanted = expanded_ && symbols::SlotSymbolDockStatusModel::shows(symbols_, game_);
-  if (!wanted) {
-    if (symbolStatus_) remove(*symbolStatus_);
-    symbolStatus_.reset();
-    clockTick_.disconnect();
-  } else if (!symbolStatus_) {
-    // The button that opens the rule settings waits for the strategy page, which will own it.
-    symbolStatus_ = std::make_unique<symbols::SlotSymbolDockStatusView>(symbols_, *game_, false, nullptr);
-    append(*symbolStatus_);
-    // Freshness and alert windows run on the store's clock, which the dock moves every second.
-    clockTick_ = Glib::signal_timeout().connect_seconds(
-        [this] {
-          symbols_.refreshClock();
-          return true;
-        },
-        1);
-  }
-  if (!symbolsConnection_.connected()) {
-    symbolsConnection_ = symbols_.changed.connect([this] { renderSymbolStatus(); });
-  }
-}
-
 // Game pane --------------------------------------------------------------------------------------
 
-JixGamePane::JixGamePane(JixGamePaneModel& model, WebViewLookup lookup)
+namespace {
+
+slots::CompanionDockActions withExpandedBinding(JixGamePaneModel& model, slots::CompanionDockActions actions) {
+  actions.setExpanded = [&model](bool expanded) { model.setCompanionExpanded(expanded); };
+  return actions;
+}
+
+}  // namespace
+
+JixGamePane::JixGamePane(JixGamePaneModel& model, WebViewLookup lookup, platform::Scheduler& scheduler,
+                         slots::CompanionDockActions actions)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0),
       model_(model),
       lookup_(std::move(lookup)),
-      dock_(model.slotSymbols(), [&model](bool expanded) { model.setCompanionExpanded(expanded); }) {
+      dock_(model.browser(), scheduler, withExpandedBinding(model, std::move(actions))) {
   set_name(JixGamePaneState::kId);
   add_css_class("jix-page");
   add_css_class("jix-game-pane");
@@ -298,7 +243,8 @@ void JixGamePane::render(const JixGamePaneState& state) {
   updateHost();
   webArea_->setExpanded(state.dockExpanded);
   const ViewSize area{static_cast<double>(webArea_->get_width()), static_cast<double>(webArea_->get_height())};
-  dock_.render(state, JixGamePaneModel::layout(state.dockExpanded, area).side);
+  dock_.render(state.dockActive, JixGamePaneModel::layout(state.dockExpanded, area).side, state.dockExpanded,
+               area.height);
   rendering_ = false;
 }
 

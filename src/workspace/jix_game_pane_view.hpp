@@ -13,7 +13,8 @@
 #include <gtkmm/widget.h>
 
 #include "browser/web_view_container_widget.hpp"
-#include "symbols/slot_symbol_dock_status_view.hpp"
+#include "platform/scheduler.hpp"
+#include "slots/pages/companion_dock_view.hpp"
 #include "workspace/jix_game_logo_widget.hpp"
 #include "workspace/jix_game_pane_model.hpp"
 #include "workspace/look/jix_badge_widget.hpp"
@@ -53,47 +54,20 @@ class JixGamePaneWebArea : public Gtk::Widget {
   sigc::connection resizedIdle_;
 };
 
-// Stands in for the companion dock until it is built: its identifier, its expand toggle (the
-// two-way binding the game page gives it) and what the page hands it.
-class CompanionDockStandIn : public Gtk::Box {
- public:
-  CompanionDockStandIn(symbols::SlotSymbolStore& symbols, std::function<void(bool)> setExpanded);
-  ~CompanionDockStandIn() override { clockTick_.disconnect(); }
-  CompanionDockStandIn(const CompanionDockStandIn&) = delete;
-  CompanionDockStandIn& operator=(const CompanionDockStandIn&) = delete;
-  void render(const JixGamePaneState& state, bool side);
-
- private:
-  // Shows the symbol watcher's line for the detected game while the dock would.
-  void renderSymbolStatus();
-
-  symbols::SlotSymbolStore& symbols_;
-  std::optional<std::string> game_;
-  std::unique_ptr<symbols::SlotSymbolDockStatusView> symbolStatus_;
-  platform::Connection symbolsConnection_;
-  sigc::connection clockTick_;
-  std::function<void(bool)> setExpanded_;
-  bool expanded_ = false;
-  Gtk::Box header_{Gtk::Orientation::HORIZONTAL, 10};
-  Gtk::Label title_;
-  JixBadgeWidget badge_;
-  Gtk::Box spacer_;
-  JixIconButton toggle_{"chevron.up", {}};
-  Gtk::Label detail_;
-};
-
 // The game page: top bar, address bar, loading bar, message strip, and the game's web view with
 // the companion dock; with no web view, an invitation to open the game website.
 class JixGamePane : public Gtk::Box {
  public:
   using WebViewLookup = std::function<WebKitWebView*(platform::web::WebViewId)>;
 
-  JixGamePane(JixGamePaneModel& model, WebViewLookup lookup);
+  JixGamePane(JixGamePaneModel& model, WebViewLookup lookup, platform::Scheduler& scheduler,
+              slots::CompanionDockActions actions = {});
   ~JixGamePane() override;
   void render(const JixGamePaneState& state);
 
   [[nodiscard]] JixGamePaneWebArea& webArea() { return *webArea_; }
   [[nodiscard]] JixWebHostView& host() { return *host_; }
+  [[nodiscard]] slots::CompanionDock& dock() { return dock_; }
 
  private:
   void updateHost();
@@ -125,7 +99,7 @@ class JixGamePane : public Gtk::Box {
   Gtk::Button closeMessage_;
 
   std::unique_ptr<JixWebHostView> host_;
-  CompanionDockStandIn dock_;
+  slots::CompanionDock dock_;
   std::unique_ptr<JixGamePaneWebArea> webArea_;
 
   Gtk::Box empty_{Gtk::Orientation::VERTICAL, 18};

@@ -130,7 +130,13 @@ void RootView::buildWorkspace() {
   pageArea_.set_hexpand(true);
   pageArea_.set_vexpand(true);
   pageArea_.set_overflow(Gtk::Overflow::HIDDEN);
-  gamePane_ = std::make_unique<JixGamePane>(paneModel_, services_.webViews);
+  gamePane_ = std::make_unique<JixGamePane>(paneModel_, services_.webViews, services_.scheduler,
+                                            slots::CompanionDockActions{
+                                                .openPlans = [this] { model_.openPlans(); },
+                                                .openSymbols = [this] { model_.openSymbols(); },
+                                                .openSimulation = [this] { model_.openSimulation(); },
+                                                .openRadar = [this] { model_.openHome(); },
+                                            });
   pageArea_.set_child(*gamePane_);
   mainRow_.append(pageArea_);
   mainRow_.set_vexpand(true);

@@ -22,7 +22,8 @@ namespace {
 class JixGamePaneViewTest : public test::BrowserSessionTest {
  protected:
   JixGamePaneViewTest() {
-    pane_ = std::make_unique<JixGamePane>(model_, [](platform::web::WebViewId) -> WebKitWebView* { return nullptr; });
+    pane_ = std::make_unique<JixGamePane>(
+        model_, [](platform::web::WebViewId) -> WebKitWebView* { return nullptr; }, scheduler_);
     window_.set_default_size(1200, 800);
     window_.set_child(*pane_);
   }
@@ -184,6 +185,7 @@ TEST_F(JixGamePaneViewTest, TheExpandedDockShowsTheSymbolLineOfTheDetectedGameWh
   rule.enabled = true;
   rule.conditions = {{"hammer", 3}};
   ASSERT_TRUE(session().slotSymbols().set(rule, "PowerOfThor", std::nullopt));
+  settle();
   EXPECT_TRUE(shown("symbol-dock-status"));  // the store's change alone brings it
   model_.setCompanionExpanded(false);
   render();
@@ -191,6 +193,7 @@ TEST_F(JixGamePaneViewTest, TheExpandedDockShowsTheSymbolLineOfTheDetectedGameWh
   model_.setCompanionExpanded(true);
   render();
   ASSERT_TRUE(session().slotSymbols().pause("PowerOfThor"));
+  settle();
   EXPECT_FALSE(shown("symbol-dock-status"));
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/dropdown.h>
+#include <gtkmm/label.h>
+#include <gtkmm/stringlist.h>
+
+#include "slots/pages/companion_plans_page_model.hpp"
+#include "workspace/look/jix_button_styles_widget.hpp"
+
+namespace jix::slots {
+
+struct CompanionPlansPageActions {
+  std::function<void(int)> selectPlan = [](int) {};
+  std::function<void()> openSimulation = [] {};
+  std::function<void()> openPlans = [] {};
+};
+
+// The dock's plans page; each control calls one action.
+class CompanionPlansPage : public Gtk::Box {
+ public:
+  explicit CompanionPlansPage(CompanionPlansPageActions actions);
+  void render(const CompanionPlansPageState& state, const std::string& statusHeadline);
+
+ private:
+  CompanionPlansPageActions actions_;
+  bool rendering_ = false;
+  Gtk::Box legacy_{Gtk::Orientation::VERTICAL, 12};
+  Gtk::Label pickerTitle_;
+  Gtk::DropDown picker_;
+  Gtk::Button simulation_;
+  Gtk::Label planLine_;
+  Gtk::Label prompt_;
+  JixActionButton library_{{.tint = JixColourKey::violet, .prominent = true, .compact = true}};
+};
+
+}  // namespace jix::slots

@@ -1,0 +1,126 @@
+#include "slots/pages/jix_visual_round_history_view.hpp"
+
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
+
+#include "gtk/widget_support.hpp"
+
+namespace jix::slots {
+
+namespace {
+
+Gtk::Label* label(std::string_view text, std::initializer_list<const char*> classes) {
+  auto* result = Gtk::make_managed<Gtk::Label>(gtk::toUstring(text));
+  for (const char* css : classes) result->add_css_class(css);
+  result->set_xalign(0);
+  result->set_wrap(true);
+  return result;
+}
+
+Gtk::Box* row(int spacing) { return Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, spacing); }
+
+Gtk::Box* spacer() {
+  auto* box = Gtk::make_managed<Gtk::Box>();
+  box->set_hexpand(true);
+  box->set_size_request(4, -1);
+  return box;
+}
+
+Gtk::Image* image(std::string_view symbol, const char* css) {
+  auto* result = Gtk::make_managed<Gtk::Image>();
+  gtk::setSymbol(*result, symbol);
+  result->add_css_class(css);
+  return result;
+}
+
+}  // namespace
+
+JixVisualRoundHistory::JixVisualRoundHistory() : Gtk::Box(Gtk::Orientation::VERTICAL, 10) {
+  incomplete_.set_name(JixVisualRoundHistoryState::kIncompleteId);
+  incomplete_.add_css_class("subheadline");
+  incomplete_.add_css_class("jix-tint-orange");
+  incomplete_.set_xalign(0);
+  incomplete_.set_wrap(true);
+  append(incomplete_);
+  list_.set_name(JixVisualRoundHistoryState::kId);
+  list_.append(traceAbove_);
+  list_.append(cards_);
+  list_.append(traceBelow_);
+  empty_.set_text(JixVisualRoundHistoryState::kEmptyText);
+  empty_.add_css_class("subheadline");
+  empty_.add_css_class("jix-secondary");
+  empty_.set_margin_top(20);
+  empty_.set_margin_bottom(20);
+  empty_.set_xalign(0);
+  list_.append(empty_);
+  append(list_);
+}
+
+void JixVisualRoundHistory::render(const JixVisualRoundHistoryState& state, const JixSettledTraceState& trace) {
+  incomplete_.set_visible(state.incomplete.has_value());
+  incomplete_.set_text(gtk::toUstring(state.incomplete.value_or("")));
+  traceAbove_.set_visible(state.traceAbove);
+  traceBelow_.set_visible(state.traceBelow);
+  if (state.traceAbove) traceAbove_.render(trace);
+  if (state.traceBelow) traceBelow_.render(trace);
+  empty_.set_visible(state.cards.empty());
+  // Up to a hundred cards: rebuilt only when their contents changed, not on every tick.
+  if (!shown_ || shown_->cards != state.cards) rebuildCards(state);
+  shown_ = state;
+}
+
+void JixVisualRoundHistory::rebuildCards(const JixVisualRoundHistoryState& state) {
+  while (auto* child = cards_.get_first_child()) cards_.remove(*child);
+  for (const auto& card : state.cards) {
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
+    column->add_css_class("jix-round-card");
+    auto* button = Gtk::make_managed<Gtk::Button>();
+    button->set_name(card.id);
+    button->add_css_class("flat");
+    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+    auto* top = row(9);
+    top->append(*image(card.icon, "jix-tint-accent"));
+    auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
+    titles->append(*label(card.title, {"jix-round-title"}));
+    titles->append(*label(card.timeLine, {"caption", "jix-secondary"}));
+    top->append(*titles);
+    top->append(*spacer());
+    top->append(*image(card.open ? "chevron.up" : "chevron.down", "jix-secondary"));
+    content->append(*top);
+    auto* net = row(8);
+    net->append(*label("淨結果", {"caption", "jix-secondary"}));
+    net->append(*spacer());
+    auto* netValue = label(card.net, {"jix-round-net", JixTheme::tintClass(card.netColour).c_str()});
+    netValue->set_wrap(false);
+    net->append(*netValue);
+    content->append(*net);
+    button->set_child(*content);
+    const std::string id = card.id.substr(std::string_view("game-round-").size());
+    button->signal_clicked().connect([this, id] {
+      selected_ = selected_ == id ? std::nullopt : std::optional<std::string>(id);
+      selectionChanged_();
+    });
+    column->append(*button);
+    if (card.open) {
+      auto* amounts = row(8);
+      amounts->set_homogeneous(true);
+      for (const auto& [title, value] : {std::pair{"投入", card.cost}, std::pair{"派彩", card.payout}}) {
+        auto* number = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
+        number->append(*label(title, {"caption", "jix-secondary"}));
+        number->append(*label(value, {"jix-round-amount"}));
+        amounts->append(*number);
+      }
+      column->append(*amounts);
+      auto* after = row(8);
+      after->append(*label("結算餘額", {"caption", "jix-secondary"}));
+      after->append(*spacer());
+      after->append(*label(card.after, {"jix-round-amount"}));
+      column->append(*after);
+      if (card.room) column->append(*label(*card.room, {"caption", "jix-secondary"}));
+      if (card.serialNote) column->append(*label(*card.serialNote, {"caption", "jix-secondary"}));
+    }
+    cards_.append(*column);
+  }
+}
+
+}  // namespace jix::slots

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+#include "slots/pages/jix_settled_trace_widget.hpp"
+#include "slots/pages/jix_visual_round_history_model.hpp"
+
+namespace jix::slots {
+
+// The dock's records page: the notice of unresolved rounds, the trace and one card per round.
+// The open card is the view's own state; the cards are rebuilt only when what they show changed.
+class JixVisualRoundHistory : public Gtk::Box {
+ public:
+  JixVisualRoundHistory();
+  // The page asks for its state again after a card was opened or closed.
+  void setSelectionChanged(std::function<void()> changed) { selectionChanged_ = std::move(changed); }
+  [[nodiscard]] const std::optional<std::string>& selected() const { return selected_; }
+  void render(const JixVisualRoundHistoryState& state, const JixSettledTraceState& trace);
+
+ private:
+  void rebuildCards(const JixVisualRoundHistoryState& state);
+
+  std::function<void()> selectionChanged_ = [] {};
+  std::optional<std::string> selected_;
+  std::optional<JixVisualRoundHistoryState> shown_;
+  Gtk::Label incomplete_;
+  Gtk::Box list_{Gtk::Orientation::VERTICAL, 12};
+  JixSettledTrace traceAbove_;
+  Gtk::Box cards_{Gtk::Orientation::VERTICAL, 12};
+  JixSettledTrace traceBelow_;
+  Gtk::Label empty_;
+};
+
+}  // namespace jix::slots

@@ -1,0 +1,201 @@
+// The companion dock over a session with fixture stores; each state is also saved as a PNG in
+// the build tree (screenshots/dock-*.png) for a look.
+#include "slots/pages/companion_dock_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gdkmm/display.h>
+#include <glibmm/main.h>
+#include <gtkmm/label.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/window.h>
+
+#include "app/browser_session_fixture.hpp"
+#include "gtk/jix_style.hpp"
+#include "platform/build_config.hpp"
+#include "support/gtk/widget_lookup.hpp"
+#include "support/gtk/window_screenshot.hpp"
+
+namespace jix::slots {
+namespace {
+
+class CompanionDockViewTest : public test::BrowserSessionTest {
+ protected:
+  CompanionDockViewTest() {
+    const auto display = Gdk::Display::get_default();
+    Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
+    EXPECT_TRUE(JixStyle::install(display).loaded);
+    dock_ = std::make_unique<CompanionDock>(
+        session(), scheduler_,
+        CompanionDockActions{.setExpanded = [this](bool expanded) { expanded_ = expanded; },
+                             .openPlans = [this] { opened_.push_back("plans"); },
+                             .openSymbols = [this] { opened_.push_back("symbols"); },
+                             .openSimulation = [] {},
+                             .openRadar = [this] { opened_.push_back("radar"); }});
+    window_.set_default_size(420, 760);
+    window_.set_child(*dock_);
+    window_.present();
+  }
+  ~CompanionDockViewTest() override {
+    window_.unset_child();
+    dock_.reset();
+  }
+
+  void render(bool side = false) { dock_->render(true, side, expanded_, 560); }
+  Gtk::Widget* find(const std::string& name) { return test::findWidget(*dock_, name); }
+  bool shown(const std::string& name) {
+    for (Gtk::Widget* w = find(name); w != nullptr; w = w->get_parent()) {
+      if (!w->get_visible()) return false;
+      if (w == dock_.get()) return true;
+    }
+    return false;
+  }
+  std::string text(const std::string& name) {
+    auto* label = dynamic_cast<Gtk::Label*>(find(name));
+    return label ? std::string(label->get_text()) : std::string("<none>");
+  }
+  void click(const std::string& name) {
+    Gtk::Widget* widget = find(name);
+    ASSERT_NE(widget, nullptr) << name;
+    g_signal_emit_by_name(widget->gobj(), "clicked");
+  }
+  void shoot(const std::string& name) {
+    const auto folder = std::filesystem::path(build::kBuildDirectory) / "screenshots";
+    std::filesystem::create_directories(folder);
+    auto context = Glib::MainContext::get_default();
+    const gint64 end = g_get_monotonic_time() + 300'000;
+    while (g_get_monotonic_time() < end) context->iteration(false);
+    const std::string path = (folder / ("dock-" + name + ".png")).string();
+    ASSERT_TRUE(test::saveWindowPng(window_, path)) << path;
+  }
+
+  std::unique_ptr<CompanionDock> dock_;
+  Gtk::Window window_;
+  bool expanded_ = false;
+  std::vector<std::string> opened_;
+};
+
+TEST_F(CompanionDockViewTest, WithoutAGameTheHeaderInvitesAndTheToggleOpensTheTabs) {
+  render();
+  EXPECT_EQ(text("game-connection-status"), "開啟遊戲後自動辨識");
+  EXPECT_TRUE(shown("quick-strategy"));
+  EXPECT_FALSE(shown("baccarat-guide-stop"));
+  EXPECT_FALSE(shown("game-dock-tabs"));
+  shoot("collapsed");
+
+  click("companion-toggle");
+  EXPECT_TRUE(expanded_);
+  render();
+  ASSERT_TRUE(shown("game-dock-tabs"));
+  for (const char* id : {"game-dock-tab-0", "game-dock-tab-1", "game-dock-tab-2", "game-dock-tab-3"}) {
+    EXPECT_TRUE(shown(id)) << id;
+  }
+  EXPECT_FALSE(shown("game-dock-tab-4"));
+  EXPECT_TRUE(shown("game-visual-dashboard"));
+  shoot("no-game-live");
+
+  click("game-dock-tab-1");
+  EXPECT_EQ(dock_->controller().page(), 1);
+  EXPECT_FALSE(shown("game-visual-dashboard"));
+  shoot("no-game-rooms");
+
+  click("quick-strategy");
+  EXPECT_EQ(opened_, std::vector<std::string>{"plans"});
+}
+
+TEST_F(CompanionDockViewTest, ASlotGameShowsItsTitleLivePageAndCloudRoomsTab) {
+  access().setDetectedGame("golden-seth");
+  expanded_ = true;
+  render();
+  EXPECT_EQ(text("game-connection-status"), "已辨識・等待遊戲資料");
+  EXPECT_TRUE(shown("game-visual-dashboard"));
+  EXPECT_TRUE(shown("game-candidate-summary"));
+  shoot("slot-live");
+
+  click("game-dock-tab-1");
+  EXPECT_TRUE(shown("game-cloud-room-scroll"));
+  EXPECT_EQ(session().cloudRadar().game(), "golden-seth");
+  EXPECT_TRUE(session().cloudRadar().dockRadarVisible());
+  shoot("slot-rooms");
+  click("game-cloud-room-open");
+  EXPECT_EQ(opened_, std::vector<std::string>{"radar"});
+  opened_.clear();
+
+  click("game-dock-tab-0");
+  click("game-open-radar");
+  EXPECT_EQ(opened_, std::vector<std::string>{"radar"});
+  render(true);
+  shoot("slot-side");
+}
+
+TEST_F(CompanionDockViewTest, RecordsAndPlansPagesOfASlotGame) {
+  access().setDetectedGame("golden-seth");
+  // One settled spin per reader packet, as the reader reports them.
+  const std::string nonce(48, 'c');
+  for (int spin = 1; spin <= 6; ++spin) {
+    clock_.advanceMs(5'000);
+    auto body = companionPacket(nonce);
+    ReaderRecord record;
+    record.game = "golden-seth";
+    record.version = "v1.1.5_8";
+    record.room = "77";
+    record.spinId = std::to_string(1000 + spin);
+    record.before = 10'000;
+    record.cost = 100;
+    record.payout = spin % 3 == 0 ? 450 : 0;
+    record.after = record.before - record.cost + record.payout;
+    record.net = record.payout - record.cost;
+    record.startedAt = clock_.nowMs() - 2'000;
+    record.settledAt = clock_.nowMs() - 1'000;
+    body["records"].push_back(record.toJson());
+    body["totals"]["count"] = spin;
+    session().companion().receive(body, "https://atg-game.example", nonce);
+  }
+  expanded_ = true;
+  render();
+  shoot("slot-live-rounds");
+  click("game-dock-tab-2");
+  EXPECT_TRUE(shown("game-visual-history"));
+  shoot("slot-records");
+  click("game-dock-tab-3");
+  EXPECT_TRUE(shown("open-strategy-library"));
+  EXPECT_EQ(text("strategy-current-game-prompt"), "目前是戰神賽特 2，選擇這款遊戲的打法。");
+  shoot("slot-plans");
+  click("open-strategy-library");
+  EXPECT_EQ(opened_, std::vector<std::string>{"plans"});
+}
+
+TEST_F(CompanionDockViewTest, ABaccaratGameGetsFiveTabsAndTheBaccaratPanel) {
+  access().setDetectedGame("T9-Baccarat");
+  expanded_ = true;
+  render();
+  EXPECT_EQ(text("game-connection-status"), "請進入百家樂牌桌");
+  EXPECT_FALSE(shown("quick-strategy"));
+  EXPECT_TRUE(shown("game-dock-tab-4"));
+  click("game-dock-tab-4");
+  shoot("baccarat-plan");
+  access().setDetectedGame("PowerOfThor");
+  render();
+  EXPECT_EQ(dock_->controller().page(), 0);
+  click("game-dock-tab-1");
+  EXPECT_TRUE(shown("rsg-room-unavailable"));
+  click("rsg-room-overview");
+  EXPECT_EQ(opened_, std::vector<std::string>{"radar"});
+  shoot("rsg-rooms");
+  EXPECT_FALSE(shown("game-dock-tab-4"));
+}
+
+TEST_F(CompanionDockViewTest, TheTickRefreshesTheStoreClocksAndAsksTheRecovery) {
+  access().setDetectedGame("T9-Baccarat");
+  const auto before = session().slotSymbols().clock();
+  clock_.advanceMs(2'000);
+  dock_->tick();
+  EXPECT_GT(session().slotSymbols().clock(), before);
+}
+
+}  // namespace
+}  // namespace jix::slots
