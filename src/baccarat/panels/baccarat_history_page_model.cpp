@@ -55,10 +55,7 @@ std::optional<std::string> BaccaratHistoryPageModel::countLine(std::size_t recor
 BaccaratHistoryPageState BaccaratHistoryPageModel::build(const BaccaratStore& store, std::int64_t historyLimit) {
   const auto& records = store.records();
   BaccaratHistoryPageState page;
-  std::int64_t settled = 0;
-  for (const auto& entry : store.guideJournal().entries) settled += entry.winner ? 1 : 0;
-  page.guideSummary = "指引紀錄 " + text::formatInt(static_cast<std::int64_t>(store.guideJournal().entries.size())) +
-                      " 筆・已對照開牌 " + text::formatInt(settled) + " 筆";
+  page.guideHistory = BaccaratGuideHistoryModel::build(store);
   page.recordCount = text::formatInt(static_cast<std::int64_t>(records.size())) + " 局";
   page.storageNotice =
       store.historyUsesStorage() ? "公開開牌紀錄保存在這台電腦（最多 4096 局）" : "公開開牌紀錄只保留在本次連線";

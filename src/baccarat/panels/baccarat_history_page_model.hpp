@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baccarat/model/t9_baccarat_round.hpp"
+#include "baccarat/panels/baccarat_guide_history_model.hpp"
 #include "platform/jix_theme.hpp"
 
 namespace jix::baccarat {
@@ -34,9 +35,8 @@ struct BaccaratHistoryPageState {
   static constexpr const char* kRetryId = "baccarat-history-retry";
   static constexpr const char* kMoreId = "baccarat-history-more";
   static constexpr const char* kListId = "baccarat-history-list";
-  static constexpr const char* kGuideId = "baccarat-guide-history";
-
-  std::string guideSummary;
+  // The hint comparison card at the top of the page.
+  BaccaratGuideHistoryState guideHistory;
   std::string recordCount;  // "N 局"
   std::string storageNotice;
   bool showsRetry = false;

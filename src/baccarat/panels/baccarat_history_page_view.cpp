@@ -31,10 +31,6 @@ BaccaratHistoryPage::BaccaratHistoryPage(Actions actions)
   set_name("baccarat-history");
   add_css_class("jix-baccarat-page");
 
-  guide_.set_name(BaccaratHistoryPageState::kGuideId);
-  guide_.set_xalign(0);
-  guide_.add_css_class("caption");
-  guide_.add_css_class("jix-secondary");
   append(guide_);
 
   heading_.append(widgets::iconLabel("rectangle.stack", BaccaratHistoryPageState::kHeading, {"headline"}));
@@ -128,7 +124,11 @@ void BaccaratHistoryPage::bindRow(const Glib::RefPtr<Gtk::ListItem>& item) {
 
 void BaccaratHistoryPage::render(const BaccaratHistoryPageState& state, const std::vector<T9BaccaratRound>& records,
                                  const std::optional<std::string>& expandedID) {
-  guide_.set_text(gtk::toUstring(state.guideSummary));
+  if (shownGuide_ != state.guideHistory) {
+    shownGuide_ = state.guideHistory;
+    widgets::clear(guide_);
+    guide_.append(widgets::guideHistory(state.guideHistory));
+  }
   count_.set_text(gtk::toUstring(state.recordCount));
   noticeText_.set_text(gtk::toUstring(state.storageNotice));
   retry_.set_visible(state.showsRetry);

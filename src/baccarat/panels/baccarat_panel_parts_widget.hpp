@@ -10,6 +10,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/widget.h>
 
+#include "baccarat/panels/baccarat_guide_history_model.hpp"
 #include "baccarat/panels/baccarat_panel_parts.hpp"
 #include "platform/jix_theme.hpp"
 
@@ -32,6 +33,8 @@ Gtk::Widget& roadStrip(const BaccaratRoadStrip& strip);
 Gtk::Widget& playingCard(const BaccaratCardFace& face, bool compact);
 Gtk::Widget& roundCards(const BaccaratRoundCardsState& state);
 Gtk::Widget& signalBoard(const BaccaratSignalBoardState& state);
+// The hint comparison card with its counters, hint rows and recorded bets.
+Gtk::Widget& guideHistory(const BaccaratGuideHistoryState& state);
 Gtk::Widget& candidateButton(const BaccaratCandidateButtonState& state, std::function<void()> action);
 
 struct CandidateStatusActions {
