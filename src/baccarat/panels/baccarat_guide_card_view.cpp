@@ -118,15 +118,7 @@ void BaccaratGuideCard::render(const BaccaratGuideCardState& state) {
   }
 
   if (state.showsStrategyPicker) {
-    if (state.strategies != strategies_) {
-      strategies_ = state.strategies;
-      std::vector<Glib::ustring> titles;
-      for (const JixBaccaratPlanStrategy strategy : strategies_) titles.push_back(gtk::toUstring(title(strategy)));
-      strategy_.set_model(Gtk::StringList::create(titles));
-    }
-    for (guint index = 0; index < strategies_.size(); ++index) {
-      if (strategies_[index] == state.selectedStrategy) strategy_.set_selected(index);
-    }
+    widgets::showStrategies(strategy_, strategies_, state.strategies, state.selectedStrategy);
     content_.append(strategy_);
   }
 

@@ -4,6 +4,7 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
+#include <gtkmm/stringlist.h>
 
 #include "gtk/widget_support.hpp"
 #include "platform/text.hpp"
@@ -171,6 +172,19 @@ Gtk::Widget& guideHistory(const BaccaratGuideHistoryState& state) {
   }
   card->append(*box);
   return *card;
+}
+
+void showStrategies(Gtk::DropDown& picker, std::vector<JixBaccaratPlanStrategy>& shown,
+                    const std::vector<JixBaccaratPlanStrategy>& strategies, JixBaccaratPlanStrategy selected) {
+  if (strategies != shown) {
+    shown = strategies;
+    std::vector<Glib::ustring> titles;
+    for (const JixBaccaratPlanStrategy strategy : shown) titles.push_back(gtk::toUstring(title(strategy)));
+    picker.set_model(Gtk::StringList::create(titles));
+  }
+  for (guint index = 0; index < shown.size(); ++index) {
+    if (shown[index] == selected) picker.set_selected(index);
+  }
 }
 
 Gtk::Widget& candidateButton(const BaccaratCandidateButtonState& state, std::function<void()> action) {

@@ -307,15 +307,7 @@ void BaccaratPlanPanel::renderForm(const BaccaratPlanPanelState& state) {
   }
   preview_.set_child(*tiles);
 
-  if (state.strategies != strategies_) {
-    strategies_ = state.strategies;
-    std::vector<Glib::ustring> titles;
-    for (const JixBaccaratPlanStrategy strategy : strategies_) titles.push_back(gtk::toUstring(title(strategy)));
-    strategy_.set_model(Gtk::StringList::create(titles));
-  }
-  for (guint index = 0; index < strategies_.size(); ++index) {
-    if (strategies_[index] == draft.strategy) strategy_.set_selected(index);
-  }
+  widgets::showStrategies(strategy_, strategies_, state.strategies, draft.strategy);
 }
 
 void BaccaratPlanPanel::renderRunning(const BaccaratPlanPanelState& state) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "baccarat_panel_fixture.hpp"
+#include "baccarat_view_support.hpp"
 #include "gtk/jix_style.hpp"
 #include "platform/build_config.hpp"
 #include "support/gtk/widget_lookup.hpp"
@@ -25,12 +26,6 @@
 namespace jix::baccarat {
 namespace {
 
-void iterateFor(int milliseconds) {
-  auto context = Glib::MainContext::get_default();
-  const gint64 end = g_get_monotonic_time() + milliseconds * 1000LL;
-  while (g_get_monotonic_time() < end) context->iteration(false);
-}
-
 bool contains(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
@@ -38,12 +33,8 @@ bool contains(const std::vector<std::string>& texts, const std::string& text) {
 class BaccaratDockContentViewTest : public testing::Test {
  protected:
   void SetUp() override {
-    const auto display = Gdk::Display::get_default();
-    ASSERT_TRUE(display);
-    Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
-    ASSERT_TRUE(JixStyle::install(display).loaded);
-    folder_ = std::filesystem::path(build::kBuildDirectory) / "screenshots";
-    std::filesystem::create_directories(folder_);
+    ASSERT_TRUE(test::installPanelStyle());
+    folder_ = test::screenshotFolder();
     ASSERT_TRUE(fixture_.eightTables());
   }
 
@@ -66,12 +57,12 @@ class BaccaratDockContentViewTest : public testing::Test {
     window_->set_child(*content_);
     window_->present();
     content_->renderNow();
-    iterateFor(250);
+    test::iterateFor(250);
   }
 
   void shoot(const std::string& name) {
     content_->renderNow();
-    iterateFor(250);
+    test::iterateFor(250);
     const std::string path = (folder_ / ("baccarat-" + name + ".png")).string();
     ASSERT_TRUE(test::saveWindowPng(*window_, path)) << path;
     EXPECT_GT(std::filesystem::file_size(path), 5'000u) << path;
@@ -123,7 +114,7 @@ TEST_F(BaccaratDockContentViewTest, TheRadarPageRanksTheTablesAndConfirmsACandid
   click("baccarat-priority-candidate");
   content_->renderNow();
   ASSERT_NE(content_->candidateSheet(), nullptr);
-  iterateFor(250);
+  test::iterateFor(250);
   const std::string sheetPath = (folder_ / "baccarat-candidate-sheet.png").string();
   EXPECT_TRUE(test::saveWindowPng(*content_->candidateSheet(), sheetPath));
   auto* confirm =
@@ -194,7 +185,7 @@ TEST_F(BaccaratDockContentViewTest, TheClockStopsWhenThePanelIsUnmapped) {
   show(1);
   ASSERT_TRUE(content_->ticking());
   window_->unset_child();
-  iterateFor(50);
+  test::iterateFor(50);
   EXPECT_FALSE(content_->ticking());
 }
 

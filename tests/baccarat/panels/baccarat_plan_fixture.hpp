@@ -5,6 +5,7 @@
 #include <string>
 
 #include "baccarat/store/baccarat_store.hpp"
+#include "baccarat_panel_fixture.hpp"
 #include "platform/clock.hpp"
 #include "platform/manual_scheduler.hpp"
 #include "support/baccarat_events.hpp"
@@ -12,30 +13,20 @@
 
 namespace jix::test {
 
-// A real baccarat store behind a T9 game page that shows table 7 and reports the player's
-// balance, for the plan panel and the manual bet controls.
+// A real baccarat store, with the panel fixture's origins, behind a T9 game page that shows table 7 and reports the
+// player's balance, for the plan panel and the manual bet controls.
 class BaccaratPlanFixture {
  public:
   static constexpr std::int64_t kStart = 1'700'000'000'000;
   static constexpr std::int64_t kTable = 7;
 
   BaccaratPlanFixture()
-      : store_(clock_, scheduler_, origins(), (temp_.path() / "data").string(), baccarat::BaccaratStore::Features{}) {}
+      : store_(clock_, scheduler_, BaccaratPanelFixture::origins(), (temp_.path() / "data").string(),
+               baccarat::BaccaratStore::Features{}) {}
 
   [[nodiscard]] baccarat::BaccaratStore& store() { return store_; }
   [[nodiscard]] platform::FakeClock& clock() { return clock_; }
   [[nodiscard]] platform::ManualScheduler& scheduler() { return scheduler_; }
-
-  static platform::BaccaratOrigins origins() {
-    return {kT9,
-            "https://t9-test.example",
-            "https://t9-h5.example",
-            "https://dg.example",
-            "https://dg-m.example",
-            "https://dg-cdn.example",
-            "https://mt1.example",
-            "https://mt2.example"};
-  }
 
   bool send(const platform::json::Value& body) {
     return store_.receive(body, kT9, std::string(kT9) + "/VideoBaccarat/index.html", nonce(), kFrame);

@@ -19,6 +19,7 @@
 
 #include "baccarat/panels/baccarat_dock_content_view.hpp"
 #include "baccarat_plan_fixture.hpp"
+#include "baccarat_view_support.hpp"
 #include "gtk/jix_style.hpp"
 #include "platform/build_config.hpp"
 #include "platform/defaults.hpp"
@@ -28,21 +29,11 @@
 namespace jix::baccarat {
 namespace {
 
-void iterateFor(int milliseconds) {
-  auto context = Glib::MainContext::get_default();
-  const gint64 end = g_get_monotonic_time() + milliseconds * 1000LL;
-  while (g_get_monotonic_time() < end) context->iteration(false);
-}
-
 class BaccaratPlanViewsTest : public testing::Test {
  protected:
   void SetUp() override {
-    const auto display = Gdk::Display::get_default();
-    ASSERT_TRUE(display);
-    Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
-    ASSERT_TRUE(JixStyle::install(display).loaded);
-    folder_ = std::filesystem::path(build::kBuildDirectory) / "screenshots";
-    std::filesystem::create_directories(folder_);
+    ASSERT_TRUE(test::installPanelStyle());
+    folder_ = test::screenshotFolder();
     ASSERT_TRUE(fixture_.openTable());
   }
 
@@ -65,12 +56,12 @@ class BaccaratPlanViewsTest : public testing::Test {
     window_->set_child(*content_);
     window_->present();
     content_->renderNow();
-    iterateFor(250);
+    test::iterateFor(250);
   }
 
   void shoot(Gtk::Window& window, const std::string& name) {
     if (content_) content_->renderNow();
-    iterateFor(250);
+    test::iterateFor(250);
     const std::string path = (folder_ / ("baccarat-" + name + ".png")).string();
     ASSERT_TRUE(test::saveWindowPng(window, path)) << path;
     EXPECT_GT(std::filesystem::file_size(path), 5'000u) << path;
@@ -125,7 +116,7 @@ TEST_F(BaccaratPlanViewsTest, ThePlanPanelStartsALadderPlanThatTheGuideCardThenF
   click(find("baccarat-manual-bet-record"));
   BaccaratManualBetSheet* sheet = content_->livePage()->guide().manualBet().sheet();
   ASSERT_NE(sheet, nullptr);
-  iterateFor(250);
+  test::iterateFor(250);
   auto* amount = dynamic_cast<Gtk::Entry*>(test::findWidget(*sheet, "baccarat-manual-amount"));
   ASSERT_NE(amount, nullptr);
   amount->set_text("12.345");
@@ -134,7 +125,7 @@ TEST_F(BaccaratPlanViewsTest, ThePlanPanelStartsALadderPlanThatTheGuideCardThenF
   EXPECT_TRUE(fixture_.store().ladderJournal().runs.at(0).bets.empty()) << "a refused amount never reaches the store";
   amount->set_text("20");
   click(test::findWidget(*sheet, "baccarat-manual-confirm"));
-  iterateFor(100);
+  test::iterateFor(100);
   EXPECT_EQ(content_->livePage()->guide().manualBet().sheet(), nullptr);
   ASSERT_EQ(fixture_.store().ladderJournal().runs.at(0).bets.size(), 1u);
   EXPECT_EQ(fixture_.store().ladderJournal().runs.at(0).bets.at(0).stakeCents, 2'000);
