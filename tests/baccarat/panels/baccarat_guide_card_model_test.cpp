@@ -65,13 +65,8 @@ TEST(BaccaratGuideCardModelTest, AStartedPlanShowsItsFixedHintStepsAndProgress) 
   ASSERT_TRUE(card.reason);
 
   ASSERT_TRUE(fixture.openTable());
-  JixBaccaratBudgetConfig config;
-  config.targetCents = 100'000;
-  config.maxLossCents = 50'000;
-  config.fixedCents = 1'000;
-  config.riskBPS = 100;
-  config.strategy = JixBaccaratPlanStrategy::banker;
-  ASSERT_TRUE(fixture.store().startBudget(config));
+  ASSERT_TRUE(fixture.store().startBudget(
+      test::BaccaratPlanFixture::plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker, 1'000)));
   card = BaccaratGuideCardModel::build(fixture.store());
   EXPECT_EQ(card.tableLine, "7 桌");
   EXPECT_EQ(card.watchChip, "觀察中");

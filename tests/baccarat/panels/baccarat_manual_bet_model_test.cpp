@@ -9,16 +9,9 @@
 namespace jix::baccarat {
 namespace {
 
-JixBaccaratBudgetConfig ladderPlan(JixBaccaratPlanStrategy strategy = JixBaccaratPlanStrategy::player) {
-  JixBaccaratBudgetConfig config;
-  config.targetCents = 100'000;
-  config.maxLossCents = 50'000;
-  config.fixedCents = 2'500;
-  config.riskBPS = 100;
-  config.stakeStyle = JixBaccaratStakeStyle::ladder;
-  config.strategy = strategy;
-  config.ladderMultipliers = {1, 2, 3, 4, 5};
-  return config;
+JixBaccaratBudgetConfig ladderPlan() {
+  return test::BaccaratPlanFixture::plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::player, 2'500,
+                                         {1, 2, 3, 4, 5});
 }
 
 TEST(BaccaratManualBetModelTest, WithoutARunNothingPendingAndNoFailureTheControlsAreEmpty) {

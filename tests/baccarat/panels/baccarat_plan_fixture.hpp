@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat_panel_fixture.hpp"
@@ -27,6 +29,21 @@ class BaccaratPlanFixture {
   [[nodiscard]] baccarat::BaccaratStore& store() { return store_; }
   [[nodiscard]] platform::FakeClock& clock() { return clock_; }
   [[nodiscard]] platform::ManualScheduler& scheduler() { return scheduler_; }
+
+  // A plan of target 1,000.00 and maximum loss 500.00 on T9 following `strategy`.
+  static baccarat::JixBaccaratBudgetConfig plan(baccarat::JixBaccaratStakeStyle style,
+                                                baccarat::JixBaccaratPlanStrategy strategy, std::int64_t fixedCents,
+                                                std::vector<std::int64_t> multipliers = {1, 2, 3, 4}) {
+    baccarat::JixBaccaratBudgetConfig config;
+    config.targetCents = 100'000;
+    config.maxLossCents = 50'000;
+    config.fixedCents = fixedCents;
+    config.riskBPS = 100;
+    config.stakeStyle = style;
+    config.strategy = strategy;
+    config.ladderMultipliers = std::move(multipliers);
+    return config;
+  }
 
   bool send(const platform::json::Value& body) {
     return store_.receive(body, kT9, std::string(kT9) + "/VideoBaccarat/index.html", nonce(), kFrame);
