@@ -9,6 +9,7 @@
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat_panel_fixture.hpp"
 #include "platform/clock.hpp"
+#include "platform/defaults.hpp"
 #include "platform/manual_scheduler.hpp"
 #include "support/baccarat_events.hpp"
 #include "support/temp_dir.hpp"
@@ -29,6 +30,7 @@ class BaccaratPlanFixture {
   [[nodiscard]] baccarat::BaccaratStore& store() { return store_; }
   [[nodiscard]] platform::FakeClock& clock() { return clock_; }
   [[nodiscard]] platform::ManualScheduler& scheduler() { return scheduler_; }
+  [[nodiscard]] platform::MemoryDefaults& defaults() { return defaults_; }
 
   // A plan of target 1,000.00 and maximum loss 500.00 on T9 following `strategy`.
   static baccarat::JixBaccaratBudgetConfig plan(baccarat::JixBaccaratStakeStyle style,
@@ -90,6 +92,7 @@ class BaccaratPlanFixture {
   platform::FakeClock clock_{kStart};
   platform::ManualScheduler scheduler_{clock_};
   TempDir temp_;
+  platform::MemoryDefaults defaults_;
   baccarat::BaccaratStore store_;
 };
 
