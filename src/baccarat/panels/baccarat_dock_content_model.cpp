@@ -8,7 +8,7 @@ namespace jix::baccarat {
 
 BaccaratDockContentModel::BaccaratDockContentModel(BaccaratStore& store, platform::Defaults& defaults,
                                                    platform::Clock& clock, Inputs inputs)
-    : store_(store), defaults_(defaults), clock_(clock), inputs_(std::move(inputs)) {
+    : store_(store), defaults_(defaults), clock_(clock), inputs_(std::move(inputs)), plan_(store, clock) {
   // A stored text that names no filter reads as `all` but is left as it is on disk.
   if (auto stored = defaults_.getString(kRoadFilterKey)) state_.roadFilterRaw = std::move(*stored);
 }
@@ -37,7 +37,18 @@ void BaccaratDockContentModel::change(const std::function<void()>& mutate) {
 }
 
 BaccaratLivePageState BaccaratDockContentModel::livePage() const {
-  return BaccaratLivePageModel::build(store_, state_.feedback, now());
+  BaccaratLivePageState page = BaccaratLivePageModel::build(store_, state_.feedback, now());
+  // The guide's picker and the plan's edit the same draft.
+  page.guide.selectedStrategy = plan_.draft().strategy;
+  return page;
+}
+
+void BaccaratDockContentModel::beginGuideObservation() { store_.beginGuideObservation(); }
+
+void BaccaratDockContentModel::pickGuideStrategy(JixBaccaratPlanStrategy strategy) {
+  if (plan_.draft().strategy == strategy) return;
+  plan_.edit([strategy](JixBaccaratBudgetDraft& draft) { draft.strategy = strategy; });
+  changed.emit();
 }
 
 void BaccaratDockContentModel::refreshPriority() {

@@ -9,6 +9,7 @@
 #include "baccarat/panels/baccarat_history_page_model.hpp"
 #include "baccarat/panels/baccarat_live_page_model.hpp"
 #include "baccarat/panels/baccarat_panel_state.hpp"
+#include "baccarat/panels/baccarat_plan_panel_model.hpp"
 #include "baccarat/panels/baccarat_radar_page_model.hpp"
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
@@ -77,6 +78,9 @@ class BaccaratDockContentModel {
   [[nodiscard]] BaccaratHistoryPageState historyPage() const;
   [[nodiscard]] BaccaratAnalysisPageState analysisPage() const;
   [[nodiscard]] std::optional<BaccaratCandidateSheetState> candidateSheet() const;
+  // The betting plan card of page 4; it lives as long as the panel so that the form keeps its
+  // help disclosure between visits.
+  [[nodiscard]] BaccaratPlanPanelModel& planPanel() { return plan_; }
 
   // Radar controls.
   void selectFilter(BaccaratRoadFilter filter);
@@ -94,6 +98,9 @@ class BaccaratDockContentModel {
   void acknowledgeSwitch();
   void clearCandidate();
   void requestPage(int page) const;
+  // Guide card controls.
+  void beginGuideObservation();
+  void pickGuideStrategy(JixBaccaratPlanStrategy strategy);
   // History controls.
   void showMoreHistory();
   void toggleHistoryRow(const std::string& id);
@@ -109,6 +116,7 @@ class BaccaratDockContentModel {
   platform::Clock& clock_;
   Inputs inputs_;
   BaccaratPanelState state_;
+  BaccaratPlanPanelModel plan_;
   int page_ = kLivePage;
   bool shown_ = false;
 };

@@ -71,6 +71,7 @@ void BaccaratDockContent::buildPage() {
   radar_ = nullptr;
   history_ = nullptr;
   analysis_ = nullptr;
+  plan_ = nullptr;
   BaccaratDockContentModel& model = model_;
   switch (page) {
     case BaccaratDockContentModel::kRadarPage: {
@@ -107,21 +108,22 @@ void BaccaratDockContent::buildPage() {
       break;
     }
     case BaccaratDockContentModel::kPlanPage: {
-      auto plan = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
-      plan->set_name("baccarat-plan");
-      plan->append(widgets::iconLabel("slider.horizontal.3", "投注計畫", {"headline"}));
-      plan->append(widgets::label("投注計畫面板在另一個版本提供；目前的計畫建議仍由牌桌資料即時計算。",
-                                  {"caption", "jix-secondary"}));
+      auto plan = std::make_unique<BaccaratPlanPanel>(model.planPanel());
+      plan_ = plan.get();
       page_ = std::move(plan);
       break;
     }
     default: {
-      auto live = std::make_unique<BaccaratLivePage>(BaccaratLivePage::Actions{
-          .followGame = [&model] { model.followGame(); },
-          .acknowledge = [&model] { model.acknowledgeSwitch(); },
-          .clearCandidate = [&model] { model.clearCandidate(); },
-          .requestPage = [&model](int target) { model.requestPage(target); },
-      });
+      auto live = std::make_unique<BaccaratLivePage>(
+          model.store(),
+          BaccaratLivePage::Actions{
+              .followGame = [&model] { model.followGame(); },
+              .acknowledge = [&model] { model.acknowledgeSwitch(); },
+              .clearCandidate = [&model] { model.clearCandidate(); },
+              .requestPage = [&model](int target) { model.requestPage(target); },
+              .beginObservation = [&model] { model.beginGuideObservation(); },
+              .pickStrategy = [&model](JixBaccaratPlanStrategy strategy) { model.pickGuideStrategy(strategy); },
+          });
       live_ = live.get();
       page_ = std::move(live);
       break;
@@ -154,6 +156,11 @@ void BaccaratDockContent::render() {
   if (live_ != nullptr) live_->render(model_.livePage());
   if (radar_ != nullptr) radar_->render(model_.radarPage());
   if (analysis_ != nullptr) analysis_->render(model_.analysisPage());
+  if (plan_ != nullptr) {
+    // Lines the draft up with the game in view before drawing; a change it makes redraws again.
+    model_.planPanel().observe();
+    plan_->render(model_.planPanel().state());
+  }
   if (history_ != nullptr) {
     history_->render(model_.historyPage(), model_.store().records(), model_.state().expandedHistoryID);
   }

@@ -12,6 +12,7 @@
 #include "baccarat/panels/baccarat_dock_content_model.hpp"
 #include "baccarat/panels/baccarat_history_page_view.hpp"
 #include "baccarat/panels/baccarat_live_page_view.hpp"
+#include "baccarat/panels/baccarat_plan_panel_view.hpp"
 #include "baccarat/panels/baccarat_radar_page_view.hpp"
 #include "platform/coalesced_redraw.hpp"
 #include "platform/observable.hpp"
@@ -36,6 +37,8 @@ class BaccaratDockContent : public Gtk::Box {
   [[nodiscard]] Gtk::Window* candidateSheet() const { return sheet_.get(); }
   // Whether the one-second redraw is running.
   [[nodiscard]] bool ticking() const { return ticker_.pending(); }
+  // The live page while shown, for tests; nullptr otherwise.
+  [[nodiscard]] BaccaratLivePage* livePage() const { return live_; }
 
  private:
   void render();
@@ -51,6 +54,7 @@ class BaccaratDockContent : public Gtk::Box {
   BaccaratRadarPage* radar_ = nullptr;
   BaccaratHistoryPage* history_ = nullptr;
   BaccaratAnalysisPage* analysis_ = nullptr;
+  BaccaratPlanPanel* plan_ = nullptr;
   std::optional<int> builtPage_;
   std::int64_t builtFocus_ = 0;
   std::unique_ptr<BaccaratCandidateSheet> sheet_;

@@ -1,5 +1,9 @@
 #include "baccarat/panels/baccarat_history_page_model.hpp"
 
+#include <glib.h>
+
+#include <chrono>
+
 #include <algorithm>
 
 #include "baccarat/panels/baccarat_panel_state.hpp"
@@ -33,6 +37,7 @@ BaccaratHistoryRowState BaccaratHistoryRowState::make(const T9BaccaratRound& rec
   BaccaratHistoryRowState row;
   row.id = record.id();
   row.heading = text::formatInt(record.tableID) + " 桌 · 局號 " + record.roundID;
+  row.observed = observedText(record.observedAt, localOffsetSeconds(record.observedAt));
   row.winnerTitle = std::string(record.result.winnerTitle());
   row.winnerColour = BaccaratPanelText::sideColour(record.result.winner);
   row.points =
@@ -40,6 +45,31 @@ BaccaratHistoryRowState BaccaratHistoryRowState::make(const T9BaccaratRound& rec
   row.expanded = expandedID == row.id;
   row.detail = "閒 " + cardsText(record.result.playerCards) + "　莊 " + cardsText(record.result.bankerCards);
   return row;
+}
+
+std::string BaccaratHistoryRowState::observedText(std::int64_t observedAtMs, std::int64_t offsetSeconds) {
+  using namespace std::chrono;
+  // Floor division, so that a moment before 1970 still lands on its own minute.
+  const std::int64_t seconds =
+      (observedAtMs >= 0 ? observedAtMs / 1'000 : (observedAtMs - 999) / 1'000) + offsetSeconds;
+  const sys_seconds local{std::chrono::seconds{seconds}};
+  const sys_days day = floor<days>(local);
+  const year_month_day date{day};
+  const hh_mm_ss time{local - day};
+  const auto two = [](std::int64_t value) {
+    std::string digits = text::formatInt(value);
+    return digits.size() < 2 ? "0" + digits : digits;
+  };
+  return "觀察 " + two(static_cast<unsigned>(date.month())) + "/" + two(static_cast<unsigned>(date.day())) + " " +
+         two(time.hours().count()) + ":" + two(time.minutes().count());
+}
+
+std::int64_t BaccaratHistoryRowState::localOffsetSeconds(std::int64_t atMs) {
+  GTimeZone* zone = g_time_zone_new_local();
+  const gint interval = g_time_zone_find_interval(zone, G_TIME_TYPE_UNIVERSAL, atMs / 1'000);
+  const std::int64_t offset = interval >= 0 ? g_time_zone_get_offset(zone, interval) : 0;
+  g_time_zone_unref(zone);
+  return offset;
 }
 
 std::int64_t BaccaratHistoryPageModel::nextLimit(std::int64_t historyLimit) {
@@ -55,10 +85,7 @@ std::optional<std::string> BaccaratHistoryPageModel::countLine(std::size_t recor
 BaccaratHistoryPageState BaccaratHistoryPageModel::build(const BaccaratStore& store, std::int64_t historyLimit) {
   const auto& records = store.records();
   BaccaratHistoryPageState page;
-  std::int64_t settled = 0;
-  for (const auto& entry : store.guideJournal().entries) settled += entry.winner ? 1 : 0;
-  page.guideSummary = "指引紀錄 " + text::formatInt(static_cast<std::int64_t>(store.guideJournal().entries.size())) +
-                      " 筆・已對照開牌 " + text::formatInt(settled) + " 筆";
+  page.guideHistory = BaccaratGuideHistoryModel::build(store);
   page.recordCount = text::formatInt(static_cast<std::int64_t>(records.size())) + " 局";
   page.storageNotice =
       store.historyUsesStorage() ? "公開開牌紀錄保存在這台電腦（最多 4096 局）" : "公開開牌紀錄只保留在本次連線";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baccarat/model/t9_baccarat_round.hpp"
+#include "baccarat/panels/baccarat_guide_history_model.hpp"
 #include "platform/jix_theme.hpp"
 
 namespace jix::baccarat {
@@ -16,6 +17,7 @@ class BaccaratStore;
 struct BaccaratHistoryRowState {
   std::string id;  // the round key
   std::string heading;
+  std::string observed;  // "觀察 11/15 06:13" in the machine's time zone
   std::string winnerTitle;
   JixColourKey winnerColour = JixColourKey::accent;
   std::string points;  // "閒 5 · 莊 9"
@@ -25,6 +27,11 @@ struct BaccaratHistoryRowState {
 
   [[nodiscard]] static BaccaratHistoryRowState make(const T9BaccaratRound& record,
                                                     const std::optional<std::string>& expandedID);
+  // "觀察 MM/dd HH:mm" of a time in milliseconds, shifted by the zone's offset at that moment.
+  [[nodiscard]] static std::string observedText(std::int64_t observedAtMs, std::int64_t offsetSeconds);
+  // The offset of the machine's time zone at that moment, read anew each time so that a change of
+  // the zone shows on the next redraw.
+  [[nodiscard]] static std::int64_t localOffsetSeconds(std::int64_t atMs);
 };
 
 struct BaccaratHistoryPageState {
@@ -34,9 +41,8 @@ struct BaccaratHistoryPageState {
   static constexpr const char* kRetryId = "baccarat-history-retry";
   static constexpr const char* kMoreId = "baccarat-history-more";
   static constexpr const char* kListId = "baccarat-history-list";
-  static constexpr const char* kGuideId = "baccarat-guide-history";
-
-  std::string guideSummary;
+  // The hint comparison card at the top of the page.
+  BaccaratGuideHistoryState guideHistory;
   std::string recordCount;  // "N 局"
   std::string storageNotice;
   bool showsRetry = false;

@@ -31,10 +31,6 @@ BaccaratHistoryPage::BaccaratHistoryPage(Actions actions)
   set_name("baccarat-history");
   add_css_class("jix-baccarat-page");
 
-  guide_.set_name(BaccaratHistoryPageState::kGuideId);
-  guide_.set_xalign(0);
-  guide_.add_css_class("caption");
-  guide_.add_css_class("jix-secondary");
   append(guide_);
 
   heading_.append(widgets::iconLabel("rectangle.stack", BaccaratHistoryPageState::kHeading, {"headline"}));
@@ -71,11 +67,13 @@ BaccaratHistoryPage::BaccaratHistoryPage(Actions actions)
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
     row->add_css_class("jix-baccarat-history-row");
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
-    auto& heading = widgets::label("", {"mono"}, false);
-    heading.set_hexpand(true);
+    auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
+    titles->set_hexpand(true);
+    titles->append(widgets::label("", {"mono"}, false));
+    titles->append(widgets::label("", {"caption", "jix-secondary"}, false));
     auto& winner = widgets::label("", {"headline"}, false);
     auto& points = widgets::label("", {"caption", "jix-secondary", "mono"}, false);
-    line->append(heading);
+    line->append(*titles);
     line->append(points);
     line->append(winner);
     row->append(*line);
@@ -113,11 +111,14 @@ void BaccaratHistoryPage::bindRow(const Glib::RefPtr<Gtk::ListItem>& item) {
   if (row == nullptr || position >= shownRecords_.size()) return;
   const BaccaratHistoryRowState state = BaccaratHistoryRowState::make(shownRecords_[position], expandedID_);
   auto* line = dynamic_cast<Gtk::Box*>(row->get_first_child());
-  auto* heading = dynamic_cast<Gtk::Label*>(line->get_first_child());
-  auto* points = dynamic_cast<Gtk::Label*>(heading->get_next_sibling());
+  auto* titles = dynamic_cast<Gtk::Box*>(line->get_first_child());
+  auto* heading = dynamic_cast<Gtk::Label*>(titles->get_first_child());
+  auto* observed = dynamic_cast<Gtk::Label*>(heading->get_next_sibling());
+  auto* points = dynamic_cast<Gtk::Label*>(titles->get_next_sibling());
   auto* winner = dynamic_cast<Gtk::Label*>(points->get_next_sibling());
   auto* detail = dynamic_cast<Gtk::Label*>(line->get_next_sibling());
   heading->set_text(gtk::toUstring(state.heading));
+  observed->set_text(gtk::toUstring(state.observed));
   points->set_text(gtk::toUstring(state.points));
   winner->set_text(gtk::toUstring(state.winnerTitle));
   gtk::setCssClasses(*winner, {"headline", JixTheme::tintClass(state.winnerColour)});
@@ -128,7 +129,11 @@ void BaccaratHistoryPage::bindRow(const Glib::RefPtr<Gtk::ListItem>& item) {
 
 void BaccaratHistoryPage::render(const BaccaratHistoryPageState& state, const std::vector<T9BaccaratRound>& records,
                                  const std::optional<std::string>& expandedID) {
-  guide_.set_text(gtk::toUstring(state.guideSummary));
+  if (shownGuide_ != state.guideHistory) {
+    shownGuide_ = state.guideHistory;
+    widgets::clear(guide_);
+    guide_.append(widgets::guideHistory(state.guideHistory));
+  }
   count_.set_text(gtk::toUstring(state.recordCount));
   noticeText_.set_text(gtk::toUstring(state.storageNotice));
   retry_.set_visible(state.showsRetry);

@@ -41,7 +41,8 @@ class BaccaratHistoryPage : public Gtk::Box {
   void bindRow(const Glib::RefPtr<Gtk::ListItem>& item);
 
   Actions actions_;
-  Gtk::Label guide_;
+  Gtk::Box guide_{Gtk::Orientation::VERTICAL, 0};
+  std::optional<BaccaratGuideHistoryState> shownGuide_;
   Gtk::Box heading_{Gtk::Orientation::HORIZONTAL, 8};
   Gtk::Label count_;
   Gtk::Box notice_{Gtk::Orientation::HORIZONTAL, 8};

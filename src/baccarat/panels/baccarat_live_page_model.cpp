@@ -26,23 +26,10 @@ std::string BaccaratLivePageModel::roundState(bool needsReview, bool fresh, std:
   return "本桌資料待更新";
 }
 
-void BaccaratLivePageModel::guide(const BaccaratStore& store, BaccaratLivePageState& page) {
-  const auto entry = store.currentGuideEntry();
-  if (store.guideIsActionable() && entry) {
-    page.guideHeadline = "本局參考 " + std::string(BaccaratPanelText::tokenTitle(entry->side));
-    page.guideDetail = entry->reason;
-    page.guideColour = BaccaratPanelText::sideColour(entry->side);
-    return;
-  }
-  page.guideHeadline = "目前沒有本局提示";
-  page.guideDetail = store.guideConditionReason();
-  page.guideColour = JixColourKey::secondary;
-}
-
 BaccaratLivePageState BaccaratLivePageModel::build(const BaccaratStore& store, const std::string& feedback,
                                                    std::int64_t now) {
   BaccaratLivePageState page;
-  guide(store, page);
+  page.guide = BaccaratGuideCardModel::build(store);
   page.status = store.statusText();
   page.showsFollowGame = store.manualTableID().has_value();
   const T9BaccaratTable* table = store.selectedTable();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "baccarat/panels/baccarat_guide_card_model.hpp"
 #include "baccarat/panels/baccarat_panel_parts.hpp"
 #include "platform/jix_theme.hpp"
 
@@ -28,13 +29,8 @@ struct BaccaratLivePageState {
   static constexpr const char* kResultId = "baccarat-result";
   static constexpr const char* kShoeCoverageId = "baccarat-shoe-coverage";
 
-  static constexpr const char* kGuideId = "baccarat-guide-card";
-  static constexpr const char* kGuideTitle = "開局前提示";
-
-  // The guide card: the hint locked for the game's open round, or why there is none.
-  std::string guideHeadline;
-  std::string guideDetail;
-  JixColourKey guideColour = JixColourKey::secondary;
+  // The guide card at the top of the page.
+  BaccaratGuideCardState guide;
   std::string status;
   bool showsFollowGame = false;
   // Without a selected table the page ends with this hint.
@@ -65,8 +61,6 @@ struct BaccaratLivePageModel {
                                                    std::int64_t now);
   // The line shown instead of the cards, first reason that holds.
   [[nodiscard]] static std::string roundState(bool needsReview, bool fresh, std::int64_t status);
-  // The guide card's two lines: the actionable hint's side and reason, else the reason why not.
-  static void guide(const BaccaratStore& store, BaccaratLivePageState& page);
 };
 
 }  // namespace jix::baccarat

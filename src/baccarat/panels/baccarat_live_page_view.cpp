@@ -30,38 +30,32 @@ Gtk::Widget& hand(const BaccaratHandState& state) {
 
 }  // namespace
 
-BaccaratLivePage::BaccaratLivePage(Actions actions)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 12), actions_(std::move(actions)) {
+BaccaratLivePage::BaccaratLivePage(BaccaratStore& store, Actions actions)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 12),
+      actions_(std::move(actions)),
+      guide_(store, BaccaratGuideCard::Actions{
+                        .beginObservation = [this] { actions_.beginObservation(); },
+                        .pickStrategy = [this](JixBaccaratPlanStrategy strategy) { actions_.pickStrategy(strategy); },
+                        .openRadar = [this] { actions_.requestPage(1); },
+                        .openPlan = [this] { actions_.requestPage(4); },
+                    }) {
   set_name("baccarat-live-table");
   add_css_class("jix-baccarat-page");
+}
+
+BaccaratLivePage::~BaccaratLivePage() {
+  // The controls are held by value: take them out of the managed card before both go.
+  if (guide_.get_parent() == this) remove(guide_);
 }
 
 void BaccaratLivePage::render(const BaccaratLivePageState& state) {
   if (shown_ == state) return;
   shown_ = state;
+  // The guide card is held by value: it leaves before the rest is cleared and comes back first.
+  if (guide_.get_parent() == this) remove(guide_);
   widgets::clear(*this);
-
-  // The guide card with its links to the radar and the plan.
-  auto* guide = Gtk::make_managed<JixPanelWidget>(Gtk::Orientation::HORIZONTAL, 10);
-  guide->render({.tint = JixColourKey::accent});
-  guide->set_name(BaccaratLivePageState::kGuideId);
-  auto* guideText = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
-  guideText->set_margin(12);
-  guideText->set_hexpand(true);
-  guideText->append(label(BaccaratLivePageState::kGuideTitle, {"caption", "jix-secondary"}, false));
-  guideText->append(label(state.guideHeadline, {"headline", tint(state.guideColour)}));
-  guideText->append(label(state.guideDetail, {"caption", "jix-secondary"}));
-  guide->append(*guideText);
-  for (const auto& [title, page] : {std::pair{"多桌雷達", 1}, std::pair{"投注計畫", 4}}) {
-    auto* link = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.prominent = false, .compact = true});
-    link->set_label(title);
-    link->set_name(page == 1 ? "baccarat-guide-open-radar" : "baccarat-guide-open-plan");
-    link->set_valign(Gtk::Align::CENTER);
-    link->signal_clicked().connect([this, target = page] { actions_.requestPage(target); });
-    guide->append(*link);
-  }
-  guide->get_last_child()->set_margin_end(12);
-  append(*guide);
+  guide_.render(state.guide);
+  append(guide_);
 
   auto* statusRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
   auto& status = widgets::iconLabel("dot.radiowaves.left.and.right", state.status, {"headline"});

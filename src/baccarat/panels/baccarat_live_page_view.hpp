@@ -5,6 +5,7 @@
 
 #include <gtkmm/box.h>
 
+#include "baccarat/panels/baccarat_guide_card_view.hpp"
 #include "baccarat/panels/baccarat_live_page_model.hpp"
 
 namespace jix::baccarat {
@@ -17,13 +18,21 @@ class BaccaratLivePage : public Gtk::Box {
     std::function<void()> acknowledge;
     std::function<void()> clearCandidate;
     std::function<void(int)> requestPage;
+    std::function<void()> beginObservation;
+    std::function<void(JixBaccaratPlanStrategy)> pickStrategy;
   };
 
-  explicit BaccaratLivePage(Actions actions);
+  BaccaratLivePage(BaccaratStore& store, Actions actions);
+  ~BaccaratLivePage() override;
+  BaccaratLivePage(const BaccaratLivePage&) = delete;
+  BaccaratLivePage& operator=(const BaccaratLivePage&) = delete;
   void render(const BaccaratLivePageState& state);
+  [[nodiscard]] BaccaratGuideCard& guide() { return guide_; }
 
  private:
   Actions actions_;
+  // Held here, not rebuilt with the page, so that an open sheet survives a redraw.
+  BaccaratGuideCard guide_;
   std::optional<BaccaratLivePageState> shown_;
 };
 

@@ -27,18 +27,19 @@ BaccaratRoadStrip BaccaratRoadStrip::make(const BaccaratStore& store, std::int64
 
 BaccaratCardFace BaccaratCardFace::make(const std::string& code) {
   static constexpr std::array<const char*, 13> kRanks{"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
-  BaccaratCardFace face{code, "?", "", false};
+  BaccaratCardFace face{code, "0", "?", false};
   if (code.empty()) return face;
   switch (code.front()) {
     case 'S': face.suit = "♠"; break;
     case 'H': face.suit = "♥", face.red = true; break;
     case 'D': face.suit = "♦", face.red = true; break;
     case 'C': face.suit = "♣"; break;
-    default: return face;
+    default: break;
   }
-  if (const auto rank = text::parseInt(std::string_view(code).substr(1)); rank && *rank >= 1 && *rank <= 13) {
-    face.rank = kRanks[static_cast<std::size_t>(*rank - 1)];
-  }
+  // A rank part that does not read as a whole number draws as 0, so a damaged code still shows
+  // a face instead of hiding that something arrived.
+  const std::int64_t rank = text::parseInt(std::string_view(code).substr(1)).value_or(0);
+  face.rank = rank >= 1 && rank <= 13 ? kRanks[static_cast<std::size_t>(rank - 1)] : text::formatInt(rank);
   return face;
 }
 

@@ -39,8 +39,8 @@ struct BaccaratRoadStrip {
 // One card face: its rank text and whether its suit is drawn red.
 struct BaccaratCardFace {
   std::string code;
-  std::string rank;  // "A", "2" … "10", "J", "Q", "K"; "?" for a malformed code
-  std::string suit;  // "♠", "♥", "♦", "♣"
+  std::string rank;  // "A", "2" … "10", "J", "Q", "K"; other numbers as digits, "0" when unreadable
+  std::string suit;  // "♠", "♥", "♦", "♣"; "?" for any other first letter
   bool red = false;
   friend bool operator==(const BaccaratCardFace&, const BaccaratCardFace&) = default;
 

@@ -2,7 +2,9 @@
 
 #include <gtkmm/image.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
+#include <gtkmm/stringlist.h>
 
 #include "gtk/widget_support.hpp"
 #include "platform/text.hpp"
@@ -119,6 +121,70 @@ Gtk::Widget& signalBoard(const BaccaratSignalBoardState& state) {
   tile("閒", "player", JixColourKey::blue);
   if (!state.side) board->append(label(BaccaratSignalBoardState::kNoSignal, {"caption", "jix-secondary"}, false));
   return *board;
+}
+
+Gtk::Widget& guideHistory(const BaccaratGuideHistoryState& state) {
+  using State = BaccaratGuideHistoryState;
+  auto* card = Gtk::make_managed<JixPanelWidget>(Gtk::Orientation::VERTICAL, 0);
+  card->render({.tint = JixColourKey::blue});
+  card->set_name(State::kId);
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
+  box->set_margin(12);
+  box->append(iconLabel("checkmark.seal", State::kTitle, {"headline"}));
+  auto* counters = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+  counters->set_homogeneous(true);
+  for (const auto& [title, count] : {std::pair{"符合", state.matched}, std::pair{"未符", state.missed},
+                                     std::pair{"和局", state.ties}, std::pair{"待核對", state.open}}) {
+    auto* metric = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
+    metric->append(label(title, {"caption", "jix-secondary"}, false));
+    metric->append(label(platform::text::formatInt(count), {"title-3", "bold", "mono"}, false));
+    counters->append(*metric);
+  }
+  box->append(*counters);
+  if (state.showsSaveWarning) {
+    box->append(iconLabel("exclamationmark.triangle", State::kSaveWarning, {"caption", tint(JixColourKey::gold)}));
+  }
+  if (state.hints.empty()) box->append(label(State::kEmpty, {"caption", "jix-secondary"}));
+  const auto row = [](const BaccaratGuideHistoryRow& data, JixColourKey panelTint, bool hint) -> Gtk::Widget& {
+    auto* panel = Gtk::make_managed<JixPanelWidget>(Gtk::Orientation::VERTICAL, 0);
+    panel->render({.tint = panelTint});
+    panel->set_name("baccarat-guide-history-row-" + data.id);
+    auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, hint ? 5 : 4);
+    inner->set_margin(10);
+    auto* top = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    top->append(label(data.title, {"subheadline", "bold"}, false));
+    if (hint) {
+      top->append(spacer());
+      top->append(label(data.status, {"caption", "bold", tint(data.statusColour)}, false));
+    }
+    inner->append(*top);
+    inner->append(label(data.detail, {"caption", "mono", "jix-secondary"}));
+    panel->append(*inner);
+    return *panel;
+  };
+  for (const auto& hint : state.hints) box->append(row(hint, JixColourKey::blue, true));
+  box->append(label(State::kHintNote, {"caption", "jix-secondary"}));
+  if (!state.bets.empty()) {
+    box->append(*Gtk::make_managed<Gtk::Separator>());
+    box->append(iconLabel("hand.tap", State::kBetsTitle, {"headline"}));
+    for (const auto& bet : state.bets) box->append(row(bet, JixColourKey::gold, false));
+    box->append(label(State::kBetsNote, {"caption", "jix-secondary"}));
+  }
+  card->append(*box);
+  return *card;
+}
+
+void showStrategies(Gtk::DropDown& picker, std::vector<JixBaccaratPlanStrategy>& shown,
+                    const std::vector<JixBaccaratPlanStrategy>& strategies, JixBaccaratPlanStrategy selected) {
+  if (strategies != shown) {
+    shown = strategies;
+    std::vector<Glib::ustring> titles;
+    for (const JixBaccaratPlanStrategy strategy : shown) titles.push_back(gtk::toUstring(title(strategy)));
+    picker.set_model(Gtk::StringList::create(titles));
+  }
+  for (guint index = 0; index < shown.size(); ++index) {
+    if (shown[index] == selected) picker.set_selected(index);
+  }
 }
 
 Gtk::Widget& candidateButton(const BaccaratCandidateButtonState& state, std::function<void()> action) {

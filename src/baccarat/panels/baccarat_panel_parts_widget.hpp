@@ -7,10 +7,13 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/dropdown.h>
 #include <gtkmm/label.h>
 #include <gtkmm/widget.h>
 
+#include "baccarat/panels/baccarat_guide_history_model.hpp"
 #include "baccarat/panels/baccarat_panel_parts.hpp"
+#include "baccarat/store/jix_baccarat_plan_strategy.hpp"
 #include "platform/jix_theme.hpp"
 
 // Small widgets the baccarat pages share, each made from its state in the model. They are made
@@ -32,6 +35,8 @@ Gtk::Widget& roadStrip(const BaccaratRoadStrip& strip);
 Gtk::Widget& playingCard(const BaccaratCardFace& face, bool compact);
 Gtk::Widget& roundCards(const BaccaratRoundCardsState& state);
 Gtk::Widget& signalBoard(const BaccaratSignalBoardState& state);
+// The hint comparison card with its counters, hint rows and recorded bets.
+Gtk::Widget& guideHistory(const BaccaratGuideHistoryState& state);
 Gtk::Widget& candidateButton(const BaccaratCandidateButtonState& state, std::function<void()> action);
 
 struct CandidateStatusActions {
@@ -41,6 +46,11 @@ struct CandidateStatusActions {
 // Appends the switch status, the confirmed candidate and the feedback line to `box`.
 void appendCandidateStatus(Gtk::Box& box, const BaccaratCandidateStatusState& state,
                            const CandidateStatusActions& actions);
+
+// Shows `strategies` by their titles in `picker` with `selected` chosen; `shown` remembers the list
+// so that an unchanged list keeps the picker's model (and an open menu).
+void showStrategies(Gtk::DropDown& picker, std::vector<JixBaccaratPlanStrategy>& shown,
+                    const std::vector<JixBaccaratPlanStrategy>& strategies, JixBaccaratPlanStrategy selected);
 
 // Removes every child of `box`.
 void clear(Gtk::Box& box);

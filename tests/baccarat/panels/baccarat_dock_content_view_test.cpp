@@ -7,17 +7,14 @@
 #include <memory>
 #include <string>
 
-#include <gdkmm/display.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
-#include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
 
 #include "baccarat_panel_fixture.hpp"
-#include "gtk/jix_style.hpp"
-#include "platform/build_config.hpp"
+#include "baccarat_view_support.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
 #include "support/pump_until.hpp"
@@ -25,71 +22,16 @@
 namespace jix::baccarat {
 namespace {
 
-void iterateFor(int milliseconds) {
-  auto context = Glib::MainContext::get_default();
-  const gint64 end = g_get_monotonic_time() + milliseconds * 1000LL;
-  while (g_get_monotonic_time() < end) context->iteration(false);
-}
-
 bool contains(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-class BaccaratDockContentViewTest : public testing::Test {
+class BaccaratDockContentViewTest : public test::BaccaratPanelViewTest<test::BaccaratPanelFixture> {
  protected:
   void SetUp() override {
-    const auto display = Gdk::Display::get_default();
-    ASSERT_TRUE(display);
-    Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
-    ASSERT_TRUE(JixStyle::install(display).loaded);
-    folder_ = std::filesystem::path(build::kBuildDirectory) / "screenshots";
-    std::filesystem::create_directories(folder_);
+    ASSERT_TRUE(test::installPanelStyle());
     ASSERT_TRUE(fixture_.eightTables());
   }
-
-  void TearDown() override {
-    if (window_) {
-      window_->unset_child();
-      window_->destroy();
-    }
-    content_.reset();
-    window_.reset();
-  }
-
-  void show(int page, BaccaratPanelLayout layout = {}) {
-    model_ = std::make_unique<BaccaratDockContentModel>(fixture_.store(), fixture_.defaults(), fixture_.clock(),
-                                                        BaccaratDockContentModel::Inputs{.layout = layout});
-    content_ = std::make_unique<BaccaratDockContent>(*model_, fixture_.scheduler(), page);
-    window_ = std::make_unique<Gtk::Window>();
-    window_->add_css_class("jix-window");
-    window_->set_default_size(1100, 1000);
-    window_->set_child(*content_);
-    window_->present();
-    content_->renderNow();
-    iterateFor(250);
-  }
-
-  void shoot(const std::string& name) {
-    content_->renderNow();
-    iterateFor(250);
-    const std::string path = (folder_ / ("baccarat-" + name + ".png")).string();
-    ASSERT_TRUE(test::saveWindowPng(*window_, path)) << path;
-    EXPECT_GT(std::filesystem::file_size(path), 5'000u) << path;
-  }
-
-  Gtk::Widget* find(std::string_view name) { return test::findWidget(*window_, name); }
-
-  void click(std::string_view name) {
-    Gtk::Widget* button = find(name);
-    ASSERT_NE(button, nullptr) << name;
-    g_signal_emit_by_name(button->gobj(), "clicked");
-  }
-
-  test::BaccaratPanelFixture fixture_;
-  std::filesystem::path folder_;
-  std::unique_ptr<BaccaratDockContentModel> model_;
-  std::unique_ptr<BaccaratDockContent> content_;
-  std::unique_ptr<Gtk::Window> window_;
 };
 
 TEST_F(BaccaratDockContentViewTest, TheLivePageShowsTheFollowedTablesCardsAndRoad) {
@@ -123,7 +65,7 @@ TEST_F(BaccaratDockContentViewTest, TheRadarPageRanksTheTablesAndConfirmsACandid
   click("baccarat-priority-candidate");
   content_->renderNow();
   ASSERT_NE(content_->candidateSheet(), nullptr);
-  iterateFor(250);
+  test::iterateFor(250);
   const std::string sheetPath = (folder_ / "baccarat-candidate-sheet.png").string();
   EXPECT_TRUE(test::saveWindowPng(*content_->candidateSheet(), sheetPath));
   auto* confirm =
@@ -194,7 +136,7 @@ TEST_F(BaccaratDockContentViewTest, TheClockStopsWhenThePanelIsUnmapped) {
   show(1);
   ASSERT_TRUE(content_->ticking());
   window_->unset_child();
-  iterateFor(50);
+  test::iterateFor(50);
   EXPECT_FALSE(content_->ticking());
 }
 

@@ -59,6 +59,13 @@ TEST(BaccaratHistoryPageModelTest, PagingShowsTheNewestRowsAndOffersTheRest) {
   EXPECT_TRUE(row.expanded);
 }
 
+TEST(BaccaratHistoryPageModelTest, TheObservationTimeIsShownInTheMachinesZone) {
+  // 22:13 UTC on 14 November 2023.
+  constexpr std::int64_t kObserved = 1'700'000'000'000;
+  EXPECT_EQ(BaccaratHistoryRowState::observedText(kObserved, 8 * 3'600), "觀察 11/15 06:13");
+  EXPECT_EQ(BaccaratHistoryRowState::observedText(kObserved, 0), "觀察 11/14 22:13");
+}
+
 TEST(BaccaratHistoryPageModelTest, AnEmptyHistoryWaitsForResults) {
   test::BaccaratPanelFixture fixture;
   const BaccaratHistoryPageState page = BaccaratHistoryPageModel::build(fixture.store(), 100);

@@ -1,0 +1,342 @@
+#include "baccarat/panels/baccarat_plan_panel_view.hpp"
+
+#include <gtkmm/image.h>
+#include <gtkmm/progressbar.h>
+
+#include "baccarat/model/raw_value_enum.hpp"
+#include "baccarat/panels/baccarat_panel_parts_widget.hpp"
+#include "baccarat/store/jix_baccarat_plan_strategy.hpp"
+#include "gtk/widget_support.hpp"
+
+namespace jix::baccarat {
+
+namespace {
+
+using Panel = BaccaratPlanPanelState;
+using widgets::label;
+using widgets::tint;
+
+template <typename E>
+Glib::RefPtr<Gtk::StringList> rawValueList() {
+  std::vector<Glib::ustring> names;
+  for (const auto& [value, raw] : RawValues<E>::kCases) names.push_back(gtk::toUstring(raw));
+  return Gtk::StringList::create(names);
+}
+
+template <typename E>
+guint indexOf(E value) {
+  guint index = 0;
+  for (const auto& [candidate, raw] : RawValues<E>::kCases) {
+    if (candidate == value) return index;
+    ++index;
+  }
+  return 0;
+}
+
+template <typename E>
+E valueAt(guint index) {
+  return RawValues<E>::kCases.at(index < RawValues<E>::kCases.size() ? index : 0).first;
+}
+
+void setText(Gtk::Entry& entry, const std::string& text) {
+  // Rewriting an unchanged field would move the caret while the user types.
+  if (entry.get_text().raw() != text) entry.set_text(gtk::toUstring(text));
+}
+
+}  // namespace
+
+BaccaratPlanPanel::BaccaratPlanPanel(BaccaratPlanPanelModel& model)
+    : JixPanelWidget(Gtk::Orientation::VERTICAL, 0), model_(model) {
+  set_name(Panel::kId);
+  JixPanelWidget::render({.tint = JixColourKey::accent, .highlighted = false});
+  content_.set_margin(16);
+  append(content_);
+
+  content_.append(header_);
+
+  platform_.set_model(rawValueList<JixBaccaratPlatform>());
+  platform_.set_size_request(-1, 44);
+  gtk::setAccessibleLabel(platform_, Panel::kPlatformTitle);
+  platform_.property_selected().signal_changed().connect([this] {
+    const auto platform = valueAt<JixBaccaratPlatform>(platform_.get_selected());
+    edit([platform](JixBaccaratBudgetDraft& draft) { draft.platform = platform; });
+  });
+  content_.append(platform_);
+
+  balance_.render({.tint = JixColourKey::accent});
+  content_.append(balance_);
+  content_.append(actions_);
+
+  buildField(capital_, Panel::kCapitalTitle, Panel::kCapitalId, &JixBaccaratBudgetDraft::capital);
+  content_.append(capital_.box);
+  useBalance_.set_label(gtk::toUstring(Panel::kUseBalanceTitle));
+  useBalance_.set_name(Panel::kUseBalanceId);
+  useBalance_.set_halign(Gtk::Align::START);
+  useBalance_.set_size_request(-1, 44);
+  useBalance_.signal_clicked().connect([this] {
+    model_.useBalance();
+    shown_.reset();
+    render(model_.state());
+  });
+  content_.append(useBalance_);
+
+  buildField(target_, Panel::kTargetTitle, Panel::kTargetId, &JixBaccaratBudgetDraft::target);
+  buildField(loss_, Panel::kLossTitle, Panel::kLossId, &JixBaccaratBudgetDraft::loss);
+  limits_.set_homogeneous(true);
+  limits_.append(target_.box);
+  limits_.append(loss_.box);
+  content_.append(limits_);
+
+  stake_.append(label(Panel::kSizingTitle, {"caption", "bold", "jix-secondary"}));
+  sizing_.set_name(Panel::kSizingId);
+  sizing_.add_css_class("linked");
+  sizing_.set_homogeneous(true);
+  sizing_.set_size_request(-1, 48);
+  gtk::setAccessibleLabel(sizing_, Panel::kSizingTitle);
+  for (std::size_t index = 0; index < sizingButtons_.size(); ++index) {
+    Gtk::ToggleButton& button = sizingButtons_.at(index);
+    const auto style = valueAt<JixBaccaratStakeStyle>(static_cast<guint>(index));
+    button.set_label(gtk::toUstring(rawValue(style)));
+    if (index > 0) button.set_group(sizingButtons_.front());
+    button.signal_toggled().connect([this, &button, style] {
+      if (button.get_active()) edit([style](JixBaccaratBudgetDraft& draft) { draft.sizing = style; });
+    });
+    sizing_.append(button);
+  }
+  stake_.append(sizing_);
+  buildField(percent_, Panel::kPercentTitle, Panel::kPercentId, &JixBaccaratBudgetDraft::percent);
+  buildField(unit_, "", Panel::kUnitId, &JixBaccaratBudgetDraft::unit);
+  stake_.append(percent_.box);
+  stake_.append(unit_.box);
+
+  ladder_.append(label(Panel::kLadderTitle, {"caption", "bold", "jix-secondary"}));
+  ladderText_.set_name(Panel::kLadderId);
+  ladderText_.set_placeholder_text("1,2,3,4");
+  ladderText_.add_css_class("jix-plan-field");
+  ladderText_.set_size_request(-1, 48);
+  ladderText_.signal_changed().connect([this] {
+    const std::string text = ladderText_.get_text().raw();
+    edit([text](JixBaccaratBudgetDraft& draft) { draft.ladder = text; });
+  });
+  ladder_.append(ladderText_);
+  ladderRule_.set_name(Panel::kLadderRuleId);
+  ladderRule_.set_model(rawValueList<JixBaccaratLadderRule>());
+  ladderRule_.set_size_request(-1, 48);
+  gtk::setAccessibleLabel(ladderRule_, Panel::kLadderRuleTitle);
+  ladderRule_.property_selected().signal_changed().connect([this] {
+    const auto rule = valueAt<JixBaccaratLadderRule>(ladderRule_.get_selected());
+    edit([rule](JixBaccaratBudgetDraft& draft) { draft.ladderRule = rule; });
+  });
+  ladder_.append(ladderRule_);
+  ladderNote_.add_css_class("caption");
+  ladderNote_.add_css_class(tint(JixColourKey::gold));
+  ladderNote_.set_wrap(true);
+  ladderNote_.set_xalign(0);
+  ladder_.append(ladderNote_);
+  preview_.set_name(Panel::kLadderPreviewId);
+  preview_.set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::NEVER);
+  ladder_.append(preview_);
+  stake_.append(ladder_);
+  content_.append(stake_);
+
+  strategy_.set_name(Panel::kStrategyId);
+  strategy_.set_size_request(-1, 44);
+  gtk::setAccessibleLabel(strategy_, Panel::kStrategyTitle);
+  strategy_.property_selected().signal_changed().connect([this] {
+    const guint index = strategy_.get_selected();
+    if (index >= strategies_.size()) return;
+    const JixBaccaratPlanStrategy strategy = strategies_.at(index);
+    edit([strategy](JixBaccaratBudgetDraft& draft) { draft.strategy = strategy; });
+  });
+  content_.append(strategy_);
+  content_.append(running_);
+  content_.append(notices_);
+
+  help_.set_label(gtk::toUstring(Panel::kHelpTitle));
+  help_.add_css_class("caption");
+  help_.add_css_class("jix-secondary");
+  auto* helpText = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+  strategyNote_.set_wrap(true);
+  strategyNote_.set_xalign(0);
+  helpText->append(strategyNote_);
+  helpText->append(label(Panel::kHelpManual, {"caption", "jix-secondary"}));
+  helpText->append(label(Panel::kHelpLimits, {"caption", "jix-secondary"}));
+  help_.set_child(*helpText);
+  help_.property_expanded().signal_changed().connect([this] {
+    if (!updating_ && help_.get_expanded() != model_.state().showsHelp) model_.toggleHelp();
+  });
+  content_.append(help_);
+}
+
+void BaccaratPlanPanel::buildField(Field& field, const char* title, const char* id,
+                                   std::string JixBaccaratBudgetDraft::*text) {
+  field.box.set_hexpand(true);
+  field.title.set_text(gtk::toUstring(title));
+  field.title.set_xalign(0);
+  field.title.add_css_class("caption");
+  field.title.add_css_class("bold");
+  field.title.add_css_class("jix-secondary");
+  field.entry.set_name(id);
+  field.entry.set_placeholder_text("0");
+  field.entry.add_css_class("jix-plan-field");
+  field.entry.add_css_class("jix-plan-amount");
+  field.entry.set_size_request(-1, 48);
+  field.entry.signal_changed().connect([this, &field, text] {
+    const std::string typed = field.entry.get_text().raw();
+    edit([text, typed](JixBaccaratBudgetDraft& draft) { draft.*text = typed; });
+  });
+  field.box.append(field.title);
+  field.box.append(field.entry);
+}
+
+void BaccaratPlanPanel::edit(const std::function<void(JixBaccaratBudgetDraft&)>& change) {
+  if (updating_) return;
+  model_.edit(change);
+  render(model_.state());
+}
+
+void BaccaratPlanPanel::render(const BaccaratPlanPanelState& state) {
+  if (shown_ == state) return;
+  updating_ = true;
+  renderHeader(state);
+  renderBalance(state);
+  renderActions(state);
+  renderForm(state);
+  renderRunning(state);
+  widgets::clear(notices_);
+  for (const BaccaratPlanNotice& notice : state.notices) {
+    notices_.append(label(notice.text, {"caption", tint(notice.colour)}));
+  }
+  notices_.set_visible(!state.notices.empty());
+  help_.set_expanded(state.showsHelp);
+  strategyNote_.set_text(gtk::toUstring(state.strategyNote));
+  shown_ = state;
+  updating_ = false;
+}
+
+void BaccaratPlanPanel::renderHeader(const BaccaratPlanPanelState& state) {
+  widgets::clear(header_);
+  if (state.recognized) {
+    auto* image = Gtk::make_managed<Gtk::Image>();
+    gtk::setSymbol(*image, "suit.club.fill");
+    image->set_pixel_size(26);
+    image->add_css_class(tint(JixColourKey::accent));
+    header_.append(*image);
+    auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
+    titles->set_name(Panel::kDetectedId);
+    titles->append(label(Panel::kTitle, {"title-3", "bold"}, false));
+    titles->append(label(state.detectedLine, {"caption", "jix-secondary"}, false));
+    header_.append(*titles);
+  } else {
+    header_.append(widgets::iconLabel("target", Panel::kTitle, {"title-3", "bold"}));
+  }
+  header_.append(widgets::spacer());
+  auto& connection = label(state.connection, {"caption", "bold", tint(state.connectionColour)}, false);
+  connection.set_valign(Gtk::Align::CENTER);
+  header_.append(connection);
+  platform_.set_visible(state.showsPlatformPicker);
+  platform_.set_selected(indexOf(state.draft.platform));
+}
+
+void BaccaratPlanPanel::renderBalance(const BaccaratPlanPanelState& state) {
+  widgets::clear(balance_);
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 5);
+  box->set_margin(14);
+  box->append(label("目前遊戲餘額", {"caption", "jix-secondary"}));
+  auto& balance = label(state.balance, {"jix-plan-balance"}, false);
+  balance.set_name(Panel::kBalanceId);
+  box->append(balance);
+  if (state.syncLine) box->append(label(*state.syncLine, {"caption", "jix-secondary"}));
+  if (state.limitsLine) box->append(label(*state.limitsLine, {"caption", "jix-secondary"}));
+  if (state.walletStatus) box->append(label(*state.walletStatus, {"caption", tint(JixColourKey::gold)}));
+  balance_.append(*box);
+}
+
+void BaccaratPlanPanel::renderActions(const BaccaratPlanPanelState& state) {
+  widgets::clear(actions_);
+  auto* start = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{});
+  start->set_label(gtk::toUstring(state.startTitle));
+  start->set_name(Panel::kStartId);
+  start->set_size_request(-1, 48);
+  start->set_hexpand(true);
+  start->set_sensitive(state.canStart);
+  start->signal_clicked().connect([this] { model_.start(); });
+  actions_.append(*start);
+  if (state.showsPause) {
+    auto* pause = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.prominent = false});
+    pause->set_label(gtk::toUstring(Panel::kPauseTitle));
+    pause->set_size_request(-1, 48);
+    pause->signal_clicked().connect([this] { model_.pause(); });
+    actions_.append(*pause);
+  }
+}
+
+void BaccaratPlanPanel::renderForm(const BaccaratPlanPanelState& state) {
+  const JixBaccaratBudgetDraft& draft = state.draft;
+  setText(capital_.entry, draft.capital);
+  useBalance_.set_visible(state.showsUseBalance);
+  setText(target_.entry, draft.target);
+  setText(loss_.entry, draft.loss);
+  sizingButtons_.at(indexOf(draft.sizing)).set_active(true);
+  const bool percent = draft.sizing == JixBaccaratStakeStyle::percent;
+  percent_.box.set_visible(percent);
+  unit_.box.set_visible(!percent);
+  unit_.title.set_text(gtk::toUstring(state.unitTitle));
+  setText(percent_.entry, draft.percent);
+  setText(unit_.entry, draft.unit);
+  ladder_.set_visible(draft.sizing == JixBaccaratStakeStyle::ladder);
+  setText(ladderText_, draft.ladder);
+  ladderRule_.set_selected(indexOf(draft.ladderRule));
+  ladderNote_.set_text(gtk::toUstring(state.ladderRuleNote));
+
+  preview_.set_visible(!state.ladderTiles.empty());
+  auto* tiles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+  int position = 0;
+  for (const BaccaratPlanLadderTile& tile : state.ladderTiles) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
+    box->add_css_class("jix-plan-tile");
+    if (tile.current) box->add_css_class("current");
+    box->set_name(Panel::kLadderPreviewId + std::string("-") + std::to_string(++position));
+    auto& title = label(tile.title, {"caption-2"}, false);
+    title.set_halign(Gtk::Align::CENTER);
+    auto& amount = label(tile.amount, {"subheadline", "bold", "mono"}, false);
+    amount.set_halign(Gtk::Align::CENTER);
+    box->append(title);
+    box->append(amount);
+    tiles->append(*box);
+  }
+  preview_.set_child(*tiles);
+
+  widgets::showStrategies(strategy_, strategies_, state.strategies, draft.strategy);
+}
+
+void BaccaratPlanPanel::renderRunning(const BaccaratPlanPanelState& state) {
+  widgets::clear(running_);
+  running_.set_visible(state.running.has_value());
+  if (!state.running) return;
+  const BaccaratPlanRunningCard& card = *state.running;
+  auto* panel = Gtk::make_managed<JixPanelWidget>(Gtk::Orientation::VERTICAL, 0);
+  panel->render({.tint = JixColourKey::blue});
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
+  box->set_margin(12);
+  box->append(label(card.detail, {"subheadline", "bold", tint(card.detailColour)}));
+  if (card.suggestion) {
+    auto& suggestion = label(*card.suggestion, {"jix-plan-suggestion"}, false);
+    suggestion.set_name(Panel::kSuggestionId);
+    box->append(suggestion);
+  }
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+  row->append(label(card.baseline, {"caption"}, false));
+  row->append(widgets::spacer());
+  row->append(label(card.change, {"caption", "mono"}, false));
+  box->append(*row);
+  auto* progress = Gtk::make_managed<Gtk::ProgressBar>();
+  progress->set_fraction(card.progress);
+  progress->add_css_class(tint(JixColourKey::accent));
+  box->append(*progress);
+  box->append(label(card.distance, {"caption", "jix-secondary"}));
+  panel->append(*box);
+  running_.append(*panel);
+}
+
+}  // namespace jix::baccarat

@@ -1,0 +1,93 @@
+// The guide card with its manual bet controls and sheet, the guide history and the betting plan
+// panel over a real store with a running ladder plan, saved as PNGs in the build tree
+// (screenshots/baccarat-*.png) for a reviewer, and checked for their named widgets.
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/dropdown.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/togglebutton.h>
+#include <gtkmm/window.h>
+
+#include <gtest/gtest.h>
+
+#include "baccarat/panels/baccarat_dock_content_view.hpp"
+#include "baccarat_plan_fixture.hpp"
+#include "baccarat_view_support.hpp"
+#include "support/gtk/widget_lookup.hpp"
+#include "support/gtk/window_screenshot.hpp"
+
+namespace jix::baccarat {
+namespace {
+
+class BaccaratPlanViewsTest : public test::BaccaratPanelViewTest<test::BaccaratPlanFixture> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::installPanelStyle());
+    ASSERT_TRUE(fixture_.openTable());
+  }
+
+  void show(int page) { BaccaratPanelViewTest::show(page, {}, 720, 1400); }
+};
+
+TEST_F(BaccaratPlanViewsTest, ThePlanPanelStartsALadderPlanThatTheGuideCardThenFollows) {
+  show(BaccaratDockContentModel::kPlanPage);
+  ASSERT_NE(find("baccarat-plan"), nullptr);
+  EXPECT_EQ(test::labelText(find("baccarat-plan-balance")), "1000.00");
+  click(find("baccarat-plan-sizing") ? dynamic_cast<Gtk::Widget*>(find("baccarat-plan-sizing")->get_last_child())
+                                     : nullptr);
+  content_->renderNow();
+  auto* unit = dynamic_cast<Gtk::Entry*>(find("baccarat-plan-unit"));
+  ASSERT_NE(unit, nullptr);
+  unit->set_text("10");
+  auto* strategy = dynamic_cast<Gtk::DropDown*>(find("baccarat-plan-strategy"));
+  ASSERT_NE(strategy, nullptr);
+  const auto strategies = model_->planPanel().state().strategies;
+  const auto banker = std::find(strategies.begin(), strategies.end(), JixBaccaratPlanStrategy::banker);
+  ASSERT_NE(banker, strategies.end());
+  strategy->set_selected(static_cast<guint>(banker - strategies.begin()));
+  EXPECT_EQ(model_->planPanel().draft().strategy, JixBaccaratPlanStrategy::banker);
+  ASSERT_NE(find("baccarat-plan-ladder-preview"), nullptr);
+  shoot("plan");
+  click(find("baccarat-plan-start"));
+  content_->renderNow();
+  ASSERT_TRUE(fixture_.store().budgetSession()) << "the start button reached the store";
+  EXPECT_EQ(fixture_.store().budgetSession()->config().stakeStyle, JixBaccaratStakeStyle::ladder);
+  ASSERT_NE(find("baccarat-plan-suggestion"), nullptr);
+  shoot("plan-running");
+
+  content_->setPage(BaccaratDockContentModel::kLivePage);
+  ASSERT_NE(find("baccarat-guide-card"), nullptr);
+  ASSERT_NE(find("baccarat-ladder-current-level"), nullptr);
+  shoot("guide-card");
+
+  click(find("baccarat-manual-bet-record"));
+  BaccaratManualBetSheet* sheet = content_->livePage()->guide().manualBet().sheet();
+  ASSERT_NE(sheet, nullptr);
+  test::iterateFor(250);
+  auto* amount = dynamic_cast<Gtk::Entry*>(test::findWidget(*sheet, "baccarat-manual-amount"));
+  ASSERT_NE(amount, nullptr);
+  amount->set_text("12.345");
+  click(test::findWidget(*sheet, "baccarat-manual-confirm"));
+  shoot(*sheet, "manual-bet-sheet");
+  EXPECT_TRUE(fixture_.store().ladderJournal().runs.at(0).bets.empty()) << "a refused amount never reaches the store";
+  amount->set_text("20");
+  click(test::findWidget(*sheet, "baccarat-manual-confirm"));
+  test::iterateFor(100);
+  EXPECT_EQ(content_->livePage()->guide().manualBet().sheet(), nullptr);
+  ASSERT_EQ(fixture_.store().ladderJournal().runs.at(0).bets.size(), 1u);
+  EXPECT_EQ(fixture_.store().ladderJournal().runs.at(0).bets.at(0).stakeCents, 2'000);
+
+  ASSERT_TRUE(fixture_.table("1001", 107, test::bankerWin()));
+  content_->setPage(BaccaratDockContentModel::kHistoryPage);
+  ASSERT_NE(find("baccarat-guide-history"), nullptr);
+  ASSERT_NE(find("baccarat-guide-history-row-7:1001"), nullptr);
+  shoot("guide-history");
+}
+
+}  // namespace
+}  // namespace jix::baccarat

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <gdkmm/display.h>
+#include <glibmm/main.h>
+#include <gtkmm/settings.h>
+
+#include <gtest/gtest.h>
+
+#include "baccarat/panels/baccarat_dock_content_view.hpp"
+#include "gtk/jix_style.hpp"
+#include "platform/build_config.hpp"
+#include "support/gtk/widget_lookup.hpp"
+#include "support/gtk/window_screenshot.hpp"
+
+namespace jix::test {
+
+// Runs the main loop for a while, so that a window lays out and draws before a screenshot.
+inline void iterateFor(int milliseconds) {
+  auto context = Glib::MainContext::get_default();
+  const gint64 end = g_get_monotonic_time() + milliseconds * 1000LL;
+  while (g_get_monotonic_time() < end) context->iteration(false);
+}
+
+// The product's dark style on the default display; false when it did not load.
+inline bool installPanelStyle() {
+  const auto display = Gdk::Display::get_default();
+  if (!display) return false;
+  Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
+  return JixStyle::install(display).loaded;
+}
+
+// The folder in the build tree that collects the panel screenshots for a reviewer.
+inline std::filesystem::path screenshotFolder() {
+  const auto folder = std::filesystem::path(build::kBuildDirectory) / "screenshots";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// A baccarat panel over `Fixture`'s store in a window of its own: shown on a page, searched by
+// widget name and saved as a screenshot. The derived test fills the fixture in its SetUp.
+template <typename Fixture>
+class BaccaratPanelViewTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    if (window_) {
+      window_->unset_child();
+      window_->destroy();
+    }
+    content_.reset();
+    window_.reset();
+  }
+
+  void show(int page, baccarat::BaccaratPanelLayout layout = {}, int width = 1100, int height = 1000) {
+    model_ = std::make_unique<baccarat::BaccaratDockContentModel>(
+        fixture_.store(), fixture_.defaults(), fixture_.clock(),
+        baccarat::BaccaratDockContentModel::Inputs{.layout = layout});
+    content_ = std::make_unique<baccarat::BaccaratDockContent>(*model_, fixture_.scheduler(), page);
+    window_ = std::make_unique<Gtk::Window>();
+    window_->add_css_class("jix-window");
+    window_->set_default_size(width, height);
+    window_->set_child(*content_);
+    window_->present();
+    content_->renderNow();
+    iterateFor(250);
+  }
+
+  void shoot(const std::string& name) { shoot(*window_, name); }
+
+  void shoot(Gtk::Window& window, const std::string& name) {
+    if (content_) content_->renderNow();
+    iterateFor(250);
+    const std::string path = (folder_ / ("baccarat-" + name + ".png")).string();
+    ASSERT_TRUE(saveWindowPng(window, path)) << path;
+    EXPECT_GT(std::filesystem::file_size(path), 5'000u) << path;
+  }
+
+  Gtk::Widget* find(std::string_view name) { return findWidget(*window_, name); }
+
+  static void click(Gtk::Widget* button) {
+    ASSERT_NE(button, nullptr);
+    g_signal_emit_by_name(button->gobj(), "clicked");
+  }
+
+  void click(std::string_view name) {
+    ASSERT_NE(find(name), nullptr) << name;
+    click(find(name));
+  }
+
+  Fixture fixture_;
+  std::filesystem::path folder_ = screenshotFolder();
+  std::unique_ptr<baccarat::BaccaratDockContentModel> model_;
+  std::unique_ptr<baccarat::BaccaratDockContent> content_;
+  std::unique_ptr<Gtk::Window> window_;
+};
+
+}  // namespace jix::test
