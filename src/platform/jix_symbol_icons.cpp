@@ -6,7 +6,7 @@ namespace jix {
 namespace {
 
 // Sorted by symbol name.
-constexpr std::array<JixSymbolIcons::Entry, 74> kIcons{{
+constexpr std::array<JixSymbolIcons::Entry, 78> kIcons{{
     {"antenna.radiowaves.left.and.right", "network-wireless-signal-none-symbolic"},
     {"arrow.clockwise", "view-refresh-symbolic"},
     {"arrow.down.circle", "go-down-symbolic"},
@@ -27,6 +27,7 @@ constexpr std::array<JixSymbolIcons::Entry, 74> kIcons{{
     {"chart.xyaxis.line", "x-office-spreadsheet-symbolic"},
     {"checkmark", "object-select-symbolic"},
     {"checkmark.circle.fill", "jix-checkmark-circle-fill-symbolic"},
+    {"checkmark.seal", "emblem-ok-symbolic"},
     {"checkmark.seal.fill", "emblem-ok-symbolic"},
     {"checkmark.shield", "security-medium-symbolic"},
     {"chevron.down", "go-down-symbolic"},
@@ -40,6 +41,7 @@ constexpr std::array<JixSymbolIcons::Entry, 74> kIcons{{
     {"equal.circle", "media-playlist-consecutive-symbolic"},
     {"exclamationmark.circle", "dialog-warning-symbolic"},
     {"exclamationmark.circle.fill", "emblem-important-symbolic"},
+    {"exclamationmark.triangle", "dialog-warning-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     {"externaldrive.badge.exclamationmark", "drive-harddisk-symbolic"},
     {"eye", "view-reveal-symbolic"},
@@ -48,6 +50,7 @@ constexpr std::array<JixSymbolIcons::Entry, 74> kIcons{{
     {"flame.fill", "weather-clear-symbolic"},
     {"gamecontroller.fill", "input-gaming-symbolic"},
     {"globe", "web-browser-symbolic"},
+    {"hand.tap", "input-touchpad-symbolic"},
     {"info.circle", "dialog-information-symbolic"},
     {"info.circle.fill", "dialog-information-symbolic"},
     {"line.3.horizontal.decrease", "view-list-symbolic"},
@@ -74,6 +77,7 @@ constexpr std::array<JixSymbolIcons::Entry, 74> kIcons{{
     {"stairs", "view-sort-ascending-symbolic"},
     {"star.fill", "starred-symbolic"},
     {"stop.fill", "media-playback-stop-symbolic"},
+    {"suit.club.fill", "applications-games-symbolic"},
     {"suit.spade.fill", "applications-games-symbolic"},
     {"sum", "list-add-symbolic"},
     {"target", "mark-location-symbolic"},
