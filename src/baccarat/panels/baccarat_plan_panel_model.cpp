@@ -237,7 +237,14 @@ void BaccaratPlanPanelModel::platformMaybeChanged() {
 
 void BaccaratPlanPanelModel::edit(const std::function<void(JixBaccaratBudgetDraft&)>& change) {
   change(draft_);
+  publishDraft();
   platformMaybeChanged();
+}
+
+void BaccaratPlanPanelModel::publishDraft() {
+  // The store's draft is the one the guide reads its strategy from before a plan starts.
+  adopted_ = draft_;
+  store_.setBudgetDraft(draft_);
 }
 
 bool BaccaratPlanPanelModel::start() {
@@ -249,7 +256,10 @@ bool BaccaratPlanPanelModel::start() {
 void BaccaratPlanPanelModel::pause() { store_.stopBudget(); }
 
 void BaccaratPlanPanelModel::useBalance() {
-  if (const std::optional<JixBaccaratWalletSnapshot> wallet = live()) draft_.capital = money(wallet->balanceCents);
+  if (const std::optional<JixBaccaratWalletSnapshot> wallet = live()) {
+    draft_.capital = money(wallet->balanceCents);
+    publishDraft();
+  }
 }
 
 }  // namespace jix::baccarat

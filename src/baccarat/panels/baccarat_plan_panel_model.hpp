@@ -158,7 +158,7 @@ class BaccaratPlanPanelModel {
   // Called when the panel appears and after every store change: lines the draft up with the game
   // in view and stops a plan whose platform is no longer the plan platform.
   void observe();
-  // Changes the draft; a change of platform stops the running plan.
+  // Changes the draft and publishes it on the store; a change of platform stops the running plan.
   void edit(const std::function<void(JixBaccaratBudgetDraft&)>& change);
   // Builds the plan anew and starts it; true when the store accepted it.
   bool start();
@@ -169,6 +169,7 @@ class BaccaratPlanPanelModel {
  private:
   [[nodiscard]] std::optional<JixBaccaratWalletSnapshot> live() const;
   void platformMaybeChanged();
+  void publishDraft();
 
   BaccaratStore& store_;
   platform::Clock& clock_;

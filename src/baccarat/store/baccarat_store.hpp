@@ -291,6 +291,8 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // balance, the table or the ladder journal does not allow it now.
   bool startBudget(const JixBaccaratBudgetConfig& config);
   void stopBudget();
+  // The plan form as the panels edit it, field by field; publishing it is its only effect.
+  void setBudgetDraft(JixBaccaratBudgetDraft draft);
   // Stops the plan and resets the draft's platform when the game in view is another platform's.
   void alignBudgetPlatformWithGame();
   // The running plan's ladder run, paused or not.

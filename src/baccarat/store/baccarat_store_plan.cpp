@@ -167,6 +167,13 @@ void BaccaratStore::stopBudget() {
   publishWaiting(kPlanStopped);
 }
 
+void BaccaratStore::setBudgetDraft(JixBaccaratBudgetDraft draft) {
+  if (draft == budgetDraft_) return;
+  auto batch = changes_.batch();
+  budgetDraft_ = std::move(draft);
+  changes_.markChanged();
+}
+
 void BaccaratStore::alignBudgetPlatformWithGame() {
   if (!isPresent_ && !visibleIdentity_) {
     return;

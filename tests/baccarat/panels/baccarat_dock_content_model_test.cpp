@@ -183,5 +183,17 @@ TEST_F(BaccaratDockContentModelTest, PresentationStateSurvivesPageChanges) {
   EXPECT_EQ(panel->state().expandedHistoryID, "7:1002") << "one row open at a time";
 }
 
+TEST_F(BaccaratDockContentModelTest, TheStrategyPickedOnThePanelIsTheGuidesBeforeAPlanStarts) {
+  auto panel = makePanel();
+  const auto picked = fixture.store().budgetDraft().strategy == JixBaccaratPlanStrategy::patterns
+                          ? JixBaccaratPlanStrategy::shoe
+                          : JixBaccaratPlanStrategy::patterns;
+  panel->pickGuideStrategy(picked);
+  EXPECT_EQ(fixture.store().budgetDraft().strategy, picked);
+  EXPECT_EQ(fixture.store().guideStrategy(), picked);
+  // Another model over the same store, as the next panel, starts from the published draft.
+  EXPECT_EQ(makePanel()->planPanel().draft().strategy, picked);
+}
+
 }  // namespace
 }  // namespace jix::baccarat
