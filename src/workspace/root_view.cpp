@@ -180,8 +180,8 @@ void RootView::renderPage(const RootViewState& state) {
       page_ = std::make_unique<StandInPageView>(
           *standIn, [this](const std::string& action) { WorkspaceStandInPages::perform(model_, action); });
     } else if (state.page == RootViewModel::kSettings) {
-      auto settings = std::make_unique<WorkspaceSettingsView>([this] { model_.requestClearWebsiteData(); },
-                                                              [this] { model_.openSimulation(); });
+      auto settings = std::make_unique<WorkspaceSettingsView>(
+          [this] { model_.requestClearWebsiteData(); }, [this] { model_.openSimulation(); }, browser_.radarProfile());
       settings_ = settings.get();
       page_ = std::move(settings);
     } else if (state.page == RootViewModel::kStrategy) {

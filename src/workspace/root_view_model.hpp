@@ -84,6 +84,7 @@ struct SettingsState {
   static constexpr const char* kToolsHeader = "觀察工具";
   static constexpr const char* kSimulationTitle = "三段式模擬";
   static constexpr const char* kSimulationId = "simulation-tab";
+  static constexpr const char* kRadarHeader = "雲端雷達";
   static constexpr const char* kVersionHeader = "版本";
   static constexpr const char* kVersionLabel = "版本";
   static constexpr const char* kVersionId = "settings-version";

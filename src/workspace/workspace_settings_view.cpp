@@ -1,11 +1,13 @@
 #include "workspace/workspace_settings_view.hpp"
 
 #include "gtk/widget_support.hpp"
+#include "radar/pages/radar_credential_view.hpp"
 
 namespace jix {
 
 WorkspaceSettingsView::WorkspaceSettingsView(std::function<void()> clearWebsiteData,
-                                             std::function<void()> openSimulation)
+                                             std::function<void()> openSimulation,
+                                             std::shared_ptr<radar::JixProfileSession> radarProfile)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 18) {
   set_name(SettingsState::kId);
   add_css_class("jix-page");
@@ -29,6 +31,8 @@ WorkspaceSettingsView::WorkspaceSettingsView(std::function<void()> clearWebsiteD
   simulation_.set_halign(Gtk::Align::START);
   simulation_.signal_clicked().connect(std::move(openSimulation));
   tools.append(simulation_);
+
+  section(SettingsState::kRadarHeader).append(*Gtk::make_managed<radar::RadarCredentialView>(std::move(radarProfile)));
 
   Gtk::Box& version = section(SettingsState::kVersionHeader);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);

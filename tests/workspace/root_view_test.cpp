@@ -1,7 +1,9 @@
 #include "workspace/root_view.hpp"
 
 #include <gtest/gtest.h>
+
 #include <gtk/gtk.h>
+#include <gtkmm/passwordentry.h>
 
 #include <gdkmm/display.h>
 #include <gtkmm/spinner.h>
@@ -179,6 +181,20 @@ TEST_F(RootViewTest, SettingsShowTheVersionAndOpenTheSimulationSheet) {
   ASSERT_NE(find("workspace-settings"), nullptr);
   EXPECT_EQ(test::labelText(find("settings-version")), "1.2.3 (45)");
   EXPECT_TRUE(find("settings-clear-website-data")->get_sensitive());
+  // The radar credential: nothing to save before something is typed, a malformed one is refused
+  // and never kept, a sound one is held and can be forgotten.
+  auto* field = dynamic_cast<Gtk::PasswordEntry*>(find("radar-credential-field"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_FALSE(find("radar-credential-save")->get_sensitive());
+  field->set_text("not a credential\r\nX-Injected: 1");
+  click("radar-credential-save");
+  EXPECT_FALSE(session().radarProfile()->radarCredential());
+  field->set_text("abc.def");
+  click("radar-credential-save");
+  EXPECT_EQ(session().radarProfile()->radarCredential(), "abc.def");
+  EXPECT_EQ(field->get_text(), "") << "what was typed is not kept on screen";
+  click("radar-credential-forget");
+  EXPECT_FALSE(session().radarProfile()->radarCredential());
 
   click("simulation-tab");
   turn();
