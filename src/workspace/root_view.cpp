@@ -228,7 +228,8 @@ std::unique_ptr<strategy::StrategyPlanView> RootView::makeStrategyPage(const Roo
   return std::make_unique<strategy::StrategyPlanView>(
       strategy::StrategyPlanView::Services{store, store.historyDefaults(), services_.scheduler, strategyWindow_,
                                            strategy::StrategyPlanRules::configuredSources(services_.resources),
-                                           std::move(feeds), std::move(actions), &paneModel_.slotSymbols()},
+                                           std::move(feeds), std::move(actions), &paneModel_.slotSymbols(),
+                                           &browser_.baccarat(), &browser_.clock()},
       state.detectedGame, state.profileKey, state.strategyOpensSymbols);
 }
 

@@ -170,6 +170,25 @@ TEST_F(RootViewTest, TheStrategyPageHoldsTheSymbolEditorOfTheGameInView) {
   EXPECT_NE(find("symbol-select-hammer"), nullptr);
 }
 
+TEST_F(RootViewTest, TheStrategyPageHoldsTheBettingPlanPanelOfLiveBaccarat) {
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  access().setDetectedGame("T9-Baccarat");
+  click("strategy-tab");
+  turn();
+  ASSERT_NE(find("jix-strategy-library"), nullptr);
+  ASSERT_NE(find("baccarat-plan"), nullptr);
+  // The panel edits the table store's plan draft, as the baccarat panel's own plan page does.
+  auto* unit = dynamic_cast<Gtk::Entry*>(find("baccarat-plan-unit"));
+  ASSERT_NE(unit, nullptr);
+  unit->set_text("250");
+  turn();
+  EXPECT_EQ(session().baccarat().budgetDraft().unit, "250");
+  EXPECT_EQ(find("baccarat-plan-unit"), unit) << "the panel outlives the page's redraws";
+}
+
 TEST_F(RootViewTest, SettingsShowTheVersionAndOpenTheSimulationSheet) {
   profiles_.key = test::kProfileKey;
   makeRoot();

@@ -69,6 +69,8 @@ TEST_F(WorkspaceScreenshotTest, RendersThePreparingScreenAndTheWorkspacePages) {
   session().changed.emit();
   turn();
   shoot("radar-baccarat");
+  root_->model().select(RootViewModel::kStrategy);
+  shoot("strategy-baccarat");
   access().setDetectedGame(std::nullopt);
   session().changed.emit();
   root_->model().select(RootViewModel::kStrategy);

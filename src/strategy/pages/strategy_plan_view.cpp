@@ -8,6 +8,8 @@
 #include <gtkmm/root.h>
 #include <gtkmm/separator.h>
 
+#include "baccarat/panels/baccarat_plan_panel_view.hpp"
+#include "baccarat/store/baccarat_store.hpp"
 #include "gtk/widget_support.hpp"
 #include "strategy/engine/jix_gods_war_types.hpp"
 #include "strategy/pages/gods_war_plan_picker_view.hpp"
@@ -131,6 +133,9 @@ void StrategyPlanView::render() {
   if (auto* parent = dynamic_cast<Gtk::Box*>(status_.get_parent())) parent->remove(status_);
   if (picker_) {
     if (auto* parent = dynamic_cast<Gtk::Box*>(picker_->get_parent())) parent->remove(*picker_);
+  }
+  if (planPanel_) {
+    if (auto* parent = dynamic_cast<Gtk::Box*>(planPanel_->get_parent())) parent->remove(*planPanel_);
   }
   while (Gtk::Widget* child = content_.get_first_child()) content_.remove(*child);
   selectorScroller_ = nullptr;
@@ -284,11 +289,20 @@ void StrategyPlanView::buildNotices(Gtk::Box& page, const StrategyPageBlocks& bl
     Gtk::Box& box = kit::panel(page, JixColourKey::accent, false, 12, 8, StrategyGameContextNotice::kWaitingId);
     box.append(kit::symbolText("viewfinder", notice.title, Font::subheadline, JixColourKey::secondary));
   }
-  if (blocks.bettingPanel) {
-    // The live-baccarat betting-plan panel belongs to the baccarat panels; until it is built the
-    // page keeps its place with the workspace's usual notice.
-    Gtk::Box& box = kit::panel(page, JixColourKey::blue, false, 16, 8, "baccarat-plan-panel");
-    box.append(kit::text("此頁面尚在建置中", Font::subheadline, JixColourKey::secondary));
+  if (blocks.bettingPanel && services_.baccarat && services_.clock) {
+    if (!planPanel_) {
+      planModel_ = std::make_unique<baccarat::BaccaratPlanPanelModel>(*services_.baccarat, *services_.clock);
+      planPanel_ = std::make_unique<baccarat::BaccaratPlanPanel>(*planModel_);
+      planRedraw_ = std::make_unique<platform::CoalescedRedraw>(services_.scheduler, [this] {
+        // Lines the draft up with the game in view before drawing; a change it makes draws again.
+        planModel_->observe();
+        planPanel_->render(planModel_->state());
+      });
+      baccaratConnection_ = services_.baccarat->changed.connect([this] { planRedraw_->request(); });
+      planRedraw_->request();
+      planRedraw_->flush();
+    }
+    page.append(*planPanel_);
   }
   if (blocks.previousGameNotice) {
     Gtk::Box& box = kit::panel(page, JixColourKey::gold, false, 12, 8, "strategy-previous-game-notice");

@@ -21,6 +21,11 @@
 namespace jix::symbols {
 class SlotSymbolStore;
 }
+namespace jix::baccarat {
+class BaccaratStore;
+class BaccaratPlanPanel;
+class BaccaratPlanPanelModel;
+}  // namespace jix::baccarat
 
 namespace jix::strategy {
 
@@ -44,6 +49,9 @@ class StrategyPlanView : public Gtk::ScrolledWindow {
     StrategyPageActions actions;
     // The symbol watcher whose rule editor the page holds for a game it knows; none: no editor.
     symbols::SlotSymbolStore* symbolStore = nullptr;
+    // The table store whose betting plan panel the page holds for live baccarat; none: no panel.
+    baccarat::BaccaratStore* baccarat = nullptr;
+    platform::Clock* clock = nullptr;
   };
 
   StrategyPlanView(Services services, const std::optional<std::string>& detectedGame,
@@ -86,6 +94,10 @@ class StrategyPlanView : public Gtk::ScrolledWindow {
   StrategyStatusCard status_;
   std::unique_ptr<GodsWarPlanPicker> picker_;
   bool pickerCompact_ = false;
+  // The betting plan panel outlives the page's redraws, like the status card, so that what is
+  // being typed into it stays; it draws itself whenever the table store changes.
+  std::unique_ptr<baccarat::BaccaratPlanPanelModel> planModel_;
+  std::unique_ptr<baccarat::BaccaratPlanPanel> planPanel_;
   Gtk::ScrolledWindow* selectorScroller_ = nullptr;
   Gtk::Widget* selectedTile_ = nullptr;
   double lastWidth_ = -1;
@@ -94,6 +106,8 @@ class StrategyPlanView : public Gtk::ScrolledWindow {
   int seenActivation_ = 0;
   int seenScrollRequest_ = 0;
   platform::CoalescedRedraw redraw_;
+  std::unique_ptr<platform::CoalescedRedraw> planRedraw_;
+  platform::Connection baccaratConnection_;
   platform::Connection storeConnection_;
   platform::Connection modelConnection_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
