@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/base64.hpp"
 #include "platform/json.hpp"
 #include "platform/text.hpp"
 
@@ -48,53 +49,11 @@ std::string encodeBase64(const DefaultsData& data) {
   return text;
 }
 
-int base64Digit(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// Accepts only what encodeBase64 writes: padded, no white space, unused bits zero. Anything else
-// in our own file means it was damaged.
-std::optional<DefaultsData> decodeBase64(std::string_view text) {
-  if (text.size() % 4 != 0) {
-    return std::nullopt;
-  }
-  DefaultsData data;
-  data.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int digits[4];
-    int padding = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = text[i + static_cast<std::size_t>(k)];
-      if (c == '=' && last && k >= 2) {
-        ++padding;
-        digits[k] = 0;
-        continue;
-      }
-      if (padding > 0) {
-        return std::nullopt;  // a digit after padding
-      }
-      digits[k] = base64Digit(c);
-      if (digits[k] < 0) {
-        return std::nullopt;
-      }
-    }
-    const std::uint32_t group = (static_cast<std::uint32_t>(digits[0]) << 18) |
-                                (static_cast<std::uint32_t>(digits[1]) << 12) |
-                                (static_cast<std::uint32_t>(digits[2]) << 6) | static_cast<std::uint32_t>(digits[3]);
-    if ((padding == 1 && (group & 0xFF) != 0) || (padding == 2 && (group & 0xFFFF) != 0)) {
-      return std::nullopt;
-    }
-    data.push_back(static_cast<std::uint8_t>(group >> 16));
-    if (padding < 2) data.push_back(static_cast<std::uint8_t>((group >> 8) & 0xFF));
-    if (padding < 1) data.push_back(static_cast<std::uint8_t>(group & 0xFF));
-  }
-  return data;
+// Accepts only what encodeBase64 writes; anything else in our own file means it was damaged.
+std::optional<DefaultsData> decodeData(std::string_view text) {
+  const auto bytes = decodeBase64(text);
+  if (!bytes) return std::nullopt;
+  return DefaultsData(bytes->begin(), bytes->end());
 }
 
 // --- the file format ---
@@ -164,7 +123,7 @@ std::optional<DefaultsValue> decodeValue(const json::Value& entry) {
     }
   } else if (*tag == "data") {
     const auto text = json::asString(*value);
-    if (auto data = text ? decodeBase64(*text) : std::nullopt) {
+    if (auto data = text ? decodeData(*text) : std::nullopt) {
       return DefaultsValue(std::move(*data));
     }
   } else if (*tag == "stringList" && value->is_array()) {
