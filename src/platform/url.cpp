@@ -84,11 +84,23 @@ bool isAmbiguousNumericHost(std::string_view host) {
   return parts != 4;
 }
 
-bool hostIsAcceptable(std::string_view scheme, std::string_view host) {
+// Whether the host of `text` is written as a bracketed literal: GLib hands the host back without
+// its brackets and with percent escapes decoded, so a colon alone does not tell an IPv6 literal
+// from an escaped ":" in a name.
+bool writesBracketedHost(std::string_view text) {
+  const auto start = text.find("//");
+  if (start == std::string_view::npos) return false;
+  auto authority = text.substr(start + 2);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  const auto at = authority.rfind('@');
+  return authority.substr(at == std::string_view::npos ? 0 : at + 1).starts_with('[');
+}
+
+bool hostIsAcceptable(std::string_view scheme, std::string_view host, bool bracketed) {
   if (!isSpecial(scheme)) return true;
   if (host.empty()) return false;
-  // GLib hands back an IPv6 literal without brackets; it validated the address itself.
-  if (host.find(':') != std::string_view::npos) return true;
+  // An IPv6 literal, which GLib validated itself, only when the text wrote one.
+  if (host.find(':') != std::string_view::npos) return bracketed;
   if (std::any_of(host.begin(), host.end(), isForbiddenHostCharacter)) return false;
   return !isAmbiguousNumericHost(host);
 }
@@ -144,7 +156,7 @@ std::optional<Url> Url::parse(std::string_view text) {
   url.password = optionalText(g_uri_get_password(uri.get()));
   const char* host = g_uri_get_host(uri.get());
   url.host = host != nullptr ? lowerAscii(host) : std::string();
-  if (!hostIsAcceptable(url.scheme, url.host)) return std::nullopt;
+  if (!hostIsAcceptable(url.scheme, url.host, writesBracketedHost(text))) return std::nullopt;
   if (const int port = g_uri_get_port(uri.get()); port >= 0) url.port = port;
   url.path = g_uri_get_path(uri.get());
   if (url.path.empty() && isSpecial(url.scheme)) url.path = "/";

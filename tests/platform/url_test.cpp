@@ -73,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"BadEscapeRefused", "https://example.com/?q=%zz", std::nullopt},
         ParseCase{"PortOutOfRangeRefused", "https://example.com:65536/", std::nullopt},
         ParseCase{"HttpsWithoutHostRefused", "https:///path", std::nullopt},
+        // A colon escaped in a host name is not an IPv6 literal, though GLib hands both back alike.
+        ParseCase{"EscapedColonInHostRefused", "wss://0x006c%3ab", std::nullopt},
+        ParseCase{"EscapedIpv6HostRefused", "https://%3a%3a1/", std::nullopt},
         ParseCase{"SecondAtSignInAuthorityRefused", "https://a@evil.example@good.example/", std::nullopt},
         ParseCase{"EncodedSlashInHostRefused", "https://good.example%2Fevil/", std::nullopt},
         ParseCase{"ShortIpv4NumberRefused", "http://127.1/", std::nullopt},
