@@ -1,2 +1,271 @@
-// Placeholder until the real reader arrives: installs nothing and posts nothing.
-function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {}
+// The live-baccarat reader of the DG and MT table clients. The early script installs it at
+// document start in every frame, before the page makes its sockets, so it can listen to the
+// table client's own server messages; it posts on "jix:mobile-baccarat" only once it has seen
+// messages of a known client on one of that client's table pages: presence, a heartbeat of the
+// connection, one "table" event per change of a table's round, status, road or result, and
+// "leaving" when the page goes. The main script carries it too, so a refresh that brings a new
+// nonce replaces the running reader in place, on the sockets it already hears.
+function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
+  // ---- Reading adapters: everything this reader knows about the two table clients --------------
+  // Correct these entries, and nothing below them, when a client changes its messages. Each
+  // client sends JSON text frames on its socket; one field names the message, others carry it.
+  const ADAPTERS = [
+    {
+      // The provider code the table store expects, and the prefix of this reader's frame id.
+      provider: 'DG', tag: 'dg',
+      // The table pages of the client (desktop and mobile).
+      pages: ['/ddnewpc/index.html', '/ddnewwap/index.html'],
+      // The field naming a message, and the names of the two messages read: the table the player
+      // joined, and one table's state (sent on every change of round, status, road or result).
+      command: 'cmd', join: 'joinTable', state: 'tableInfo',
+      // Fields of a table state.
+      table: 'tableId', round: 'roundNo', status: 'state', road: 'road', label: 'tableName', result: 'result',
+      // The client's status codes and the table store's codes for them.
+      statuses: {1: 101, 2: 103, 3: 106, 4: 107, 5: 104, 6: 105, 7: 109, 0: 0},
+      // The road as a text of letters, oldest first, and the letters.
+      roadTokens: {B: 'banker', P: 'player', T: 'tie'},
+      // Fields of a result: each side's cards as [suit, rank] pairs in dealing order, the points
+      // and the winner (a road letter). Suits are the client's numbers.
+      playerCards: 'player', bankerCards: 'banker', playerPoints: 'playerPoint', bankerPoints: 'bankerPoint',
+      winner: 'winner', suits: {1: 'S', 2: 'H', 3: 'C', 4: 'D'},
+    },
+    {
+      provider: 'MT', tag: 'mt',
+      pages: ['/'],
+      command: 'type', join: 'enterTable', state: 'tableState',
+      table: 'tid', round: 'gameCode', status: 'phase', road: 'history', label: 'name', result: 'outcome',
+      statuses: {BETTING: 101, STOPPED: 103, DEALING: 106, RESULT: 107, SHUFFLE: 104, CLOSED: 105, AWAY: 109},
+      roadTokens: {b: 'banker', p: 'player', t: 'tie'},
+      playerCards: 'p', bankerCards: 'b', playerPoints: 'ps', bankerPoints: 'bs', winner: 'w',
+      suits: {s: 'S', h: 'H', c: 'C', d: 'D'},
+    },
+  ];
+
+  // ---- Limits ---------------------------------------------------------------------------------
+  const CHANNEL = 'jix:mobile-baccarat';
+  const MAX_EVENT_BYTES = 4000;   // the store refuses a table event over 4,096 bytes
+  const MAX_FRAME_CHARS = 65536;  // longer socket frames are not table messages
+  const MAX_ROAD = 128;           // the store's longest road
+  const MAX_TABLES = 64;          // the store keeps at most 64 tables
+  const FLUSH_MS = 250;           // changes within this time go out together, one event per table
+  const HEARTBEAT_MS = 2000;      // the store counts a source silent after 6 s
+  const HOOK = Symbol.for('jix.externalBaccarat.hook');
+
+  try {
+    if (typeof nonce !== 'string' || !/^[a-f0-9]{48}$/.test(nonce)) return false;
+    const adapter = ADAPTERS.find((entry) => entry.pages.includes(location.pathname));
+    if (!adapter) return false;
+
+    // The socket hook, made once per window: it keeps the open sockets so that a reader installed
+    // later (a refresh) hears the same connection, and passes each text frame to the reader that
+    // listens now. The page keeps the wrapped constructor; without a reader it does nothing.
+    let hook = window[HOOK];
+    if (!hook) {
+      const Native = window.WebSocket;
+      if (typeof Native !== 'function') return false;
+      // `known`: a client's messages were heard here; `activeTable`: the table it joined last.
+      hook = {sockets: new Set(), reader: null, known: false, activeTable: null};
+      class ObservedSocket extends Native {
+        constructor(...args) {
+          super(...args);
+          hook.sockets.add(this);
+          hook.reader?.attach(this);
+        }
+      }
+      Object.defineProperty(window, HOOK, {value: hook});
+      window.WebSocket = ObservedSocket;
+    }
+    try { hook.reader?.stop(); } catch (error) { /* the old reader goes anyway */ }
+
+    const readerID = `${adapter.tag}-${frameID && /^[a-z0-9]{1,40}$/.test(frameID) ? frameID :
+      Array.from(crypto.getRandomValues(new Uint8Array(12)), (b) => b.toString(16).padStart(2, '0')).join('')}`;
+    const read = (object, key) => {
+      try {
+        return object !== null && typeof object === 'object' ? object[key] : undefined;
+      } catch (error) {
+        return undefined;
+      }
+    };
+    const bytes = (body) => new TextEncoder().encode(JSON.stringify(body)).length;
+    const integer = (value) => (typeof value === 'number' && Number.isSafeInteger(value) ? value + 0 : null);
+    const text = (value, most) => (typeof value === 'string' && value.length > 0 && value.length <= most ? `${value}` :
+      null);
+    const status = (value) => {
+      const code = (typeof value === 'number' || typeof value === 'string') ?
+        adapter.statuses[`${value}`] : undefined;
+      return typeof code === 'number' ? code : null;
+    };
+    const road = (value) => {
+      if (typeof value !== 'string' || value.length > 4096) return null;
+      const entries = Array.from(value.slice(-MAX_ROAD), (letter) => adapter.roadTokens[letter] ?? null);
+      return entries.includes(null) ? null : entries;
+    };
+    const cards = (value) => {
+      if (!Array.isArray(value) || value.length < 2 || value.length > 3) return null;
+      const codes = value.map((card) => {
+        const suit = adapter.suits[`${read(card, 0)}`];
+        const rank = integer(read(card, 1));
+        return suit && rank !== null && rank >= 1 && rank <= 13 ? `${suit}${rank}` : null;
+      });
+      return codes.includes(null) ? null : codes;
+    };
+    const result = (value) => {
+      const playerCards = cards(read(value, adapter.playerCards));
+      const bankerCards = cards(read(value, adapter.bankerCards));
+      const playerPoints = integer(read(value, adapter.playerPoints));
+      const bankerPoints = integer(read(value, adapter.bankerPoints));
+      const winner = adapter.roadTokens[`${read(value, adapter.winner)}`];
+      if (!playerCards || !bankerCards || playerPoints === null || bankerPoints === null || !winner) return null;
+      return {playerCards, bankerCards, playerPoints, bankerPoints, winner};
+    };
+
+    let stopped = false;
+    let announced = false;
+    let activeTable = hook.activeTable;
+    let lastMessageAt = 0;
+    let flushTimer = null;
+    let beatTimer = null;
+    let listening = new Map();       // socket → its message listener
+    let tables = new Map();          // table number → the content last read
+    let posted = new Map();          // table number → the content last posted
+
+    const post = (body) => {
+      try { window.webkit.messageHandlers.jixReader.postMessage(body); } catch (error) { /* the view is gone */ }
+    };
+    const head = (kind) => ({channel: CHANNEL, protocolVersion: 1, nonce, frameID: readerID, provider: adapter.provider,
+      game: 'Baccarat', kind, checkedAt: Date.now()});
+    const online = () => Array.from(hook.sockets).some((socket) => read(socket, 'readyState') === 1);
+    const heartbeat = () => {
+      if (stopped || !announced) return;
+      const now = Date.now();
+      const beat = {...head('heartbeat'), hooked: true, online: online(), lastMessageAt: Math.min(lastMessageAt, now)};
+      post(activeTable === null ? beat : {...beat, activeTableId: activeTable});
+    };
+
+    // The table event for `content`, under the cap: the oldest road entries go first, then the
+    // label; one that still does not fit is not posted.
+    const fit = (content) => {
+      let body = {...head('table'), ...content};
+      if (activeTable !== null) body.activeTableId = activeTable;
+      while (bytes(body) > MAX_EVENT_BYTES && Array.isArray(body.road) && body.road.length > 0) {
+        body = {...body, road: body.road.slice(Math.max(1, body.road.length >> 1))};
+      }
+      if (bytes(body) > MAX_EVENT_BYTES && body.tableLabel !== undefined) {
+        const {tableLabel, ...rest} = body;
+        body = rest;
+      }
+      return bytes(body) > MAX_EVENT_BYTES ? null : body;
+    };
+    const flush = () => {
+      flushTimer = null;
+      if (stopped) return;
+      for (const [table, content] of tables) {
+        const signature = JSON.stringify(content);
+        if (posted.get(table) === signature) continue;
+        const body = fit(content);
+        if (!body) continue;
+        posted.set(table, signature);
+        post(body);
+      }
+    };
+
+    // One socket frame: a join or a table state of the client, or nothing this reader knows.
+    const hear = (data) => {
+      if (stopped || typeof data !== 'string' || data.length > MAX_FRAME_CHARS) return;
+      let message = null;
+      try { message = JSON.parse(data); } catch (error) { return; }
+      const command = read(message, adapter.command);
+      if (command !== adapter.join && command !== adapter.state) return;
+      const table = integer(read(message, adapter.table));
+      if (table === null || table < 1) return;
+      lastMessageAt = Date.now();
+      hook.known = true;
+      announce();
+      if (command === adapter.join) {
+        if (activeTable !== table) {
+          activeTable = table;
+          hook.activeTable = table;
+          heartbeat();
+        }
+        return;
+      }
+      const round = text(read(message, adapter.round), 40);
+      const code = status(read(message, adapter.status));
+      if (round === null || code === null || (!tables.has(table) && tables.size >= MAX_TABLES)) return;
+      const tableRoad = road(read(message, adapter.road));
+      const content = {tableId: table, roundId: round, gameStatus: code,
+        ...(tableRoad ? {roadStatus: 'valid', road: tableRoad} : {roadStatus: 'invalid'})};
+      const label = text(read(message, adapter.label), 40);
+      if (label !== null) content.tableLabel = label;
+      const rawResult = read(message, adapter.result);
+      if ((code === 107 || code === 110) && rawResult !== undefined && rawResult !== null) {
+        const outcome = result(rawResult);
+        if (outcome) content.result = outcome; else content.resultNeedsReview = true;
+      }
+      tables.set(table, content);
+      if (flushTimer === null) flushTimer = setTimeout(flush, FLUSH_MS);
+    };
+
+    const announce = () => {
+      if (announced || stopped) return;
+      announced = true;
+      post(head('presence'));
+      beatTimer = setInterval(heartbeat, HEARTBEAT_MS);
+    };
+    const leave = () => {
+      if (announced && !stopped) post(head('leaving'));
+    };
+    const reader = {
+      nonce,
+      attach(socket) {
+        if (stopped || listening.has(socket)) return;
+        const listener = (event) => {
+          try { hear(event.data); } catch (error) { /* never into the page's socket */ }
+        };
+        listening.set(socket, listener);
+        socket.addEventListener('message', listener);
+        socket.addEventListener('close', () => hook.sockets.delete(socket), {once: true});
+      },
+      stop() {
+        stopped = true;
+        for (const [socket, listener] of listening) {
+          try { socket.removeEventListener('message', listener); } catch (error) { /* the socket is gone */ }
+        }
+        listening = new Map();
+        try { if (flushTimer !== null) clearTimeout(flushTimer); } catch (error) { /* stopped is enough */ }
+        try { if (beatTimer !== null) clearInterval(beatTimer); } catch (error) { /* stopped is enough */ }
+        try { window.removeEventListener('pagehide', leave); } catch (error) { /* never into the caller */ }
+        flushTimer = null;
+        beatTimer = null;
+        tables = new Map();
+        posted = new Map();
+        if (hook.reader === reader) hook.reader = null;
+      },
+    };
+    hook.reader = reader;
+    for (const socket of hook.sockets) reader.attach(socket);
+    window.addEventListener('pagehide', leave);
+    // A reader replacing one that already heard the client speaks up at once, so the store does
+    // not wait for the table's next message to see the new nonce.
+    if (hook.known) {
+      announce();
+      heartbeat();
+    }
+    return true;
+  } catch (error) {
+    // Never into the page.
+    return false;
+  }
+}
+
+// In the main script: a refresh brings a new nonce, and the reader it finds running under the old
+// one is replaced on the same sockets. Where no reader runs (a page the early script did not see
+// from its start), nothing is installed: its sockets were made unheard.
+if (typeof jixNonce === 'string') {
+  try {
+    const running = window[Symbol.for('jix.externalBaccarat.hook')];
+    if (running && running.reader && running.reader.nonce !== jixNonce) installJixExternalBaccarat(jixNonce, null, false);
+  } catch (error) {
+    // Never into the page.
+  }
+}

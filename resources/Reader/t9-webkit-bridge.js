@@ -1,5 +1,106 @@
-// Placeholder until the real reader arrives: creates its page object and posts nothing.
+// The T9 legacy client's reader: twice a second it takes the observer's reading of the client and
+// posts, on "jix:mobile-baccarat" with `h5` false, its presence, a heartbeat of the client's
+// connection and one "table" event whenever a table's round, status, road or result changes. Each
+// reading is also kept for the observer's idle proof. Its page object is the one the session's T9
+// stop addresses, so stopping it ends the reading.
 {
-  const reader = { stop() { if (window.__jixT9WebKitBridgeV1 === reader) delete window.__jixT9WebKitBridgeV1; } };
-  window.__jixT9WebKitBridgeV1 = reader;
+  const CHANNEL = 'jix:mobile-baccarat';
+  const MAX_EVENT_BYTES = 4000;   // the store refuses a table event over 4,096 bytes
+  const MAX_EVENTS_PER_TICK = 8;  // the rest wait for the next tick
+  const TICK_MS = 500;
+  const HEARTBEAT_MS = 2000;      // the store counts a source silent after 6 s
+  const PAGE_NAME = '__jixT9WebKitBridgeV1';
+  const {bodyBytes: bytes, randomID} = jixReaderKit;
+
+  const install = (reading) => {
+    try { window[PAGE_NAME]?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
+    const frameID = `t9-${randomID(12)}`;
+    const observer = reading ? jixT9Legacy.install(jixNonce) : null;
+    let timer = null;
+    let announced = false;
+    let lastHeartbeat = 0;
+    let lastShown = null;
+    let seen = new Map();  // table number → the content last posted
+
+    const post = (body) => {
+      try { window.webkit.messageHandlers.jixReader.postMessage(body); } catch (error) { /* the view is gone */ }
+    };
+    const head = (kind) => ({channel: CHANNEL, protocolVersion: 1, nonce: jixNonce, frameID, provider: 'T9',
+      game: 'Baccarat', kind, checkedAt: Date.now(), h5: false});
+    // The event for `content`, under the cap: the oldest road entries go first, then the label.
+    const fit = (body) => {
+      let event = body;
+      while (bytes(event) > MAX_EVENT_BYTES && Array.isArray(event.road) && event.road.length > 0) {
+        event = {...event, road: event.road.slice(Math.max(1, event.road.length >> 1))};
+      }
+      if (bytes(event) > MAX_EVENT_BYTES && event.tableLabel !== undefined) {
+        const {tableLabel, ...rest} = event;
+        event = rest;
+      }
+      return bytes(event) > MAX_EVENT_BYTES ? null : event;
+    };
+
+    const tick = () => {
+      if (timer === null) return;
+      try {
+        observer.record();
+        const now = jixT9Legacy.reading();
+        if (!now) return;
+        if (!announced) {
+          announced = true;
+          post(head('presence'));
+        }
+        const at = Date.now();
+        if (at - lastHeartbeat >= HEARTBEAT_MS || now.shown !== lastShown) {
+          lastHeartbeat = at;
+          lastShown = now.shown;
+          const beat = {...head('heartbeat'), hooked: true, online: now.connected,
+            lastMessageAt: now.gapMs === null ? 0 : Math.max(0, at - now.gapMs)};
+          post(now.shown === null ? beat : {...beat, activeTableId: now.shown});
+        }
+        let posted = 0;
+        for (const content of now.tables) {
+          if (posted >= MAX_EVENTS_PER_TICK) break;
+          const signature = JSON.stringify(content);
+          if (seen.get(content.tableId) === signature) continue;
+          const base = {...head('table'), ...content};
+          const body = fit(now.shown === null ? base : {...base, activeTableId: now.shown});
+          if (!body) continue;
+          seen.set(content.tableId, signature);
+          post(body);
+          posted += 1;
+        }
+      } catch (error) {
+        // A page that changed under the reader is read again at the next tick.
+      }
+    };
+    // The page is going: the handler goes with it, and the store hears that the reader leaves.
+    const leave = () => {
+      try { observer.forget(); } catch (error) { /* nothing kept */ }
+      if (announced) post(head('leaving'));
+    };
+
+    const reader = {
+      stop() {
+        if (timer !== null) {
+          try { window.removeEventListener('pagehide', leave); } catch (error) { /* never into the caller */ }
+        }
+        jixReaderKit.endInterval(timer);
+        timer = null;
+        seen = new Map();
+        if (window[PAGE_NAME] === reader) delete window[PAGE_NAME];
+      },
+    };
+    window[PAGE_NAME] = reader;
+    if (!observer) return;
+    window.addEventListener('pagehide', leave);
+    timer = setInterval(tick, TICK_MS);
+    tick();
+  };
+
+  try {
+    install(jixT9Legacy.onClientPage());
+  } catch (error) {
+    // Never into the page.
+  }
 }

@@ -192,7 +192,7 @@ TEST_F(ReaderModulesEngineTest, SlotFrameSpinningTwiceFeedsTheCompanionLedger) {
 
   EXPECT_EQ(
       evaluate(slot,
-               "window.__jixMobileSlotReaderV1.stop();"
+               "window.__jixMobileSlotReaderV1.stop(); window.__jixMobileRoomsV1.stop();"
                "[window.live.intervals.size, window.live.listeners, typeof window.__jixMobileSlotReaderV1].join()"),
       web::ScriptResult::value("\"0,0,undefined\""));
 }
