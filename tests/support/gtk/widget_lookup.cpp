@@ -27,7 +27,8 @@ bool checked(char* mismatch, std::string* problem) {
 }  // namespace
 
 Gtk::Widget* findWidget(Gtk::Widget& root, std::string_view name) {
-  if (root.get_name() == Glib::ustring(name.data(), name.size())) return &root;
+  // Compared as bytes: a name given by its length in bytes is not a count of characters.
+  if (root.get_name().raw() == name) return &root;
   for (Gtk::Widget* child = root.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
     if (Gtk::Widget* found = findWidget(*child, name)) return found;
   }
