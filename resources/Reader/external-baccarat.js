@@ -15,9 +15,12 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
       provider: 'DG', tag: 'dg',
       // The table pages of the client (desktop and mobile).
       pages: ['/ddnewpc/index.html', '/ddnewwap/index.html'],
-      // The field naming a message, and the names of the two messages read: the table the player
-      // joined, and one table's state (sent on every change of round, status, road or result).
-      command: 'cmd', join: 'joinTable', state: 'tableInfo',
+      // The field naming a message, and the names of the messages read: the table the player
+      // joined (with its bet limits and chip unit), one table's state (sent on every change of
+      // round, status, road or result), the player's balance, and a bet the server accepted.
+      command: 'cmd', join: 'joinTable', state: 'tableInfo', balance: 'userBalance', bet: 'betAccepted',
+      // Amounts of those messages, in currency units.
+      minimum: 'minBet', maximum: 'maxBet', chip: 'chipUnit', amount: 'balance',
       // Fields of a table state.
       table: 'tableId', round: 'roundNo', status: 'state', road: 'road', label: 'tableName', result: 'result',
       // The client's status codes and the table store's codes for them.
@@ -32,7 +35,8 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
     {
       provider: 'MT', tag: 'mt',
       pages: ['/'],
-      command: 'type', join: 'enterTable', state: 'tableState',
+      command: 'type', join: 'enterTable', state: 'tableState', balance: 'wallet', bet: 'betOk',
+      minimum: 'min', maximum: 'max', chip: 'chip', amount: 'amount',
       table: 'tid', round: 'gameCode', status: 'phase', road: 'history', label: 'name', result: 'outcome',
       statuses: {BETTING: 101, STOPPED: 103, DEALING: 106, RESULT: 107, SHUFFLE: 104, CLOSED: 105, AWAY: 109},
       roadTokens: {b: 'banker', p: 'player', t: 'tie'},
@@ -64,7 +68,7 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
       const Native = window.WebSocket;
       if (typeof Native !== 'function') return false;
       // `known`: a client's messages were heard here; `activeTable`: the table it joined last.
-      hook = {sockets: new Set(), reader: null, known: false, activeTable: null};
+      hook = {sockets: new Set(), reader: null, known: false, activeTable: null, limits: null};
       class ObservedSocket extends Native {
         constructor(...args) {
           super(...args);
@@ -122,6 +126,10 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
     let stopped = false;
     let announced = false;
     let activeTable = hook.activeTable;
+    let limits = hook.limits;        // the joined table's limits and chip unit, in cents
+    let balanceCents = null;
+    let openBet = false;             // a bet was accepted and its round has not ended
+    let awaitingBalance = false;     // that round ended and the server has not sent the new balance
     let lastMessageAt = 0;
     let flushTimer = null;
     let beatTimer = null;
@@ -135,11 +143,22 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
     const head = (kind) => ({channel: CHANNEL, protocolVersion: 1, nonce, frameID: readerID, provider: adapter.provider,
       game: 'Baccarat', kind, checkedAt: Date.now()});
     const online = () => Array.from(hook.sockets).some((socket) => read(socket, 'readyState') === 1);
+    const cents = (value) => (typeof value === 'number' && Number.isFinite(value) && value >= 0 &&
+      value <= 9999999999 ? Math.round(value * 100) : null);
+    // The balance at the joined table, once the balance and the table's limits are known.
+    const bankroll = () => {
+      if (stopped || !announced || activeTable === null || limits === null || balanceCents === null) return;
+      post({...head('bankroll'), tableId: activeTable, activeTableId: activeTable,
+        bankroll: {tableID: activeTable, balanceCents, ...limits, settled: !openBet && !awaitingBalance, observedAt: Date.now(),
+          provider: adapter.provider}});
+    };
     const heartbeat = () => {
       if (stopped || !announced) return;
       const now = Date.now();
       const beat = {...head('heartbeat'), hooked: true, online: online(), lastMessageAt: Math.min(lastMessageAt, now)};
       post(activeTable === null ? beat : {...beat, activeTableId: activeTable});
+      // The store takes a balance for a few seconds only.
+      bankroll();
     };
 
     // The table event for `content`, under the cap: the oldest road entries go first, then the
@@ -175,6 +194,20 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
       let message = null;
       try { message = JSON.parse(data); } catch (error) { return; }
       const command = read(message, adapter.command);
+      if (command === adapter.balance && announced) {
+        const amount = cents(read(message, adapter.amount));
+        if (amount !== null && (amount !== balanceCents || awaitingBalance)) {
+          balanceCents = amount;
+          awaitingBalance = false;
+          bankroll();
+        }
+        return;
+      }
+      if (command === adapter.bet && announced && integer(read(message, adapter.table)) === activeTable) {
+        openBet = true;
+        bankroll();
+        return;
+      }
       if (command !== adapter.join && command !== adapter.state) return;
       const table = integer(read(message, adapter.table));
       if (table === null || table < 1) return;
@@ -182,9 +215,16 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
       hook.known = true;
       announce();
       if (command === adapter.join) {
+        const minimumCents = cents(read(message, adapter.minimum));
+        const maximumCents = cents(read(message, adapter.maximum));
+        const chipCents = cents(read(message, adapter.chip));
+        limits = minimumCents === null || maximumCents === null || chipCents === null ? null :
+          {minimumCents, maximumCents, chipCents};
+        hook.limits = limits;
         if (activeTable !== table) {
           activeTable = table;
           hook.activeTable = table;
+          openBet = false;
           heartbeat();
         }
         return;
@@ -201,6 +241,11 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
       if ((code === 107 || code === 110) && rawResult !== undefined && rawResult !== null) {
         const outcome = result(rawResult);
         if (outcome) content.result = outcome; else content.resultNeedsReview = true;
+      }
+      if (table === activeTable && openBet && (code === 107 || code === 110 || code === 102)) {
+        // The round the bet was on has ended; the balance is settled once the server sends it.
+        openBet = false;
+        awaitingBalance = true;
       }
       tables.set(table, content);
       if (flushTimer === null) flushTimer = setTimeout(flush, FLUSH_MS);

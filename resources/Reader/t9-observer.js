@@ -26,6 +26,10 @@ const jixT9Legacy = (() => {
     betReceipt: 'GetBetSN',
     gameData: 'GetGameData',
     errorCode: 'LastErrorCode',
+    // The player's balance (an observable, in currency units) and the value of the smallest chip
+    // the client offers, in currency units.
+    balance: 'Balance',
+    chipUnit: 'ChipUnit',
     // The game type of baccarat, from the client's own enumeration.
     gameTypes: 'GameType',
     baccarat: 'Baccarat',
@@ -33,7 +37,7 @@ const jixT9Legacy = (() => {
     tables: 'Tables',
     // Fields of one table; observable values answer `GetValue()`.
     table: {id: 'TableID', round: 'RoundID', status: 'CurState', name: 'TableName', road: 'RoadData',
-      result: 'ResultData'},
+      result: 'ResultData', minimum: 'MinBet', maximum: 'MaxBet'},
     // The six bet stores of a table: placed bets and chips not yet confirmed.
     betStores: ['GeneralSelfBetData', 'EventSelfBetData', 'RoomSelfBetData', 'GeneralTempBetData',
       'EventTempBetData', 'RoomTempBetData'],
@@ -114,6 +118,22 @@ const jixT9Legacy = (() => {
     return {result: {playerCards, bankerCards, playerPoints, bankerPoints, winner}};
   };
 
+  const cents = (value) => (typeof value === 'number' && Number.isFinite(value) && value >= 0 && value <= 9999999999 ?
+    Math.round(value * 100) : null);
+  // The balance at the shown table, when every figure can be read: settled while the table holds
+  // no pending receipt and no bet or chip of the player.
+  const bankroll = (appData, shown, table) => {
+    const balanceCents = cents(valueOf(read(appData, ADAPTER.balance)));
+    const minimumCents = cents(read(table, ADAPTER.table.minimum));
+    const maximumCents = cents(read(table, ADAPTER.table.maximum));
+    const chipCents = cents(read(appData, ADAPTER.chipUnit));
+    if (balanceCents === null || minimumCents === null || maximumCents === null || chipCents === null) return null;
+    const bets = betsOn(table);
+    const receipt = call(appData, ADAPTER.betReceipt, shown);
+    return {tableID: shown, balanceCents, minimumCents, maximumCents, chipCents,
+      settled: bets === 0 && receipt === null, provider: 'T9'};
+  };
+
   // One reading of the client: the connection and every table's content, or nothing.
   const reading = () => {
     const handler = handlerOf();
@@ -122,8 +142,10 @@ const jixT9Legacy = (() => {
     const shown = integer(read(appData, ADAPTER.tableShown));
     const gap = read(handler, ADAPTER.messageGap);
     const tables = [];
+    let wallet = null;
     for (const [, table] of tablesOf(appData) ?? []) {
       const tableId = integer(read(table, ADAPTER.table.id));
+      if (tableId !== null && tableId === shown) wallet = bankroll(appData, shown, table);
       const roundId = roundText(valueOf(read(table, ADAPTER.table.round)));
       const gameStatus = integer(valueOf(read(table, ADAPTER.table.status)));
       if (tableId === null || tableId < 1 || roundId === null || gameStatus === null) continue;
@@ -139,7 +161,7 @@ const jixT9Legacy = (() => {
     }
     return {handler, connected: read(handler, ADAPTER.connected) === true,
       gapMs: typeof gap === 'number' && Number.isFinite(gap) && gap >= 0 ? Math.round(gap * 1000) : null,
-      shown: shown !== null && shown >= 1 ? shown : null, tables};
+      shown: shown !== null && shown >= 1 ? shown : null, tables, wallet};
   };
 
   // What the open table held at one moment, for the idle proof.

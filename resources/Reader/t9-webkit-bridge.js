@@ -20,6 +20,7 @@
     let announced = false;
     let lastHeartbeat = 0;
     let lastShown = null;
+    let lastWallet = '';
     let seen = new Map();  // table number → the content last posted
 
     const post = (body) => {
@@ -51,12 +52,21 @@
           post(head('presence'));
         }
         const at = Date.now();
-        if (at - lastHeartbeat >= HEARTBEAT_MS || now.shown !== lastShown) {
+        const beating = at - lastHeartbeat >= HEARTBEAT_MS || now.shown !== lastShown;
+        if (beating) {
           lastHeartbeat = at;
           lastShown = now.shown;
           const beat = {...head('heartbeat'), hooked: true, online: now.connected,
             lastMessageAt: now.gapMs === null ? 0 : Math.max(0, at - now.gapMs)};
           post(now.shown === null ? beat : {...beat, activeTableId: now.shown});
+        }
+        // The balance on every change and with each heartbeat, since the store takes it for a few
+        // seconds only.
+        const wallet = now.wallet ? JSON.stringify(now.wallet) : '';
+        if (now.wallet && (wallet !== lastWallet || beating)) {
+          lastWallet = wallet;
+          post({...head('bankroll'), tableId: now.shown, activeTableId: now.shown,
+            bankroll: {...now.wallet, observedAt: at}});
         }
         let posted = 0;
         for (const content of now.tables) {

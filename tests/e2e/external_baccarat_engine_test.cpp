@@ -44,8 +44,11 @@ const play = (steps) => {
   const next = () => { const step = steps.shift(); if (step) { step(); setTimeout(next, 400); } };
   setTimeout(next, 400);
 };
-play([() => send({cmd: 'joinTable', tableId: 3}),
+play([() => send({cmd: 'joinTable', tableId: 3, minBet: 10, maxBet: 2000, chipUnit: 10}),
+  () => send({cmd: 'userBalance', balance: 500}),
+  () => send({cmd: 'betAccepted', tableId: 3}),
   ...round(1, 'P', [[1, 9], [2, 13]], [[1, 2], [2, 3]], [9, 5]),
+  () => send({cmd: 'userBalance', balance: 480}),
   ...round(2, 'B', [[1, 2], [2, 4]], [[1, 8], [2, 10]], [6, 8])]);
 // The client reconnects, as after a dropped connection, and deals a third round on the new socket.
 window.dealThird = () => {
@@ -88,6 +91,14 @@ TEST_F(ExternalBaccaratEngineTest, TableClientMessagesFeedTheTableStoreAcrossARe
   EXPECT_FALSE(store.sourceIsH5());
   EXPECT_EQ(store.activeTableID(), 3);
   EXPECT_EQ(session_->detectedGame(), "DG-Baccarat");
+  // The bet on round 1 was settled by the balance the server sent after it.
+  ASSERT_TRUE(runUntil([&] { return store.wallet() && store.wallet()->balanceCents == 48000; }))
+      << "the settled balance was not taken";
+  EXPECT_TRUE(store.wallet()->settled);
+  EXPECT_EQ(store.wallet()->tableID, 3);
+  EXPECT_EQ(store.wallet()->maximumCents, 200000);
+  EXPECT_EQ(store.wallet()->chipCents, 1000);
+  EXPECT_EQ(store.wallet()->provider, "DG");
 
   // The refresh runs the new main script in the table frame: the reader there speaks at once under
   // the new nonce, with the table the client joined, and hears the sockets the page makes later.

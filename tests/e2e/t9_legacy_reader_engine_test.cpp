@@ -24,7 +24,7 @@ window.clearInterval = (id) => { window.live.intervals.delete(id); clearI(id); }
 const value = (v) => ({v, GetValue() { return this.v; }});
 const table = (id, round) => {
   const row = {TableID: id, TableName: 'Table ' + id, RoundID: value(round), CurState: value(101), RoadData: value([]),
-    ResultData: value(null)};
+    ResultData: value(null), MinBet: 10, MaxBet: 5000};
   for (const name of ['GeneralSelfBetData', 'EventSelfBetData', 'RoomSelfBetData', 'GeneralTempBetData',
     'EventTempBetData', 'RoomTempBetData']) row[name] = {GetTableTotalBetMoney: () => 0};
   return row;
@@ -32,7 +32,8 @@ const table = (id, round) => {
 const rows = {5: table(5, '1000'), 9: table(9, '5000')};
 let tables = {Keys: [5, 9], GetValueByKey: (key) => rows[key]};
 const receipts = {};
-const appData = {CurGameType: 3, CurTableID: 5, IsOnRoomUI: value(false), LastErrorCode: 0,
+const appData = {CurGameType: 3, CurTableID: 5, IsOnRoomUI: value(false), LastErrorCode: 0, Balance: value(1234.5),
+  ChipUnit: 10,
   GetBetSN: (id) => (id in receipts ? receipts[id] : null),
   GetGameData: (name) => (name === 'Baccarat' && tables ? {Tables: tables} : null)};
 window.GameType = {Baccarat: 3};
@@ -78,6 +79,14 @@ TEST_F(T9LegacyReaderEngineTest, LegacyClientFeedsTheTableStoreAndProvesAnIdleOu
   EXPECT_EQ(store.activeTableID(), 5);
   ASSERT_NE(store.tables().state(9), nullptr);
   EXPECT_EQ(session_->detectedGame(), "T9-Baccarat");
+  // The balance at the shown table, settled, with the table's limits and the chip unit.
+  ASSERT_TRUE(runUntil([&] { return store.wallet().has_value(); })) << "no balance was taken";
+  EXPECT_EQ(store.wallet()->tableID, 5);
+  EXPECT_EQ(store.wallet()->balanceCents, 123450);
+  EXPECT_EQ(store.wallet()->minimumCents, 1000);
+  EXPECT_EQ(store.wallet()->maximumCents, 500000);
+  EXPECT_EQ(store.wallet()->chipCents, 1000);
+  EXPECT_TRUE(store.wallet()->settled);
 
   const auto main = web::FrameTarget::mainFrame(game);
   const std::string nonce = access_->readerNonces().at(game);
