@@ -45,10 +45,11 @@ class BaccaratHistoryPage : public Gtk::Box {
   std::optional<BaccaratGuideHistoryState> shownGuide_;
   Gtk::Box heading_{Gtk::Orientation::HORIZONTAL, 8};
   Gtk::Label count_;
-  Gtk::Box notice_{Gtk::Orientation::HORIZONTAL, 8};
+  Gtk::Box notice_{Gtk::Orientation::VERTICAL, 8};
   Gtk::Label noticeText_;
+  Gtk::Box& saveWarning_;
   JixActionButton retry_;
-  Gtk::Label review_;
+  Gtk::Box& review_;
   Gtk::Label countLine_;
   Gtk::ScrolledWindow scroller_;
   Glib::RefPtr<Gtk::StringList> rows_;
