@@ -177,6 +177,13 @@ BaccaratHistoryPage::BaccaratHistoryPage(Actions actions)
 
   more_.set_name(BaccaratHistoryPageState::kMoreId);
   more_.set_hexpand(true);
+  more_.set_size_request(-1, 44);
+  moreContent_.set_halign(Gtk::Align::CENTER);
+  moreContent_.append(moreTitle_);
+  gtk::setSymbol(moreIcon_, "chevron.down");
+  gtk::hideFromAccessibility(moreIcon_);
+  moreContent_.append(moreIcon_);
+  more_.set_child(moreContent_);
   more_.signal_clicked().connect([this] { actions_.showMore(); });
   append(more_);
   empty_.add_css_class("jix-secondary");
@@ -207,7 +214,7 @@ void BaccaratHistoryPage::render(const BaccaratHistoryPageState& state, const st
   countLine_.set_visible(state.countLine.has_value());
   countLine_.set_text(gtk::toUstring(state.countLine.value_or("")));
   more_.set_visible(state.moreTitle.has_value());
-  more_.set_label(gtk::toUstring(state.moreTitle.value_or("")));
+  moreTitle_.set_text(gtk::toUstring(state.moreTitle.value_or("")));
   empty_.set_visible(state.emptyText.has_value());
   empty_.set_text(gtk::toUstring(state.emptyText.value_or("")));
   scroller_.set_visible(state.visible > 0);

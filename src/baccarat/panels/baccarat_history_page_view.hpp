@@ -7,6 +7,7 @@
 
 #include <giomm/liststore.h>
 #include <gtkmm/box.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/listview.h>
@@ -55,6 +56,9 @@ class BaccaratHistoryPage : public Gtk::Box {
   Glib::RefPtr<Gtk::StringList> rows_;
   Gtk::ListView list_;
   JixActionButton more_;
+  Gtk::Box moreContent_{Gtk::Orientation::HORIZONTAL, 6};
+  Gtk::Label moreTitle_;
+  Gtk::Image moreIcon_;
   Gtk::Label empty_;
 
   // What the bound rows read: the shown records and the expanded id.

@@ -10,6 +10,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/expander.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,23 @@ TEST_F(BaccaratDockContentViewTest, ANarrowDockShowsTheCompactGuideCard) {
   details->set_expanded(true);
   shoot("guide-card-compact");
   EXPECT_TRUE(contains(test::shownTexts(*find("baccarat-guide-card")), "注額與止損"));
+}
+
+TEST_F(BaccaratDockContentViewTest, AGuideFocusRequestScrollsTheLivePageBackToTheGuideCard) {
+  show(0, {}, 700, 420);
+  auto* scroller =
+      dynamic_cast<Gtk::ScrolledWindow*>(find("baccarat-guide-card")->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+  ASSERT_NE(scroller, nullptr);
+  const auto adjustment = scroller->get_vadjustment();
+  ASSERT_GT(adjustment->get_upper(), adjustment->get_page_size() + 100) << "the live page is taller than the window";
+  adjustment->set_value(100);
+  content_->renderNow();
+  ASSERT_EQ(adjustment->get_value(), 100) << "an ordinary redraw keeps the reader's place";
+
+  fixture_.store().requestGuideFocus();
+  content_->renderNow();
+  EXPECT_EQ(scroller->get_vadjustment()->get_value(), 0);
+  EXPECT_NE(find("baccarat-guide-card"), nullptr);
 }
 
 TEST_F(BaccaratDockContentViewTest, TheAnalysisPageShowsItsSectionsAndTheRankChart) {
