@@ -61,9 +61,9 @@ BaccaratGuideCard::BaccaratGuideCard(BaccaratStore& store, Actions actions, Bacc
   });
   // The group starts closed with every new card and is never stored.
   details_.set_name(Card::kDetailsId);
-  details_.set_label(Card::kDetailsTitle);
-  details_.add_css_class("caption");
-  details_.add_css_class(tint(JixColourKey::accent));
+  // Only the title and its arrow take the accent; the group's content keeps its own colours.
+  details_.set_label_widget(label(Card::kDetailsTitle, {"caption", tint(JixColourKey::accent)}, false));
+  details_.add_css_class("jix-baccarat-guide-details");
   details_.set_expanded(false);
   detailsContent_.set_margin_top(6);
   details_.set_child(detailsContent_);

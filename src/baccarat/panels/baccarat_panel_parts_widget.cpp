@@ -237,6 +237,9 @@ Gtk::Widget& candidateButton(const BaccaratCandidateButtonState& state, std::fun
   button->set_sensitive(state.enabled);
   gtk::setAccessibleLabel(*button, state.accessibilityLabel);
   button->set_tooltip_text(gtk::toUstring(state.accessibilityHint));
+  // A screen reader reads the hint as the button's description; the tooltip shows it to the eye.
+  gtk_accessible_update_property(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                 state.accessibilityHint.c_str(), -1);
   button->signal_clicked().connect(std::move(action));
   box->append(*button);
   if (state.explanation) box->append(label(*state.explanation, {"caption", "jix-secondary"}));
