@@ -149,6 +149,7 @@ void BaccaratDockContentModel::confirmCandidate() {
   const BaccaratRadarCandidate candidate = *state_.candidate;
   const std::string title = store_.tableTitle(candidate.tableID);
   bool started = false;
+  bool confirmed = false;
   std::string feedback;
   if (state_.candidateStageSwitch) {
     if (store_.activeTableID() == candidate.tableID) {
@@ -159,6 +160,7 @@ void BaccaratDockContentModel::confirmCandidate() {
       feedback = "桌況或連線已更新，請重新確認。";
     }
   } else if (store_.confirmRadarCandidate(candidate)) {
+    confirmed = true;
     feedback = "候選 " + title + " 桌已儲存，請在遊戲內自行切桌。";
   } else {
     feedback = "牌局或牌型已更新，請重新確認。";
@@ -166,6 +168,7 @@ void BaccaratDockContentModel::confirmCandidate() {
   change([&] {
     state_.feedback = feedback;
     state_.candidate.reset();
+    if (started || confirmed) state_.followed = BaccaratFollowedPattern{candidate, started};
   });
   if (started) {
     // The live page returns to its guide card, then the host moves to the game.
@@ -183,7 +186,10 @@ void BaccaratDockContentModel::acknowledgeSwitch() {
 
 void BaccaratDockContentModel::clearCandidate() {
   store_.clearCandidate();
-  change([&] { state_.feedback.clear(); });
+  change([&] {
+    state_.feedback.clear();
+    state_.followed.reset();
+  });
 }
 
 void BaccaratDockContentModel::requestPage(int page) const {

@@ -28,9 +28,13 @@ std::string BaccaratGuideCardModel::status(const BaccaratGuideStatusInputs& inpu
   return "已封盤・等待結果";
 }
 
-std::string BaccaratGuideCardModel::stakeLine(const std::optional<std::int64_t>& stakeCents, bool actionable) {
+std::string BaccaratGuideCardModel::stakeLine(const std::optional<std::int64_t>& stakeCents, bool actionable,
+                                              BaccaratGuideLayout layout) {
   if (!stakeCents) return "僅方向觀察";
-  return (actionable ? "本局提示單注 " : "原提示單注 ") + JixBaccaratPlanMoney::text(*stakeCents);
+  const char* prefix = !actionable                           ? "原提示單注 "
+                       : layout == BaccaratGuideLayout::full ? "本局提示單注 "
+                                                             : "提示單注 ";
+  return prefix + JixBaccaratPlanMoney::text(*stakeCents);
 }
 
 std::string BaccaratGuideCardModel::netText(std::int64_t netCents) {
@@ -55,6 +59,7 @@ BaccaratGuideCardState BaccaratGuideCardModel::build(const BaccaratStore& store)
       {"核對", entry && entry->winner && !entry->conflict},
   };
   card.tableLine = activeID ? store.tableTitle(*activeID) + " 桌" : "尚未進桌";
+  card.compactHeader = activeID ? store.tableTitle(*activeID) + " 桌 · 本局觀察" : "本局觀察";
   card.strategyTitle = std::string(title(store.guideStrategy()));
   card.status = status({
       .entry = entry,
@@ -72,6 +77,8 @@ BaccaratGuideCardState BaccaratGuideCardModel::build(const BaccaratStore& store)
     card.side = entry->side == "banker" ? "莊" : "閒";
     card.sideColour = entry->side == "banker" ? JixColourKey::pink : JixColourKey::blue;
     card.stakeLine = stakeLine(entry->stakeCents, store.guideIsActionable());
+    card.compactStakeLine = stakeLine(entry->stakeCents, store.guideIsActionable(), BaccaratGuideLayout::compact);
+    card.compactRoundLine = "局號 " + entry->roundID + " · " + entry->strategy;
     card.entryReason = entry->reason;
     card.roundLine = "局號 " + entry->roundID + " · " + (entry->inputHash ? "已核對牌靴模型" : "公開路單條件");
     const bool otherStrategy = entry->strategy != rawValue(store.guideStrategy());
@@ -84,7 +91,10 @@ BaccaratGuideCardState BaccaratGuideCardModel::build(const BaccaratStore& store)
   card.showsStrategyPicker = !session;
   card.strategies = store.availableStrategies();
   card.selectedStrategy = store.budgetDraft().strategy;
-  if (connected && !watching && !advice.terminal()) card.startTitle = entry ? "繼續觀察" : "開始觀察本局";
+  if (connected && !watching && !advice.terminal()) {
+    card.startTitle = entry ? "繼續觀察" : "開始觀察本局";
+    if (!entry) card.compactStartTitle = "開始觀察本局";
+  }
   card.startEnabled = !store.guideSaveFailed();
   if (session) {
     const std::int64_t target = session->config().targetCents;

@@ -31,7 +31,11 @@ struct BaccaratGuideStep {
   friend bool operator==(const BaccaratGuideStep&, const BaccaratGuideStep&) = default;
 };
 
-// The guide card of the live page (its full layout).
+// The card's two layouts: the full one of the live page and a compact one for narrow places.
+enum class BaccaratGuideLayout { full, compact };
+
+// The guide card of the live page. Both layouts read the same state; the compact one uses the
+// `compact…` members where its wording differs.
 struct BaccaratGuideCardState {
   static constexpr const char* kId = "baccarat-guide-card";
   static constexpr const char* kTitle = "實戰副駕";
@@ -44,6 +48,10 @@ struct BaccaratGuideCardState {
   static constexpr const char* kKeptHint = "本局保留原提示，新設定從下一局套用。";
   static constexpr const char* kPausedNote = "提示已暫停，這筆原始紀錄保留供核對。";
   static constexpr const char* kFootnote = "提示方向與實際下注分開記錄；目前由你在遊戲內下注。";
+  static constexpr const char* kCompactOpenPlan = "注額與止損";
+  static constexpr const char* kDetailsTitle = "打法與本局明細";
+  static constexpr const char* kDetailsId = "baccarat-guide-details";
+  static constexpr const char* kCompactFootnote = "開獎前固定方向；實際下注由你在遊戲內操作。";
 
   std::string watchChip{};
   JixColourKey watchColour = JixColourKey::gold;
@@ -72,6 +80,11 @@ struct BaccaratGuideCardState {
   double progress = 0;
   std::string adviceDetail{};
   BaccaratManualBetControlsState manualBet{};
+  // The compact layout's wording.
+  std::string compactHeader{};                     // "7 桌 · 本局觀察" or "本局觀察"
+  std::string compactStakeLine{};                  // "提示單注 …" while the hint applies
+  std::string compactRoundLine{};                  // "局號 " + round + " · " + the hint's stored strategy name
+  std::optional<std::string> compactStartTitle{};  // only without an entry
   friend bool operator==(const BaccaratGuideCardState&, const BaccaratGuideCardState&) = default;
 };
 
@@ -83,7 +96,8 @@ struct BaccaratGuideCardModel {
   [[nodiscard]] static std::string status(const BaccaratGuideStatusInputs& inputs);
   // "僅方向觀察" without a stake; otherwise the stake after a prefix that says whether the hint
   // still applies.
-  [[nodiscard]] static std::string stakeLine(const std::optional<std::int64_t>& stakeCents, bool actionable);
+  [[nodiscard]] static std::string stakeLine(const std::optional<std::int64_t>& stakeCents, bool actionable,
+                                             BaccaratGuideLayout layout = BaccaratGuideLayout::full);
   // The balance change with its sign always written: "+0.00", "-12.50".
   [[nodiscard]] static std::string netText(std::int64_t netCents);
 };

@@ -41,11 +41,15 @@ void detach(Gtk::Widget& widget) {
 
 }  // namespace
 
-BaccaratGuideCard::BaccaratGuideCard(BaccaratStore& store, Actions actions)
-    : JixPanelWidget(Gtk::Orientation::VERTICAL, 0), actions_(std::move(actions)), manualBet_(store) {
+BaccaratGuideCard::BaccaratGuideCard(BaccaratStore& store, Actions actions, BaccaratGuideLayout layout)
+    : JixPanelWidget(Gtk::Orientation::VERTICAL, 0),
+      actions_(std::move(actions)),
+      layout_(layout),
+      content_(Gtk::Orientation::VERTICAL, layout == BaccaratGuideLayout::full ? 12 : 8),
+      manualBet_(store) {
   set_name(Card::kId);
   JixPanelWidget::render({.tint = JixColourKey::accent, .highlighted = false});
-  content_.set_margin(14);
+  content_.set_margin(layout == BaccaratGuideLayout::full ? 14 : 10);
   append(content_);
   strategy_.set_name(Card::kStrategyId);
   strategy_.set_size_request(-1, 44);
@@ -55,12 +59,35 @@ BaccaratGuideCard::BaccaratGuideCard(BaccaratStore& store, Actions actions)
     if (updating_ || index >= strategies_.size()) return;
     actions_.pickStrategy(strategies_.at(index));
   });
+  // The group starts closed with every new card and is never stored.
+  details_.set_name(Card::kDetailsId);
+  // Only the title and its arrow take the accent; the group's content keeps its own colours.
+  details_.set_label_widget(label(Card::kDetailsTitle, {"caption", tint(JixColourKey::accent)}, false));
+  details_.add_css_class("jix-baccarat-guide-details");
+  details_.set_expanded(false);
+  detailsContent_.set_margin_top(6);
+  details_.set_child(detailsContent_);
 }
 
 BaccaratGuideCard::~BaccaratGuideCard() {
   // The by-value children leave the managed rows before both go.
   detach(strategy_);
   detach(manualBet_);
+  if (details_.get_parent() == &content_) content_.remove(details_);
+  details_.unset_child();
+}
+
+Gtk::Widget& BaccaratGuideCard::linkButtons(const char* planTitle, int spacing) {
+  auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, spacing);
+  for (const auto& [title, action] :
+       {std::pair{Card::kFindTable, &actions_.openRadar}, std::pair{planTitle, &actions_.openPlan}}) {
+    auto* button = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.prominent = false, .compact = true});
+    button->set_label(gtk::toUstring(title));
+    std::function<void()>* target = action;
+    button->signal_clicked().connect([target] { (*target)(); });
+    buttons->append(*button);
+  }
+  return *buttons;
 }
 
 void BaccaratGuideCard::render(const BaccaratGuideCardState& state) {
@@ -69,8 +96,22 @@ void BaccaratGuideCard::render(const BaccaratGuideCardState& state) {
   updating_ = true;
   detach(strategy_);
   detach(manualBet_);
+  if (details_.get_parent() == &content_) content_.remove(details_);
   widgets::clear(content_);
+  widgets::clear(detailsContent_);
+  if (state.showsStrategyPicker) {
+    widgets::showStrategies(strategy_, strategies_, state.strategies, state.selectedStrategy);
+  }
+  manualBet_.render(state.manualBet);
+  if (layout_ == BaccaratGuideLayout::full) {
+    renderFull(state);
+  } else {
+    renderCompact(state);
+  }
+  updating_ = false;
+}
 
+void BaccaratGuideCard::renderFull(const BaccaratGuideCardState& state) {
   auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
   header->append(widgets::iconLabel("scope", Card::kTitle, {"headline"}));
   auto* badge = Gtk::make_managed<JixBadgeWidget>();
@@ -117,10 +158,7 @@ void BaccaratGuideCard::render(const BaccaratGuideCardState& state) {
     if (state.showsPausedNote) content_.append(label(Card::kPausedNote, {"caption", "jix-secondary"}));
   }
 
-  if (state.showsStrategyPicker) {
-    widgets::showStrategies(strategy_, strategies_, state.strategies, state.selectedStrategy);
-    content_.append(strategy_);
-  }
+  if (state.showsStrategyPicker) content_.append(strategy_);
 
   if (state.startTitle) {
     auto* start = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{});
@@ -145,21 +183,63 @@ void BaccaratGuideCard::render(const BaccaratGuideCardState& state) {
     content_.append(label(state.adviceDetail, {"caption", "bold", tint(JixColourKey::gold)}));
   }
 
-  manualBet_.render(state.manualBet);
+  content_.append(manualBet_);
+  content_.append(linkButtons(Card::kOpenPlan, 10));
+  content_.append(label(Card::kFootnote, {"caption", "jix-secondary"}));
+}
+
+void BaccaratGuideCard::renderCompact(const BaccaratGuideCardState& state) {
+  const auto twoLines = [](Gtk::Label& text) -> Gtk::Label& {
+    text.set_lines(2);
+    text.set_ellipsize(Pango::EllipsizeMode::END);
+    return text;
+  };
+
+  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+  header->append(label(state.compactHeader, {"subheadline", "bold"}, false));
+  header->append(widgets::spacer());
+  header->append(label(state.watchChip, {"caption", "bold", tint(state.watchColour)}, false));
+  content_.append(*header);
+
+  if (state.hasEntry) {
+    auto* hint = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 14);
+    auto& side = label(state.side, {"jix-baccarat-guide-side", "compact", tint(state.sideColour)}, false);
+    side.set_valign(Gtk::Align::CENTER);
+    hint->append(side);
+    auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
+    texts->set_valign(Gtk::Align::CENTER);
+    texts->append(label(state.status, {"caption", "bold", tint(JixColourKey::gold)}, false));
+    texts->append(label(state.compactStakeLine, {"caption", "bold", "mono"}, false));
+    hint->append(*texts);
+    hint->append(widgets::spacer());
+    content_.append(*hint);
+    content_.append(twoLines(label(state.entryReason, {"caption", "jix-secondary"})));
+  } else {
+    content_.append(twoLines(label(state.reason.value_or(""), {"caption", "jix-secondary"})));
+    if (state.compactStartTitle) {
+      auto* start = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.compact = true});
+      start->set_label(gtk::toUstring(*state.compactStartTitle));
+      start->set_name(Card::kStartId);
+      start->set_sensitive(state.startEnabled);
+      start->signal_clicked().connect(actions_.beginObservation);
+      content_.append(*start);
+    }
+  }
+
   content_.append(manualBet_);
 
-  auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
-  for (const auto& [title, action] :
-       {std::pair{Card::kFindTable, &actions_.openRadar}, std::pair{Card::kOpenPlan, &actions_.openPlan}}) {
-    auto* button = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.prominent = false, .compact = true});
-    button->set_label(gtk::toUstring(title));
-    std::function<void()>* target = action;
-    button->signal_clicked().connect([target] { (*target)(); });
-    buttons->append(*button);
+  if (state.showsStrategyPicker) detailsContent_.append(strategy_);
+  if (state.hasEntry) {
+    detailsContent_.append(label(state.compactRoundLine, {"caption", "mono"}));
+    detailsContent_.append(label(state.entryReason, {"caption"}));
+    if (state.showsKeptHint) {
+      detailsContent_.append(label(Card::kKeptHint, {"caption", tint(JixColourKey::gold)}));
+    }
   }
-  content_.append(*buttons);
-  content_.append(label(Card::kFootnote, {"caption", "jix-secondary"}));
-  updating_ = false;
+  if (state.progressLeft) detailsContent_.append(label(state.adviceDetail, {"caption", tint(JixColourKey::gold)}));
+  detailsContent_.append(linkButtons(Card::kCompactOpenPlan, 8));
+  detailsContent_.append(label(Card::kCompactFootnote, {"caption", "jix-secondary"}));
+  content_.append(details_);
 }
 
 }  // namespace jix::baccarat

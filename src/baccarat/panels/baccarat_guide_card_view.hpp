@@ -6,6 +6,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/dropdown.h>
+#include <gtkmm/expander.h>
 
 #include "baccarat/panels/baccarat_guide_card_model.hpp"
 #include "baccarat/panels/baccarat_manual_bet_view.hpp"
@@ -13,8 +14,9 @@
 
 namespace jix::baccarat {
 
-// The guide card at the top of the live page. The manual bet controls and the strategy picker are
-// held by value so that an open sheet or menu survives a redraw; the rest is rebuilt from the state.
+// The guide card at the top of the live page, in its full or compact layout. The manual bet
+// controls, the strategy picker and the compact layout's details group are held by value so that an
+// open sheet, menu or group survives a redraw; the rest is rebuilt from the state.
 class BaccaratGuideCard : public JixPanelWidget {
  public:
   struct Actions {
@@ -24,7 +26,7 @@ class BaccaratGuideCard : public JixPanelWidget {
     std::function<void()> openPlan;
   };
 
-  BaccaratGuideCard(BaccaratStore& store, Actions actions);
+  BaccaratGuideCard(BaccaratStore& store, Actions actions, BaccaratGuideLayout layout = BaccaratGuideLayout::full);
   ~BaccaratGuideCard() override;
   BaccaratGuideCard(const BaccaratGuideCard&) = delete;
   BaccaratGuideCard& operator=(const BaccaratGuideCard&) = delete;
@@ -33,10 +35,18 @@ class BaccaratGuideCard : public JixPanelWidget {
   [[nodiscard]] BaccaratManualBetControls& manualBet() { return manualBet_; }
 
  private:
+  void renderFull(const BaccaratGuideCardState& state);
+  void renderCompact(const BaccaratGuideCardState& state);
+  // The "找桌" and plan buttons, with the plan button's layout title.
+  Gtk::Widget& linkButtons(const char* planTitle, int spacing);
+
   Actions actions_;
+  BaccaratGuideLayout layout_;
   std::optional<BaccaratGuideCardState> shown_;
   bool updating_ = false;
-  Gtk::Box content_{Gtk::Orientation::VERTICAL, 12};
+  Gtk::Box content_;
+  Gtk::Expander details_;
+  Gtk::Box detailsContent_{Gtk::Orientation::VERTICAL, 8};
   Gtk::DropDown strategy_;
   std::vector<JixBaccaratPlanStrategy> strategies_;
   BaccaratManualBetControls manualBet_;

@@ -21,13 +21,11 @@ std::size_t visibleCount(std::size_t records, std::int64_t historyLimit) {
   return std::min(records, static_cast<std::size_t>(std::max<std::int64_t>(historyLimit, 0)));
 }
 
-std::string cardsText(const std::vector<std::string>& codes) {
-  std::string joined;
-  for (const auto& code : codes) {
-    if (!joined.empty()) joined += " ";
-    joined += code;
-  }
-  return joined;
+std::vector<BaccaratCardFace> faces(const std::vector<std::string>& codes) {
+  std::vector<BaccaratCardFace> result;
+  result.reserve(codes.size());
+  for (const auto& code : codes) result.push_back(BaccaratCardFace::make(code));
+  return result;
 }
 
 }  // namespace
@@ -35,15 +33,24 @@ std::string cardsText(const std::vector<std::string>& codes) {
 BaccaratHistoryRowState BaccaratHistoryRowState::make(const T9BaccaratRound& record,
                                                       const std::optional<std::string>& expandedID) {
   BaccaratHistoryRowState row;
+  const T9BaccaratResult& result = record.result;
+  const std::string table = text::formatInt(record.tableID);
+  const std::string player = text::formatInt(result.playerPoints);
+  const std::string banker = text::formatInt(result.bankerPoints);
   row.id = record.id();
-  row.heading = text::formatInt(record.tableID) + " 桌 · 局號 " + record.roundID;
+  row.widgetId = "baccarat-history-row-" + row.id;
+  row.tableLine = table + " 桌";
   row.observed = observedText(record.observedAt, localOffsetSeconds(record.observedAt));
-  row.winnerTitle = std::string(record.result.winnerTitle());
-  row.winnerColour = BaccaratPanelText::sideColour(record.result.winner);
-  row.points =
-      "閒 " + text::formatInt(record.result.playerPoints) + " · 莊 " + text::formatInt(record.result.bankerPoints);
+  row.winnerTitle = std::string(result.winnerTitle());
+  row.sideColour = BaccaratPanelText::sideColour(result.winner);
+  row.points = "閒 " + player + " : 莊 " + banker;
   row.expanded = expandedID == row.id;
-  row.detail = "閒 " + cardsText(record.result.playerCards) + "　莊 " + cardsText(record.result.bankerCards);
+  row.chevron = row.expanded ? "chevron.up" : "chevron.down";
+  row.accessibilityLabel = table + " 桌，" + row.winnerTitle + "，閒 " + player + " 點，莊 " + banker + " 點";
+  row.accessibilityValue = row.expanded ? kExpandedValue : kCollapsedValue;
+  row.playerCards = faces(result.playerCards);
+  row.bankerCards = faces(result.bankerCards);
+  row.roundLine = "局號 " + record.roundID;
   return row;
 }
 
@@ -72,8 +79,19 @@ std::int64_t BaccaratHistoryRowState::localOffsetSeconds(std::int64_t atMs) {
   return offset;
 }
 
+BaccaratHistoryNoticeState BaccaratHistoryNoticeState::make(bool stored, bool saveFailed, bool needsReview) {
+  return {stored ? "本機最多保存 4,096 局公開開牌，非個人下注紀錄。" : "本次連線的公開開牌，非個人下注紀錄。",
+          saveFailed, needsReview};
+}
+
 std::int64_t BaccaratHistoryPageModel::nextLimit(std::int64_t historyLimit) {
   return std::min(historyLimit + BaccaratPanelState::kHistoryPage, BaccaratPanelState::kMaxHistoryLimit);
+}
+
+std::optional<std::string> BaccaratHistoryPageModel::moreTitle(std::size_t records, std::int64_t historyLimit) {
+  const auto remaining = static_cast<std::int64_t>(records - visibleCount(records, historyLimit));
+  if (remaining <= 0) return std::nullopt;
+  return "再顯示 " + text::formatInt(std::min(remaining, BaccaratPanelState::kHistoryPage)) + " 局";
 }
 
 std::optional<std::string> BaccaratHistoryPageModel::countLine(std::size_t records, std::int64_t historyLimit) {
@@ -87,20 +105,13 @@ BaccaratHistoryPageState BaccaratHistoryPageModel::build(const BaccaratStore& st
   BaccaratHistoryPageState page;
   page.guideHistory = BaccaratGuideHistoryModel::build(store);
   page.recordCount = text::formatInt(static_cast<std::int64_t>(records.size())) + " 局";
-  page.storageNotice =
-      store.historyUsesStorage() ? "公開開牌紀錄保存在這台電腦（最多 4096 局）" : "公開開牌紀錄只保留在本次連線";
-  if (store.historySaveFailed()) {
-    page.storageNotice = "紀錄未能寫入或讀取，已顯示的紀錄仍保留";
-    page.showsRetry = true;
-  }
-  if (store.historyHasConflicts()) page.reviewNotice = "部分開牌結果待核對";
+  page.notice = BaccaratHistoryNoticeState::make(store.historyUsesStorage(), store.historySaveFailed(),
+                                                 store.historyHasConflicts());
   page.countLine = countLine(records.size(), historyLimit);
   page.visible = visibleCount(records.size(), historyLimit);
   page.firstShown = records.size() - page.visible;
-  if (page.visible < records.size()) {
-    page.remaining = static_cast<std::int64_t>(records.size() - page.visible);
-    page.moreTitle = "再顯示 " + text::formatInt(std::min(page.remaining, BaccaratPanelState::kHistoryPage)) + " 局";
-  }
+  page.remaining = static_cast<std::int64_t>(records.size() - page.visible);
+  page.moreTitle = moreTitle(records.size(), historyLimit);
   if (records.empty() && !store.historySaveFailed()) {
     page.emptyText = store.historyHasConflicts() ? "目前沒有可顯示的紀錄" : "等候完整的公開開牌結果";
   }

@@ -1,23 +1,116 @@
 #include "baccarat/panels/baccarat_history_page_view.hpp"
 
+#include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/noselection.h>
 #include <gtkmm/signallistitemfactory.h>
 
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
 #include "gtk/widget_support.hpp"
+#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::baccarat {
 
 namespace {
 
-// The widgets of one row, made once per recycled row and filled on every bind.
-struct RowWidgets {
-  Gtk::Box* row = nullptr;
-  Gtk::Label* heading = nullptr;
-  Gtk::Label* winner = nullptr;
-  Gtk::Label* points = nullptr;
-  Gtk::Label* detail = nullptr;
+// One recycled row: the header button that opens and closes it and the open row's hands. The
+// widgets are made once per recycled row and filled on every bind; `boundId` says which record
+// the row shows now, so that a press toggles that record and no earlier one.
+class HistoryRowWidget : public JixPanelWidget {
+ public:
+  explicit HistoryRowWidget(std::function<void(const std::string&)> toggle)
+      : JixPanelWidget(Gtk::Orientation::VERTICAL, 0), toggle_(std::move(toggle)) {
+    add_css_class("jix-baccarat-history-row");
+    content_.set_margin(10);
+    append(content_);
+
+    header_.add_css_class("jix-baccarat-history-header");
+    header_.set_size_request(-1, 44);
+    line_.append(badge_);
+    badge_.add_css_class("jix-baccarat-history-badge");
+    badge_.set_size_request(32, 32);
+    badge_.set_valign(Gtk::Align::CENTER);
+    titles_.append(table_);
+    titles_.append(observed_);
+    titles_.set_valign(Gtk::Align::CENTER);
+    table_.set_xalign(0);
+    table_.add_css_class("subheadline");
+    table_.add_css_class("bold");
+    observed_.set_xalign(0);
+    observed_.add_css_class("caption");
+    observed_.add_css_class("jix-secondary");
+    line_.append(titles_);
+    line_.append(widgets::spacer());
+    points_.add_css_class("subheadline");
+    points_.add_css_class("bold");
+    points_.add_css_class("mono");
+    points_.set_ellipsize(Pango::EllipsizeMode::END);
+    line_.append(points_);
+    chevron_.add_css_class("jix-secondary");
+    gtk::hideFromAccessibility(chevron_);
+    line_.append(chevron_);
+    header_.set_child(line_);
+    header_.signal_clicked().connect([this] { toggle_(boundId_); });
+    content_.append(header_);
+
+    hands_.set_valign(Gtk::Align::START);
+    content_.append(hands_);
+    round_.set_xalign(0);
+    round_.set_selectable(true);
+    round_.add_css_class("caption");
+    round_.add_css_class("mono");
+    round_.add_css_class("jix-secondary");
+    content_.append(round_);
+  }
+
+  void bind(const BaccaratHistoryRowState& state) {
+    boundId_ = state.id;
+    JixPanelWidget::render({.tint = state.sideColour, .highlighted = false});
+    header_.set_name(state.widgetId);
+    gtk::setAccessibleLabel(header_, state.accessibilityLabel);
+    gtk::setAccessibleValue(header_, state.accessibilityValue);
+    badge_.set_text(gtk::toUstring(state.winnerTitle));
+    gtk::setCssClasses(badge_, {"jix-baccarat-history-badge", "headline", widgets::tint(state.sideColour),
+                                "cell-" + widgets::tint(state.sideColour)});
+    table_.set_text(gtk::toUstring(state.tableLine));
+    observed_.set_text(gtk::toUstring(state.observed));
+    points_.set_text(gtk::toUstring(state.points));
+    gtk::setSymbol(chevron_, state.chevron);
+
+    widgets::clear(hands_);
+    hands_.set_visible(state.expanded);
+    round_.set_visible(state.expanded);
+    if (!state.expanded) return;
+    hands_.append(hand("閒", state.playerCards, JixColourKey::blue));
+    hands_.append(hand("莊", state.bankerCards, JixColourKey::pink));
+    round_.set_text(gtk::toUstring(state.roundLine));
+  }
+
+ private:
+  // One open hand: its title in the hand's colour over its regular-size card faces.
+  static Gtk::Widget& hand(const char* title, const std::vector<BaccaratCardFace>& faces, JixColourKey colour) {
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 5);
+    column->set_hexpand(true);
+    column->append(widgets::label(title, {"caption", "bold", widgets::tint(colour)}, false));
+    auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
+    for (const auto& face : faces) cards->append(widgets::playingCard(face, false));
+    column->append(*cards);
+    return *column;
+  }
+
+  std::function<void(const std::string&)> toggle_;
+  std::string boundId_;
+  Gtk::Box content_{Gtk::Orientation::VERTICAL, 10};
+  Gtk::Button header_;
+  Gtk::Box line_{Gtk::Orientation::HORIZONTAL, 10};
+  Gtk::Label badge_;
+  Gtk::Box titles_{Gtk::Orientation::VERTICAL, 3};
+  Gtk::Label table_;
+  Gtk::Label observed_;
+  Gtk::Label points_;
+  Gtk::Image chevron_;
+  Gtk::Box hands_{Gtk::Orientation::HORIZONTAL, 12};
+  Gtk::Label round_;
 };
 
 }  // namespace
@@ -25,7 +118,11 @@ struct RowWidgets {
 BaccaratHistoryPage::BaccaratHistoryPage(Actions actions)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 10),
       actions_(std::move(actions)),
-      retry_(JixActionButtonStyle{.tint = JixColourKey::gold, .prominent = false, .compact = true}),
+      saveWarning_(widgets::iconLabel("exclamationmark.triangle.fill", BaccaratHistoryPageState::kSaveWarning,
+                                      {"caption", "jix-tint-orange"})),
+      retry_(JixActionButtonStyle{.prominent = false, .compact = true}),
+      review_(widgets::iconLabel("exclamationmark.triangle.fill", BaccaratHistoryPageState::kReviewWarning,
+                                 {"caption", "jix-tint-orange"})),
       rows_(Gtk::StringList::create({})),
       more_(JixActionButtonStyle{.prominent = false, .compact = true}) {
   set_name("baccarat-history");
@@ -43,18 +140,19 @@ BaccaratHistoryPage::BaccaratHistoryPage(Actions actions)
   notice_.set_name(BaccaratHistoryPageState::kNoticeId);
   noticeText_.set_xalign(0);
   noticeText_.set_wrap(true);
-  noticeText_.set_hexpand(true);
   noticeText_.add_css_class("caption");
+  noticeText_.add_css_class("jix-secondary");
   notice_.append(noticeText_);
-  retry_.set_label("重試");
+  saveWarning_.set_visible(false);
+  notice_.append(saveWarning_);
+  retry_.set_label(BaccaratHistoryPageState::kRetryTitle);
   retry_.set_name(BaccaratHistoryPageState::kRetryId);
+  retry_.set_halign(Gtk::Align::START);
   retry_.signal_clicked().connect([this] { actions_.retry(); });
   notice_.append(retry_);
+  review_.set_name(BaccaratHistoryPageState::kReviewId);
+  notice_.append(review_);
   append(notice_);
-  review_.set_xalign(0);
-  review_.add_css_class("caption");
-  review_.add_css_class(JixTheme::tintClass(JixColourKey::gold));
-  append(review_);
 
   countLine_.set_name(BaccaratHistoryPageState::kCountId);
   countLine_.set_xalign(0);
@@ -63,33 +161,15 @@ BaccaratHistoryPage::BaccaratHistoryPage(Actions actions)
   append(countLine_);
 
   auto factory = Gtk::SignalListItemFactory::create();
-  factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
-    row->add_css_class("jix-baccarat-history-row");
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
-    auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
-    titles->set_hexpand(true);
-    titles->append(widgets::label("", {"mono"}, false));
-    titles->append(widgets::label("", {"caption", "jix-secondary"}, false));
-    auto& winner = widgets::label("", {"headline"}, false);
-    auto& points = widgets::label("", {"caption", "jix-secondary", "mono"}, false);
-    line->append(*titles);
-    line->append(points);
-    line->append(winner);
-    row->append(*line);
-    auto& detail = widgets::label("", {"caption", "jix-secondary", "mono"});
-    row->append(detail);
-    item->set_child(*row);
+  factory->signal_setup().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+    item->set_activatable(false);
+    item->set_child(*Gtk::make_managed<HistoryRowWidget>([this](const std::string& id) { actions_.toggleRow(id); }));
   });
   factory->signal_bind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) { bindRow(item); });
   list_.set_factory(factory);
   list_.set_model(Gtk::NoSelection::create(rows_));
   list_.set_name(BaccaratHistoryPageState::kListId);
   list_.add_css_class("jix-baccarat-history-list");
-  list_.set_single_click_activate(true);
-  list_.signal_activate().connect([this](guint position) {
-    if (position < shownRecords_.size()) actions_.toggleRow(shownRecords_[position].id());
-  });
   scroller_.set_child(list_);
   scroller_.set_vexpand(true);
   scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
@@ -97,6 +177,13 @@ BaccaratHistoryPage::BaccaratHistoryPage(Actions actions)
 
   more_.set_name(BaccaratHistoryPageState::kMoreId);
   more_.set_hexpand(true);
+  more_.set_size_request(-1, 44);
+  moreContent_.set_halign(Gtk::Align::CENTER);
+  moreContent_.append(moreTitle_);
+  gtk::setSymbol(moreIcon_, "chevron.down");
+  gtk::hideFromAccessibility(moreIcon_);
+  moreContent_.append(moreIcon_);
+  more_.set_child(moreContent_);
   more_.signal_clicked().connect([this] { actions_.showMore(); });
   append(more_);
   empty_.add_css_class("jix-secondary");
@@ -107,24 +194,9 @@ BaccaratHistoryPage::BaccaratHistoryPage(Actions actions)
 
 void BaccaratHistoryPage::bindRow(const Glib::RefPtr<Gtk::ListItem>& item) {
   const guint position = item->get_position();
-  auto* row = dynamic_cast<Gtk::Box*>(item->get_child());
+  auto* row = dynamic_cast<HistoryRowWidget*>(item->get_child());
   if (row == nullptr || position >= shownRecords_.size()) return;
-  const BaccaratHistoryRowState state = BaccaratHistoryRowState::make(shownRecords_[position], expandedID_);
-  auto* line = dynamic_cast<Gtk::Box*>(row->get_first_child());
-  auto* titles = dynamic_cast<Gtk::Box*>(line->get_first_child());
-  auto* heading = dynamic_cast<Gtk::Label*>(titles->get_first_child());
-  auto* observed = dynamic_cast<Gtk::Label*>(heading->get_next_sibling());
-  auto* points = dynamic_cast<Gtk::Label*>(titles->get_next_sibling());
-  auto* winner = dynamic_cast<Gtk::Label*>(points->get_next_sibling());
-  auto* detail = dynamic_cast<Gtk::Label*>(line->get_next_sibling());
-  heading->set_text(gtk::toUstring(state.heading));
-  observed->set_text(gtk::toUstring(state.observed));
-  points->set_text(gtk::toUstring(state.points));
-  winner->set_text(gtk::toUstring(state.winnerTitle));
-  gtk::setCssClasses(*winner, {"headline", JixTheme::tintClass(state.winnerColour)});
-  detail->set_text(gtk::toUstring(state.detail));
-  detail->set_visible(state.expanded);
-  row->set_name("baccarat-history-row-" + state.id);
+  row->bind(BaccaratHistoryRowState::make(shownRecords_[position], expandedID_));
 }
 
 void BaccaratHistoryPage::render(const BaccaratHistoryPageState& state, const std::vector<T9BaccaratRound>& records,
@@ -135,14 +207,14 @@ void BaccaratHistoryPage::render(const BaccaratHistoryPageState& state, const st
     guide_.append(widgets::guideHistory(state.guideHistory));
   }
   count_.set_text(gtk::toUstring(state.recordCount));
-  noticeText_.set_text(gtk::toUstring(state.storageNotice));
-  retry_.set_visible(state.showsRetry);
-  review_.set_visible(state.reviewNotice.has_value());
-  review_.set_text(gtk::toUstring(state.reviewNotice.value_or("")));
+  noticeText_.set_text(gtk::toUstring(state.notice.text));
+  saveWarning_.set_visible(state.notice.showsSaveWarning);
+  retry_.set_visible(state.notice.showsSaveWarning);
+  review_.set_visible(state.notice.showsReview);
   countLine_.set_visible(state.countLine.has_value());
   countLine_.set_text(gtk::toUstring(state.countLine.value_or("")));
   more_.set_visible(state.moreTitle.has_value());
-  more_.set_label(gtk::toUstring(state.moreTitle.value_or("")));
+  moreTitle_.set_text(gtk::toUstring(state.moreTitle.value_or("")));
   empty_.set_visible(state.emptyText.has_value());
   empty_.set_text(gtk::toUstring(state.emptyText.value_or("")));
   scroller_.set_visible(state.visible > 0);

@@ -7,6 +7,7 @@
 
 #include <giomm/liststore.h>
 #include <gtkmm/box.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/listview.h>
@@ -45,15 +46,19 @@ class BaccaratHistoryPage : public Gtk::Box {
   std::optional<BaccaratGuideHistoryState> shownGuide_;
   Gtk::Box heading_{Gtk::Orientation::HORIZONTAL, 8};
   Gtk::Label count_;
-  Gtk::Box notice_{Gtk::Orientation::HORIZONTAL, 8};
+  Gtk::Box notice_{Gtk::Orientation::VERTICAL, 8};
   Gtk::Label noticeText_;
+  Gtk::Box& saveWarning_;
   JixActionButton retry_;
-  Gtk::Label review_;
+  Gtk::Box& review_;
   Gtk::Label countLine_;
   Gtk::ScrolledWindow scroller_;
   Glib::RefPtr<Gtk::StringList> rows_;
   Gtk::ListView list_;
   JixActionButton more_;
+  Gtk::Box moreContent_{Gtk::Orientation::HORIZONTAL, 6};
+  Gtk::Label moreTitle_;
+  Gtk::Image moreIcon_;
   Gtk::Label empty_;
 
   // What the bound rows read: the shown records and the expanded id.

@@ -30,15 +30,17 @@ Gtk::Widget& hand(const BaccaratHandState& state) {
 
 }  // namespace
 
-BaccaratLivePage::BaccaratLivePage(BaccaratStore& store, Actions actions)
+BaccaratLivePage::BaccaratLivePage(BaccaratStore& store, Actions actions, BaccaratGuideLayout guideLayout)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 12),
       actions_(std::move(actions)),
-      guide_(store, BaccaratGuideCard::Actions{
-                        .beginObservation = [this] { actions_.beginObservation(); },
-                        .pickStrategy = [this](JixBaccaratPlanStrategy strategy) { actions_.pickStrategy(strategy); },
-                        .openRadar = [this] { actions_.requestPage(1); },
-                        .openPlan = [this] { actions_.requestPage(4); },
-                    }) {
+      guide_(store,
+             BaccaratGuideCard::Actions{
+                 .beginObservation = [this] { actions_.beginObservation(); },
+                 .pickStrategy = [this](JixBaccaratPlanStrategy strategy) { actions_.pickStrategy(strategy); },
+                 .openRadar = [this] { actions_.requestPage(1); },
+                 .openPlan = [this] { actions_.requestPage(4); },
+             },
+             guideLayout) {
   set_name("baccarat-live-table");
   add_css_class("jix-baccarat-page");
 }

@@ -22,7 +22,7 @@ class BaccaratLivePage : public Gtk::Box {
     std::function<void(JixBaccaratPlanStrategy)> pickStrategy;
   };
 
-  BaccaratLivePage(BaccaratStore& store, Actions actions);
+  BaccaratLivePage(BaccaratStore& store, Actions actions, BaccaratGuideLayout guideLayout = BaccaratGuideLayout::full);
   ~BaccaratLivePage() override;
   BaccaratLivePage(const BaccaratLivePage&) = delete;
   BaccaratLivePage& operator=(const BaccaratLivePage&) = delete;

@@ -45,16 +45,16 @@ BaccaratCardFace BaccaratCardFace::make(const std::string& code) {
 
 BaccaratRoundCardsState BaccaratRoundCardsState::make(const T9BaccaratTable& table, bool fresh) {
   BaccaratRoundCardsState state;
-  state.heading = "本局牌面 " + table.roundID;
-  const bool showing = table.status == 107 || table.status == 110;
-  if (table.needsReview) {
-    state.reason = "結果待核對";
-  } else if (!fresh) {
-    state.reason = "本桌資料待更新";
-  } else if (!showing) {
+  state.roundLine = "局號 " + table.roundID;
+  const bool published = table.status == 107 || table.status == 110;
+  if (!fresh) {
+    state.reason = "資料待更新";
+  } else if (table.needsReview) {
+    state.reason = "牌面待核對";
+  } else if (!published) {
     state.reason = "等待本局開牌";
   } else if (!table.result || !table.result->valid()) {
-    state.reason = "本局牌面待確認";
+    state.reason = "此桌未提供完整牌面";
   } else {
     state.presentable = true;
     for (const auto& code : table.result->playerCards) state.player.push_back(BaccaratCardFace::make(code));
@@ -63,6 +63,31 @@ BaccaratRoundCardsState BaccaratRoundCardsState::make(const T9BaccaratTable& tab
     state.bankerPoints = table.result->bankerPoints;
   }
   return state;
+}
+
+std::optional<std::string> BaccaratSignalBoardState::observedSide() const {
+  if (side == "player" || side == "banker") return side;
+  return std::nullopt;
+}
+
+std::string BaccaratSignalBoardState::headline() const { return observedSide() ? kSignal : kNoSignal; }
+
+namespace {
+
+BaccaratSignalBoardState::Tile signalTile(const std::optional<std::string>& observed, const char* title,
+                                          const char* side, JixColourKey colour) {
+  const bool active = observed == side;
+  return {title, colour, active, active ? "觀察方向" : "—", active ? std::string(title) + "，牌路觀察方向" : title};
+}
+
+}  // namespace
+
+BaccaratSignalBoardState::Tile BaccaratSignalBoardState::player() const {
+  return signalTile(observedSide(), "閒", "player", JixColourKey::blue);
+}
+
+BaccaratSignalBoardState::Tile BaccaratSignalBoardState::banker() const {
+  return signalTile(observedSide(), "莊", "banker", JixColourKey::pink);
 }
 
 BaccaratCandidateButtonState BaccaratCandidateButtonState::make(const Inputs& inputs) {

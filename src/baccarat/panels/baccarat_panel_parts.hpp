@@ -45,6 +45,8 @@ struct BaccaratCardFace {
   friend bool operator==(const BaccaratCardFace&, const BaccaratCardFace&) = default;
 
   [[nodiscard]] static BaccaratCardFace make(const std::string& code);
+  // What a screen reader says for the face: the suit symbol, then the rank ("♥A").
+  [[nodiscard]] std::string accessibilityLabel() const { return suit + rank; }
 };
 
 // The cards of a table's current round, or why they are not shown.
@@ -52,8 +54,10 @@ struct BaccaratRoundCardsState {
   static constexpr const char* kId = "baccarat-round-cards";
   static constexpr const char* kUnavailableId = "baccarat-round-cards-unavailable";
 
+  static constexpr const char* kHeading = "本局牌面";
+
   bool presentable = false;
-  std::string heading;  // "本局牌面" and the round id
+  std::string roundLine;  // "局號 " + the round id, beside the heading
   std::vector<BaccaratCardFace> player;
   std::vector<BaccaratCardFace> banker;
   std::int64_t playerPoints = 0;
@@ -61,7 +65,8 @@ struct BaccaratRoundCardsState {
   std::string reason;  // when not presentable
   friend bool operator==(const BaccaratRoundCardsState&, const BaccaratRoundCardsState&) = default;
 
-  // Presentable: a valid result at status 107 or 110 of a fresh table.
+  // Presentable: a valid result at status 107 or 110 of a fresh table that needs no review. A
+  // stale or doubtful table never shows cards, even when it carries a valid result.
   [[nodiscard]] static BaccaratRoundCardsState make(const T9BaccaratTable& table, bool fresh);
 };
 
@@ -70,9 +75,27 @@ struct BaccaratSignalBoardState {
   static constexpr const char* kId = "baccarat-signal-board";
   static constexpr const char* kTitle = "牌路觀察";
   static constexpr const char* kNoSignal = "暫無訊號";
+  static constexpr const char* kSignal = "依歷史牌型";
 
-  std::optional<std::string> side;  // "banker" or "player"
+  // One of the two tiles, the player's first.
+  struct Tile {
+    std::string title;    // "閒" or "莊"
+    JixColourKey colour;  // the tile's ink and fill while active
+    bool active = false;
+    std::string caption;             // "觀察方向" while active, else an em dash
+    std::string accessibilityLabel;  // the title, with "，牌路觀察方向" while active
+    friend bool operator==(const Tile&, const Tile&) = default;
+  };
+
+  std::optional<std::string> side;  // the side the pattern points to next, as the road gave it
   friend bool operator==(const BaccaratSignalBoardState&, const BaccaratSignalBoardState&) = default;
+
+  // `side` when it names the player or the banker; a tie or any other text marks no tile.
+  [[nodiscard]] std::optional<std::string> observedSide() const;
+  // "依歷史牌型" while a side is marked, else "暫無訊號".
+  [[nodiscard]] std::string headline() const;
+  [[nodiscard]] Tile player() const;
+  [[nodiscard]] Tile banker() const;
 };
 
 // The button that picks a table as the radar's candidate.
@@ -96,7 +119,7 @@ struct BaccaratCandidateButtonState {
     bool testMode = false;
     bool blocked = false;
     bool current = false;
-    std::optional<std::string> identifier;
+    std::optional<std::string> identifier{};
   };
   [[nodiscard]] static BaccaratCandidateButtonState make(const Inputs& inputs);
   // The inputs the panel gives a table's button, read from the store at `now`.

@@ -72,30 +72,48 @@ Gtk::Widget& playingCard(const BaccaratCardFace& face, bool compact) {
   if (face.red) card->add_css_class("red");
   auto& rank = label(face.rank, {"rank"}, false);
   auto& suit = label(face.suit, {"suit"}, false);
+  // The pair sits in the middle of the fixed face: the rank leans down, the suit up.
   rank.set_halign(Gtk::Align::CENTER);
+  rank.set_vexpand(true);
+  rank.set_valign(Gtk::Align::END);
   suit.set_halign(Gtk::Align::CENTER);
+  suit.set_vexpand(true);
+  suit.set_valign(Gtk::Align::START);
   card->append(rank);
   card->append(suit);
-  card->set_size_request(compact ? 28 : 40, compact ? 38 : 54);
-  gtk::setAccessibleLabel(*card, face.code);
+  card->set_valign(Gtk::Align::START);
+  card->set_halign(Gtk::Align::START);
+  card->set_size_request(compact ? 24 : 28, compact ? 36 : 43);
+  gtk::setAccessibleLabel(*card, face.accessibilityLabel());
   return *card;
 }
 
 Gtk::Widget& roundCards(const BaccaratRoundCardsState& state) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
+  box->set_hexpand(true);
+  auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+  heading->append(label(BaccaratRoundCardsState::kHeading, {"caption", "bold"}, false));
+  heading->append(spacer());
+  auto& round = label(state.roundLine, {"caption-2", "mono", "jix-secondary"}, false);
+  round.set_ellipsize(Pango::EllipsizeMode::END);
+  heading->append(round);
+  box->append(*heading);
   if (!state.presentable) {
-    box->set_name(BaccaratRoundCardsState::kUnavailableId);
-    box->append(iconLabel("clock", state.reason, {"caption", "jix-secondary"}));
+    auto& reason = label(state.reason, {"caption", "jix-secondary"});
+    reason.set_name(BaccaratRoundCardsState::kUnavailableId);
+    box->append(reason);
     return *box;
   }
-  box->set_name(BaccaratRoundCardsState::kId);
-  box->append(label(state.heading, {"caption", "jix-secondary", "mono"}));
-  auto* hands = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 14);
+  auto* hands = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+  hands->set_name(BaccaratRoundCardsState::kId);
+  hands->set_homogeneous(true);
   const auto side = [&](const char* title, const std::vector<BaccaratCardFace>& faces, std::int64_t points,
                         JixColourKey colour) {
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
-    column->append(label(std::string(title) + " " + platform::text::formatInt(points) + " 點",
-                         {"caption", "bold", tint(colour)}, false));
+    auto* titleRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 3);
+    titleRow->append(label(title, {"caption", "bold", tint(colour)}, false));
+    titleRow->append(label(platform::text::formatInt(points) + " 點", {"caption", "bold"}, false));
+    column->append(*titleRow);
     auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 3);
     for (const auto& face : faces) cards->append(playingCard(face, true));
     column->append(*cards);
@@ -108,18 +126,41 @@ Gtk::Widget& roundCards(const BaccaratRoundCardsState& state) {
 }
 
 Gtk::Widget& signalBoard(const BaccaratSignalBoardState& state) {
-  auto* board = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+  auto* board = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 5);
   board->set_name(BaccaratSignalBoardState::kId);
   board->add_css_class("jix-baccarat-signal");
-  board->append(label(BaccaratSignalBoardState::kTitle, {"caption", "jix-secondary"}, false));
-  const auto tile = [&](const char* title, const char* side, JixColourKey colour) {
-    auto& text = label(title, {"tile", tint(colour)}, false);
-    if (state.side == side) text.add_css_class("marked");
-    board->append(text);
-  };
-  tile("莊", "banker", JixColourKey::pink);
-  tile("閒", "player", JixColourKey::blue);
-  if (!state.side) board->append(label(BaccaratSignalBoardState::kNoSignal, {"caption", "jix-secondary"}, false));
+  board->set_hexpand(true);
+  auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+  heading->append(label(BaccaratSignalBoardState::kTitle, {"caption", "bold", tint(JixColourKey::accent)}, false));
+  heading->append(spacer());
+  heading->append(label(state.headline(), {"caption-2", "jix-secondary"}, false));
+  board->append(*heading);
+  auto* tiles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 7);
+  tiles->set_homogeneous(true);
+  for (const BaccaratSignalBoardState::Tile& data : {state.player(), state.banker()}) {
+    auto* tile = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
+    tile->add_css_class("jix-baccarat-signal-tile");
+    tile->add_css_class("tile-" + tint(data.colour));
+    if (data.active) tile->add_css_class("active");
+    tile->set_size_request(-1, 58);
+    tile->set_hexpand(true);
+    const std::string ink = data.active ? tint(data.colour) : "inactive";
+    auto& title = label(data.title, {"tile-title", ink}, false);
+    auto& caption = label(data.caption, {"caption-2", "bold", ink}, false);
+    for (Gtk::Label* text : {&title, &caption}) text->set_halign(Gtk::Align::CENTER);
+    title.set_vexpand(true);
+    title.set_valign(Gtk::Align::END);
+    caption.set_vexpand(true);
+    caption.set_valign(Gtk::Align::START);
+    tile->append(title);
+    tile->append(caption);
+    // One element for a screen reader: the tile says its side and whether it is marked.
+    gtk::setAccessibleLabel(*tile, data.accessibilityLabel);
+    gtk::hideFromAccessibility(title);
+    gtk::hideFromAccessibility(caption);
+    tiles->append(*tile);
+  }
+  board->append(*tiles);
   return *board;
 }
 
@@ -196,6 +237,9 @@ Gtk::Widget& candidateButton(const BaccaratCandidateButtonState& state, std::fun
   button->set_sensitive(state.enabled);
   gtk::setAccessibleLabel(*button, state.accessibilityLabel);
   button->set_tooltip_text(gtk::toUstring(state.accessibilityHint));
+  // A screen reader reads the hint as the button's description; the tooltip shows it to the eye.
+  gtk_accessible_update_property(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                 state.accessibilityHint.c_str(), -1);
   button->signal_clicked().connect(std::move(action));
   box->append(*button);
   if (state.explanation) box->append(label(*state.explanation, {"caption", "jix-secondary"}));

@@ -10,6 +10,14 @@
 
 namespace jix::baccarat {
 
+// The table the user last confirmed from the radar, with the pattern it showed at that moment:
+// stored as the candidate, or the table a started switch moves the game to.
+struct BaccaratFollowedPattern {
+  BaccaratRadarCandidate candidate;
+  bool switched = false;
+  friend bool operator==(const BaccaratFollowedPattern&, const BaccaratFollowedPattern&) = default;
+};
+
 // What the baccarat panel remembers for its pages while it lives: the pending candidate, the last
 // feedback sentence, the radar's toggles and chosen table, the history's paging and the road
 // filter (the one value that is also persisted).
@@ -27,6 +35,9 @@ struct BaccaratPanelState {
   std::optional<std::string> expandedHistoryID;
   BaccaratPrioritySelection prioritySelection;
   std::string roadFilterRaw = "all";
+  // Set by each successful confirmation, cleared with the candidate; the radar offers
+  // "重新找桌" while its recommendation differs from it.
+  std::optional<BaccaratFollowedPattern> followed;
 
   // The stored filter text, or `all` when it names no filter.
   [[nodiscard]] BaccaratRoadFilter roadFilter() const {

@@ -87,6 +87,16 @@ std::vector<std::int64_t> BaccaratRadarPageModel::ids(const std::vector<Baccarat
   return result;
 }
 
+bool BaccaratRadarPageModel::recommendationChanged(const BaccaratStore& store,
+                                                   const std::optional<BaccaratFollowedPattern>& followed,
+                                                   std::int64_t tableID, BaccaratRoadFilter filter,
+                                                   const std::optional<BaccaratRoadMatch>& match) {
+  if (!followed) return false;
+  const BaccaratRadarCandidate& then = followed->candidate;
+  if (!followed->switched && store.confirmedCandidateID() != then.tableID) return false;
+  return then.tableID != tableID || then.filter != filter || then.match != match;
+}
+
 std::string BaccaratRadarPageModel::emptyText(const BaccaratStore& store, BaccaratRoadFilter filter) {
   if (store.connected()) {
     return "目前沒有符合" + std::string(filter == BaccaratRoadFilter::all ? "條件" : title(filter)) + "的桌台";
@@ -192,8 +202,13 @@ BaccaratRadarPageState BaccaratRadarPageModel::build(const BaccaratStore& store,
       panel.roundCards = BaccaratRoundCardsState::make(selected->table, selected->fresh);
       if (!layout.compactTables) panel.stageLine = "目前" + selected->table.stage() + "・依歷史牌型排列，不代表勝率";
       panel.candidate = BaccaratCandidateButtonState::forTable(store, selected->id(), true, video, now);
-      panel.showsNext = best.size() >= 2;
-      panel.nextTitle = "換一個推薦桌";
+      if (recommendationChanged(store, state.followed, selected->id(), filter, match)) {
+        panel.showsNext = true;
+        panel.nextTitle = "重新找桌";
+      } else {
+        panel.showsNext = best.size() >= 2;
+        panel.nextTitle = "換一個推薦桌";
+      }
       page.priority = std::move(panel);
     }
   } else if (hasSelection) {

@@ -105,6 +105,8 @@ struct BaccaratPriorityPanelState {
   BaccaratRoundCardsState roundCards;
   std::optional<std::string> stageLine;  // absent on compact tables
   std::optional<BaccaratCandidateButtonState> candidate;
+  // One advancing button: "重新找桌" while the recommendation differs from the last confirmed
+  // pattern, otherwise "換一個推薦桌" when a second table is ranked.
   bool showsNext = false;
   std::string nextTitle;
   bool nextEnabled = true;
@@ -177,6 +179,13 @@ struct BaccaratRadarPageModel {
   [[nodiscard]] static BaccaratRadarCardState card(const BaccaratStore& store, const BaccaratRadarReading& reading,
                                                    BaccaratRoadFilter filter, bool priority, bool compact, bool video,
                                                    std::int64_t now);
+  // Whether the radar's recommendation — `tableID` showing `match` under `filter` — differs from
+  // the pattern the followed table showed when it was last confirmed. A stored candidate counts
+  // as followed only while the store still holds it.
+  [[nodiscard]] static bool recommendationChanged(const BaccaratStore& store,
+                                                  const std::optional<BaccaratFollowedPattern>& followed,
+                                                  std::int64_t tableID, BaccaratRoadFilter filter,
+                                                  const std::optional<BaccaratRoadMatch>& match);
   // The empty list's explanation.
   [[nodiscard]] static std::string emptyText(const BaccaratStore& store, BaccaratRoadFilter filter);
 };

@@ -129,6 +129,7 @@ TEST_F(BaccaratDockContentModelTest, InStageSwitchModeAConfirmedPickStartsTheSwi
   EXPECT_EQ(panel->state().feedback, "桌況或連線已更新，請重新確認。");
   EXPECT_EQ(started, 0);
   EXPECT_EQ(fixture.store().guideFocusRequest(), focus) << "no focus request for a refused switch";
+  EXPECT_FALSE(panel->state().followed) << "a refused switch follows nothing";
 
   navigate = true;
   panel->pick(11);
@@ -137,6 +138,9 @@ TEST_F(BaccaratDockContentModelTest, InStageSwitchModeAConfirmedPickStartsTheSwi
   EXPECT_EQ(started, 1);
   EXPECT_NE(fixture.store().guideFocusRequest(), focus);
   EXPECT_EQ(navigations, 2);
+  ASSERT_TRUE(panel->state().followed);
+  EXPECT_TRUE(panel->state().followed->switched);
+  EXPECT_EQ(panel->state().followed->candidate.tableID, 11);
 
   // The game moved to the table while the sheet was open: nothing to switch.
   panel->pick(13);

@@ -9,6 +9,8 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
+#include <gtkmm/expander.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,68 @@ TEST_F(BaccaratDockContentViewTest, TheHistoryPageListsRecordsInARecyclingList) 
   content_->renderNow();
   EXPECT_EQ(page->rowCount(), 120u);
   EXPECT_FALSE(find("baccarat-history-more")->get_visible());
+}
+
+TEST_F(BaccaratDockContentViewTest, AHistoryRowOpensToItsCardFacesAndClosesAgain) {
+  ASSERT_TRUE(fixture_.recordRounds(3));  // with the fixture's own result, 4 records
+  show(2, {}, 700, 1000);
+  shoot("history-rows");
+  const std::string id = "baccarat-history-row-7:5002";
+  Gtk::Widget* header = find(id);
+  ASSERT_NE(header, nullptr);
+  Gtk::Widget* row = header->get_parent()->get_parent();
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(contains(test::shownTexts(*row), "閒 5 : 莊 9")) << "a banker win of the fixture: 5 against 9";
+  EXPECT_TRUE(contains(test::shownTexts(*row), "莊")) << "the winner badge";
+  EXPECT_FALSE(contains(test::shownTexts(*row), "局號 5002")) << "a closed row hides its round";
+
+  click(header);
+  content_->renderNow();
+  test::iterateFor(100);
+  EXPECT_EQ(model_->state().expandedHistoryID, "7:5002");
+  header = find(id);
+  ASSERT_NE(header, nullptr);
+  row = header->get_parent()->get_parent();
+  const auto open = test::shownTexts(*row);
+  EXPECT_TRUE(contains(open, "局號 5002"));
+  EXPECT_EQ(std::count(open.begin(), open.end(), "♣"), 4) << "two faces a hand, all clubs in the fixture";
+  shoot("history-row-open");
+
+  click(header);
+  content_->renderNow();
+  EXPECT_FALSE(model_->state().expandedHistoryID);
+}
+
+TEST_F(BaccaratDockContentViewTest, ANarrowDockShowsTheCompactGuideCard) {
+  show(0, {.showsRadarHeading = true, .compactTables = true, .narrowDock = true}, 460, 900);
+  ASSERT_NE(find("baccarat-guide-card"), nullptr);
+  ASSERT_NE(find("baccarat-guide-details"), nullptr);
+  const auto texts = test::shownTexts(*find("baccarat-guide-card"));
+  EXPECT_TRUE(contains(texts, "7 桌 · 本局觀察"));
+  EXPECT_FALSE(contains(texts, "實戰副駕")) << "the full card's header stays out";
+  auto* details = dynamic_cast<Gtk::Expander*>(find("baccarat-guide-details"));
+  ASSERT_NE(details, nullptr);
+  EXPECT_FALSE(details->get_expanded());
+  details->set_expanded(true);
+  shoot("guide-card-compact");
+  EXPECT_TRUE(contains(test::shownTexts(*find("baccarat-guide-card")), "注額與止損"));
+}
+
+TEST_F(BaccaratDockContentViewTest, AGuideFocusRequestScrollsTheLivePageBackToTheGuideCard) {
+  show(0, {}, 700, 420);
+  auto* scroller =
+      dynamic_cast<Gtk::ScrolledWindow*>(find("baccarat-guide-card")->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+  ASSERT_NE(scroller, nullptr);
+  const auto adjustment = scroller->get_vadjustment();
+  ASSERT_GT(adjustment->get_upper(), adjustment->get_page_size() + 100) << "the live page is taller than the window";
+  adjustment->set_value(100);
+  content_->renderNow();
+  ASSERT_EQ(adjustment->get_value(), 100) << "an ordinary redraw keeps the reader's place";
+
+  fixture_.store().requestGuideFocus();
+  content_->renderNow();
+  EXPECT_EQ(scroller->get_vadjustment()->get_value(), 0);
+  EXPECT_NE(find("baccarat-guide-card"), nullptr);
 }
 
 TEST_F(BaccaratDockContentViewTest, TheAnalysisPageShowsItsSectionsAndTheRankChart) {

@@ -52,6 +52,9 @@ TEST(BaccaratGuideCardModelTest, StakeAndNetTextsAlwaysSayWhatTheyAre) {
   EXPECT_EQ(BaccaratGuideCardModel::stakeLine(std::nullopt, true), "僅方向觀察");
   EXPECT_EQ(BaccaratGuideCardModel::stakeLine(2'500, true), "本局提示單注 25.00");
   EXPECT_EQ(BaccaratGuideCardModel::stakeLine(2'500, false), "原提示單注 25.00");
+  EXPECT_EQ(BaccaratGuideCardModel::stakeLine(2'500, true, BaccaratGuideLayout::compact), "提示單注 25.00");
+  EXPECT_EQ(BaccaratGuideCardModel::stakeLine(2'500, false, BaccaratGuideLayout::compact), "原提示單注 25.00");
+  EXPECT_EQ(BaccaratGuideCardModel::stakeLine(std::nullopt, true, BaccaratGuideLayout::compact), "僅方向觀察");
   EXPECT_EQ(BaccaratGuideCardModel::netText(0), "本次餘額變動 +0.00");
   EXPECT_EQ(BaccaratGuideCardModel::netText(-1'250), "本次餘額變動 -12.50");
 }
@@ -85,10 +88,38 @@ TEST(BaccaratGuideCardModelTest, AStartedPlanShowsItsFixedHintStepsAndProgress) 
     EXPECT_EQ(card.steps[index].done, stepsDone[index]) << card.steps[index].title;
   }
 
+  EXPECT_EQ(card.compactHeader, "7 桌 · 本局觀察");
+  EXPECT_EQ(card.compactStakeLine, "提示單注 10.00");
+  EXPECT_EQ(card.compactRoundLine, "局號 1001 · 平注莊家") << "the compact details name the hint's stored strategy";
+
   ASSERT_TRUE(fixture.table("1001", 107, test::playerWin()));
   card = BaccaratGuideCardModel::build(fixture.store());
   EXPECT_EQ(card.status, "提示方向未符");
   EXPECT_TRUE(card.steps[3].done);
+}
+
+TEST(BaccaratGuideCardModelTest, TheCompactStartButtonOnlyOffersANewWatch) {
+  test::BaccaratPlanFixture fixture;
+  BaccaratGuideCardState card = BaccaratGuideCardModel::build(fixture.store());
+  EXPECT_EQ(card.compactHeader, "本局觀察");
+  EXPECT_FALSE(card.compactStartTitle) << "nothing to start while disconnected";
+
+  ASSERT_TRUE(fixture.openTable());
+  card = BaccaratGuideCardModel::build(fixture.store());
+  ASSERT_FALSE(card.hasEntry);
+  EXPECT_EQ(card.startTitle, "開始觀察本局");
+  EXPECT_EQ(card.compactStartTitle, "開始觀察本局");
+
+  // A plan that follows the banker locks a hint for the open round; stopping the plan stops the
+  // watch but keeps the entry, and only the full card offers to resume it.
+  ASSERT_TRUE(fixture.store().startBudget(
+      test::BaccaratPlanFixture::plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker, 1'000)));
+  ASSERT_TRUE(fixture.store().currentGuideEntry());
+  fixture.store().stopBudget();
+  card = BaccaratGuideCardModel::build(fixture.store());
+  ASSERT_TRUE(card.hasEntry);
+  EXPECT_EQ(card.startTitle, "繼續觀察");
+  EXPECT_FALSE(card.compactStartTitle);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/dropdown.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/expander.h>
 #include <gtkmm/togglebutton.h>
 #include <gtkmm/window.h>
 
@@ -87,6 +88,22 @@ TEST_F(BaccaratPlanViewsTest, ThePlanPanelStartsALadderPlanThatTheGuideCardThenF
   ASSERT_NE(find("baccarat-guide-history"), nullptr);
   ASSERT_NE(find("baccarat-guide-history-row-7:1001"), nullptr);
   shoot("guide-history");
+}
+
+TEST_F(BaccaratPlanViewsTest, TheCompactGuideCardShowsTheLockedHintOfARunningPlan) {
+  ASSERT_TRUE(fixture_.store().startBudget(
+      test::BaccaratPlanFixture::plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker, 1'000)));
+  BaccaratPanelViewTest::show(BaccaratDockContentModel::kLivePage, {.narrowDock = true}, 460, 900);
+  auto* details = dynamic_cast<Gtk::Expander*>(find("baccarat-guide-details"));
+  ASSERT_NE(details, nullptr);
+  details->set_expanded(true);
+  shoot("guide-card-compact-hint");
+  const auto texts = test::shownTexts(*find("baccarat-guide-card"));
+  for (const char* text : {"7 桌 · 本局觀察", "觀察中", "莊", "本局已固定", "提示單注 10.00", "局號 1001 · 平注莊家"}) {
+    EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+  }
+  EXPECT_EQ(find("baccarat-guide-start"), nullptr) << "the watch is on";
+  EXPECT_EQ(find("baccarat-guide-strategy"), nullptr) << "a running plan fixes the strategy";
 }
 
 }  // namespace

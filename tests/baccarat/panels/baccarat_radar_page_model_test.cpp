@@ -103,6 +103,45 @@ TEST_F(BaccaratRadarScenarioTest, ABrokenPatternKeepsItsTableAsUnavailableUntilT
   EXPECT_EQ(panel.radarPage().priority->tableID, 13) << "re-finding starts from the best ranked table";
 }
 
+TEST_F(BaccaratRadarScenarioTest, ReFindingIsOfferedOnceTheRecommendationDiffersFromTheConfirmedPattern) {
+  const auto nextTitle = [&] {
+    const BaccaratRadarPageState page = panel.radarPage();
+    return page.priority && page.priority->showsNext ? page.priority->nextTitle : std::string();
+  };
+  EXPECT_EQ(nextTitle(), "換一個推薦桌") << "nothing confirmed yet";
+  panel.pick(11);
+  panel.confirmCandidate();
+  ASSERT_EQ(fixture.store().confirmedCandidateID(), 11);
+  EXPECT_EQ(nextTitle(), "換一個推薦桌") << "the recommendation is the pattern just confirmed";
+
+  // 11's dragon grows by one bead: still recommended, but no longer the pattern confirmed.
+  ASSERT_TRUE(fixture.table(11, "1011", 101, {"banker", "banker", "banker", "banker", "banker"}));
+  ASSERT_EQ(panel.radarPage().priority->tableID, 11);
+  EXPECT_EQ(nextTitle(), "重新找桌");
+  panel.advancePriority();
+  EXPECT_EQ(panel.radarPage().priority->tableID, 13);
+  EXPECT_EQ(nextTitle(), "重新找桌") << "another table is not the followed table's pattern either";
+
+  // Confirming the new recommendation follows it; clearing the candidate follows nothing.
+  panel.pick(13);
+  panel.confirmCandidate();
+  EXPECT_EQ(nextTitle(), "換一個推薦桌");
+  panel.advancePriority();
+  EXPECT_EQ(nextTitle(), "重新找桌");
+  panel.clearCandidate();
+  EXPECT_EQ(nextTitle(), "換一個推薦桌");
+}
+
+TEST_F(BaccaratRadarScenarioTest, AStoredCandidateTheStoreNoLongerHoldsIsNotFollowed) {
+  ASSERT_EQ(panel.radarPage().priority->tableID, 11);
+  panel.pick(11);
+  panel.confirmCandidate();
+  panel.advancePriority();
+  ASSERT_EQ(panel.radarPage().priority->nextTitle, "重新找桌");
+  fixture.store().clearCandidate();
+  EXPECT_EQ(panel.radarPage().priority->nextTitle, "換一個推薦桌");
+}
+
 TEST_F(BaccaratRadarScenarioTest, EmptyListsExplainThemselves) {
   panel.selectFilter(BaccaratRoadFilter::playerHeavy);
   const BaccaratRadarPageState page = panel.radarPage();
