@@ -1,0 +1,170 @@
+// The room scout panel over a fixture scan, at the widths where its grid changes; each state is
+// also saved as a PNG in the build tree (screenshots/room-scout-*.png) for a look.
+#include "slots/pages/room_scout_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gdkmm/display.h>
+#include <glibmm/main.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/window.h>
+
+#include "gtk/jix_style.hpp"
+#include "platform/build_config.hpp"
+#include "platform/manual_scheduler.hpp"
+#include "slots/stores/room_scout_fixture.hpp"
+#include "support/gtk/widget_lookup.hpp"
+#include "support/gtk/window_screenshot.hpp"
+
+namespace jix::slots {
+namespace {
+
+using test::Verdict;
+
+class RoomScoutViewTest : public test::RoomScoutStoreTest {
+ protected:
+  RoomScoutViewTest() {
+    const auto display = Gdk::Display::get_default();
+    Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
+    EXPECT_TRUE(JixStyle::install(display).loaded);
+    view_ = std::make_unique<RoomScoutView>(store_, scheduler_,
+                                            [this](std::string command) { commands_.push_back(std::move(command)); });
+    window_.add_css_class("jix-window");
+    window_.set_child(*view_);
+  }
+  ~RoomScoutViewTest() override {
+    window_.unset_child();
+    view_.reset();
+  }
+
+  // Shows the panel `width` points wide and lets GTK lay it out.
+  void showAt(int width) {
+    window_.set_default_size(width, 900);
+    window_.present();
+    auto context = Glib::MainContext::get_default();
+    const gint64 end = g_get_monotonic_time() + 2'000'000;
+    while (view_->get_width() != width && g_get_monotonic_time() < end) context->iteration(false);
+    ASSERT_EQ(view_->get_width(), width);
+    settle();
+  }
+  // Runs the redraw the store or the width asked for, and the layout after it.
+  void settle() {
+    view_->renderNow();
+    auto context = Glib::MainContext::get_default();
+    const gint64 end = g_get_monotonic_time() + 200'000;
+    while (g_get_monotonic_time() < end) context->iteration(false);
+  }
+  Gtk::Widget* find(const std::string& name) { return jix::test::findWidget(*view_, name); }
+  bool shown(const std::string& name) {
+    for (Gtk::Widget* w = find(name); w != nullptr; w = w->get_parent()) {
+      if (!w->get_visible()) return false;
+      if (w == view_.get()) return true;
+    }
+    return false;
+  }
+  void click(const std::string& name) {
+    Gtk::Widget* widget = find(name);
+    ASSERT_NE(widget, nullptr) << name;
+    g_signal_emit_by_name(widget->gobj(), "clicked");
+    settle();
+  }
+  // The columns of the grid's first row, counted by the cards' left edges.
+  int gridColumns() {
+    auto* grid = dynamic_cast<Gtk::Grid*>(find(RoomScoutPanelState::kGridId));
+    int columns = 0;
+    while (grid && grid->get_child_at(columns, 0) != nullptr) ++columns;
+    return columns;
+  }
+  void shoot(const std::string& name) {
+    const auto folder = std::filesystem::path(build::kBuildDirectory) / "screenshots";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / ("room-scout-" + name + ".png")).string();
+    ASSERT_TRUE(jix::test::saveWindowPng(window_, path)) << path;
+  }
+
+  platform::ManualScheduler scheduler_{clock_};
+  std::unique_ptr<RoomScoutView> view_;
+  Gtk::Window window_;
+  std::vector<std::string> commands_;
+};
+
+TEST_F(RoomScoutViewTest, TheGridHasOneTwoOrThreeColumnsAtTheMeasuredWidth) {
+  scanRooms({"1", "2", "3", "4", "5", "6", "7"}, {91, 92, 93, 94, 95, 96, 97});
+  for (const auto& [width, columns] : {std::pair{579, 1}, {580, 2}, {899, 2}, {900, 3}}) {
+    showAt(width);
+    EXPECT_EQ(gridColumns(), columns) << width;
+    shoot(std::to_string(width));
+  }
+}
+
+TEST_F(RoomScoutViewTest, ScanButtonsSendTheirCommandsToTheClosure) {
+  ASSERT_EQ(take(scan("s1", "scanning", 80, 35)), Verdict::accepted);
+  showAt(700);
+  ASSERT_TRUE(shown(RoomScoutPanelState::kPauseId));
+  EXPECT_EQ(jix::test::shownTexts(*find(RoomScoutPanelState::kPauseId)), std::vector<std::string>{"暫停"});
+  click(RoomScoutPanelState::kPauseId);
+  click(RoomScoutPanelState::kRefreshId);
+  ASSERT_EQ(take(scan("s1", "paused", 80, 35)), Verdict::accepted);
+  settle();
+  EXPECT_EQ(jix::test::shownTexts(*find(RoomScoutPanelState::kPauseId)), std::vector<std::string>{"繼續"});
+  click(RoomScoutPanelState::kPauseId);
+  ASSERT_EQ(take(scan("s1", "partial", 80, 35)), Verdict::accepted);
+  settle();
+  EXPECT_FALSE(shown(RoomScoutPanelState::kPauseId));
+  click(RoomScoutPanelState::kRefreshId);
+  EXPECT_EQ(commands_, (std::vector<std::string>{"pause", "refresh", "resume", "retry"}));
+  shoot("partial");
+}
+
+TEST_F(RoomScoutViewTest, ACandidateIsChosenConfirmedAndTheFieldsEditTheBounds) {
+  scanRooms({"11", "12"}, {90, 110});
+  showAt(900);
+  // Two rooms still take a third of the width each.
+  EXPECT_LT(find("room-choose-11")->get_width(), 300);
+  click("room-choose-12");
+  EXPECT_EQ(store_.selectedRoom(), "12");
+  ASSERT_TRUE(shown(RoomScoutPanelState::kConfirmId));
+  shoot("selected");
+  click(RoomScoutPanelState::kConfirmId);
+  EXPECT_EQ(store_.confirmedRoom(), "12");
+  EXPECT_TRUE(shown(RoomScoutPanelState::kConfirmedId));
+  EXPECT_EQ(jix::test::shownTexts(*find("room-choose-12")), std::vector<std::string>{"已選候選"});
+  shoot("confirmed");
+
+  auto* minimum = dynamic_cast<Gtk::Entry*>(find("room-return-min"));
+  auto* maximum = dynamic_cast<Gtk::Entry*>(find("room-return-max"));
+  ASSERT_NE(minimum, nullptr);
+  ASSERT_NE(maximum, nullptr);
+  minimum->set_text("100");
+  settle();
+  EXPECT_EQ(store_.minimumReturn(), "100");
+  EXPECT_FALSE(shown("room-choose-11"));
+  maximum->set_text("50");
+  settle();
+  EXPECT_FALSE(shown(RoomScoutPanelState::kGridId));
+  ASSERT_TRUE(shown(RoomScoutPanelState::kEmptyId));
+  EXPECT_EQ(jix::test::labelText(find(RoomScoutPanelState::kEmptyId)), "請輸入有效數值，下限不能大於上限。");
+  EXPECT_EQ(jix::test::labelText(find(RoomScoutPanelState::kMatchCountId)), "0 房符合");
+  shoot("invalid-bounds");
+}
+
+TEST_F(RoomScoutViewTest, AnRsgDisplayShowsOnlyTheHeaderAndOneLine) {
+  ASSERT_EQ(takeThor(thorReading()), Verdict::accepted);
+  showAt(700);
+  EXPECT_EQ(jix::test::labelText(find(RoomScoutPanelState::kStatusId)), "即時資訊已同步");
+  EXPECT_FALSE(shown(RoomScoutPanelState::kRefreshId));
+  EXPECT_FALSE(shown(RoomScoutPanelState::kPeriodId));
+  EXPECT_FALSE(shown("room-return-min"));
+  EXPECT_TRUE(jix::test::shownTexts(*view_) ==
+              (std::vector<std::string>{"即時資訊已同步", "此遊戲尚無已核對的房間歷史來源，暫不列入篩選。"}));
+  shoot("thor");
+}
+
+}  // namespace
+}  // namespace jix::slots
