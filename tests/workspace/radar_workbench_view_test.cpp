@@ -5,21 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gdkmm/display.h>
-#include <glibmm/main.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
 #include "app/browser_session_fixture.hpp"
-#include "gtk/jix_style.hpp"
-#include "platform/build_config.hpp"
-#include "support/gtk/widget_lookup.hpp"
-#include "support/gtk/window_screenshot.hpp"
+#include "slots/pages/page_view_support.hpp"
 
 namespace jix {
 namespace {
@@ -27,10 +20,7 @@ namespace {
 class RadarWorkbenchViewTest : public test::BrowserSessionTest {
  protected:
   RadarWorkbenchViewTest() {
-    const auto display = Gdk::Display::get_default();
-    Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
-    EXPECT_TRUE(JixStyle::install(display).loaded);
-    window_.add_css_class("jix-window");
+    test::styleWindow(window_);
     workbench_ = std::make_unique<RadarWorkbench>(
         session(), scheduler_, [this] { ++openedGame_; },
         [this](std::string command) { commands_.push_back(std::move(command)); });
@@ -50,10 +40,8 @@ class RadarWorkbenchViewTest : public test::BrowserSessionTest {
   // room scout panel's columns follow its width) and lays out again.
   void render() {
     workbench_->renderNow();
-    auto context = Glib::MainContext::get_default();
     for (int pass = 0; pass < 2; ++pass) {
-      const gint64 end = g_get_monotonic_time() + 150'000;
-      while (g_get_monotonic_time() < end) context->iteration(false);
+      test::runMainLoop(150'000);
       scheduler_.runUntilIdle();
     }
   }
@@ -64,18 +52,11 @@ class RadarWorkbenchViewTest : public test::BrowserSessionTest {
     return widget ? test::shownTexts(*widget) : std::vector<std::string>{"<none>"};
   }
   void click(const std::string& name) {
-    Gtk::Widget* widget = find(name);
-    ASSERT_NE(widget, nullptr) << name;
-    g_signal_emit_by_name(widget->gobj(), "clicked");
+    test::clickUnder(*workbench_, name);
     render();
   }
   bool lit() { return find(RadarWorkbenchState::kDotId)->has_css_class("live"); }
-  void shoot(const std::string& name) {
-    const auto folder = std::filesystem::path(build::kBuildDirectory) / "screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / ("workbench-" + name + ".png")).string();
-    ASSERT_TRUE(test::saveWindowPng(window_, path)) << path;
-  }
+  void shoot(const std::string& name) { test::saveScreenshot(window_, "workbench-" + name); }
 
   // A room event of the third slot game's scanner, read now.
   platform::json::Value roomEvent(const std::string& kind, platform::json::Value fields) const {

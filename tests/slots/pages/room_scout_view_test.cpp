@@ -4,23 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gdkmm/display.h>
-#include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/grid.h>
-#include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
-#include "gtk/jix_style.hpp"
-#include "platform/build_config.hpp"
 #include "platform/manual_scheduler.hpp"
+#include "slots/pages/page_view_support.hpp"
 #include "slots/stores/room_scout_fixture.hpp"
-#include "support/gtk/widget_lookup.hpp"
-#include "support/gtk/window_screenshot.hpp"
 
 namespace jix::slots {
 namespace {
@@ -30,12 +23,9 @@ using test::Verdict;
 class RoomScoutViewTest : public test::RoomScoutStoreTest {
  protected:
   RoomScoutViewTest() {
-    const auto display = Gdk::Display::get_default();
-    Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
-    EXPECT_TRUE(JixStyle::install(display).loaded);
+    jix::test::styleWindow(window_);
     view_ = std::make_unique<RoomScoutView>(store_, scheduler_,
                                             [this](std::string command) { commands_.push_back(std::move(command)); });
-    window_.add_css_class("jix-window");
     window_.set_child(*view_);
   }
   ~RoomScoutViewTest() override {
@@ -43,50 +33,30 @@ class RoomScoutViewTest : public test::RoomScoutStoreTest {
     view_.reset();
   }
 
-  // Shows the panel `width` points wide and lets GTK lay it out.
+  // Shows the panel `width` points wide and lays it out for that width.
   void showAt(int width) {
-    window_.set_default_size(width, 900);
-    window_.present();
-    auto context = Glib::MainContext::get_default();
-    const gint64 end = g_get_monotonic_time() + 2'000'000;
-    while (view_->get_width() != width && g_get_monotonic_time() < end) context->iteration(false);
-    ASSERT_EQ(view_->get_width(), width);
+    jix::test::showAtWidth(window_, *view_, width, 900);
     settle();
   }
   // Runs the redraw the store or the width asked for, and the layout after it.
   void settle() {
     view_->renderNow();
-    auto context = Glib::MainContext::get_default();
-    const gint64 end = g_get_monotonic_time() + 200'000;
-    while (g_get_monotonic_time() < end) context->iteration(false);
+    jix::test::runMainLoop(200'000);
   }
   Gtk::Widget* find(const std::string& name) { return jix::test::findWidget(*view_, name); }
-  bool shown(const std::string& name) {
-    for (Gtk::Widget* w = find(name); w != nullptr; w = w->get_parent()) {
-      if (!w->get_visible()) return false;
-      if (w == view_.get()) return true;
-    }
-    return false;
-  }
+  bool shown(const std::string& name) { return jix::test::shownUnder(*view_, name); }
   void click(const std::string& name) {
-    Gtk::Widget* widget = find(name);
-    ASSERT_NE(widget, nullptr) << name;
-    g_signal_emit_by_name(widget->gobj(), "clicked");
+    jix::test::clickUnder(*view_, name);
     settle();
   }
-  // The columns of the grid's first row, counted by the cards' left edges.
+  // The columns of the grid's first row.
   int gridColumns() {
     auto* grid = dynamic_cast<Gtk::Grid*>(find(RoomScoutPanelState::kGridId));
     int columns = 0;
     while (grid && grid->get_child_at(columns, 0) != nullptr) ++columns;
     return columns;
   }
-  void shoot(const std::string& name) {
-    const auto folder = std::filesystem::path(build::kBuildDirectory) / "screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / ("room-scout-" + name + ".png")).string();
-    ASSERT_TRUE(jix::test::saveWindowPng(window_, path)) << path;
-  }
+  void shoot(const std::string& name) { jix::test::saveScreenshot(window_, "room-scout-" + name); }
 
   platform::ManualScheduler scheduler_{clock_};
   std::unique_ptr<RoomScoutView> view_;

@@ -4,32 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gdkmm/display.h>
-#include <glibmm/main.h>
-#include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
 #include "app/browser_session_fixture.hpp"
-#include "gtk/jix_style.hpp"
-#include "platform/build_config.hpp"
-#include "support/gtk/widget_lookup.hpp"
-#include "support/gtk/window_screenshot.hpp"
+#include "slots/pages/page_view_support.hpp"
 
 namespace jix::slots {
 namespace {
 
 class RsgGameRadarViewTest : public test::BrowserSessionTest {
  protected:
-  RsgGameRadarViewTest() {
-    const auto display = Gdk::Display::get_default();
-    Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
-    EXPECT_TRUE(JixStyle::install(display).loaded);
-    window_.add_css_class("jix-window");
-  }
+  RsgGameRadarViewTest() { jix::test::styleWindow(window_); }
   ~RsgGameRadarViewTest() override {
     window_.unset_child();
     view_.reset();
@@ -51,15 +39,9 @@ class RsgGameRadarViewTest : public test::BrowserSessionTest {
 
   // Shows the page `width` points wide and lays it out for that width.
   void showAt(int width) {
-    window_.set_default_size(width, 860);
-    window_.present();
-    auto context = Glib::MainContext::get_default();
-    const gint64 end = g_get_monotonic_time() + 2'000'000;
-    while (view_->get_width() != width && g_get_monotonic_time() < end) context->iteration(false);
-    ASSERT_EQ(view_->get_width(), width);
+    jix::test::showAtWidth(window_, *view_, width, 860);
     view_->layoutNow();
-    const gint64 settle = g_get_monotonic_time() + 200'000;
-    while (g_get_monotonic_time() < settle) context->iteration(false);
+    jix::test::runMainLoop(200'000);
   }
 
   // Settles one verified spin of PowerOfThor in the ledger: a started spin, then its record.
@@ -90,19 +72,8 @@ class RsgGameRadarViewTest : public test::BrowserSessionTest {
   }
 
   Gtk::Widget* find(const std::string& name) { return jix::test::findWidget(*view_, name); }
-  bool shown(const std::string& name) {
-    for (Gtk::Widget* w = find(name); w != nullptr; w = w->get_parent()) {
-      if (!w->get_visible()) return false;
-      if (w == view_.get()) return true;
-    }
-    return false;
-  }
-  void shoot(const std::string& name) {
-    const auto folder = std::filesystem::path(build::kBuildDirectory) / "screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / ("rsg-radar-" + name + ".png")).string();
-    ASSERT_TRUE(jix::test::saveWindowPng(window_, path)) << path;
-  }
+  bool shown(const std::string& name) { return jix::test::shownUnder(*view_, name); }
+  void shoot(const std::string& name) { jix::test::saveScreenshot(window_, "rsg-radar-" + name); }
 
   std::unique_ptr<RsgGameRadarView> view_;
   Gtk::Window window_;
