@@ -1,5 +1,7 @@
 #include "slots/pages/room_scout_view.hpp"
 
+#include <algorithm>
+
 #include <gtkmm/image.h>
 #include <gtkmm/stringlist.h>
 
@@ -155,11 +157,20 @@ RoomScoutView::RoomScoutView(RoomScoutStore& store, platform::Scheduler& schedul
   list_.append(footnote_);
   content_.append(list_);
 
+  signal_edge_reached().connect([this](Gtk::PositionType edge) {
+    if (edge == Gtk::PositionType::BOTTOM) showMoreCards();
+  });
   storeConnection_ = store_.changed.connect([this] { redraw_.request(); });
   render();
 }
 
 RoomScoutView::~RoomScoutView() = default;
+
+void RoomScoutView::showMoreCards() {
+  if (shownCards_.size() < cardLimit_) return;
+  cardLimit_ += kCardBatch;
+  redraw_.request();
+}
 
 void RoomScoutView::renderNow() {
   redraw_.request();
@@ -233,21 +244,28 @@ void RoomScoutView::render() {
 
 void RoomScoutView::renderCards(const RoomScoutPanelState& state, int columns) {
   grid_.set_visible(!state.cards.empty());
-  if (state.cards == shownCards_ && columns == shownColumns_) return;
+  // A scan may list thousands of rooms: cards are made a batch at a time, the next batch when the
+  // list is scrolled to its end.
+  const std::size_t built = std::min(state.cards.size(), cardLimit_);
+  const std::vector<RoomScoutCardState> cards(state.cards.begin(),
+                                              state.cards.begin() + static_cast<std::ptrdiff_t>(built));
+  if (cards == shownCards_ && columns == shownColumns_) return;
   while (Gtk::Widget* child = grid_.get_first_child()) grid_.remove(*child);
-  for (std::size_t index = 0; index < state.cards.size(); ++index) {
-    grid_.attach(makeCard(state.cards[index]), static_cast<int>(index) % columns, static_cast<int>(index) / columns);
+  for (std::size_t index = 0; index < cards.size(); ++index) {
+    grid_.attach(makeCard(cards[index]), static_cast<int>(index) % columns, static_cast<int>(index) / columns);
   }
   // Columns are as wide as the width divides, however few rooms there are: empty cells keep the
   // first row's share when it is not full.
-  for (auto index = static_cast<int>(state.cards.size()); index < columns; ++index) {
+  for (auto index = static_cast<int>(cards.size()); index < columns; ++index) {
     auto* filler = Gtk::make_managed<Gtk::Box>();
     filler->set_hexpand(true);
     grid_.attach(*filler, index, 0);
   }
-  shownCards_ = state.cards;
+  shownCards_ = cards;
   shownColumns_ = columns;
 }
+
+std::size_t RoomScoutView::builtCards() const { return shownCards_.size(); }
 
 Gtk::Widget& RoomScoutView::makeCard(const RoomScoutCardState& card) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);

@@ -32,8 +32,14 @@ class RoomScoutView : public Gtk::ScrolledWindow {
   RoomScoutView(const RoomScoutView&) = delete;
   RoomScoutView& operator=(const RoomScoutView&) = delete;
 
+  // How many room cards are made before the list is scrolled to its end, and after each time.
+  static constexpr std::size_t kCardBatch = 48;  // full rows of one, two or three columns
+
   // Redraws at once instead of on the next turn of the main loop.
   void renderNow();
+  // Makes the next batch of cards, as scrolling to the end of the list does.
+  void showMoreCards();
+  [[nodiscard]] std::size_t builtCards() const;
 
  protected:
   void size_allocate_vfunc(int width, int height, int baseline) override;
@@ -75,6 +81,7 @@ class RoomScoutView : public Gtk::ScrolledWindow {
   // What the grid shows now, so that a tick that changed nothing keeps the cards.
   std::vector<RoomScoutCardState> shownCards_;
   int shownColumns_ = 0;
+  std::size_t cardLimit_ = kCardBatch;
 };
 
 }  // namespace jix::slots

@@ -73,6 +73,22 @@ TEST_F(RoomScoutViewTest, TheGridHasOneTwoOrThreeColumnsAtTheMeasuredWidth) {
   }
 }
 
+TEST_F(RoomScoutViewTest, CardsAreMadeABatchAtATimeAsTheListIsScrolled) {
+  std::vector<std::string> numbers;
+  std::vector<double> wins;
+  for (int room = 1; room <= 50; ++room) {
+    numbers.push_back(std::to_string(room));
+    wins.push_back(90);
+  }
+  scanRooms(numbers, wins);
+  showAt(900);
+  EXPECT_EQ(view_->builtCards(), RoomScoutView::kCardBatch);
+  g_signal_emit_by_name(view_->gobj(), "edge-reached", GTK_POS_BOTTOM);
+  settle();
+  EXPECT_EQ(view_->builtCards(), 50u);
+  EXPECT_EQ(jix::test::labelText(find(RoomScoutPanelState::kMatchCountId)), "50 房符合");
+}
+
 TEST_F(RoomScoutViewTest, ScanButtonsSendTheirCommandsToTheClosure) {
   ASSERT_EQ(take(scan("s1", "scanning", 80, 35)), Verdict::accepted);
   showAt(700);
