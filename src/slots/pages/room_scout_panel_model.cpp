@@ -1,5 +1,7 @@
 #include "slots/pages/room_scout_panel_model.hpp"
 
+#include <algorithm>
+
 #include "slots/stores/game_companion_store.hpp"
 #include "slots/stores/room_scout_store.hpp"
 
@@ -29,7 +31,7 @@ std::string_view RoomScoutPanelModel::figureLabel(ScoutPeriod period, const Scou
   return "期間未確認";
 }
 
-RoomScoutPanelState RoomScoutPanelModel::state(const RoomScoutStore& store) {
+RoomScoutPanelState RoomScoutPanelModel::state(const RoomScoutStore& store, std::size_t maxCards) {
   RoomScoutPanelState state;
   state.status = store.statusText();
   if (store.total() >= 1) state.coverage = store.coverage();
@@ -56,8 +58,10 @@ RoomScoutPanelState RoomScoutPanelModel::state(const RoomScoutStore& store) {
   state.bounds = {store.minimumReturn(), store.maximumReturn(), store.minimumVolume()};
   const std::vector<const ScoutRoom*> rooms = store.filtered();
   state.matchCount = std::to_string(rooms.size()) + " 房符合";
-  state.cards.reserve(rooms.size());
-  for (const ScoutRoom* room : rooms) {
+  const std::size_t built = std::min(rooms.size(), maxCards);
+  state.cards.reserve(built);
+  for (std::size_t index = 0; index < built; ++index) {
+    const ScoutRoom* room = rooms[index];
     RoomScoutCardState card;
     card.number = room->number;
     card.title = "機台 " + room->number;

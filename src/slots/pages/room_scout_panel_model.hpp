@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,7 +90,10 @@ struct RoomScoutPanelModel {
   [[nodiscard]] static std::string_view refreshCommand(std::string_view scanState);
   // Which period a card's figure names.
   [[nodiscard]] static std::string_view figureLabel(ScoutPeriod period, const ScoutRoom& room);
-  [[nodiscard]] static RoomScoutPanelState state(const RoomScoutStore& store);
+  // `maxCards` bounds the cards made: a scan may list thousands of rooms, of which a page shows
+  // the first few until it is scrolled.
+  [[nodiscard]] static RoomScoutPanelState state(const RoomScoutStore& store,
+                                                 std::size_t maxCards = std::numeric_limits<std::size_t>::max());
 };
 
 }  // namespace jix::slots

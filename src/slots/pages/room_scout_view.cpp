@@ -1,7 +1,5 @@
 #include "slots/pages/room_scout_view.hpp"
 
-#include <algorithm>
-
 #include <gtkmm/image.h>
 #include <gtkmm/stringlist.h>
 
@@ -196,7 +194,7 @@ void RoomScoutView::sendCommand(bool pauseButton) {
 }
 
 void RoomScoutView::render() {
-  const RoomScoutPanelState state = RoomScoutPanelModel::state(store_);
+  const RoomScoutPanelState state = RoomScoutPanelModel::state(store_, cardLimit_);
   // Before the first allocation the panel lays out for the narrowest form.
   const double width = width_ > 0 ? width_ : 0;
   rendering_ = true;
@@ -244,11 +242,9 @@ void RoomScoutView::render() {
 
 void RoomScoutView::renderCards(const RoomScoutPanelState& state, int columns) {
   grid_.set_visible(!state.cards.empty());
-  // A scan may list thousands of rooms: cards are made a batch at a time, the next batch when the
-  // list is scrolled to its end.
-  const std::size_t built = std::min(state.cards.size(), cardLimit_);
-  const std::vector<RoomScoutCardState> cards(state.cards.begin(),
-                                              state.cards.begin() + static_cast<std::ptrdiff_t>(built));
+  // A scan may list thousands of rooms: cards are made a batch at a time (the model builds no
+  // more), the next batch when the list is scrolled to its end.
+  const std::vector<RoomScoutCardState>& cards = state.cards;
   if (cards == shownCards_ && columns == shownColumns_) return;
   while (Gtk::Widget* child = grid_.get_first_child()) grid_.remove(*child);
   for (std::size_t index = 0; index < cards.size(); ++index) {

@@ -112,6 +112,12 @@ TEST_F(RoomScoutPanelModelTest, CardsShowRateBetAndLabelInTheStoresOrder) {
   EXPECT_EQ(card.chooseId, "room-choose-3");
   EXPECT_EQ(card.chooseTitle, "設為候選");
 
+  // A bounded build keeps the first cards and the full count.
+  const auto first = RoomScoutPanelModel::state(store_, 2);
+  ASSERT_EQ(first.cards.size(), 2u);
+  EXPECT_EQ(first.cards[1], card);
+  EXPECT_EQ(first.matchCount, "3 房符合");
+
   store_.setPeriod(ScoutPeriod::today);
   EXPECT_EQ(state().cards[0].figureLabel, "今日返還率");
   EXPECT_EQ(state().periodIndex, 1);
