@@ -8,6 +8,7 @@
 #include <gtkmm/shortcuttrigger.h>
 
 #include "gtk/widget_support.hpp"
+#include "slots/pages/rsg_game_radar_view.hpp"
 #include "workspace/radar_workbench_view.hpp"
 #include "workspace/stand_in_page_view.hpp"
 #include "workspace/workspace_stand_in_pages.hpp"
@@ -167,15 +168,33 @@ void RootView::renderPage(const RootViewState& state) {
   const std::optional<StandInPageState> standIn = WorkspaceStandInPages::page(state);
   const bool baccaratRadar =
       state.page == RootViewModel::kRadar && state.radar.destination == JixRadarDestination::baccarat;
-  const bool samePage = shownPage_ == state.page && shownStandIn_ == standIn && shownBaccaratRadar_ == baccaratRadar;
+  std::optional<std::tuple<std::string, std::string, bool>> rsgRadar;
+  if (state.page == RootViewModel::kRadar && state.radar.destination == JixRadarDestination::rsg &&
+      state.radar.currentGame) {
+    rsgRadar.emplace(*state.radar.currentGame, state.radar.gameTitle, state.radar.canSetSymbols);
+  }
+  const bool samePage = shownPage_ == state.page && shownStandIn_ == standIn && shownBaccaratRadar_ == baccaratRadar &&
+                        shownRsgRadar_ == rsgRadar;
   if (!samePage) {
     if (page_) pageArea_.remove_overlay(*page_);
     page_.reset();
     settings_ = nullptr;
     strategyPage_ = nullptr;
     if (baccaratRadar) {
-      page_ = std::make_unique<RadarWorkbench>(browser_.baccarat(), browser_.defaults(), browser_.clock(),
-                                               services_.scheduler, [this] { model_.openGame(); });
+      // The session has no room-scan command yet: the panel's commands end here until it does.
+      page_ = std::make_unique<RadarWorkbench>(
+          browser_, services_.scheduler, [this] { model_.openGame(); }, [](const std::string&) {});
+    } else if (rsgRadar) {
+      const auto& [game, title, canSetSymbols] = *rsgRadar;
+      page_ = std::make_unique<slots::RsgGameRadarView>(
+          slots::RsgGameRadarInputs{.game = game,
+                                    .title = title,
+                                    .canSetSymbols = canSetSymbols,
+                                    .openGame = [this] { model_.openGame(); },
+                                    .openPlans = [this] { model_.openRsgPlans(); },
+                                    .openHistory = [this] { model_.openRsgHistory(); },
+                                    .openSethRadar = [this] { model_.openSethRadar(); }},
+          browser_.rsgRounds(), services_.scheduler);
     } else if (standIn) {
       page_ = std::make_unique<StandInPageView>(
           *standIn, [this](const std::string& action) { WorkspaceStandInPages::perform(model_, action); });
@@ -196,6 +215,7 @@ void RootView::renderPage(const RootViewState& state) {
     shownPage_ = state.page;
     shownStandIn_ = standIn;
     shownBaccaratRadar_ = baccaratRadar;
+    shownRsgRadar_ = rsgRadar;
   }
   if (settings_) settings_->render(state.settings);
   if (strategyPage_) strategyPage_->update(state.detectedGame, state.profileKey, state.strategyOpensSymbols);

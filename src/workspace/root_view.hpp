@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include <gtkmm/box.h>
 #include <gtkmm/overlay.h>
@@ -97,6 +98,8 @@ class RootView : public Gtk::Box {
   std::optional<int> shownPage_;
   std::optional<StandInPageState> shownStandIn_;
   bool shownBaccaratRadar_ = false;
+  // The game, title and symbol availability the RSG game radar was made for.
+  std::optional<std::tuple<std::string, std::string, bool>> shownRsgRadar_;
   WorkspaceSettingsView* settings_ = nullptr;
   strategy::StrategyPlanView* strategyPage_ = nullptr;
   // The strategy page's game selection lives as long as the window, like a window's restored

@@ -12,15 +12,9 @@ std::optional<StandInPageState> WorkspaceStandInPages::page(const RootViewState&
   switch (state.page) {
     case RootViewModel::kRadar:
       switch (state.radar.destination) {
-        // The live-baccarat radar is a page of its own (RadarWorkbench).
-        case JixRadarDestination::baccarat: return std::nullopt;
-        case JixRadarDestination::rsg:
-          page = {kRsgRadarId,
-                  "RSG 遊戲雷達",
-                  {"目前遊戲：" + state.radar.gameTitle},
-                  {{kOpenGame, "回到遊戲"}, {kOpenHistory, "查看戰報"}, {kOpenSethRadar, "賽特選房雷達"}}};
-          if (state.radar.canSetSymbols) page.actions.push_back({kOpenPlans, "符號設定"});
-          break;
+        // The live-baccarat and RSG radars are pages of their own.
+        case JixRadarDestination::baccarat:
+        case JixRadarDestination::rsg: return std::nullopt;
         case JixRadarDestination::cloud:
           page = {kCloudRadarId,
                   "雲端選房雷達",
@@ -53,12 +47,6 @@ bool WorkspaceStandInPages::perform(RootViewModel& model, const std::string& act
     } else {
       model.openGameWebsite();
     }
-  } else if (action == kOpenPlans) {
-    model.openRsgPlans();
-  } else if (action == kOpenHistory) {
-    model.openRsgHistory();
-  } else if (action == kOpenSethRadar) {
-    model.openSethRadar();
   } else if (action == kBackToGameRadar) {
     model.backToGameRadar();
   } else if (action == kClearHistoryGame) {

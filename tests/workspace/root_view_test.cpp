@@ -109,10 +109,9 @@ TEST_F(RootViewTest, TheLiveBaccaratRadarIsTheBaccaratPanelAndItsPagesAreReachab
   ASSERT_NE(find("baccarat-radar-empty-reason"), nullptr);
   EXPECT_EQ(test::shownTexts(*find("baccarat-radar-empty-reason")),
             std::vector<std::string>{"先在支援的平台開啟任一百家樂桌，JIX 才能讀取桌台資料；不用下注。"});
-  const std::pair<const char*, const char*> pages[] = {{"radar-workbench-page-0", "baccarat-live-table"},
-                                                       {"radar-workbench-page-2", "baccarat-history"},
-                                                       {"radar-workbench-page-3", "baccarat-probability-analysis"},
-                                                       {"radar-workbench-page-4", "baccarat-plan"}};
+  const std::pair<const char*, const char*> pages[] = {{"baccarat-workspace-tab-3", "baccarat-probability-analysis"},
+                                                       {"baccarat-workspace-tab-2", "baccarat-history"},
+                                                       {"baccarat-workspace-tab-1", "baccarat-multi-table-radar"}};
   for (const auto& [button, page] : pages) {
     click(button);
     turn();
@@ -121,6 +120,31 @@ TEST_F(RootViewTest, TheLiveBaccaratRadarIsTheBaccaratPanelAndItsPagesAreReachab
   for (const std::string& text : test::shownTexts(*find("jix-radar-workbench"))) {
     EXPECT_NE(text, "此頁面尚在建置中");
   }
+}
+
+TEST_F(RootViewTest, AnRsgGameGetsItsRadarPageWhoseButtonsSwitchPages) {
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  turn();
+  openGameWindow(test::kRsgGameUrl);
+  access().setDetectedGame("PowerOfThor");
+  session().changed.emit();
+  turn();
+  ASSERT_NE(find("rsg-game-radar"), nullptr);
+  EXPECT_NE(find("thor-local-30day-summary"), nullptr);
+  EXPECT_NE(find("rsg-radar-open-symbols"), nullptr) << "the shipped catalogue has symbols of this game";
+  click("rsg-radar-open-history");
+  turn();
+  EXPECT_EQ(root_->model().page(), RootViewModel::kHistory);
+
+  root_->model().select(RootViewModel::kRadar);
+  turn();
+  click("rsg-radar-open-seth");
+  turn();
+  EXPECT_EQ(find("rsg-game-radar"), nullptr);
+  EXPECT_NE(find("jix-cloud-radar"), nullptr);
 }
 
 TEST_F(RootViewTest, ControlDigitsSelectPagesAndTheGamePageStaysBuilt) {

@@ -29,18 +29,19 @@ TEST_F(WorkspaceStandInPagesTest, EachPageStandsInUnderItsFutureIdentifier) {
     std::optional<std::string> game;
     const char* id;
   };
-  for (const Row& row : {Row{0, std::nullopt, "jix-cloud-radar"}, Row{0, "PowerOfThor", "rsg-game-radar"},
-                         Row{2, std::nullopt, "jix-round-history"}}) {
+  for (const Row& row : {Row{0, std::nullopt, "jix-cloud-radar"}, Row{2, std::nullopt, "jix-round-history"}}) {
     access().setDetectedGame(row.game);
     model_.select(row.page);
     const auto page = WorkspaceStandInPages::page(model_.state());
     ASSERT_TRUE(page) << row.id;
     EXPECT_EQ(page->id, row.id);
   }
-  // The live-baccarat radar, the strategy page, the game and the settings are real pages.
-  access().setDetectedGame("T9-Baccarat");
-  model_.select(RootViewModel::kRadar);
-  EXPECT_FALSE(WorkspaceStandInPages::page(model_.state()));
+  // The two game radars, the strategy page, the game and the settings are real pages.
+  for (const char* game : {"T9-Baccarat", "PowerOfThor"}) {
+    access().setDetectedGame(game);
+    model_.select(RootViewModel::kRadar);
+    EXPECT_FALSE(WorkspaceStandInPages::page(model_.state())) << game;
+  }
   for (const int page : {RootViewModel::kStrategy, RootViewModel::kGame, RootViewModel::kSettings}) {
     model_.select(page);
     EXPECT_FALSE(WorkspaceStandInPages::page(model_.state())) << page;
@@ -49,11 +50,11 @@ TEST_F(WorkspaceStandInPagesTest, EachPageStandsInUnderItsFutureIdentifier) {
 
 TEST_F(WorkspaceStandInPagesTest, TheCloudRadarOffersTheWayBackOnlyWhenBrowsingFromAGameRadar) {
   access().setDetectedGame("PowerOfThor");
-  ASSERT_TRUE(WorkspaceStandInPages::perform(model_, WorkspaceStandInPages::kOpenSethRadar));
+  model_.openSethRadar();
   auto ids = actionIds();
   EXPECT_NE(std::find(ids.begin(), ids.end(), "cloud-back-current-radar"), ids.end());
   ASSERT_TRUE(WorkspaceStandInPages::perform(model_, "cloud-back-current-radar"));
-  EXPECT_EQ(WorkspaceStandInPages::page(model_.state())->id, "rsg-game-radar");
+  EXPECT_EQ(model_.state().radar.destination, JixRadarDestination::rsg);
   EXPECT_FALSE(WorkspaceStandInPages::perform(model_, "no-such-action"));
 }
 

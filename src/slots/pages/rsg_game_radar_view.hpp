@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include "platform/coalesced_redraw.hpp"
+#include "slots/pages/rsg_room_unavailable_notice_view.hpp"
+#include "slots/pages/rsg_thirty_day_summary_view.hpp"
+#include "workspace/jix_game_logo_widget.hpp"
+#include "workspace/look/jix_button_styles_widget.hpp"
+
+namespace jix::slots {
+
+class RsgRoundStore;
+
+// What the workspace hands the RSG game radar: the game in view and the page switches.
+struct RsgGameRadarInputs {
+  std::string game;
+  std::string title;
+  bool canSetSymbols = false;
+  std::function<void()> openGame = [] {};
+  std::function<void()> openPlans = [] {};
+  std::function<void()> openHistory = [] {};
+  std::function<void()> openSethRadar = [] {};
+};
+
+// The content column of the RSG game radar, regular or compact.
+class RsgGameRadarContent : public Gtk::Box {
+ public:
+  static constexpr const char* kGameId = "rsg-radar-game";
+  static constexpr const char* kSymbolsId = "rsg-radar-open-symbols";
+  static constexpr const char* kHistoryId = "rsg-radar-open-history";
+  static constexpr const char* kReturnGameId = "rsg-radar-return-game";
+  static constexpr const char* kSethId = "rsg-radar-open-seth";
+  static constexpr const char* kButtonRowId = "rsg-radar-button-pair";
+
+  RsgGameRadarContent(const RsgGameRadarInputs& inputs, RsgRoundStore& rounds, platform::Scheduler& scheduler);
+
+  void setCompact(bool compact);
+  void setButtonsSideBySide(bool sideBySide);
+  // The narrowest the two bottom buttons can be, measured from their labels.
+  [[nodiscard]] std::pair<int, int> pairMinimumWidths() const;
+  [[nodiscard]] bool compact() const { return compact_; }
+  [[nodiscard]] bool buttonsSideBySide() const { return sideBySide_; }
+
+ private:
+  bool compact_ = false;
+  bool sideBySide_ = true;
+  Gtk::Box heading_{Gtk::Orientation::HORIZONTAL, 12};
+  Gtk::Box logoFrame_;
+  JixGameLogoWidget logo_;
+  Gtk::Label title_;
+  RsgRoomUnavailableNotice notice_{false, {}};
+  JixActionButton symbols_{{.tint = JixColourKey::gold, .prominent = true, .compact = false}};
+  RsgThirtyDaySummary summary_;
+  Gtk::Box pair_{Gtk::Orientation::HORIZONTAL, 10};
+  JixActionButton history_{{.tint = JixColourKey::accent, .prominent = false, .compact = true}};
+  JixActionButton returnGame_{{.tint = JixColourKey::accent, .prominent = false, .compact = true}};
+  JixActionButton seth_{{.tint = JixColourKey::accent, .prominent = false, .compact = true}};
+};
+
+// The workspace's radar page while an RSG game is in view: the game, the note that it has no room
+// data, the symbol alerts, the local 30-day report and the ways on. Compact below 600 points.
+class RsgGameRadarView : public Gtk::ScrolledWindow {
+ public:
+  static constexpr const char* kId = "rsg-game-radar";
+
+  RsgGameRadarView(const RsgGameRadarInputs& inputs, RsgRoundStore& rounds, platform::Scheduler& scheduler);
+  ~RsgGameRadarView() override;
+  RsgGameRadarView(const RsgGameRadarView&) = delete;
+  RsgGameRadarView& operator=(const RsgGameRadarView&) = delete;
+
+  [[nodiscard]] RsgGameRadarContent& content() { return content_; }
+  // Lays the page out for its current width now instead of on the next turn of the main loop.
+  void layoutNow();
+
+ protected:
+  void size_allocate_vfunc(int width, int height, int baseline) override;
+
+ private:
+  void layout();
+
+  RsgGameRadarContent content_;
+  std::unique_ptr<Gtk::Widget> column_;
+  platform::CoalescedRedraw relayout_;
+  int width_ = -1;
+};
+
+}  // namespace jix::slots

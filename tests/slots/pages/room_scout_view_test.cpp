@@ -1,0 +1,156 @@
+// The room scout panel over a fixture scan, at the widths where its grid changes; each state is
+// also saved as a PNG in the build tree (screenshots/room-scout-*.png) for a look.
+#include "slots/pages/room_scout_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <gtkmm/entry.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/window.h>
+
+#include "platform/manual_scheduler.hpp"
+#include "slots/pages/page_view_support.hpp"
+#include "slots/stores/room_scout_fixture.hpp"
+
+namespace jix::slots {
+namespace {
+
+using test::Verdict;
+
+class RoomScoutViewTest : public test::RoomScoutStoreTest {
+ protected:
+  RoomScoutViewTest() {
+    jix::test::styleWindow(window_);
+    view_ = std::make_unique<RoomScoutView>(store_, scheduler_,
+                                            [this](std::string command) { commands_.push_back(std::move(command)); });
+    window_.set_child(*view_);
+  }
+  ~RoomScoutViewTest() override {
+    window_.unset_child();
+    view_.reset();
+  }
+
+  // Shows the panel `width` points wide and lays it out for that width.
+  void showAt(int width) {
+    jix::test::showAtWidth(window_, *view_, width, 900);
+    settle();
+  }
+  // Runs the redraw the store or the width asked for, and the layout after it.
+  void settle() {
+    view_->renderNow();
+    jix::test::runMainLoop(200'000);
+  }
+  Gtk::Widget* find(const std::string& name) { return jix::test::findWidget(*view_, name); }
+  bool shown(const std::string& name) { return jix::test::shownUnder(*view_, name); }
+  void click(const std::string& name) {
+    jix::test::clickUnder(*view_, name);
+    settle();
+  }
+  // The columns of the grid's first row.
+  int gridColumns() {
+    auto* grid = dynamic_cast<Gtk::Grid*>(find(RoomScoutPanelState::kGridId));
+    int columns = 0;
+    while (grid && grid->get_child_at(columns, 0) != nullptr) ++columns;
+    return columns;
+  }
+  void shoot(const std::string& name) { jix::test::saveScreenshot(window_, "room-scout-" + name); }
+
+  platform::ManualScheduler scheduler_{clock_};
+  std::unique_ptr<RoomScoutView> view_;
+  Gtk::Window window_;
+  std::vector<std::string> commands_;
+};
+
+TEST_F(RoomScoutViewTest, TheGridHasOneTwoOrThreeColumnsAtTheMeasuredWidth) {
+  scanRooms({"1", "2", "3", "4", "5", "6", "7"}, {91, 92, 93, 94, 95, 96, 97});
+  for (const auto& [width, columns] : {std::pair{579, 1}, {580, 2}, {899, 2}, {900, 3}}) {
+    showAt(width);
+    EXPECT_EQ(gridColumns(), columns) << width;
+    shoot(std::to_string(width));
+  }
+}
+
+TEST_F(RoomScoutViewTest, CardsAreMadeABatchAtATimeAsTheListIsScrolled) {
+  std::vector<std::string> numbers;
+  std::vector<double> wins;
+  for (int room = 1; room <= 50; ++room) {
+    numbers.push_back(std::to_string(room));
+    wins.push_back(90);
+  }
+  scanRooms(numbers, wins);
+  showAt(900);
+  EXPECT_EQ(view_->builtCards(), RoomScoutView::kCardBatch);
+  g_signal_emit_by_name(view_->gobj(), "edge-reached", GTK_POS_BOTTOM);
+  settle();
+  EXPECT_EQ(view_->builtCards(), 50u);
+  EXPECT_EQ(jix::test::labelText(find(RoomScoutPanelState::kMatchCountId)), "50 房符合");
+}
+
+TEST_F(RoomScoutViewTest, ScanButtonsSendTheirCommandsToTheClosure) {
+  ASSERT_EQ(take(scan("s1", "scanning", 80, 35)), Verdict::accepted);
+  showAt(700);
+  ASSERT_TRUE(shown(RoomScoutPanelState::kPauseId));
+  EXPECT_EQ(jix::test::shownTexts(*find(RoomScoutPanelState::kPauseId)), std::vector<std::string>{"暫停"});
+  click(RoomScoutPanelState::kPauseId);
+  click(RoomScoutPanelState::kRefreshId);
+  ASSERT_EQ(take(scan("s1", "paused", 80, 35)), Verdict::accepted);
+  settle();
+  EXPECT_EQ(jix::test::shownTexts(*find(RoomScoutPanelState::kPauseId)), std::vector<std::string>{"繼續"});
+  click(RoomScoutPanelState::kPauseId);
+  ASSERT_EQ(take(scan("s1", "partial", 80, 35)), Verdict::accepted);
+  settle();
+  EXPECT_FALSE(shown(RoomScoutPanelState::kPauseId));
+  click(RoomScoutPanelState::kRefreshId);
+  EXPECT_EQ(commands_, (std::vector<std::string>{"pause", "refresh", "resume", "retry"}));
+  shoot("partial");
+}
+
+TEST_F(RoomScoutViewTest, ACandidateIsChosenConfirmedAndTheFieldsEditTheBounds) {
+  scanRooms({"11", "12"}, {90, 110});
+  showAt(900);
+  // Two rooms still take a third of the width each.
+  EXPECT_LT(find("room-choose-11")->get_width(), 300);
+  click("room-choose-12");
+  EXPECT_EQ(store_.selectedRoom(), "12");
+  ASSERT_TRUE(shown(RoomScoutPanelState::kConfirmId));
+  shoot("selected");
+  click(RoomScoutPanelState::kConfirmId);
+  EXPECT_EQ(store_.confirmedRoom(), "12");
+  EXPECT_TRUE(shown(RoomScoutPanelState::kConfirmedId));
+  EXPECT_EQ(jix::test::shownTexts(*find("room-choose-12")), std::vector<std::string>{"已選候選"});
+  shoot("confirmed");
+
+  auto* minimum = dynamic_cast<Gtk::Entry*>(find("room-return-min"));
+  auto* maximum = dynamic_cast<Gtk::Entry*>(find("room-return-max"));
+  ASSERT_NE(minimum, nullptr);
+  ASSERT_NE(maximum, nullptr);
+  minimum->set_text("100");
+  settle();
+  EXPECT_EQ(store_.minimumReturn(), "100");
+  EXPECT_FALSE(shown("room-choose-11"));
+  maximum->set_text("50");
+  settle();
+  EXPECT_FALSE(shown(RoomScoutPanelState::kGridId));
+  ASSERT_TRUE(shown(RoomScoutPanelState::kEmptyId));
+  EXPECT_EQ(jix::test::labelText(find(RoomScoutPanelState::kEmptyId)), "請輸入有效數值，下限不能大於上限。");
+  EXPECT_EQ(jix::test::labelText(find(RoomScoutPanelState::kMatchCountId)), "0 房符合");
+  shoot("invalid-bounds");
+}
+
+TEST_F(RoomScoutViewTest, AnRsgDisplayShowsOnlyTheHeaderAndOneLine) {
+  ASSERT_EQ(takeThor(thorReading()), Verdict::accepted);
+  showAt(700);
+  EXPECT_EQ(jix::test::labelText(find(RoomScoutPanelState::kStatusId)), "即時資訊已同步");
+  EXPECT_FALSE(shown(RoomScoutPanelState::kRefreshId));
+  EXPECT_FALSE(shown(RoomScoutPanelState::kPeriodId));
+  EXPECT_FALSE(shown("room-return-min"));
+  EXPECT_TRUE(jix::test::shownTexts(*view_) ==
+              (std::vector<std::string>{"即時資訊已同步", "此遊戲尚無已核對的房間歷史來源，暫不列入篩選。"}));
+  shoot("thor");
+}
+
+}  // namespace
+}  // namespace jix::slots
