@@ -36,11 +36,13 @@ window.clearInterval = () => { window.tick = null; };
 window.TextEncoder = class { encode(text) { return {length: unescape(encodeURIComponent(text)).length}; } };
 )JS";
 
-// The module as the main script runs it: after the wrapper's constants and the shared helpers.
-std::string withConstants(const std::string& text) {
-  return "const jixNonce='" + kNonce +
-         "';const jixSymbolProfiles=[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}];\n" +
-         module("observers") + "\n" + text;
+// The module as the main script runs it: after the wrapper's constants, the slot profiles and the
+// shared helpers.
+std::string withConstants(
+    const std::string& text,
+    const std::string& catalogue = "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}]") {
+  return "const jixNonce='" + kNonce + "';const jixSymbolProfiles=" + catalogue + ";\n" + module("slot-profiles") +
+         "\n" + module("slot-ledger") + "\n" + module("observers") + "\n" + text;
 }
 
 TEST(ReaderModulesNode, H5ObserverPostsTheNewestRoadAndResultsOnlyForTheOpenTable) {
@@ -114,6 +116,41 @@ window.spinOnce = (index, win, taken) => {
             R"({"doubtedRecords":1,"doubtedState":"review","firstRecord":[10000,9950,-50],"firstState":"ready",)"
             R"("lastCount":23,"lastRecords":20,"lastState":"ready","newest":"18","oldest":"05",)"
             R"("pendingCost":1,"startedAtAgrees":true})");
+}
+
+// The page's address names its game only on this frame's own origin, over plain https, on the
+// provider's game path with exactly one game item naming a catalogue entry of that provider.
+TEST(ReaderModulesNode, SlotProfilesNameTheGameOnlyOfThisFramesOwnGamePage) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  struct Case {
+    std::string url;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"https://rsg.example/Web/SlotGame5?dir=PowerOfThor", R"(["PowerOfThor","4.0.3","RSG","https://rsg.example"])"},
+      {"https://rsg.example/egames/x?gn=egyptian-mythology",
+       R"(["egyptian-mythology","v3.4.31_3","ATG","https://rsg.example"])"},
+      {"https://other.example/Web/SlotGame5?dir=PowerOfThor", "null"},
+      {"https://rsg.example:8443/Web/SlotGame5?dir=PowerOfThor", "null"},
+      {"https://user@rsg.example/Web/SlotGame5?dir=PowerOfThor", "null"},
+      {"https://rsg.example/Web/SlotGame5?dir=PowerOfThor&dir=PowerOfThor", "null"},
+      {"https://rsg.example/Web/SlotGame5?dir=egyptian-mythology", "null"},
+      {"https://rsg.example/Web/SlotGame5/?dir=PowerOfThor", "null"},
+      {"https://rsg.example/egames/x?gn=golden-seth", "null"},
+      {"not a url", "null"},
+  };
+  for (const auto& row : cases) {
+    const auto run = runInPage(
+        {.script = withConstants("",
+                                 "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'},"
+                                 "{game:'PowerOfThor',version:'4.0.3',provider:'RSG'},{game:'x',provider:'RSG'}]"),
+         .href = "https://rsg.example/Web/SlotGame5?dir=PowerOfThor",
+         .setup = kFrame,
+         .report = "(() => { const p = window.JixSlotProfiles.fromUrl(" + nlohmann::json(row.url).dump() +
+                   "); return p && [p.id, p.version, p.provider, p.origin]; })()"});
+    ASSERT_TRUE(run) << row.url;
+    EXPECT_EQ(run->at("report").dump(), row.expected) << row.url;
+  }
 }
 
 // The session's stop scripts call the readers one after another, so a stop must not throw even
