@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/jix_symbol_refresh_script.hpp"
 #include "browser/page_sandbox.hpp"
 #include "platform/build_config.hpp"
 
@@ -259,6 +260,42 @@ window.atgClient = {version: 'v3.4.31_3', room: 77, spin: {id: 'a'.repeat(24), s
   EXPECT_EQ(run->at("report").dump(),
             R"({"frameID":true,"owns":true,"redrawn":0,"settled":["bb",true,2,false],"short":"waiting",)"
             R"("spinning":"spinning","start":["ready",false,"77","owner1"],"unknown":["waiting",false]})");
+}
+
+// The session's symbol reinstall script runs the shipped module alone, without the other modules'
+// helpers: it installs a reader owned by the slot reader, replacing the old one, and the new
+// reader reports the board on screen under its owner.
+TEST(ReaderModulesNode, SymbolReinstallScriptInstallsTheShippedReaderAlone) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  std::ifstream file(std::string(build::kSourceResourcesDirectory) + "/Symbols/catalog.json");
+  std::stringstream catalogue;
+  catalogue << file.rdbuf();
+  const auto script = JixSymbolRefreshScript::make(kNonce, "owner1", "egyptian-mythology", catalogue.str(),
+                                                   module("slot-symbols"), "https://atg.example");
+  ASSERT_TRUE(script);
+  const std::string setup = kFrame + R"JS(
+window.__jixMobileSlotReaderV1 = {jixOwns: (n, o) => n === ')JS" +
+                            kNonce + R"JS(' && o === 'owner1'};
+window.__jixSlotSymbolsV1 = {jixOwns: () => true, stop() { window.oldStopped = true; }};
+window.atgClient = {version: 'v3.4.31_3', room: '8', spin: {id: 'c'.repeat(24), status: 'idle'}, free: {active: true},
+  reels: Array.from({length: 30}, (_, i) => 1 + (i % 12))};
+)JS";
+  const auto run = runInPage({.script = *script,
+                              .href = "https://atg.example/egames/slot?gn=egyptian-mythology",
+                              .setup = setup,
+                              .report = R"JS((() => {
+  const post = window.posts[window.posts.length - 1];
+  return {old: window.oldStopped === true, owns: window.__jixSlotSymbolsV1.jixOwns(')JS" +
+                                        kNonce +
+                                        R"JS(', 'owner1'),
+    post: [post.kind, post.state, post.ownerFrameID, post.frameID === window.__jixSlotSymbolsV1.jixFrameID,
+      post.board.freeGame, post.board.room]};
+})())JS"});
+  ASSERT_TRUE(run);
+  ASSERT_FALSE(run->contains("error")) << run->dump();
+  ASSERT_TRUE(run->at("result").is_object()) << run->dump();
+  EXPECT_EQ(run->at("result").at("state"), "installed");
+  EXPECT_EQ(run->at("report").dump(), R"({"old":true,"owns":true,"post":["board","ready","owner1",true,true,"8"]})");
 }
 
 // The purchase panel's two prices in cents with the chosen one; a panel without a choice awaits
