@@ -111,8 +111,9 @@ function installJixSlotSymbols(nonce, profiles, owner) {
   let lastSignature = '';
   let lastPostAt = 0;
 
-  // The reader's state with the settled board: {state, stage, board}.
-  const look = () => {
+  // The reader's state with the settled board: {state, stage, board}. A board settles at the
+  // reading that first sees it, so its time is never later than the packet's.
+  const look = (checkedAt) => {
     const adapter = profile.adapter;
     const client = read(window, adapter.client);
     if (!client || typeof client !== 'object') return {state: 'waiting', stage: 'waiting-client'};
@@ -127,7 +128,7 @@ function installJixSlotSymbols(nonce, profiles, owner) {
     const cells = id ? cellsOf(profile, read(client, adapter.reels)) : null;
     if (!cells) return {state: 'waiting', stage: 'waiting-board'};
     if (!boards.has(id)) {
-      let board = {id, at: Date.now(), cells, isNew: sawSpin};
+      let board = {id, at: checkedAt, cells, isNew: sawSpin};
       const free = profile.provider === 'ATG' ? read(read(client, adapter.free), adapter.freeActive) :
         read(spin, adapter.roundFree);
       if (typeof free === 'boolean') board = {...board, freeGame: free};
@@ -152,7 +153,7 @@ function installJixSlotSymbols(nonce, profiles, owner) {
     if (timer === null) return;
     try {
       const checkedAt = Date.now();
-      const seen = look();
+      const seen = look(checkedAt);
       const head = {channel: CHANNEL, protocolVersion: PROTOCOL_VERSION, nonce, frameID, game: profile.game,
         version: profile.version, kind: 'board', state: seen.state, stage: seen.stage};
       const withOwner = owner ? {...head, ownerFrameID: `${owner}`} : head;

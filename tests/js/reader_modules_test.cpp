@@ -161,7 +161,8 @@ window.spin = (serial, taken, win, free) => {
   const busyWithAuto = window.__jixRsgRoundsV1.readyForRestart();
   window.rsgSlotClient.autoPlay = false;
   const r = first.records[0];
-  return {pendings: [...new Set(pendings)], record: [r.serial, r.lastSerial, r.before, r.cost, r.payout, r.after, r.net],
+  return {pendings: [...new Set(pendings)],
+    record: [r.serial, r.lastSerial, r.before, r.cost, r.payout, r.after, r.net],
     firstPhase: first.phase, hooked: first.hooked, doubted: [doubted.phase, doubted.reason, doubted.records.length],
     freePhases: [...new Set(free.map((p) => p.phase))], freeRecords: last().records.length,
     ready: [busyWithFree, busyWithAuto, window.__jixRsgRoundsV1.readyForRestart()]};
@@ -215,6 +216,8 @@ TEST(ReaderModulesNode, SlotProfilesNameTheGameOnlyOfThisFramesOwnGamePage) {
 TEST(ReaderModulesNode, SymbolReaderReportsEachBoardOnceTheSameWayAndOnlyWholeBoards) {
   if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
   const std::string setup = kFrame + R"JS(
+// A clock that moves on at every reading, as the page's does between two statements.
+Date.now = (() => { let now = 1700000000000; return () => (now += 3); })();
 window.board = (first) => Array.from({length: 30}, (_, i) => (i === 0 ? first : 1 + (i % 3)));
 window.atgClient = {version: 'v3.4.31_3', room: 77, spin: {id: 'a'.repeat(24), status: 'idle'},
   reels: window.board(1), free: {active: false}};
@@ -252,13 +255,15 @@ window.atgClient = {version: 'v3.4.31_3', room: 77, spin: {id: 'a'.repeat(24), s
   return {start: [start.state, start.board.isNew, start.board.room, start.ownerFrameID], spinning,
     settled: [settled.board.id.slice(0, 2), settled.board.isNew, settled.board.cells[0], settled.board.freeGame],
     redrawn, unknown: [unknown.state, 'board' in unknown], short: last().state,
+    settledInTime: settled.board.at <= settled.checkedAt,
     owns: window.__jixSlotSymbolsV1.jixOwns(jixNonce, 'owner1'),
     frameID: /^[a-z0-9]{1,80}$/.test(window.__jixSlotSymbolsV1.jixFrameID)};
 })())JS"});
   ASSERT_TRUE(run);
   ASSERT_FALSE(run->contains("error")) << run->dump();
   EXPECT_EQ(run->at("report").dump(),
-            R"({"frameID":true,"owns":true,"redrawn":0,"settled":["bb",true,2,false],"short":"waiting",)"
+            R"({"frameID":true,"owns":true,"redrawn":0,"settled":["bb",true,2,false],"settledInTime":true,)"
+            R"("short":"waiting",)"
             R"("spinning":"spinning","start":["ready",false,"77","owner1"],"unknown":["waiting",false]})");
 }
 
