@@ -369,6 +369,7 @@ TEST(ReaderModulesNode, StopNeverThrowsAndLeavesNothingPostingWhereThePageBrokeC
       {{"t9-h5-observer"}, "__jixT9H5ObserverV1", "https://t9.example/"},
       {{"t9-visible-identity"}, "__jixT9VisibleIdentityV1", "https://t9.example/"},
       {{"mobile-reader"}, "__jixMobileSlotReaderV1", "https://atg.example/egames/slot?gn=egyptian-mythology"},
+      {{"mobile-reader"}, "__jixAtgReadonly", "https://atg.example/egames/slot?gn=egyptian-mythology"},
       {{"slot-symbols"}, "__jixSlotSymbolsV1", rsgPage, rsg},
       {{"rsg-round-ledger", "mobile-rsg-rounds"}, "__jixRsgRoundsV1", rsgPage, rsg},
       {{"mobile-rsg-hud"}, "__jixRsgVisibleHudV1", rsgPage, rsg},
