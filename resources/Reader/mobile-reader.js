@@ -2,7 +2,8 @@
 // client's own state and posts, on "jix:mobile-readonly", what the machine shows, the spin in
 // progress and each settled spin as a record, whenever that changes and at least every few seconds
 // while the client is there. It posts nothing until it finds the client. Its page object lets the
-// session's scripts ask whether the game is idle before they replace it.
+// session's scripts ask whether the game is idle before they replace it; it answers to the ATG
+// read-only reader's page name as well.
 {
   // ---- Reading adapter: everything this reader knows about the ATG game client -------------------
   // Correct these entries, and nothing below them, when the client changes its names.
@@ -36,37 +37,20 @@
 
   // ---- Limits ---------------------------------------------------------------------------------
   const CHANNEL = 'jix:mobile-readonly';
-  const MAX_PACKET_BYTES = 30000;  // the ledger refuses a packet over 32,768 bytes
-  const MAX_RECORDS = 20;          // the ledger takes at most 20 records per packet
   const TICK_MS = 250;             // a spin lasts seconds; this sees its start and its end
   const KEEPALIVE_MS = 2000;       // the ledger lets another frame take over after 4 s of silence
   const PAGE_NAME = '__jixMobileSlotReaderV1';
-  const {read, bodyBytes: bytes, randomID} = jixReaderKit;
+  const {read, randomID} = jixReaderKit;
+  const {amount, units, count, roomText, settle, fitPacket} = jixSlotLedger;
 
-  const amount = (value) => (typeof value === 'number' && Number.isFinite(value) && value >= 0 ? value + 0 : null);
-  const cents = (value) => Math.round(value * 100);
-  const units = (value) => cents(value) / 100;
-  const count = (value) => (typeof value === 'number' && Number.isSafeInteger(value) && value >= 0 ? value + 0 : 0);
-  const roomText = (value) => {
-    const textValue = typeof value === 'number' ? `${value}` : value;
-    return typeof textValue === 'string' && /^[0-9]{1,6}$/.test(textValue) ? `${textValue}` : null;
-  };
-  const spinText = (value) => (typeof value === 'string' && /^[0-9a-f]{24}$/.test(value) ? `${value}` : '');
-
-  // The game of this frame and its catalogue entry: the path and query the game is served under,
-  // and the version the catalogue the wrapper passed knows for it.
+  // The game of this frame and its catalogue entry, as the slot profiles know it.
   const gameOfPage = () => {
-    const page = new URL(location.href);
-    const games = page.searchParams.getAll('gn');
-    if (!page.pathname.startsWith('/egames/') || games.length !== 1) return null;
-    const profiles = Array.isArray(jixSymbolProfiles) ? jixSymbolProfiles : [];
-    const profile = profiles.find((entry) => entry && entry.game === games[0] && entry.provider === 'ATG');
-    return profile && typeof profile.version === 'string' ? {game: `${profile.game}`, version: `${profile.version}`} :
-      null;
+    const profile = jixSlotProfiles.fromUrl(location.href);
+    return profile && profile.provider === 'ATG' ? {game: profile.id, version: profile.version} : null;
   };
 
   // What the machine shows now, or nothing when the client cannot be read.
-  const snapshot = (client) => {
+  const snapshot = (client, game) => {
     const spin = read(client, ATG_SLOT_ADAPTER.spin);
     const free = read(client, ATG_SLOT_ADAPTER.free);
     const balance = amount(read(client, ATG_SLOT_ADAPTER.balance));
@@ -77,47 +61,23 @@
     if (status !== ATG_SLOT_ADAPTER.idle && status !== ATG_SLOT_ADAPTER.spinning) return null;
     const multiplier = amount(read(client, ATG_SLOT_ADAPTER.multiplier));
     return {balance, stake, room, spinning: status === ATG_SLOT_ADAPTER.spinning,
-      spinId: spinText(read(spin, ATG_SLOT_ADAPTER.spinId)), win: amount(read(spin, ATG_SLOT_ADAPTER.spinWin)) ?? 0,
+      spinId: jixSlotLedger.spinText(game, read(spin, ATG_SLOT_ADAPTER.spinId)),
+      win: amount(read(spin, ATG_SLOT_ADAPTER.spinWin)) ?? 0,
       freeAwarded: count(read(spin, ATG_SLOT_ADAPTER.spinFreeAwarded)),
       freeActive: read(free, ATG_SLOT_ADAPTER.freeActive) === true,
       freeRemaining: count(read(free, ATG_SLOT_ADAPTER.freeRemaining)), multiplier,
       auto: read(client, ATG_SLOT_ADAPTER.auto) === true};
   };
 
-  // The settled record of `open` given the idle machine `now`, or nothing when the figures do not
-  // add up (the balance moved by more than stake and win, as when a spin was missed).
-  const settle = (profile, open, now, settledAt) => {
-    const before = cents(open.before);
-    const after = cents(now.balance);
-    const cost = cents(open.stake);
-    const payout = cents(now.win);
-    const spinId = now.spinId || open.spinId;
-    if (!spinId || cost <= 0 || before - cost + payout !== after || open.room !== now.room) return null;
-    return {game: profile.game, version: profile.version, room: now.room, spinId, before, after, cost, payout,
-      net: payout - cost, freeAwarded: now.freeAwarded, startedAt: open.startedAt, settledAt};
-  };
-
-  // The packet, kept under the cap by leaving out the oldest records.
-  const fitPacket = (packet) => {
-    let body = packet;
-    while (bytes(body) > MAX_PACKET_BYTES && body.records.length > 0) {
-      body = {...body, records: body.records.slice(1)};
-    }
-    return bytes(body) > MAX_PACKET_BYTES ? null : body;
-  };
-
   const install = (profile) => {
-    try { window[PAGE_NAME]?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
     const frameID = randomID(12);
-    let timer = null;
+    const post = jixReaderKit.poster(KEEPALIVE_MS, fitPacket);
     let found = false;
     let lastIdle = null;   // the machine at the last idle reading
     let open = null;       // the spin in progress: its start, the balance before it, stake, room
     let doubt = false;     // a spin did not add up: the next packet says so
     let records = [];      // the newest settled spins, oldest first
     let totals = {count: 0, cost: 0, payout: 0, net: 0};
-    let lastSignature = '';
-    let lastPostAt = 0;
 
     const current = (now) => {
       const base = {balance: units(now.balance), stake: units(now.stake), displayWin: units(now.win), room: now.room,
@@ -133,70 +93,66 @@
     };
 
     const tick = () => {
-      if (timer === null) return;
-      try {
-        const client = read(window, ATG_SLOT_ADAPTER.client);
-        if (!client || typeof client !== 'object') return;
-        found = true;
-        const checkedAt = Date.now();
-        const version = read(client, ATG_SLOT_ADAPTER.version);
-        const now = version === profile.version ? snapshot(client) : null;
-        let state = version === profile.version ? 'waiting' : 'unsupported';
-        if (now) {
-          if (now.spinning && !open) {
-            // A spin seen only once it runs, without an idle reading first, has no known balance
-            // before it: it is reported for review.
-            open = {startedAt: checkedAt, before: lastIdle ? lastIdle.balance : now.balance, stake: now.stake,
-              room: now.room, spinId: now.spinId, joined: lastIdle === null};
-          } else if (!now.spinning && open) {
-            const record = open.joined ? null : settle(profile, open, now, checkedAt);
-            if (record) {
-              records = [...records.slice(-(MAX_RECORDS - 1)), record];
-              totals = {count: totals.count + 1, cost: units(totals.cost + record.cost / 100),
-                payout: units(totals.payout + record.payout / 100), net: units(totals.net + record.net / 100)};
-            } else {
-              doubt = true;
-            }
-            open = null;
+      const client = read(window, ATG_SLOT_ADAPTER.client);
+      if (!client || typeof client !== 'object') return;
+      found = true;
+      const checkedAt = Date.now();
+      const version = read(client, ATG_SLOT_ADAPTER.version);
+      const now = version === profile.version ? snapshot(client, profile.game) : null;
+      let state = version === profile.version ? 'waiting' : 'unsupported';
+      if (now) {
+        if (now.spinning && !open) {
+          // A spin seen only once it runs, without an idle reading first, has no known balance
+          // before it: it is reported for review.
+          open = {startedAt: checkedAt, before: lastIdle ? lastIdle.balance : now.balance, stake: now.stake,
+            room: now.room, spinId: now.spinId, joined: lastIdle === null};
+        } else if (!now.spinning && open) {
+          const record = open.joined ? null : settle(profile, open, now, checkedAt);
+          if (record) {
+            ({records, totals} = jixSlotLedger.append(records, totals, record));
+          } else {
+            doubt = true;
           }
-          if (!now.spinning) lastIdle = now;
-          state = doubt ? 'review' : open ? 'running' : 'ready';
+          open = null;
         }
-        const head = {channel: CHANNEL, nonce: jixNonce, frameID, game: profile.game, version: profile.version, state};
-        const withCurrent = now ? {...head, current: current(now)} : head;
-        const withPending = now && open ? {...withCurrent, pending: pending(now)} : withCurrent;
-        const body = {...withPending, totals, records};
-        const signature = JSON.stringify(body);
-        if (signature === lastSignature && checkedAt - lastPostAt < KEEPALIVE_MS) return;
-        const packet = fitPacket({...body, checkedAt});
-        if (!packet) return;
-        lastSignature = signature;
-        lastPostAt = checkedAt;
-        doubt = false;
-        window.webkit.messageHandlers.jixReader.postMessage(packet);
-      } catch (error) {
-        // A page that changed under the reader is read again at the next tick.
+        if (!now.spinning) lastIdle = now;
+        state = doubt ? 'review' : open ? 'running' : 'ready';
       }
+      const head = {channel: CHANNEL, nonce: jixNonce, frameID, game: profile.game, version: profile.version, state};
+      const withCurrent = now ? {...head, current: current(now)} : head;
+      const withPending = now && open ? {...withCurrent, pending: pending(now)} : withCurrent;
+      if (post({...withPending, totals, records}, checkedAt)) doubt = false;
     };
 
-    const reader = {
+    let running = () => false;
+    running = jixReaderKit.startReader(PAGE_NAME, {reading: profile.reading, tickMs: TICK_MS, tick, methods: {
       jixOwns(candidateNonce, candidateOwner) { return candidateNonce === jixNonce && candidateOwner === frameID; },
       // Idle: no spin runs or is being settled, and no free games are left.
       readyForRestart() {
-        if (timer === null || !found) return true;
-        const now = snapshot(read(window, ATG_SLOT_ADAPTER.client));
+        if (!running() || !found) return true;
+        const now = snapshot(read(window, ATG_SLOT_ADAPTER.client), profile.game);
         return open === null && now !== null && !now.spinning && !now.freeActive;
       },
+    }});
+    // The session's scripts also stop the ATG read-only reader by its older page name: it is this
+    // reader, and stopping it by either name stops it.
+    const reader = window[PAGE_NAME];
+    const alias = {
       stop() {
-        jixReaderKit.endInterval(timer);
-        timer = null;
-        if (window[PAGE_NAME] === reader) delete window[PAGE_NAME];
+        reader.stop();
+        if (window.__jixAtgReadonly === alias) delete window.__jixAtgReadonly;
       },
     };
-    window[PAGE_NAME] = reader;
+    try { window.__jixAtgReadonly?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
+    window.__jixAtgReadonly = alias;
     if (!profile.reading) return;
-    timer = setInterval(tick, TICK_MS);
-    tick();
+    // The symbol reader of this game frame answers to this reader: the session takes its boards
+    // only while they name the frame the companion ledger follows.
+    try {
+      installJixSlotSymbols(jixNonce, jixSymbolProfiles, frameID);
+    } catch (error) {
+      // The ledger reads on without the symbol watcher.
+    }
   };
 
   try {

@@ -13,6 +13,15 @@ const jixReaderKit = Object.freeze({
   bodyBytes(body) {
     return new TextEncoder().encode(JSON.stringify(body)).length;
   },
+  // The packet under `maxBytes`, made so by leaving out its oldest `records`; null when even
+  // without records it is too large.
+  fitRecords(packet, maxBytes) {
+    let body = packet;
+    while (jixReaderKit.bodyBytes(body) > maxBytes && body.records.length > 0) {
+      body = {...body, records: body.records.slice(1)};
+    }
+    return jixReaderKit.bodyBytes(body) > maxBytes ? null : body;
+  },
   // Ends a reader's interval timer; never throws, since the session's stop scripts call the
   // readers one after another and a page may have broken clearInterval. A tick that still comes
   // must find its reader stopped.
@@ -23,14 +32,65 @@ const jixReaderKit = Object.freeze({
       // The reader's own stopped flag keeps the tick from reading.
     }
   },
+  // A sender that posts a reader's body, with `checkedAt` added, only when it differs from the
+  // last one posted or `keepaliveMs` have passed since; `fit` makes the packet fit the channel's
+  // cap or answers null, and then nothing is posted. Answers whether it posted.
+  poster(keepaliveMs, fit) {
+    let lastSignature = '';
+    let lastPostAt = 0;
+    return (body, checkedAt) => {
+      const signature = JSON.stringify(body);
+      if (signature === lastSignature && checkedAt - lastPostAt < keepaliveMs) return false;
+      const packet = fit({...body, checkedAt});
+      if (!packet) return false;
+      lastSignature = signature;
+      lastPostAt = checkedAt;
+      window.webkit.messageHandlers.jixReader.postMessage(packet);
+      return true;
+    };
+  },
+  // A `fit` for `poster`: the packet as it is while it stays under `maxBytes`, else null.
+  under(maxBytes) {
+    return (packet) => (jixReaderKit.bodyBytes(packet) <= maxBytes ? packet : null);
+  },
+  // Installs a polling reader as `window[pageName]`, after stopping the one before it. The page
+  // object carries `methods` and a stop() that ends the timer and removes the object; while
+  // `reading`, `tick` runs at once and then every `tickMs`. A tick that throws is tried again
+  // at the next one, and a tick that comes after stop() does nothing. Answers a function that
+  // tells whether the reader still runs.
+  startReader(pageName, {reading, tickMs, tick, methods = {}}) {
+    try {
+      window[pageName]?.stop?.();
+    } catch (error) {
+      // The old reader goes anyway.
+    }
+    let timer = null;
+    const reader = {
+      ...methods,
+      stop() {
+        jixReaderKit.endInterval(timer);
+        timer = null;
+        if (window[pageName] === reader) delete window[pageName];
+      },
+    };
+    window[pageName] = reader;
+    const running = () => timer !== null;
+    if (!reading) return running;
+    const guarded = () => {
+      if (timer === null) return;
+      try {
+        tick();
+      } catch (error) {
+        // A page that changed under the reader is read again at the next tick.
+      }
+    };
+    timer = setInterval(guarded, tickMs);
+    guarded();
+    return running;
+  },
   // A fresh frame id of lowercase hexadecimal digits, `bytes` random bytes long.
   randomID(bytes) {
     return Array.from(crypto.getRandomValues(new Uint8Array(bytes)), (byte) => byte.toString(16).padStart(2, '0'))
       .join('');
   },
 });
-// Placeholder until the real reader arrives: creates its page object and posts nothing.
-{
-  const reader = { stop() { if (window.__jixAtgReadonly === reader) delete window.__jixAtgReadonly; } };
-  window.__jixAtgReadonly = reader;
-}

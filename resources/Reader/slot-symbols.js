@@ -1,12 +1,201 @@
-// Placeholder until the real reader arrives: creates its page object and posts nothing.
+// The slot-symbol reader. In a supported slot game's frame it reports, on "jix:slot-symbols", the
+// reader's state and, once the reels have stopped, the settled board: the symbol id of every cell
+// as the game client holds it. It is installed by `installJixSlotSymbols`, in an ATG game frame by
+// the slot companion reader (whose frame id becomes its owner) and in an RSG game page by the main
+// script itself; the session's reinstall script runs this text alone, so it uses none of the
+// other modules' helpers.
 function installJixSlotSymbols(nonce, profiles, owner) {
-  const frameID = Array.from(crypto.getRandomValues(new Uint8Array(16)),
+  // ---- Reading adapter: everything this reader knows about each provider's game client ---------
+  // Correct these entries, and nothing below them, when a client changes its names.
+  const SLOT_SYMBOL_ADAPTERS = {
+    ATG: {
+      // The game page: "/egames/…" with the game id in the one "gn" query item.
+      page: (url) => url.pathname.startsWith('/egames/'),
+      query: 'gn',
+      // The global name of the client, its version text and machine number.
+      client: 'atgClient',
+      version: 'version',
+      room: 'room',
+      // The current spin: its id (24 lowercase hexadecimal digits once dealt) and state.
+      spin: 'spin',
+      spinId: 'id',
+      spinState: 'status',
+      spinning: 'spining',
+      idle: 'idle',
+      // The cells of the board on screen, column by column, as the catalogue's numeric symbol ids.
+      reels: 'reels',
+      // Whether the running spin is a free game.
+      free: 'free',
+      freeActive: 'active',
+    },
+    RSG: {
+      // The game page: "/Web/SlotGame5" with the game id in the one "dir" query item.
+      page: (url) => url.pathname === '/Web/SlotGame5',
+      query: 'dir',
+      client: 'rsgSlotClient',
+      version: 'version',
+      // The current round: its serial and state; its free-game flag.
+      spin: 'round',
+      spinId: 'serial',
+      spinState: 'state',
+      spinning: 'spinning',
+      idle: 'idle',
+      reels: 'reels',
+      roundFree: 'isFreeGame',
+      // The play mode of the two-mode game.
+      mode: 'playMode',
+    },
+  };
+
+  // ---- Limits ---------------------------------------------------------------------------------
+  const CHANNEL = 'jix:slot-symbols';
+  const PROTOCOL_VERSION = 1;
+  const MAX_BODY_BYTES = 150000;  // the store refuses a packet over 160,000 bytes
+  const TICK_MS = 250;            // a settled board is reported within a quarter of a second
+  const KEEPALIVE_MS = 2000;
+  const MAX_BOARDS = 64;          // boards remembered, so one id is always reported the same way
+  const TWO_MODE_GAME = 'GodsofWarThorVSSeth';
+  const PAGE_NAME = '__jixSlotSymbolsV1';
+
+  const read = (object, key) => {
+    try {
+      return object !== null && (typeof object === 'object' || typeof object === 'function') ? object[key] : undefined;
+    } catch (error) {
+      return undefined;
+    }
+  };
+  const bytes = (body) => new TextEncoder().encode(JSON.stringify(body)).length;
+  const randomID = () => Array.from(crypto.getRandomValues(new Uint8Array(12)),
     (byte) => byte.toString(16).padStart(2, '0')).join('');
+
+  // The catalogue profile of this page, with its provider's adapter and the set of symbol ids.
+  const pageProfile = () => {
+    const url = new URL(location.href);
+    if (url.protocol !== 'https:' || url.username || url.password || url.port) return null;
+    for (const entry of Array.isArray(profiles) ? profiles : []) {
+      const adapter = entry && SLOT_SYMBOL_ADAPTERS[entry.provider];
+      if (!adapter || !adapter.page(url)) continue;
+      const games = url.searchParams.getAll(adapter.query);
+      if (games.length !== 1 || games[0] !== entry.game || typeof entry.version !== 'string') continue;
+      const cells = Number(entry.columns) * Number(entry.rows);
+      if (!Number.isSafeInteger(cells) || cells <= 0 || !Array.isArray(entry.symbols)) return null;
+      const ids = new Set(entry.symbols.flatMap((symbol) => (Array.isArray(symbol && symbol.ids) ? symbol.ids : [])));
+      return {game: `${entry.game}`, version: `${entry.version}`, provider: `${entry.provider}`, cells, ids, adapter};
+    }
+    return null;
+  };
+
+  // A board id the store takes: lowercase letters, digits and hyphens.
+  const boardID = (value) => {
+    const text = typeof value === 'number' && Number.isSafeInteger(value) ? `${value}` : value;
+    if (typeof text !== 'string' || text.length === 0) return null;
+    const id = text.toLowerCase().replace(/[^a-z0-9-]/g, '-').slice(0, 100);
+    return /^[a-z0-9-]{1,100}$/.test(id) ? id : null;
+  };
+
+  // The cells on screen, or null when they are not exactly a board of the profile's symbols.
+  const cellsOf = (profile, reels) => {
+    if (!Array.isArray(reels)) return null;
+    const cells = reels.flat();
+    if (cells.length !== profile.cells) return null;
+    return cells.every((cell) => Number.isSafeInteger(cell) && profile.ids.has(cell)) ? cells.map((cell) => cell + 0) :
+      null;
+  };
+
+  const profile = window.top === window || owner ? pageProfile() : null;
+  try { window[PAGE_NAME]?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
+  const frameID = `symbols${randomID()}`;
+  let timer = null;
+  let sawSpin = false;     // a spin ran while this reader watched: the next board is new
+  const boards = new Map();  // board id -> the board as first reported
+  let lastSignature = '';
+  let lastPostAt = 0;
+
+  // The reader's state with the settled board: {state, stage, board}. A board settles at the
+  // reading that first sees it, so its time is never later than the packet's.
+  const look = (checkedAt) => {
+    const adapter = profile.adapter;
+    const client = read(window, adapter.client);
+    if (!client || typeof client !== 'object') return {state: 'waiting', stage: 'waiting-client'};
+    if (read(client, adapter.version) !== profile.version) return {state: 'unsupported', stage: 'version'};
+    const spin = read(client, adapter.spin);
+    const spinState = read(spin, adapter.spinState);
+    if (spinState === adapter.spinning) {
+      sawSpin = true;
+      return {state: 'spinning', stage: 'spinning'};
+    }
+    const id = spinState === adapter.idle ? boardID(read(spin, adapter.spinId)) : null;
+    const cells = id ? cellsOf(profile, read(client, adapter.reels)) : null;
+    if (!cells) return {state: 'waiting', stage: 'waiting-board'};
+    if (!boards.has(id)) {
+      let board = {id, at: checkedAt, cells, isNew: sawSpin};
+      const free = profile.provider === 'ATG' ? read(read(client, adapter.free), adapter.freeActive) :
+        read(spin, adapter.roundFree);
+      if (typeof free === 'boolean') board = {...board, freeGame: free};
+      if (profile.game === TWO_MODE_GAME) {
+        const mode = read(client, adapter.mode);
+        if (mode !== 'thor' && mode !== 'seth') return {state: 'waiting', stage: 'waiting-mode'};
+        board = {...board, mode: `${mode}`};
+      }
+      if (adapter.room) {
+        const room = read(client, adapter.room);
+        const roomText = typeof room === 'number' ? `${room}` : room;
+        if (typeof roomText === 'string' && /^[0-9]{1,6}$/.test(roomText)) board = {...board, room: `${roomText}`};
+      }
+      boards.set(id, board);
+      if (boards.size > MAX_BOARDS) boards.delete(boards.keys().next().value);
+      sawSpin = false;
+    }
+    return {state: 'ready', stage: 'ready', board: boards.get(id)};
+  };
+
+  const tick = () => {
+    if (timer === null) return;
+    try {
+      const checkedAt = Date.now();
+      const seen = look(checkedAt);
+      const head = {channel: CHANNEL, protocolVersion: PROTOCOL_VERSION, nonce, frameID, game: profile.game,
+        version: profile.version, kind: 'board', state: seen.state, stage: seen.stage};
+      const withOwner = owner ? {...head, ownerFrameID: `${owner}`} : head;
+      const body = seen.board ? {...withOwner, board: seen.board} : withOwner;
+      const signature = JSON.stringify(body);
+      if (signature === lastSignature && checkedAt - lastPostAt < KEEPALIVE_MS) return;
+      const packet = {...body, checkedAt};
+      if (bytes(packet) > MAX_BODY_BYTES) return;
+      lastSignature = signature;
+      lastPostAt = checkedAt;
+      window.webkit.messageHandlers.jixReader.postMessage(packet);
+    } catch (error) {
+      // A page that changed under the reader is read again at the next tick.
+    }
+  };
+
   const reader = {
     jixFrameID: frameID,
     jixOwns(candidateNonce, candidateOwner) { return candidateNonce === nonce && candidateOwner === owner; },
-    stop() { if (window.__jixSlotSymbolsV1 === reader) delete window.__jixSlotSymbolsV1; },
+    stop() {
+      try {
+        if (timer !== null) clearInterval(timer);
+      } catch (error) {
+        // The cleared timer reference keeps a late tick from reading.
+      }
+      timer = null;
+      if (window[PAGE_NAME] === reader) delete window[PAGE_NAME];
+    },
   };
-  window.__jixSlotSymbolsV1 = reader;
+  window[PAGE_NAME] = reader;
+  if (!profile) return true;
+  timer = setInterval(tick, TICK_MS);
+  tick();
   return true;
+}
+// In an RSG game page the main script installs the symbol reader itself; the page has no slot
+// companion reader to own it.
+try {
+  if (typeof jixSlotProfiles !== 'undefined' && window.top === window) {
+    const rsgPage = jixSlotProfiles.fromUrl(location.href);
+    if (rsgPage && rsgPage.provider === 'RSG') installJixSlotSymbols(jixNonce, jixSymbolProfiles, null);
+  }
+} catch (error) {
+  // Never into the page.
 }

@@ -15,21 +15,6 @@ namespace {
 
 namespace web = platform::web;
 
-// Counts the live intervals, timeouts and listeners of everything that runs after it. The page's
-// own dealing runs on the timers kept before the count starts, so only the readers are counted.
-constexpr const char* kCounter = R"JS(
-const pageTimeout = window.setTimeout.bind(window);
-window.live = {intervals: new Set(), listeners: 0};
-(() => {
-  const setI = window.setInterval.bind(window), clearI = window.clearInterval.bind(window);
-  window.setInterval = (f, ms) => { const id = setI(f, ms); window.live.intervals.add(id); return id; };
-  window.clearInterval = (id) => { window.live.intervals.delete(id); clearI(id); };
-  const add = window.addEventListener.bind(window), remove = window.removeEventListener.bind(window);
-  window.addEventListener = (...a) => { window.live.listeners += 1; add(...a); };
-  window.removeEventListener = (...a) => { window.live.listeners -= 1; remove(...a); };
-})();
-)JS";
-
 // The T9 H5 client at the root page: table 7 is open and deals three rounds (a player natural, a
 // banker natural, a tie), each through betting, dealing and the published result; table 8 only
 // changes its status.
@@ -60,7 +45,8 @@ pageTimeout(deal, 700);
 </script></body></html>)JS";
 
 std::string h5TablePage() {
-  return std::string("<!doctype html><html><head><title>h5</title></head><body><script>") + kCounter + kH5TablePageTail;
+  return std::string("<!doctype html><html><head><title>h5</title></head><body><script>") + kReaderTimerCounter +
+         kH5TablePageTail;
 }
 
 // The ATG slot client in its frame: idle on machine 77, it spins twice, taking the stake when the
@@ -86,7 +72,8 @@ pageTimeout(next, 900);
 </script></body></html>)JS";
 
 std::string slotPage() {
-  return std::string("<!doctype html><html><head><title>slot</title></head><body><script>") + kCounter + kSlotPageTail;
+  return std::string("<!doctype html><html><head><title>slot</title></head><body><script>") + kReaderTimerCounter +
+         kSlotPageTail;
 }
 
 // The game page on the portal's host, with the slot game in a frame of the configured ATG origin.
@@ -193,6 +180,7 @@ TEST_F(ReaderModulesEngineTest, SlotFrameSpinningTwiceFeedsTheCompanionLedger) {
   EXPECT_EQ(
       evaluate(slot,
                "window.__jixMobileSlotReaderV1.stop(); window.__jixMobileRoomsV1.stop();"
+               "window.__jixSlotSymbolsV1.stop();"
                "[window.live.intervals.size, window.live.listeners, typeof window.__jixMobileSlotReaderV1].join()"),
       web::ScriptResult::value("\"0,0,undefined\""));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/jix_symbol_refresh_script.hpp"
 #include "browser/page_sandbox.hpp"
 #include "platform/build_config.hpp"
 
@@ -36,11 +37,13 @@ window.clearInterval = () => { window.tick = null; };
 window.TextEncoder = class { encode(text) { return {length: unescape(encodeURIComponent(text)).length}; } };
 )JS";
 
-// The module as the main script runs it: after the wrapper's constants and the shared helpers.
-std::string withConstants(const std::string& text) {
-  return "const jixNonce='" + kNonce +
-         "';const jixSymbolProfiles=[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}];\n" +
-         module("observers") + "\n" + text;
+// The module as the main script runs it: after the wrapper's constants, the slot profiles and the
+// shared helpers.
+std::string withConstants(
+    const std::string& text,
+    const std::string& catalogue = "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}]") {
+  return "const jixNonce='" + kNonce + "';const jixSymbolProfiles=" + catalogue + ";\n" + module("slot-profiles") +
+         "\n" + module("slot-ledger") + "\n" + module("observers") + "\n" + text;
 }
 
 TEST(ReaderModulesNode, H5ObserverPostsTheNewestRoadAndResultsOnlyForTheOpenTable) {
@@ -116,41 +119,291 @@ window.spinOnce = (index, win, taken) => {
             R"("pendingCost":1,"startedAtAgrees":true})");
 }
 
+// The RSG round reader records a paid spin under the serial it first saw and names the final one;
+// a spin whose balance moved by more than stake and win is reported for review with its reason and
+// never recorded; free games are neither pending nor recorded; and the reader is not ready for a
+// restart while free games are left or auto-spin runs.
+TEST(ReaderModulesNode, RsgRoundReaderRecordsOnlySpinsThatAddUpAndHoldsTheFirstSerial) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  const std::string setup = kFrame + R"JS(
+window.rsgSlotClient = {version: '4.0.3', balance: 100, totalBet: 1, autoPlay: false,
+  round: {serial: 'A0', state: 'idle', win: 0, isFreeGame: false, freeSpinsLeft: 0}};
+window.spin = (serial, taken, win, free) => {
+  const client = window.rsgSlotClient;
+  client.balance -= taken;
+  client.round = {serial, state: 'spinning', win: 0, isFreeGame: free, freeSpinsLeft: 0};
+  window.tick();
+  client.round = {...client.round, serial: serial + 'x'};
+  window.tick();
+  client.balance += win;
+  client.round = {...client.round, state: 'idle', win};
+  window.tick();
+};
+)JS";
+  const auto run = runInPage({.script = withConstants(module("rsg-round-ledger") + "\n" + module("mobile-rsg-rounds"),
+                                                      "[{game:'PowerOfThor',version:'4.0.3',provider:'RSG'}]"),
+                              .href = "https://rsg-web01.rsg.example/Web/SlotGame5?dir=PowerOfThor",
+                              .setup = setup,
+                              .report = R"JS((() => {
+  const last = () => window.posts[window.posts.length - 1];
+  window.spin('S1', 1, 2.5, false);
+  const pendings = window.posts.filter((p) => p.phase === 'running').map((p) => p.pending.serial);
+  const first = last();
+  window.spin('S2', 3, 0, false);
+  const doubted = last();
+  const before = window.posts.length;
+  window.spin('F1', 0, 4, true);
+  const free = window.posts.slice(before);
+  window.rsgSlotClient.round.freeSpinsLeft = 2;
+  const busyWithFree = window.__jixRsgRoundsV1.readyForRestart();
+  window.rsgSlotClient.round.freeSpinsLeft = 0;
+  window.rsgSlotClient.autoPlay = true;
+  const busyWithAuto = window.__jixRsgRoundsV1.readyForRestart();
+  window.rsgSlotClient.autoPlay = false;
+  const r = first.records[0];
+  return {pendings: [...new Set(pendings)],
+    record: [r.serial, r.lastSerial, r.before, r.cost, r.payout, r.after, r.net],
+    firstPhase: first.phase, hooked: first.hooked, doubted: [doubted.phase, doubted.reason, doubted.records.length],
+    freePhases: [...new Set(free.map((p) => p.phase))], freeRecords: last().records.length,
+    ready: [busyWithFree, busyWithAuto, window.__jixRsgRoundsV1.readyForRestart()]};
+})())JS"});
+  ASSERT_TRUE(run);
+  ASSERT_FALSE(run->contains("error")) << run->dump();
+  EXPECT_EQ(run->at("report").dump(),
+            R"({"doubted":["review","balance-mismatch",1],"firstPhase":"observing","freePhases":["observing"],)"
+            R"("freeRecords":1,"hooked":true,"pendings":["S1"],"ready":[false,false,true],)"
+            R"("record":["S1","S1x",10000,100,250,10150,150]})");
+}
+
+// The page's address names its game only on this frame's own origin, over plain https, on the
+// provider's game path with exactly one game item naming a catalogue entry of that provider.
+TEST(ReaderModulesNode, SlotProfilesNameTheGameOnlyOfThisFramesOwnGamePage) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  struct Case {
+    std::string url;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"https://rsg.example/Web/SlotGame5?dir=PowerOfThor", R"(["PowerOfThor","4.0.3","RSG","https://rsg.example"])"},
+      {"https://rsg.example/egames/x?gn=egyptian-mythology",
+       R"(["egyptian-mythology","v3.4.31_3","ATG","https://rsg.example"])"},
+      {"https://other.example/Web/SlotGame5?dir=PowerOfThor", "null"},
+      {"https://rsg.example:8443/Web/SlotGame5?dir=PowerOfThor", "null"},
+      {"https://user@rsg.example/Web/SlotGame5?dir=PowerOfThor", "null"},
+      {"https://rsg.example/Web/SlotGame5?dir=PowerOfThor&dir=PowerOfThor", "null"},
+      {"https://rsg.example/Web/SlotGame5?dir=egyptian-mythology", "null"},
+      {"https://rsg.example/Web/SlotGame5/?dir=PowerOfThor", "null"},
+      {"https://rsg.example/egames/x?gn=golden-seth", "null"},
+      {"not a url", "null"},
+  };
+  for (const auto& row : cases) {
+    const auto run = runInPage(
+        {.script = withConstants("",
+                                 "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'},"
+                                 "{game:'PowerOfThor',version:'4.0.3',provider:'RSG'},{game:'x',provider:'RSG'}]"),
+         .href = "https://rsg.example/Web/SlotGame5?dir=PowerOfThor",
+         .setup = kFrame,
+         .report = "(() => { const p = window.JixSlotProfiles.fromUrl(" + nlohmann::json(row.url).dump() +
+                   "); return p && [p.id, p.version, p.provider, p.origin]; })()"});
+    ASSERT_TRUE(run) << row.url;
+    EXPECT_EQ(run->at("report").dump(), row.expected) << row.url;
+  }
+}
+
+// One board id is always reported the same way, as the watcher requires: the board on screen when
+// the reader starts is not new, the board after a spin it saw is; a board with a symbol the
+// catalogue does not know, or of the wrong size, is no board.
+TEST(ReaderModulesNode, SymbolReaderReportsEachBoardOnceTheSameWayAndOnlyWholeBoards) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  const std::string setup = kFrame + R"JS(
+// A clock that moves on at every reading, as the page's does between two statements.
+Date.now = (() => { let now = 1700000000000; return () => (now += 3); })();
+window.board = (first) => Array.from({length: 30}, (_, i) => (i === 0 ? first : 1 + (i % 3)));
+window.atgClient = {version: 'v3.4.31_3', room: 77, spin: {id: 'a'.repeat(24), status: 'idle'},
+  reels: window.board(1), free: {active: false}};
+)JS";
+  const auto run =
+      runInPage({.script = withConstants(
+                     module("slot-symbols") + "\ninstallJixSlotSymbols(jixNonce, jixSymbolProfiles, 'owner1');",
+                     "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG',columns:6,rows:5,"
+                     "symbols:[{id:'eye',ids:[1]},{id:'scarab',ids:[2]},{id:'ankh',ids:[3]}]}]"),
+                 .href = "https://atg.example/egames/slot?gn=egyptian-mythology",
+                 .setup = setup,
+                 .report = R"JS((() => {
+  const client = window.atgClient;
+  const last = () => window.posts[window.posts.length - 1];
+  const start = last();
+  client.spin = {id: 'b'.repeat(24), status: 'spining'};
+  window.tick();
+  const spinning = last().state;
+  client.spin = {id: 'b'.repeat(24), status: 'idle'};
+  client.reels = window.board(2);
+  window.tick();
+  const settled = last();
+  // The client redraws the same spin's board: the reader keeps reporting the board it first saw.
+  client.reels = window.board(3);
+  window.posts.length = 0;
+  window.tick();
+  const redrawn = window.posts.length;
+  client.spin = {id: 'c'.repeat(24), status: 'idle'};
+  client.reels = window.board(9);
+  window.tick();
+  const unknown = last();
+  client.reels = window.board(1).slice(1);
+  client.spin = {id: 'd'.repeat(24), status: 'idle'};
+  window.tick();
+  return {start: [start.state, start.board.isNew, start.board.room, start.ownerFrameID], spinning,
+    settled: [settled.board.id.slice(0, 2), settled.board.isNew, settled.board.cells[0], settled.board.freeGame],
+    redrawn, unknown: [unknown.state, 'board' in unknown], short: last().state,
+    settledInTime: settled.board.at <= settled.checkedAt,
+    owns: window.__jixSlotSymbolsV1.jixOwns(jixNonce, 'owner1'),
+    frameID: /^[a-z0-9]{1,80}$/.test(window.__jixSlotSymbolsV1.jixFrameID)};
+})())JS"});
+  ASSERT_TRUE(run);
+  ASSERT_FALSE(run->contains("error")) << run->dump();
+  EXPECT_EQ(run->at("report").dump(),
+            R"({"frameID":true,"owns":true,"redrawn":0,"settled":["bb",true,2,false],"settledInTime":true,)"
+            R"("short":"waiting",)"
+            R"("spinning":"spinning","start":["ready",false,"77","owner1"],"unknown":["waiting",false]})");
+}
+
+// The session's symbol reinstall script runs the shipped module alone, without the other modules'
+// helpers: it installs a reader owned by the slot reader, replacing the old one, and the new
+// reader reports the board on screen under its owner.
+TEST(ReaderModulesNode, SymbolReinstallScriptInstallsTheShippedReaderAlone) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  std::ifstream file(std::string(build::kSourceResourcesDirectory) + "/Symbols/catalog.json");
+  std::stringstream catalogue;
+  catalogue << file.rdbuf();
+  const auto script = JixSymbolRefreshScript::make(kNonce, "owner1", "egyptian-mythology", catalogue.str(),
+                                                   module("slot-symbols"), "https://atg.example");
+  ASSERT_TRUE(script);
+  const std::string setup = kFrame + R"JS(
+window.__jixMobileSlotReaderV1 = {jixOwns: (n, o) => n === ')JS" +
+                            kNonce + R"JS(' && o === 'owner1'};
+window.__jixSlotSymbolsV1 = {jixOwns: () => true, stop() { window.oldStopped = true; }};
+window.atgClient = {version: 'v3.4.31_3', room: '8', spin: {id: 'c'.repeat(24), status: 'idle'}, free: {active: true},
+  reels: Array.from({length: 30}, (_, i) => 1 + (i % 12))};
+)JS";
+  const auto run = runInPage({.script = *script,
+                              .href = "https://atg.example/egames/slot?gn=egyptian-mythology",
+                              .setup = setup,
+                              .report = R"JS((() => {
+  const post = window.posts[window.posts.length - 1];
+  return {old: window.oldStopped === true, owns: window.__jixSlotSymbolsV1.jixOwns(')JS" +
+                                        kNonce +
+                                        R"JS(', 'owner1'),
+    post: [post.kind, post.state, post.ownerFrameID, post.frameID === window.__jixSlotSymbolsV1.jixFrameID,
+      post.board.freeGame, post.board.room]};
+})())JS"});
+  ASSERT_TRUE(run);
+  ASSERT_FALSE(run->contains("error")) << run->dump();
+  ASSERT_TRUE(run->at("result").is_object()) << run->dump();
+  EXPECT_EQ(run->at("result").at("state"), "installed");
+  EXPECT_EQ(run->at("report").dump(), R"({"old":true,"owns":true,"post":["board","ready","owner1",true,true,"8"]})");
+}
+
+// The purchase panel's two prices in cents with the chosen one; a panel without a choice awaits
+// one; a panel that is not shown, or that cannot be read whole, is hidden and carries no prices.
+TEST(ReaderModulesNode, FeatureQuoteReaderReportsWholePanelsOnly) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  struct Case {
+    std::string name;
+    std::string panel;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"chosen", "{visible:true,options:[{type:'free',price:50.1,selected:true},{type:'super',price:120}]}",
+       R"({"quote":{"mode":"seth","options":[{"displayedPriceCents":5010,"feature":"free","selected":true},)"
+       R"({"displayedPriceCents":12000,"feature":"super","selected":false}],"selectedFeature":"free"},)"
+       R"("state":"ready"})"},
+      {"none chosen", "{visible:true,options:[{type:'free',price:50},{type:'super',price:120}]}",
+       R"({"quote":{"mode":"seth","options":[{"displayedPriceCents":5000,"feature":"free","selected":false},)"
+       R"({"displayedPriceCents":12000,"feature":"super","selected":false}]},"state":"awaitingSelection"})"},
+      {"not shown", "{visible:false,options:[{type:'free',price:50},{type:'super',price:120}]}",
+       R"({"state":"hidden"})"},
+      {"two of one feature", "{visible:true,options:[{type:'free',price:50},{type:'free',price:120}]}",
+       R"({"state":"hidden"})"},
+      {"no price", "{visible:true,options:[{type:'free'},{type:'super',price:120}]}", R"({"state":"hidden"})"},
+  };
+  for (const auto& row : cases) {
+    const std::string setup =
+        kFrame + "window.rsgSlotClient={version:'4.1.4',playMode:'seth',buyFeaturePanel:" + row.panel + "};";
+    const auto run =
+        runInPage({.script = withConstants(module("rsg-feature-quote"),
+                                           "[{game:'GodsofWarThorVSSeth',version:'4.1.4',provider:'RSG'}]"),
+                   .href = "https://rsg-web01.rsg.example/Web/SlotGame5?dir=GodsofWarThorVSSeth",
+                   .setup = setup,
+                   .report = "(() => { const p = window.posts[0]; return {state: p.state, quote: p.quote, "
+                             "kind: p.kind, game: p.game}; })()"});
+    ASSERT_TRUE(run) << row.name;
+    ASSERT_FALSE(run->contains("error")) << row.name << run->dump();
+    auto report = run->at("report");
+    EXPECT_EQ(report["kind"], "quote") << row.name;
+    EXPECT_EQ(report["game"], "GodsofWarThorVSSeth") << row.name;
+    report.erase("kind");
+    report.erase("game");
+    if (report["quote"].is_null()) report.erase("quote");
+    EXPECT_EQ(report.dump(), row.expected) << row.name;
+  }
+}
+
 // The session's stop scripts call the readers one after another, so a stop must not throw even
 // where the page broke clearInterval, and a tick that still comes must read and post nothing.
 TEST(ReaderModulesNode, StopNeverThrowsAndLeavesNothingPostingWhereThePageBrokeClearInterval) {
   if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
   struct Case {
-    std::string module;
+    std::vector<std::string> modules;
     std::string page;
     std::string href;
+    std::string catalogue = "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}]";
   };
+  const std::string rsg =
+      "[{game:'GodsofWarThorVSSeth',version:'4.1.4',provider:'RSG',columns:6,rows:5,"
+      "symbols:[{id:'eye',ids:[1]}]}]";
+  const std::string rsgPage = "https://rsg-web01.rsg.example/Web/SlotGame5?dir=GodsofWarThorVSSeth";
   const std::string h5 =
       "window.h5Client={connection:{online:true,lastMessageAt:1},room:{tableId:7,gameType:'Baccarat'},"
       "tables:{7:{tableId:7,roundId:'1',status:101,road:[]}}};";
   const std::vector<Case> cases = {
-      {"t9-h5-observer", "__jixT9H5ObserverV1", "https://t9.example/"},
-      {"t9-visible-identity", "__jixT9VisibleIdentityV1", "https://t9.example/"},
-      {"mobile-reader", "__jixMobileSlotReaderV1", "https://atg.example/egames/slot?gn=egyptian-mythology"},
+      {{"t9-h5-observer"}, "__jixT9H5ObserverV1", "https://t9.example/"},
+      {{"t9-visible-identity"}, "__jixT9VisibleIdentityV1", "https://t9.example/"},
+      {{"mobile-reader"}, "__jixMobileSlotReaderV1", "https://atg.example/egames/slot?gn=egyptian-mythology"},
+      {{"mobile-reader"}, "__jixAtgReadonly", "https://atg.example/egames/slot?gn=egyptian-mythology"},
+      {{"slot-symbols"}, "__jixSlotSymbolsV1", rsgPage, rsg},
+      {{"rsg-round-ledger", "mobile-rsg-rounds"}, "__jixRsgRoundsV1", rsgPage, rsg},
+      {{"mobile-rsg-hud"}, "__jixRsgVisibleHudV1", rsgPage, rsg},
+      {{"rsg-feature-quote"}, "__jixRsgFeatureQuoteV1", rsgPage, rsg},
+      {{"mobile-public-assets"}, "__jixPublicAssetsV1", rsgPage, rsg},
+      {{"mobile-thor"}, "__jixMobileThorV1", "https://thor.example/Web/SlotGame1"},
   };
   for (const auto& row : cases) {
     const std::string setup = kFrame + h5 +
                               "window.atgClient={version:'v3.4.31_3',room:'77',balance:10,stake:1,"
                               "spin:{id:'',status:'idle',win:0},free:{active:false}};"
+                              "window.rsgSlotClient={version:'4.1.4',balance:10,totalBet:1,playMode:'thor',"
+                              "round:{serial:'A1',state:'idle',win:0},hud:{balance:10,totalBet:1,win:0},"
+                              "buyFeaturePanel:{visible:false}};window.thorSiteClient={hud:{balance:1}};"
+                              "window.performance={getEntriesByType:()=>[]};"
+                              "window.document={querySelectorAll:()=>[]};"
                               "window.clearInterval=()=>{throw new Error('broken');};";
-    const auto run = runInPage({.script = withConstants(module(row.module)),
+    std::string text;
+    for (const auto& name : row.modules) text += module(name) + "\n";
+    const auto run = runInPage({.script = withConstants(text, row.catalogue),
                                 .href = row.href,
                                 .setup = setup,
                                 .report = "(() => { const tick = window.tick; const posted = window.posts.length;"
                                           "window." +
                                           row.page +
-                                          ".stop(); window.atgClient.balance = 5;"
+                                          ".stop(); window.atgClient.balance = 5; window.rsgSlotClient.balance = 6;"
+                                          "window.rsgSlotClient.hud.balance = 6; window.thorSiteClient.hud = null;"
                                           "window.h5Client.tables[7].status = 103; window.h5Client.room.gameType = 'x';"
                                           "tick(); return [posted > 0, window.posts.length === posted, "
                                           "window." +
                                           row.page + " === undefined]; })()"});
-    ASSERT_TRUE(run) << row.module;
-    EXPECT_EQ(run->dump(), R"({"report":[true,true,true],"result":null})") << row.module;
+    ASSERT_TRUE(run) << row.page;
+    ASSERT_FALSE(run->contains("error")) << row.page << run->dump();
+    EXPECT_EQ(run->at("report").dump(), "[true,true,true]") << row.page;
   }
 }
 
