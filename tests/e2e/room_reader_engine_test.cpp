@@ -131,11 +131,13 @@ TEST_F(RoomReaderEngineTest, LobbyScanFillsTheRoomScoutAndAnswersCommands) {
       web::ScriptResult::value("\"getSlotTables,getSlotTables,getSlotTableDetail,getSlotTableDetail,getSlotTableDetail,"
                                "getSlotTableDetail\""));
 
-  EXPECT_EQ(evaluate(slot,
-                     "window.__jixMobileSlotReaderV1.stop(); window.__jixMobileRoomsV1.stop();"
-                     "[window.live.timeouts.size, window.live.intervals.size, window.live.listeners,"
-                     " typeof window.__jixMobileRoomsV1].join()"),
-            web::ScriptResult::value("\"0,0,0,undefined\""));
+  EXPECT_EQ(
+      evaluate(
+          slot,
+          "window.__jixMobileSlotReaderV1.stop(); window.__jixMobileRoomsV1.stop(); window.__jixSlotSymbolsV1.stop();"
+          "[window.live.timeouts.size, window.live.intervals.size, window.live.listeners,"
+          " typeof window.__jixMobileRoomsV1].join()"),
+      web::ScriptResult::value("\"0,0,0,undefined\""));
 }
 
 }  // namespace
