@@ -36,7 +36,9 @@ JixVisualRoundHistoryState JixVisualRoundHistoryModel::state(const JixGameVisual
     JixRoundCard card;
     card.id = "game-round-" + round->id;
     card.icon = round->freeGame ? "sparkles" : "checkmark.circle.fill";
-    card.title = rsg ? (round->isGameSerial ? "局號 #" : "紀錄 #") + serial : "#" + serial;
+    card.titleSerial = "#" + serial;
+    if (rsg) card.titleWord = round->isGameSerial ? "局號" : "紀錄";
+    card.title = card.titleWord ? *card.titleWord + " " + card.titleSerial : card.titleSerial;
     card.timeLine = localTime(round->settledAt) + (round->freeGame ? "・含免費局" : "・已結算");
     card.net = JixLiveAmounts::signedCents(round->net);
     card.netColour = round->net < 0 ? JixColourKey::pink : JixColourKey::accent;

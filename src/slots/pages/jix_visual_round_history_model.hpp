@@ -13,7 +13,10 @@ namespace jix::slots {
 struct JixRoundCard {
   std::string id;  // "game-round-" and the round's id
   std::string icon;
-  std::string title;
+  std::string title;  // the one-line form
+  // RSG rounds have a second, narrower form of the title: the word above "#" and the serial.
+  std::optional<std::string> titleWord;
+  std::string titleSerial;
   std::string timeLine;
   std::string net;
   JixColourKey netColour = JixColourKey::accent;
