@@ -33,6 +33,7 @@ class SlotSymbolDockStatusView;
 
 namespace jix::slots {
 
+class CompanionCloudRoomsCard;
 class CompanionLivePage;
 class CompanionPlansPage;
 class JixVisualRoundHistory;
@@ -143,6 +144,7 @@ class CompanionDock : public Gtk::Box {
   CompanionLivePage* livePage_ = nullptr;
   JixVisualRoundHistory* historyPage_ = nullptr;
   CompanionPlansPage* plansPage_ = nullptr;
+  CompanionCloudRoomsCard* cloudRoomsCard_ = nullptr;
 };
 
 }  // namespace jix::slots

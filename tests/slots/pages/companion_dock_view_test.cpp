@@ -120,6 +120,8 @@ TEST_F(CompanionDockViewTest, ASlotGameShowsItsTitleLivePageAndCloudRoomsTab) {
   EXPECT_TRUE(shown("game-cloud-room-scroll"));
   EXPECT_EQ(session().cloudRadar().game(), "golden-seth");
   EXPECT_TRUE(session().cloudRadar().dockRadarVisible());
+  EXPECT_EQ(text("game-cloud-room-status"), session().cloudRadar().statusText());
+  EXPECT_FALSE(shown("game-cloud-room-count"));  // the radar holds no page yet
   shoot("slot-rooms");
   click("game-cloud-room-open");
   EXPECT_EQ(opened_, std::vector<std::string>{"radar"});
