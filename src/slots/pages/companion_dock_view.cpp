@@ -77,7 +77,8 @@ CompanionDock::CompanionDock(BrowserSession& session, platform::Scheduler& sched
       scheduler_(scheduler),
       actions_(std::move(actions)),
       controller_(session),
-      pulse_(scheduler) {
+      pulse_(scheduler),
+      quickStop_(session.strategies()) {
   set_name(CompanionDockHeader::kDockId);
   add_css_class("jix-companion-dock");
   controller_.canRefreshReader = [this] { return session_.canRefreshGameReader(); };
@@ -136,10 +137,8 @@ CompanionDock::CompanionDock(BrowserSession& session, platform::Scheduler& sched
   toggle_.set_child(toggleContent_);
   headerRow_.append(toggle_);
 
-  quickStop_.set_label("停止");
   quickStop_.set_valign(Gtk::Align::CENTER);
   quickStop_.set_margin_end(6);
-  quickStop_.signal_clicked().connect([this] { session_.strategies().stop(); });
   headerRow_.append(quickStop_);
   guideStop_.set_label(CompanionDockHeader::kGuideStopTitle);
   guideStop_.set_name(CompanionDockHeader::kGuideStopId);
@@ -350,7 +349,7 @@ void CompanionDock::renderBody(const CompanionDockFacts& facts, const CompanionD
     plansPage_->render(CompanionPlansPageModel::state(
                            companion.game(), facts.detectedGame,
                            facts.strategyMatches || (facts.strategyEnabled && !facts.detectedGame), companion.plan()),
-                       session_.strategies().result().headline);
+                       facts.snapshot.room);
   }
 }
 
@@ -441,15 +440,17 @@ void CompanionDock::showPage(CompanionDockContent content, int page, bool side) 
       break;
     }
     case plans: {
-      auto plansPage = std::make_unique<CompanionPlansPage>(CompanionPlansPageActions{
-          .selectPlan =
-              [this](int index) {
-                if (index >= 0 && index < static_cast<int>(kCompanionPlans.size())) {
-                  session_.companion().selectPlan(kCompanionPlans[static_cast<std::size_t>(index)]);
-                }
-              },
-          .openSimulation = [this] { actions_.openSimulation(); },
-          .openPlans = [this] { actions_.openPlans(); }});
+      auto plansPage = std::make_unique<CompanionPlansPage>(
+          session_.strategies(), scheduler_,
+          CompanionPlansPageActions{.selectPlan =
+                                        [this](int index) {
+                                          if (index >= 0 && index < static_cast<int>(kCompanionPlans.size())) {
+                                            session_.companion().selectPlan(
+                                                kCompanionPlans[static_cast<std::size_t>(index)]);
+                                          }
+                                        },
+                                    .openSimulation = [this] { actions_.openSimulation(); },
+                                    .openPlans = [this] { actions_.openPlans(); }});
       plansPage_ = plansPage.get();
       page_ = scroll(std::move(plansPage));
       break;

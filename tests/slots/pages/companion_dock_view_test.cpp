@@ -171,6 +171,26 @@ TEST_F(CompanionDockViewTest, RecordsAndPlansPagesOfASlotGame) {
   EXPECT_EQ(opened_, std::vector<std::string>{"plans"});
 }
 
+// A plan running on the game in view: the plans page shows the strategy pages' status card and
+// the header their quick stop, which ends the plan.
+TEST_F(CompanionDockViewTest, ARunningPlanShowsTheSharedStatusCardAndQuickStop) {
+  access().setDetectedGame("egyptian-mythology");
+  test::startObservingSeth(session());
+  ASSERT_TRUE(session().strategies().enabled());
+  expanded_ = true;
+  render();
+  click("game-dock-tab-3");
+  EXPECT_TRUE(shown("strategy-live-card"));
+  EXPECT_FALSE(shown("strategy-current-game-prompt"));
+  ASSERT_TRUE(shown("strategy-stop-header"));
+  shoot("slot-plans-running");
+  click("strategy-stop-header");
+  EXPECT_FALSE(session().strategies().enabled());
+  render();
+  EXPECT_FALSE(shown("strategy-live-card"));
+  EXPECT_FALSE(shown("strategy-stop-header"));
+}
+
 TEST_F(CompanionDockViewTest, ABaccaratGameGetsFiveTabsAndTheBaccaratPanel) {
   access().setDetectedGame("T9-Baccarat");
   expanded_ = true;
