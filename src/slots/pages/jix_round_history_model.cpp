@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <glib.h>
-
 #include "slots/pages/jix_live_game_visuals_model.hpp"
 #include "slots/pages/jix_visual_round_history_model.hpp"
 #include "slots/stores/game_companion_store.hpp"
@@ -117,13 +115,7 @@ std::vector<JixRoundHistoryRow> JixRoundHistoryRows::shown(std::vector<JixRoundH
 }
 
 std::string JixRoundHistoryModel::dateText(std::int64_t ms) {
-  GDateTime* time = g_date_time_new_from_unix_local(ms / 1000);
-  if (!time) return "";
-  gchar* text = g_date_time_format(time, "%m/%d %H:%M");
-  std::string result = text ? text : "";
-  g_free(text);
-  g_date_time_unref(time);
-  return result;
+  return JixVisualRoundHistoryModel::localTime(ms, "%m/%d %H:%M");
 }
 
 std::optional<std::string> JixRoundHistoryModel::toggled(const std::optional<std::string>& expanded,

@@ -12,10 +12,10 @@ std::string JixVisualRoundHistoryModel::shortSerial(const std::string& serial) {
   return serial.size() > 8 ? serial.substr(serial.size() - 8) : serial;
 }
 
-std::string JixVisualRoundHistoryModel::localTime(std::int64_t ms) {
+std::string JixVisualRoundHistoryModel::localTime(std::int64_t ms, const char* pattern) {
   GDateTime* time = g_date_time_new_from_unix_local(ms / 1000);
   if (!time) return "";
-  gchar* text = g_date_time_format(time, "%H:%M");
+  gchar* text = g_date_time_format(time, pattern);
   std::string result = text ? text : "";
   g_free(text);
   g_date_time_unref(time);

@@ -49,8 +49,9 @@ struct JixVisualRoundHistoryModel {
                                                         std::int64_t incompleteCount);
   // The last eight characters of a serial, or all of a shorter one.
   [[nodiscard]] static std::string shortSerial(const std::string& serial);
-  // Hours and minutes of a settle time in the local time zone.
-  [[nodiscard]] static std::string localTime(std::int64_t ms);
+  // A settle time in the local time zone, by default hours and minutes; `pattern` is a
+  // g_date_time_format pattern.
+  [[nodiscard]] static std::string localTime(std::int64_t ms, const char* pattern = "%H:%M");
 };
 
 }  // namespace jix::slots

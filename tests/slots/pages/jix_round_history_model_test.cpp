@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,14 @@ TEST(JixRoundHistoryModelTest, AnOpenRowShowsItsRoundNumberRoomAndNote) {
   EXPECT_TRUE(review.cards[0].reviewNotice);
   EXPECT_TRUE(review.cards[0].roundNumber.empty());
   EXPECT_TRUE(review.cards[0].cost.empty());
+}
+
+TEST(JixRoundHistoryModelTest, TheDateLineIsMonthDayHoursAndMinutes) {
+  const auto state = listed({companionRow("1", kHistoryNow - 1), companionRow("2", kHistoryNow - 2, 5)});
+  for (const auto& card : state.cards) {
+    EXPECT_TRUE(std::regex_match(card.dateLine, std::regex(R"([01]\d/[0-3]\d [0-2]\d:[0-5]\d · 已結算)")))
+        << card.dateLine;
+  }
 }
 
 TEST(JixRoundHistoryModelTest, ATapOpensOneRowAtATime) {
