@@ -8,6 +8,7 @@
 #include <gtkmm/shortcuttrigger.h>
 
 #include "gtk/widget_support.hpp"
+#include "slots/pages/jix_round_history_view.hpp"
 #include "slots/pages/rsg_game_radar_view.hpp"
 #include "workspace/radar_workbench_view.hpp"
 #include "workspace/stand_in_page_view.hpp"
@@ -180,6 +181,7 @@ void RootView::renderPage(const RootViewState& state) {
     page_.reset();
     settings_ = nullptr;
     strategyPage_ = nullptr;
+    historyPage_ = nullptr;
     if (baccaratRadar) {
       // The session has no room-scan command yet: the panel's commands end here until it does.
       page_ = std::make_unique<RadarWorkbench>(
@@ -203,6 +205,14 @@ void RootView::renderPage(const RootViewState& state) {
           [this] { model_.requestClearWebsiteData(); }, [this] { model_.openSimulation(); }, browser_.radarProfile());
       settings_ = settings.get();
       page_ = std::move(settings);
+    } else if (state.page == RootViewModel::kHistory) {
+      auto historyPage = std::make_unique<slots::JixRoundHistoryView>(
+          browser_, services_.scheduler,
+          slots::JixRoundHistoryActions{
+              .clearGame = [this] { model_.clearHistoryGame(); },
+              .openBaccarat = [this] { model_.openHistory(strategy::JixStrategyGame::baccarat); }});
+      historyPage_ = historyPage.get();
+      page_ = std::move(historyPage);
     } else if (state.page == RootViewModel::kStrategy) {
       auto strategyPage = makeStrategyPage(state);
       strategyPage_ = strategyPage.get();
@@ -218,6 +228,7 @@ void RootView::renderPage(const RootViewState& state) {
     shownRsgRadar_ = rsgRadar;
   }
   if (settings_) settings_->render(state.settings);
+  if (historyPage_) historyPage_->update(state.historyGame, state.detectedGame);
   if (strategyPage_) strategyPage_->update(state.detectedGame, state.profileKey, state.strategyOpensSymbols);
 }
 

@@ -32,6 +32,9 @@
 #include "workspace/workspace_stand_in_pages.hpp"
 
 namespace jix {
+namespace slots {
+class JixRoundHistoryView;
+}
 
 // The content of the main window over the one session: the preparing screen until the profile
 // workspace is ready, then the workspace (header, sidebar, pages) with its sheets. The game page
@@ -102,6 +105,7 @@ class RootView : public Gtk::Box {
   std::optional<std::tuple<std::string, std::string, bool>> shownRsgRadar_;
   WorkspaceSettingsView* settings_ = nullptr;
   strategy::StrategyPlanView* strategyPage_ = nullptr;
+  slots::JixRoundHistoryView* historyPage_ = nullptr;
   // The strategy page's game selection lives as long as the window, like a window's restored
   // state, so leaving and reopening the page keeps it.
   strategy::StrategyWindowMemory strategyWindow_;

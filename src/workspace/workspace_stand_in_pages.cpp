@@ -26,13 +26,6 @@ std::optional<StandInPageState> WorkspaceStandInPages::page(const RootViewState&
           break;
       }
       return page;
-    case RootViewModel::kHistory:
-      page = {kHistoryId, "我的戰報", {"最近 30 天的紀錄"}, {}};
-      if (state.historyGame) {
-        page.details.push_back("查看：" + std::string(strategy::rawValue(*state.historyGame)));
-        page.actions.push_back({kClearHistoryGame, "返回目前戰報"});
-      }
-      return page;
     default: return std::nullopt;
   }
 }
@@ -49,8 +42,6 @@ bool WorkspaceStandInPages::perform(RootViewModel& model, const std::string& act
     }
   } else if (action == kBackToGameRadar) {
     model.backToGameRadar();
-  } else if (action == kClearHistoryGame) {
-    model.clearHistoryGame();
   } else if (action == kOpenSimulation) {
     model.openSimulation();
   } else {

@@ -27,18 +27,16 @@ struct StandInPageState {
   friend bool operator==(const StandInPageState&, const StandInPageState&) = default;
 };
 
-// Stands in for the cloud radar and the history page until their subsystems land.
+// Stands in for the cloud radar until its subsystem lands.
 struct WorkspaceStandInPages {
   WorkspaceStandInPages() = delete;
 
   static constexpr const char* kCloudRadarId = "jix-cloud-radar";
-  static constexpr const char* kHistoryId = "jix-round-history";
   static constexpr const char* kDockId = "companion-dock";
 
   // Action ids; each is one RootViewModel callback.
   static constexpr const char* kOpenGame = "stand-in-open-game";
   static constexpr const char* kBackToGameRadar = "cloud-back-current-radar";
-  static constexpr const char* kClearHistoryGame = "history-clear-game-filter";
   static constexpr const char* kOpenSimulation = "stand-in-open-simulation";
   static constexpr const char* kDockToggle = "companion-toggle";
 

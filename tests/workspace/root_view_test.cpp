@@ -8,6 +8,7 @@
 #include <gdkmm/display.h>
 #include <gtkmm/spinner.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,29 @@ TEST_F(RootViewTest, ControlDigitsSelectPagesAndTheGamePageStaysBuilt) {
   EXPECT_FALSE(root_->model().state().strategyOpensSymbols);
   EXPECT_NE(find("jix-strategy-library"), nullptr);
   EXPECT_EQ(find("game-pane"), pane);
+}
+
+TEST_F(RootViewTest, TheRecordsPageShowsTheRequestedGameAndItsButtonsChangeIt) {
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  root_->model().openHistory(strategy::JixStrategyGame::thor2);
+  turn();
+  ASSERT_NE(find("jix-round-history"), nullptr);
+  ASSERT_NE(find("history-game-filter"), nullptr);
+  EXPECT_TRUE(find("history-game-filter")->get_visible());
+
+  click("history-clear-game-filter");
+  turn();
+  EXPECT_FALSE(root_->model().state().historyGame);
+  EXPECT_FALSE(find("history-game-filter")->get_visible());
+
+  click("history-open-baccarat");
+  turn();
+  EXPECT_EQ(root_->model().state().historyGame, strategy::JixStrategyGame::baccarat);
+  const auto texts = test::shownTexts(*find("jix-round-history"));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "百家樂公開觀察紀錄"), texts.end());
 }
 
 TEST_F(RootViewTest, TheStrategyPageHoldsTheSymbolEditorOfTheGameInView) {

@@ -29,20 +29,22 @@ TEST_F(WorkspaceStandInPagesTest, EachPageStandsInUnderItsFutureIdentifier) {
     std::optional<std::string> game;
     const char* id;
   };
-  for (const Row& row : {Row{0, std::nullopt, "jix-cloud-radar"}, Row{2, std::nullopt, "jix-round-history"}}) {
+  for (const Row& row : {Row{0, std::nullopt, "jix-cloud-radar"}}) {
     access().setDetectedGame(row.game);
     model_.select(row.page);
     const auto page = WorkspaceStandInPages::page(model_.state());
     ASSERT_TRUE(page) << row.id;
     EXPECT_EQ(page->id, row.id);
   }
-  // The two game radars, the strategy page, the game and the settings are real pages.
+  // The two game radars, the strategy page, the game, the round records and the settings are real
+  // pages.
   for (const char* game : {"T9-Baccarat", "PowerOfThor"}) {
     access().setDetectedGame(game);
     model_.select(RootViewModel::kRadar);
     EXPECT_FALSE(WorkspaceStandInPages::page(model_.state())) << game;
   }
-  for (const int page : {RootViewModel::kStrategy, RootViewModel::kGame, RootViewModel::kSettings}) {
+  for (const int page :
+       {RootViewModel::kStrategy, RootViewModel::kGame, RootViewModel::kHistory, RootViewModel::kSettings}) {
     model_.select(page);
     EXPECT_FALSE(WorkspaceStandInPages::page(model_.state())) << page;
   }
@@ -56,14 +58,6 @@ TEST_F(WorkspaceStandInPagesTest, TheCloudRadarOffersTheWayBackOnlyWhenBrowsingF
   ASSERT_TRUE(WorkspaceStandInPages::perform(model_, "cloud-back-current-radar"));
   EXPECT_EQ(model_.state().radar.destination, JixRadarDestination::rsg);
   EXPECT_FALSE(WorkspaceStandInPages::perform(model_, "no-such-action"));
-}
-
-TEST_F(WorkspaceStandInPagesTest, TheHistoryPageShowsAndClearsTheRequestedGame) {
-  model_.openHistory(strategy::JixStrategyGame::thor2);
-  auto page = WorkspaceStandInPages::page(model_.state());
-  EXPECT_EQ(page->details.back(), "查看：PowerOfThor2");
-  ASSERT_TRUE(WorkspaceStandInPages::perform(model_, "history-clear-game-filter"));
-  EXPECT_FALSE(model_.state().historyGame);
 }
 
 TEST_F(WorkspaceStandInPagesTest, OpenGameFromAGameRadarOnlyBringsTheGamePageForward) {

@@ -95,12 +95,6 @@ std::string title(const CompanionDockFacts& facts) {
   return "等待遊戲";
 }
 
-bool showsRoomSwitch(const CompanionDockFacts& facts) {
-  if (facts.roomSwitchIdle) return false;
-  if (facts.roomSwitchBusy || facts.roomSwitchUncertain || !facts.roomSwitchApprovalGame) return true;
-  return facts.roomSwitchApprovalGame == facts.snapshot.game;
-}
-
 }  // namespace
 
 bool CompanionDockFacts::baccaratGame() const { return CompanionDockModel::isBaccaratGame(detectedGame); }
@@ -129,6 +123,12 @@ CompanionStatusColour CompanionDockModel::statusColour(const CompanionDockFacts&
     return live ? CompanionStatusColour::orange : CompanionStatusColour::secondary;
   }
   return CompanionStatusColour::secondary;
+}
+
+bool CompanionDockModel::showsRoomSwitch(const CompanionDockFacts& facts) {
+  if (facts.roomSwitchIdle) return false;
+  if (facts.roomSwitchBusy || facts.roomSwitchUncertain || !facts.roomSwitchApprovalGame) return true;
+  return facts.roomSwitchApprovalGame == facts.snapshot.game;
 }
 
 CompanionDockHeader CompanionDockModel::header(const CompanionDockFacts& facts) {
@@ -160,7 +160,7 @@ CompanionDockHeader CompanionDockModel::header(const CompanionDockFacts& facts) 
   header.showsQuickStop = facts.strategyMatches || (facts.strategyEnabled && !facts.detectedGame);
   header.showsGuideStop = baccarat && facts.baccaratGuideOrPlan;
   header.showsQuickStrategy = !baccarat;
-  if (showsRoomSwitch(facts)) {
+  if (CompanionDockModel::showsRoomSwitch(facts)) {
     CompanionSwitchRow row{.spinner = facts.roomSwitchBusy, .icon = {}, .text = facts.roomSwitchDetail};
     if (!row.spinner) row.icon = facts.roomSwitchCompleted ? "checkmark.circle.fill" : "info.circle";
     header.roomSwitchRow = row;

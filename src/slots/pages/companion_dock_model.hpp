@@ -192,6 +192,8 @@ struct CompanionDockModel {
   // `radarGame` is the game the cloud radar follows now.
   [[nodiscard]] static CompanionDockCloudUpdate cloudUpdate(const CompanionDockFacts& facts,
                                                             const std::string& radarGame);
+  // Whether the machine switch under way concerns the game in view.
+  [[nodiscard]] static bool showsRoomSwitch(const CompanionDockFacts& facts);
   // The page after the detected game changed to `game`: the fifth tab exists only for baccarat.
   [[nodiscard]] static int pageAfterGameChange(int page, const std::optional<std::string>& game);
 };

@@ -6,6 +6,8 @@
 #include "baccarat/panels/baccarat_dock_content_model.hpp"
 #include "baccarat/panels/baccarat_dock_content_view.hpp"
 #include "gtk/widget_support.hpp"
+#include "slots/pages/companion_cloud_rooms_model.hpp"
+#include "slots/pages/companion_cloud_rooms_view.hpp"
 #include "slots/pages/companion_live_page_model.hpp"
 #include "slots/pages/companion_live_page_view.hpp"
 #include "slots/pages/companion_plans_page_model.hpp"
@@ -18,7 +20,6 @@
 #include "slots/stores/game_companion_store.hpp"
 #include "strategy/engine/jix_strategy_store.hpp"
 #include "workspace/jix_game_brand.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::slots {
 
@@ -76,7 +77,8 @@ CompanionDock::CompanionDock(BrowserSession& session, platform::Scheduler& sched
       scheduler_(scheduler),
       actions_(std::move(actions)),
       controller_(session),
-      pulse_(scheduler) {
+      pulse_(scheduler),
+      quickStop_(session.strategies()) {
   set_name(CompanionDockHeader::kDockId);
   add_css_class("jix-companion-dock");
   controller_.canRefreshReader = [this] { return session_.canRefreshGameReader(); };
@@ -135,10 +137,8 @@ CompanionDock::CompanionDock(BrowserSession& session, platform::Scheduler& sched
   toggle_.set_child(toggleContent_);
   headerRow_.append(toggle_);
 
-  quickStop_.set_label("停止");
   quickStop_.set_valign(Gtk::Align::CENTER);
   quickStop_.set_margin_end(6);
-  quickStop_.signal_clicked().connect([this] { session_.strategies().stop(); });
   headerRow_.append(quickStop_);
   guideStop_.set_label(CompanionDockHeader::kGuideStopTitle);
   guideStop_.set_name(CompanionDockHeader::kGuideStopId);
@@ -185,6 +185,7 @@ CompanionDock::CompanionDock(BrowserSession& session, platform::Scheduler& sched
   storeConnections_.push_back(session_.baccarat().changed.connect(redrawSoon));
   storeConnections_.push_back(session_.strategies().changed.connect(redrawSoon));
   storeConnections_.push_back(session_.slotSymbols().changed.connect(redrawSoon));
+  storeConnections_.push_back(session_.cloudRadar().changed.connect(redrawSoon));
 
   signal_map().connect([this] {
     controller_.updateDockCloud(isActive_, expanded_);
@@ -338,12 +339,17 @@ void CompanionDock::renderBody(const CompanionDockFacts& facts, const CompanionD
                                                            facts.currentIncompleteCount),
                          JixSettledTraceModel::state(facts.snapshot));
   }
+  if (cloudRoomsCard_) {
+    cloudRoomsCard_->render(CompanionCloudRoomsModel::state(
+        CompanionCloudRoomsFacts::of(session_.cloudRadar()), facts.snapshot.game,
+        CompanionDockModel::showsRoomSwitch(facts) ? std::optional(facts.roomSwitchHeadline) : std::nullopt));
+  }
   if (plansPage_) {
     const auto& companion = session_.companion();
     plansPage_->render(CompanionPlansPageModel::state(
                            companion.game(), facts.detectedGame,
                            facts.strategyMatches || (facts.strategyEnabled && !facts.detectedGame), companion.plan()),
-                       session_.strategies().result().headline);
+                       facts.snapshot.room);
   }
 }
 
@@ -366,6 +372,7 @@ void CompanionDock::showPage(CompanionDockContent content, int page, bool side) 
   livePage_ = nullptr;
   historyPage_ = nullptr;
   plansPage_ = nullptr;
+  cloudRoomsCard_ = nullptr;
   shownContent_ = content;
 
   auto scroll = [](std::unique_ptr<Gtk::Widget> child, const char* id = nullptr) {
@@ -412,43 +419,11 @@ void CompanionDock::showPage(CompanionDockContent content, int page, bool side) 
       break;
     }
     case cloudRooms: {
-      auto card = std::make_unique<JixPanelWidget>(Gtk::Orientation::VERTICAL, 12);
-      card->render({.tint = JixColourKey::accent, .highlighted = false});
-      card->set_name("game-cloud-room-summary");
-      card->add_css_class("jix-cloud-room-card");
-      auto* titleRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
-      auto* scope = Gtk::make_managed<Gtk::Image>();
-      gtk::setSymbol(*scope, "scope");
-      scope->add_css_class("jix-tint-accent");
-      scope->set_pixel_size(22);
-      titleRow->append(*scope);
-      auto* title = Gtk::make_managed<Gtk::Label>("雲端選房雷達");
-      title->add_css_class("headline");
-      titleRow->append(*title);
-      card->append(*titleRow);
-      auto* open = Gtk::make_managed<JixActionButton>(
-          JixActionButtonStyle{.tint = JixColourKey::accent, .prominent = true, .compact = true});
-      open->set_name("game-cloud-room-open");
-      auto* openContent = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-      auto* sliders = Gtk::make_managed<Gtk::Image>();
-      gtk::setSymbol(*sliders, "slider.horizontal.3");
-      openContent->append(*sliders);
-      openContent->append(*Gtk::make_managed<Gtk::Label>("查看房間與篩選"));
-      openContent->set_halign(Gtk::Align::CENTER);
-      open->set_child(*openContent);
-      open->signal_clicked().connect([this] {
+      auto card = std::make_unique<CompanionCloudRoomsCard>([this] {
         controller_.alignRadarForOpen();
         actions_.openRadar();
       });
-      card->append(*open);
-      // The radar's status, notice and room count join the card once the radar client publishes
-      // them to the dock.
-      auto* caption = Gtk::make_managed<Gtk::Label>("選擇機台並確認，JIX 替你執行換機。");
-      caption->add_css_class("caption");
-      caption->add_css_class("jix-secondary");
-      caption->set_xalign(0);
-      caption->set_wrap(true);
-      card->append(*caption);
+      cloudRoomsCard_ = card.get();
       page_ = scroll(std::move(card), CompanionDockBody::kCloudScrollId);
       break;
     }
@@ -465,15 +440,17 @@ void CompanionDock::showPage(CompanionDockContent content, int page, bool side) 
       break;
     }
     case plans: {
-      auto plansPage = std::make_unique<CompanionPlansPage>(CompanionPlansPageActions{
-          .selectPlan =
-              [this](int index) {
-                if (index >= 0 && index < static_cast<int>(kCompanionPlans.size())) {
-                  session_.companion().selectPlan(kCompanionPlans[static_cast<std::size_t>(index)]);
-                }
-              },
-          .openSimulation = [this] { actions_.openSimulation(); },
-          .openPlans = [this] { actions_.openPlans(); }});
+      auto plansPage = std::make_unique<CompanionPlansPage>(
+          session_.strategies(), scheduler_,
+          CompanionPlansPageActions{.selectPlan =
+                                        [this](int index) {
+                                          if (index >= 0 && index < static_cast<int>(kCompanionPlans.size())) {
+                                            session_.companion().selectPlan(
+                                                kCompanionPlans[static_cast<std::size_t>(index)]);
+                                          }
+                                        },
+                                    .openSimulation = [this] { actions_.openSimulation(); },
+                                    .openPlans = [this] { actions_.openPlans(); }});
       plansPage_ = plansPage.get();
       page_ = scroll(std::move(plansPage));
       break;

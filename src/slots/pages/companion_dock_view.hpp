@@ -16,6 +16,7 @@
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
 #include "slots/pages/companion_dock_model.hpp"
+#include "strategy/pages/strategy_quick_stop_view.hpp"
 #include "workspace/jix_game_logo_widget.hpp"
 #include "workspace/look/jix_button_styles_widget.hpp"
 #include "workspace/look/jix_data_pulse_widget.hpp"
@@ -33,6 +34,7 @@ class SlotSymbolDockStatusView;
 
 namespace jix::slots {
 
+class CompanionCloudRoomsCard;
 class CompanionLivePage;
 class CompanionPlansPage;
 class JixVisualRoundHistory;
@@ -114,7 +116,7 @@ class CompanionDock : public Gtk::Box {
   Gtk::Label status_;
   Gtk::Box headerSpacer_;
   Gtk::Image chevron_;
-  JixActionButton quickStop_{{.tint = JixColourKey::pink, .prominent = false, .compact = true}};
+  strategy::StrategyQuickStop quickStop_;
   JixActionButton guideStop_{
       {.tint = JixColourKey::gold, .prominent = false, .compact = true, .disabledOpacity = 0.45}};
   Gtk::Button quickStrategy_;
@@ -143,6 +145,7 @@ class CompanionDock : public Gtk::Box {
   CompanionLivePage* livePage_ = nullptr;
   JixVisualRoundHistory* historyPage_ = nullptr;
   CompanionPlansPage* plansPage_ = nullptr;
+  CompanionCloudRoomsCard* cloudRoomsCard_ = nullptr;
 };
 
 }  // namespace jix::slots

@@ -6,8 +6,9 @@
 
 namespace jix::slots {
 
-CompanionPlansPage::CompanionPlansPage(CompanionPlansPageActions actions)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 12), actions_(std::move(actions)) {
+CompanionPlansPage::CompanionPlansPage(strategy::JixStrategyStore& strategies, platform::Scheduler& scheduler,
+                                       CompanionPlansPageActions actions)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 12), actions_(std::move(actions)), statusCard_(strategies, scheduler, true) {
   add_css_class("jix-plans-page");
   pickerTitle_.set_text(CompanionPlansPageState::kLegacyPickerTitle);
   pickerTitle_.set_xalign(0);
@@ -26,6 +27,7 @@ CompanionPlansPage::CompanionPlansPage(CompanionPlansPageActions actions)
   legacy_.append(simulation_);
   append(legacy_);
 
+  append(statusCard_);
   planLine_.add_css_class("headline");
   planLine_.set_xalign(0);
   planLine_.set_wrap(true);
@@ -48,7 +50,7 @@ CompanionPlansPage::CompanionPlansPage(CompanionPlansPageActions actions)
   append(library_);
 }
 
-void CompanionPlansPage::render(const CompanionPlansPageState& state, const std::string& statusHeadline) {
+void CompanionPlansPage::render(const CompanionPlansPageState& state, const std::optional<std::string>& place) {
   rendering_ = true;
   legacy_.set_visible(state.legacy);
   if (state.legacy) {
@@ -59,11 +61,10 @@ void CompanionPlansPage::render(const CompanionPlansPageState& state, const std:
     }
     picker_.set_selected(static_cast<guint>(state.selectedPlan));
   }
-  // The running plan's own status card belongs to the strategy pages; until it is shared the
-  // line shows the plan's headline.
-  const std::string line = state.showsStatusCard ? statusHeadline : state.planLine;
-  planLine_.set_visible(!state.legacy && !line.empty());
-  planLine_.set_text(gtk::toUstring(line));
+  statusCard_.set_visible(!state.legacy && state.showsStatusCard);
+  if (statusCard_.get_visible()) statusCard_.render(place);
+  planLine_.set_visible(!state.legacy && !state.showsStatusCard && !state.planLine.empty());
+  planLine_.set_text(gtk::toUstring(state.planLine));
   prompt_.set_visible(!state.legacy && state.prompt.has_value());
   prompt_.set_text(gtk::toUstring(state.prompt.value_or("")));
   library_.set_visible(!state.legacy);

@@ -8,7 +8,9 @@
 #include <gtkmm/label.h>
 #include <gtkmm/stringlist.h>
 
+#include "platform/scheduler.hpp"
 #include "slots/pages/companion_plans_page_model.hpp"
+#include "strategy/pages/strategy_status_card_view.hpp"
 #include "workspace/look/jix_button_styles_widget.hpp"
 
 namespace jix::slots {
@@ -22,8 +24,10 @@ struct CompanionPlansPageActions {
 // The dock's plans page; each control calls one action.
 class CompanionPlansPage : public Gtk::Box {
  public:
-  explicit CompanionPlansPage(CompanionPlansPageActions actions);
-  void render(const CompanionPlansPageState& state, const std::string& statusHeadline);
+  CompanionPlansPage(strategy::JixStrategyStore& strategies, platform::Scheduler& scheduler,
+                     CompanionPlansPageActions actions);
+  // `place` is the room of the game in view, shown on the running plan's status card.
+  void render(const CompanionPlansPageState& state, const std::optional<std::string>& place);
 
  private:
   CompanionPlansPageActions actions_;
@@ -32,6 +36,7 @@ class CompanionPlansPage : public Gtk::Box {
   Gtk::Label pickerTitle_;
   Gtk::DropDown picker_;
   Gtk::Button simulation_;
+  strategy::StrategyStatusCard statusCard_;
   Gtk::Label planLine_;
   Gtk::Label prompt_;
   JixActionButton library_{{.tint = JixColourKey::violet, .prominent = true, .compact = true}};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "slots/stores/game_companion_store.hpp"
@@ -154,15 +155,51 @@ std::optional<std::string> JixGameVisualSnapshot::pendingPayoutText() const {
 
 namespace {
 
+// The records of one game from which the snapshot's newest rounds come: the ledger may hold 50,000
+// of them, and converting and sorting them all every second would cost more than the dock's whole
+// second. The snapshot orders rounds by settle time, then id (the serial, within one game); the
+// ledger's ids are unique, so its newest rounds lie among the records last in that order. The
+// ledger keeps its records in that order as a rule, so they are its tail; otherwise they are
+// picked out without sorting the rest. Twice the snapshot's cap leaves room for records that the
+// round's own validity check refuses; when too many are refused, every record is taken.
+std::vector<const RsgRecordedRound*> newestCandidates(std::span<const RsgRecordedRound* const> records,
+                                                      std::size_t count) {
+  const auto before = [](const RsgRecordedRound* left, const RsgRecordedRound* right) {
+    if (left->settledAt != right->settledAt) return left->settledAt < right->settledAt;
+    return left->serial < right->serial;
+  };
+  if (records.size() <= count) return {records.begin(), records.end()};
+  if (std::is_sorted(records.begin(), records.end(), before)) return {records.end() - count, records.end()};
+  std::vector<const RsgRecordedRound*> all(records.begin(), records.end());
+  std::nth_element(all.begin(), all.end() - count, all.end(), before);
+  return {all.end() - count, all.end()};
+}
+
+}  // namespace
+
+std::vector<JixVisualRound> JixGameVisualFactory::newestRsgRounds(std::span<const RsgRecordedRound* const> records,
+                                                                  const std::string& game) {
+  const auto candidates = newestCandidates(records, 2 * JixGameVisualSnapshot::kMaxRounds);
+  std::vector<JixVisualRound> converted;
+  converted.reserve(candidates.size());
+  for (const RsgRecordedRound* record : candidates) converted.push_back(JixVisualRound::from(*record));
+  auto rounds = JixGameVisualSnapshot::scoped(std::move(converted), game, std::nullopt);
+  if (rounds.size() < JixGameVisualSnapshot::kMaxRounds && candidates.size() < records.size()) {
+    converted.clear();
+    for (const RsgRecordedRound* record : records) converted.push_back(JixVisualRound::from(*record));
+    rounds = JixGameVisualSnapshot::scoped(std::move(converted), game, std::nullopt);
+  }
+  return rounds;
+}
+
+namespace {
+
 JixGameVisualSnapshot fromRsg(const RoomScoutStore& rooms, const RsgRoundStore& rsg, const std::string& game) {
   const bool hudVisible = rooms.thorConnected() && rooms.thorHUD().has_value();
   const bool follows = hudVisible && rsg.hooked() && rsg.activeGame() == game;
 
-  std::vector<JixVisualRound> converted;
-  for (const RsgRecordedRound* record : rsg.verifiedRecent30(game)) converted.push_back(JixVisualRound::from(*record));
-
   JixGameVisualSnapshot snapshot;
-  snapshot.rounds = JixGameVisualSnapshot::scoped(std::move(converted), game, std::nullopt);
+  snapshot.rounds = JixGameVisualFactory::newestRsgRounds(rsg.verifiedRecent30(game), game);
   const bool settledSinceEpoch = std::any_of(snapshot.rounds.begin(), snapshot.rounds.end(), [&](const auto& round) {
     return round.settledAt >= rsg.observationEpoch();
   });

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,10 @@ struct JixGameVisualSnapshot {
 struct JixGameVisualFactory {
   [[nodiscard]] static JixGameVisualSnapshot make(const GameCompanionStore& companion, const RoomScoutStore& rooms,
                                                   const RsgRoundStore& rsg);
+  // The snapshot's rounds of `game` from its RSG records: the same as JixGameVisualSnapshot::scoped
+  // over all of them, at the cost of the newest few.
+  [[nodiscard]] static std::vector<JixVisualRound> newestRsgRounds(std::span<const RsgRecordedRound* const> records,
+                                                                   const std::string& game);
 };
 
 }  // namespace jix::slots

@@ -12,10 +12,10 @@ std::string JixVisualRoundHistoryModel::shortSerial(const std::string& serial) {
   return serial.size() > 8 ? serial.substr(serial.size() - 8) : serial;
 }
 
-std::string JixVisualRoundHistoryModel::localTime(std::int64_t ms) {
+std::string JixVisualRoundHistoryModel::localTime(std::int64_t ms, const char* pattern) {
   GDateTime* time = g_date_time_new_from_unix_local(ms / 1000);
   if (!time) return "";
-  gchar* text = g_date_time_format(time, "%H:%M");
+  gchar* text = g_date_time_format(time, pattern);
   std::string result = text ? text : "";
   g_free(text);
   g_date_time_unref(time);
@@ -36,7 +36,9 @@ JixVisualRoundHistoryState JixVisualRoundHistoryModel::state(const JixGameVisual
     JixRoundCard card;
     card.id = "game-round-" + round->id;
     card.icon = round->freeGame ? "sparkles" : "checkmark.circle.fill";
-    card.title = rsg ? (round->isGameSerial ? "局號 #" : "紀錄 #") + serial : "#" + serial;
+    card.titleSerial = "#" + serial;
+    if (rsg) card.titleWord = round->isGameSerial ? "局號" : "紀錄";
+    card.title = card.titleWord ? *card.titleWord + " " + card.titleSerial : card.titleSerial;
     card.timeLine = localTime(round->settledAt) + (round->freeGame ? "・含免費局" : "・已結算");
     card.net = JixLiveAmounts::signedCents(round->net);
     card.netColour = round->net < 0 ? JixColourKey::pink : JixColourKey::accent;

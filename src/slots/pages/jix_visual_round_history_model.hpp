@@ -13,7 +13,10 @@ namespace jix::slots {
 struct JixRoundCard {
   std::string id;  // "game-round-" and the round's id
   std::string icon;
-  std::string title;
+  std::string title;  // the one-line form
+  // RSG rounds have a second, narrower form of the title: the word above "#" and the serial.
+  std::optional<std::string> titleWord;
+  std::string titleSerial;
   std::string timeLine;
   std::string net;
   JixColourKey netColour = JixColourKey::accent;
@@ -46,8 +49,9 @@ struct JixVisualRoundHistoryModel {
                                                         std::int64_t incompleteCount);
   // The last eight characters of a serial, or all of a shorter one.
   [[nodiscard]] static std::string shortSerial(const std::string& serial);
-  // Hours and minutes of a settle time in the local time zone.
-  [[nodiscard]] static std::string localTime(std::int64_t ms);
+  // A settle time in the local time zone, by default hours and minutes; `pattern` is a
+  // g_date_time_format pattern.
+  [[nodiscard]] static std::string localTime(std::int64_t ms, const char* pattern = "%H:%M");
 };
 
 }  // namespace jix::slots

@@ -3,6 +3,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 
+#include "gtk/jix_first_fitting_form.hpp"
 #include "gtk/widget_support.hpp"
 
 namespace jix::slots {
@@ -31,6 +32,24 @@ Gtk::Image* image(std::string_view symbol, const char* css) {
   gtk::setSymbol(*result, symbol);
   result->add_css_class(css);
   return result;
+}
+
+// An RSG round's title is the first of two forms that fits: "局號 #S" on one line, or the word
+// above "#S" when the card is narrow.
+Gtk::Widget* roundTitle(const JixRoundCard& card) {
+  auto* oneLine = label(card.title, {"jix-round-title"});
+  oneLine->set_wrap(false);
+  if (!card.titleWord) return oneLine;
+  auto* forms = Gtk::make_managed<JixFirstFittingForm>();
+  forms->addForm(*oneLine);
+  auto* stacked = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 1);
+  stacked->append(*label(*card.titleWord, {"jix-round-title-word"}));
+  auto* serial = label(card.titleSerial, {"jix-round-title"});
+  serial->set_wrap(false);
+  serial->set_ellipsize(Pango::EllipsizeMode::START);
+  stacked->append(*serial);
+  forms->addForm(*stacked);
+  return forms;
 }
 
 }  // namespace
@@ -81,7 +100,7 @@ void JixVisualRoundHistory::rebuildCards(const JixVisualRoundHistoryState& state
     auto* top = row(9);
     top->append(*image(card.icon, "jix-tint-accent"));
     auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
-    titles->append(*label(card.title, {"jix-round-title"}));
+    titles->append(*roundTitle(card));
     titles->append(*label(card.timeLine, {"caption", "jix-secondary"}));
     top->append(*titles);
     top->append(*spacer());

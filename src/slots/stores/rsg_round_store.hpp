@@ -77,6 +77,12 @@ class RsgRoundStore final {
   [[nodiscard]] const std::optional<std::string>& pendingSerial() const { return pendingSerial_; }
   [[nodiscard]] const std::optional<std::string>& pendingMode() const { return pendingMode_; }
   [[nodiscard]] bool saveFailed() const { return saveFailed_; }
+  // The profile's files could not be read (or another process holds them): the history shown is
+  // empty for that reason, not because nothing was played.
+  [[nodiscard]] bool storageCorrupt() const { return storageCorrupt_; }
+  // Changes whenever `records()` changes, so a reader can keep what it derived from the records
+  // until then.
+  [[nodiscard]] std::uint64_t recordsRevision() const { return recordsRevision_; }
   [[nodiscard]] const std::optional<std::string>& activeGame() const { return activeGame_; }
   [[nodiscard]] std::int64_t observationEpoch() const { return observationEpoch_; }
   [[nodiscard]] std::size_t unresolvedCount() const { return unresolvedCount_; }
@@ -108,6 +114,9 @@ class RsgRoundStore final {
   [[nodiscard]] int incompleteCount(const std::optional<std::string>& game) const;
   [[nodiscard]] bool historyNeedsReview(const std::optional<std::string>& game) const;
   [[nodiscard]] std::set<std::string> reviewRecordIDs() const;
+  // Whether one record of `records()` lies inside its game's review scope; the same rule as
+  // `reviewRecordIDs()` for a page that shows only a few records of a long history.
+  [[nodiscard]] bool recordNeedsReview(const RsgRecordedRound& record) const;
   [[nodiscard]] std::vector<RsgRecordedRound> verifiedRecords(const std::string& game) const;
   [[nodiscard]] std::vector<RsgRecordedRound> recent30() const;
   [[nodiscard]] std::vector<RsgRecordedRound> recent30(const std::optional<std::string>& game) const;
@@ -196,7 +205,6 @@ class RsgRoundStore final {
 
   // Review.
   [[nodiscard]] const ReviewScope& reviewScope(const std::string& game) const;
-  [[nodiscard]] bool recordNeedsReview(const RsgRecordedRound& record) const;
   // Something the scopes depend on changed: the cached scopes are rebuilt on next use.
   void journalChanged() { ++journalRevision_; }
   // The history changed: the cached verified views are rebuilt on next use.

@@ -120,6 +120,8 @@ TEST_F(CompanionDockViewTest, ASlotGameShowsItsTitleLivePageAndCloudRoomsTab) {
   EXPECT_TRUE(shown("game-cloud-room-scroll"));
   EXPECT_EQ(session().cloudRadar().game(), "golden-seth");
   EXPECT_TRUE(session().cloudRadar().dockRadarVisible());
+  EXPECT_EQ(text("game-cloud-room-status"), session().cloudRadar().statusText());
+  EXPECT_FALSE(shown("game-cloud-room-count"));  // the radar holds no page yet
   shoot("slot-rooms");
   click("game-cloud-room-open");
   EXPECT_EQ(opened_, std::vector<std::string>{"radar"});
@@ -167,6 +169,26 @@ TEST_F(CompanionDockViewTest, RecordsAndPlansPagesOfASlotGame) {
   shoot("slot-plans");
   click("open-strategy-library");
   EXPECT_EQ(opened_, std::vector<std::string>{"plans"});
+}
+
+// A plan running on the game in view: the plans page shows the strategy pages' status card and
+// the header their quick stop, which ends the plan.
+TEST_F(CompanionDockViewTest, ARunningPlanShowsTheSharedStatusCardAndQuickStop) {
+  access().setDetectedGame("egyptian-mythology");
+  test::startObservingSeth(session());
+  ASSERT_TRUE(session().strategies().enabled());
+  expanded_ = true;
+  render();
+  click("game-dock-tab-3");
+  EXPECT_TRUE(shown("strategy-live-card"));
+  EXPECT_FALSE(shown("strategy-current-game-prompt"));
+  ASSERT_TRUE(shown("strategy-stop-header"));
+  shoot("slot-plans-running");
+  click("strategy-stop-header");
+  EXPECT_FALSE(session().strategies().enabled());
+  render();
+  EXPECT_FALSE(shown("strategy-live-card"));
+  EXPECT_FALSE(shown("strategy-stop-header"));
 }
 
 TEST_F(CompanionDockViewTest, ABaccaratGameGetsFiveTabsAndTheBaccaratPanel) {

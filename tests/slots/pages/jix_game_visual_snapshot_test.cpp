@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "slots/stores/rsg_round_formats.hpp"
 
 namespace jix::slots {
 namespace {
@@ -79,6 +83,51 @@ TEST(JixGameVisualSnapshotTest, KeepsTheHundredMostRecentOfHundredFiftyWithTwent
   EXPECT_EQ(snapshot.latest()->settledAt, 150);
   EXPECT_EQ(snapshot.trace().size(), 21U);
   EXPECT_EQ(snapshot.recentNet(), -2'000);
+}
+
+// The dock takes only the newest records of a long history; the rounds must be those that
+// converting every record would give, whichever order the ledger holds them in.
+TEST(JixGameVisualSnapshotTest, TheNewestRsgRoundsEqualThoseOfTheWholeHistory) {
+  std::vector<RsgRecordedRound> history;
+  for (int i = 0; i < 600; ++i) {
+    // Groups of three share a settle time, so the serial decides among them.
+    const std::int64_t settledAt = 1'000'000 + (i / 3) * 1'000;
+    history.push_back({.game = "PowerOfThor",
+                       .version = "4.0.3",
+                       .serial = "S" + std::to_string(1'000 + (i * 7) % 600),
+                       .before = 10'000,
+                       .after = 9'900,
+                       .cost = 100,
+                       .payout = 0,
+                       .net = -100,
+                       .startedAt = settledAt - 500,
+                       .settledAt = settledAt});
+  }
+  // The newest 150 break the rule that a round's amounts add up, so the rounds come from deeper.
+  for (int i = 450; i < 600; ++i) history[static_cast<std::size_t>(i)].after += 1;
+  std::vector<const RsgRecordedRound*> sorted;
+  for (const auto& record : history) sorted.push_back(&record);
+  std::sort(sorted.begin(), sorted.end(), [](const auto* left, const auto* right) {
+    return std::pair(left->settledAt, left->serial) < std::pair(right->settledAt, right->serial);
+  });
+  auto shuffled = sorted;
+  std::reverse(shuffled.begin(), shuffled.end());
+  std::rotate(shuffled.begin(), shuffled.begin() + 77, shuffled.end());
+
+  std::vector<JixVisualRound> all;
+  for (const auto& record : history) all.push_back(JixVisualRound::from(record));
+  const auto expected = JixGameVisualSnapshot::scoped(all, "PowerOfThor", std::nullopt);
+  ASSERT_EQ(expected.size(), JixGameVisualSnapshot::kMaxRounds);
+  EXPECT_EQ(JixGameVisualFactory::newestRsgRounds(sorted, "PowerOfThor"), expected);
+  EXPECT_EQ(JixGameVisualFactory::newestRsgRounds(shuffled, "PowerOfThor"), expected);
+
+  // With every record valid the newest hundred are the sorted tail, ties broken by serial.
+  for (auto& record : history) record.after = record.before - record.cost + record.payout;
+  all.clear();
+  for (const auto& record : history) all.push_back(JixVisualRound::from(record));
+  const auto newest = JixGameVisualSnapshot::scoped(all, "PowerOfThor", std::nullopt);
+  EXPECT_EQ(JixGameVisualFactory::newestRsgRounds(sorted, "PowerOfThor"), newest);
+  EXPECT_EQ(JixGameVisualFactory::newestRsgRounds(shuffled, "PowerOfThor"), newest);
 }
 
 TEST(JixGameVisualSnapshotTest, TraceRunsFromZeroInCurrencyUnits) {

@@ -29,11 +29,14 @@ TEST(JixVisualRoundHistoryModelTest, CardsRunNewestFirstWithTheirTitlesAndAmount
   const auto state = JixVisualRoundHistoryModel::state(snapshot, false, "golden-seth:123456789012", 0);
   ASSERT_EQ(state.cards.size(), 2U);
   EXPECT_EQ(state.cards[0].title, "局號 #12345");
+  EXPECT_EQ(state.cards[0].titleWord, "局號");
+  EXPECT_EQ(state.cards[0].titleSerial, "#12345");
   EXPECT_EQ(state.cards[0].net, "0.00");
   EXPECT_EQ(state.cards[0].netColour, JixColourKey::accent);
   EXPECT_TRUE(state.cards[0].serialNote);
   EXPECT_FALSE(state.cards[0].open);
   EXPECT_EQ(state.cards[1].title, "#56789012");
+  EXPECT_FALSE(state.cards[1].titleWord);
   EXPECT_EQ(state.cards[1].net, "+0.01");
   EXPECT_EQ(state.cards[1].room, "機台 #1024");
   EXPECT_FALSE(state.cards[1].serialNote);
