@@ -388,6 +388,10 @@ class BrowserSession final : public platform::web::EngineDelegate {
   platform::TimerHandle roomSynchronizationTimer_;
   // The switch store's changes are the session's: the game pane blocks input by them.
   platform::Connection roomSwitchConnection_;
+  // Whether the radar still stands behind an approval; tests answer it themselves, as the radar
+  // permits only what a served page and the user's confirmation make it hold.
+  std::function<bool(const radar::JixRoomSwitchApproval&)> radarPermits_ =
+      [this](const radar::JixRoomSwitchApproval& approval) { return cloudRadar_.permits(approval); };
   std::map<WebViewId, std::string> readerNonces_;
   // How much each frame may still post before its messages are dropped unread.
   platform::web::FrameMessageBudget readerBudget_;

@@ -91,7 +91,7 @@ void BrowserSession::roomCommand(std::string_view action) {
 bool BrowserSession::startRoomSwitch(const radar::JixRoomSwitchApproval& approval) {
   assertMainThread();
   auto batch = changes_.batch();
-  if (!cloudRadar_.permits(approval)) {
+  if (!radarPermits_(approval)) {
     roomSwitch_.fail(kRadarMoved);
     return false;
   }
@@ -128,7 +128,7 @@ void BrowserSession::pollRoomSynchronization(std::string id, WebViewId view, int
     roomSwitch_.synchronizationStopped(id);
     return;
   }
-  if (!cloudRadar_.permits(*approval)) {
+  if (!radarPermits_(*approval)) {
     roomSwitch_.synchronizationInvalidated(id);
     return;
   }

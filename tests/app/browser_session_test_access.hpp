@@ -33,6 +33,10 @@ class BrowserSessionTestAccess {
   [[nodiscard]] std::optional<radar::JixRoomSwitchContext> roomSwitchContext() const {
     return session_.roomSwitchContext();
   }
+  void setRadarPermits(std::function<bool(const radar::JixRoomSwitchApproval&)> permits) {
+    session_.radarPermits_ = std::move(permits);
+  }
+  [[nodiscard]] bool roomSwitchTickPending() const { return session_.roomSwitchTimer_.pending(); }
   void setT9Queries(T9TableQueries& queries) { session_.t9Queries_ = &queries; }
   void setT9Probe(BrowserSession::T9ProviderProbe probe) { session_.qaT9Probe_ = std::move(probe); }
   void setRsgBundleVerifier(BrowserSession::RsgBundleVerifier verifier) {
