@@ -325,6 +325,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   void finishRoomSwitchCall(const std::string& id, WebViewId view, const platform::web::ScriptResult& result);
   void scheduleRoomSwitchTick(int tick);
 
+  // A T9 table move still busy can no longer be carried out on the page it was approved for.
+  void invalidateBusyTableSwitch();
   // Evaluates `script` in `frame` when the frame belongs to the active web view.
   void evaluateInActiveFrame(const std::optional<FrameInfo>& frame, const std::string& script);
 

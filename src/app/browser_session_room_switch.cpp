@@ -242,10 +242,7 @@ bool BrowserSession::receiveRoomSwitchEvent(const Value& body, const FrameInfo& 
 void BrowserSession::suspendRoomNavigation() {
   assertMainThread();
   auto batch = changes_.batch();
-  if (const auto& tableSwitch = baccarat_.qaSwitch(); tableSwitch.approval() && tableSwitch.busy()) {
-    const std::string id = tableSwitch.approval()->id;
-    baccarat_.updateQaSwitch([&](baccarat::JixT9StageSwitch& change) { change.invalidate(id); });
-  }
+  invalidateBusyTableSwitch();
   if (activeWebView_.get() && slotNavigationFrame_) {
     evaluateInActiveFrame(slotNavigationFrame_, std::string(kNavigatorStop));
   }

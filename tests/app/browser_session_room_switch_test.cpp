@@ -328,20 +328,7 @@ class RoomScanCommandTest : public BrowserSessionTest {
     makeReady();
     game_ = openGameWindow("https://slot-three.example/");
     scan_ = frame(game_, 6, false, "https://slot-three.example/rooms");
-    deliver(message(scan_, Value{{"channel", "jix:mobile-rooms"},
-                                 {"nonce", nonceOf(game_)},
-                                 {"frameID", "scan1"},
-                                 {"game", "sl2602"},
-                                 {"version", "v0.0.63"},
-                                 {"kind", "room-scan"},
-                                 {"checkedAt", clock_.nowMs()},
-                                 {"id", "s1"},
-                                 {"state", "scanning"},
-                                 {"total", 3},
-                                 {"read", 0},
-                                 {"failed", 0},
-                                 {"catalogued", 0},
-                                 {"catalogueComplete", false}}));
+    deliver(message(scan_, roomScanReport(nonceOf(game_))));
     engine_.clearCalls();
   }
 
