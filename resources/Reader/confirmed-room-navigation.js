@@ -8,7 +8,7 @@
 //
 // `options.resumeAfterReload` is accepted for the installer's signature and never acted on: a
 // switch is not resumed across a reload, which may already have carried it out.
-function installJixConfirmedRoomNavigation(profile, nonce, owner, options) {  // eslint-disable-line no-unused-vars
+function installJixConfirmedRoomNavigation(profile, nonce, owner, options) {
   // ---- Reading adapter: everything this navigator knows about the ATG game client ---------------
   // Correct these entries, and nothing below them, when the client changes its names.
   const ATG_SWITCH_ADAPTER = {
@@ -199,6 +199,10 @@ function installJixConfirmedRoomNavigation(profile, nonce, owner, options) {  //
   } catch (error) {
     // The old navigator goes anyway.
   }
-  window[PAGE_NAME] = navigator;
+  try {
+    window[PAGE_NAME] = navigator;
+  } catch (error) {
+    // A page that froze the window object gets no navigator; the session hears it as a change.
+  }
   return navigator;
 }
