@@ -79,6 +79,7 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
       [this](WebViewId view, platform::web::ViewStateField field) { applyViewState(view, field); });
   // `memberWorkspaceReady` follows the current profile.
   profileConnection_ = profiles_.changed.connect([this] { changes_.markChanged(); });
+  roomSwitchConnection_ = roomSwitch_.changed.connect([this] { changes_.markChanged(); });
   engine_.setDelegate(this);
 }
 

@@ -138,9 +138,15 @@ class BrowserSession final : public platform::web::EngineDelegate {
   void open(std::string address);
   void applyStrategyRoomFilter(strategy::JixStrategyGame game);
   void applyTailRoomFilter(strategy::JixStrategyGame game);
-  // Stands in for the start of an approved machine switch until the cloud radar client lands:
-  // nothing starts, so the user stays on the radar.
-  bool startRoomSwitch(const radar::JixRoomSwitchApproval& /*approval*/) { return false; }
+  // Starts the machine switch the user approved on the radar: true when it is synchronizing with
+  // the game, false when it was refused (the switch store then says why).
+  bool startRoomSwitch(const radar::JixRoomSwitchApproval& approval);
+  // Posts a room-scan command ("pause", "resume", "retry", "refresh") into the room reader's frame;
+  // any other action, or a scan that cannot be controlled, sends nothing.
+  void roomCommand(std::string_view action);
+  // The current profile went away: the game page's navigator stops and a switch in flight is left
+  // uncertain, never resent.
+  void suspendRoomNavigation();
 
   // Reader refresh and stop.
   [[nodiscard]] bool canRefreshGameReader() const;
@@ -238,7 +244,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // companion reads a known game.
   [[nodiscard]] std::optional<radar::JixRoomSwitchContext> roomSwitchContext() const;
   void updateStrategyContext(std::int64_t checkedAt);
-  // Stands in for the machine-switch event intake until its driver lands: the event is refused.
+  // Passes a switch event of the game page to the switch store when it passes every check; true
+  // when it did.
   bool receiveRoomSwitchEvent(const platform::json::Value& body, const FrameInfo& frame, WebViewId owner,
                               const std::string& nonce);
   // Starts the public-script verification of the RSG game page of `view` on `origin`, at most one
@@ -310,6 +317,16 @@ class BrowserSession final : public platform::web::EngineDelegate {
   void finishSlotReplacement(WebViewId view, const FrameInfo& frame, const std::string& frameID,
                              const std::string& oldNonce, const std::string& oldScript, const std::string& newNonce,
                              const platform::web::ScriptResult& result);
+  // Machine-switch driver. Each wait takes its values by copy: a timer re-arms itself from the
+  // callback that holds the originals.
+  void scheduleRoomSynchronization(std::string id, WebViewId view, int attempt);
+  void pollRoomSynchronization(std::string id, WebViewId view, int attempt);
+  void sendRoomSwitch(const std::string& id, WebViewId view, std::int64_t now);
+  void finishRoomSwitchCall(const std::string& id, WebViewId view, const platform::web::ScriptResult& result);
+  void scheduleRoomSwitchTick(int tick);
+
+  // A T9 table move still busy can no longer be carried out on the page it was approved for.
+  void invalidateBusyTableSwitch();
   // Evaluates `script` in `frame` when the frame belongs to the active web view.
   void evaluateInActiveFrame(const std::optional<FrameInfo>& frame, const std::string& script);
 
@@ -367,7 +384,16 @@ class BrowserSession final : public platform::web::EngineDelegate {
   std::optional<std::string> slotSymbolOwner_;
   bool slotSymbolRefreshInFlight_ = false;
   std::optional<WebViewId> slotNavigationOwner_;
+  // The one-second tick of the switch whose command was sent.
   platform::TimerHandle roomSwitchTimer_;
+  // The next synchronizing poll; apart from the tick, which a new send cancels.
+  platform::TimerHandle roomSynchronizationTimer_;
+  // The switch store's changes are the session's: the game pane blocks input by them.
+  platform::Connection roomSwitchConnection_;
+  // Whether the radar still stands behind an approval; tests answer it themselves, as the radar
+  // permits only what a served page and the user's confirmation make it hold.
+  std::function<bool(const radar::JixRoomSwitchApproval&)> radarPermits_ =
+      [this](const radar::JixRoomSwitchApproval& approval) { return cloudRadar_.permits(approval); };
   std::map<WebViewId, std::string> readerNonces_;
   // How much each frame may still post before its messages are dropped unread.
   platform::web::FrameMessageBudget readerBudget_;

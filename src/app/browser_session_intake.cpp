@@ -357,8 +357,4 @@ std::optional<radar::JixRoomSwitchContext> BrowserSession::roomSwitchContext() c
                                      current->spinStatus,     current->autoActive};
 }
 
-bool BrowserSession::receiveRoomSwitchEvent(const Value&, const FrameInfo&, WebViewId, const std::string&) {
-  return false;
-}
-
 }  // namespace jix

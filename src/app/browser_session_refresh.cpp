@@ -427,13 +427,17 @@ void BrowserSession::stopRsgFeatureQuote() {
   }
 }
 
-void BrowserSession::stopRoomReader() {
-  assertMainThread();
-  auto batch = changes_.batch();
+void BrowserSession::invalidateBusyTableSwitch() {
   if (const auto& tableSwitch = baccarat_.qaSwitch(); tableSwitch.approval() && tableSwitch.busy()) {
     const std::string id = tableSwitch.approval()->id;
     baccarat_.updateQaSwitch([&](baccarat::JixT9StageSwitch& change) { change.invalidate(id); });
   }
+}
+
+void BrowserSession::stopRoomReader() {
+  assertMainThread();
+  auto batch = changes_.batch();
+  invalidateBusyTableSwitch();
   stopRsgFeatureQuote();
   const auto& active = activeWebView_.get();
   if (active && slotNavigationFrame_) {

@@ -183,9 +183,9 @@ void RootView::renderPage(const RootViewState& state) {
     strategyPage_ = nullptr;
     historyPage_ = nullptr;
     if (baccaratRadar) {
-      // The session has no room-scan command yet: the panel's commands end here until it does.
       page_ = std::make_unique<RadarWorkbench>(
-          browser_, services_.scheduler, [this] { model_.openGame(); }, [](const std::string&) {});
+          browser_, services_.scheduler, [this] { model_.openGame(); },
+          [this](const std::string& action) { browser_.roomCommand(action); });
     } else if (rsgRadar) {
       const auto& [game, title, canSetSymbols] = *rsgRadar;
       page_ = std::make_unique<slots::RsgGameRadarView>(

@@ -124,6 +124,23 @@ class BrowserSessionTest : public ::testing::Test {
             {"gameLabel", "PowerOfThor"},
             {"assets", {{{"kind", "script"}, {"origin", kRsgOrigin}, {"path", "/Web/main.js"}}}}};
   }
+  // A progress report of the room scanner "scan1" of the third slot game, read now.
+  platform::json::Value roomScanReport(const std::string& nonce) const {
+    return {{"channel", "jix:mobile-rooms"},
+            {"nonce", nonce},
+            {"frameID", "scan1"},
+            {"game", "sl2602"},
+            {"version", "v0.0.63"},
+            {"kind", "room-scan"},
+            {"checkedAt", clock_.nowMs()},
+            {"id", "s1"},
+            {"state", "scanning"},
+            {"total", 3},
+            {"read", 0},
+            {"failed", 0},
+            {"catalogued", 0},
+            {"catalogueComplete", false}};
+  }
   // Gives the room scout and the public-asset inventory content, so that a test sees them reset.
   void fillRoomStores() {
     const std::string nonce(48, 'e');

@@ -10,6 +10,7 @@
 
 #include "app/browser_session_fixture.hpp"
 #include "platform/log.hpp"
+#include "support/room_switches.hpp"
 
 namespace jix::test {
 namespace {
@@ -199,22 +200,7 @@ TEST_F(ReaderIntakeTest, EachChannelReachesItsStoreWithOriginFrameAndNonce) {
        "https://slot-three.example/",
        "https://slot-three.example/rooms",
        false,
-       [this](const std::string& n) {
-         return Value{{"channel", "jix:mobile-rooms"},
-                      {"nonce", n},
-                      {"frameID", "scan1"},
-                      {"game", "sl2602"},
-                      {"version", "v0.0.63"},
-                      {"kind", "room-scan"},
-                      {"checkedAt", clock_.nowMs()},
-                      {"id", "s1"},
-                      {"state", "scanning"},
-                      {"total", 3},
-                      {"read", 0},
-                      {"failed", 0},
-                      {"catalogued", 0},
-                      {"catalogueComplete", false}};
-       },
+       [this](const std::string& n) { return roomScanReport(n); },
        {},
        {},
        "rooms:sl2602|scan1|-"},
@@ -736,18 +722,32 @@ TEST_F(ReaderIntakeTest, AFreshReadingOfTheSwitchingGameReachesTheMachineSwitch)
     return body;
   };
 
-  deliver(message(atg, reading()));
-  EXPECT_TRUE(session().roomSwitch().standIn.observed.empty());
+  // A switch to machine 77 whose outcome is not known yet.
+  auto& roomSwitch = session().roomSwitch();
+  const radar::JixRoomSwitchApproval toSeventySeven = RoomSwitches::approval(clock_.nowMs(), "77");
+  ASSERT_TRUE(roomSwitch.awaitFresh(toSeventySeven, RoomSwitches::readyContext(kProfileKey, clock_.nowMs(), "12"),
+                                    clock_.nowMs()));
+  ASSERT_TRUE(roomSwitch.resume(RoomSwitches::readyContext(kProfileKey, clock_.nowMs(), "12"), clock_.nowMs()));
+  roomSwitch.transportFailed(toSeventySeven.id);
 
+  // A ready reading of the target machine from a web view that does not own the switch proves nothing…
+  deliver(message(atg, companionPacket(nonceOf(game), "owner1")));
+  EXPECT_EQ(roomSwitch.phase(), radar::JixRoomSwitchStore::Phase::uncertain);
+
+  // …from the owner it is the read-back that completes the switch.
   access().slotNavigationOwner() = game;
+  clock_.advanceMs(500);
+  deliver(message(atg, companionPacket(nonceOf(game), "owner1")));
+  EXPECT_EQ(roomSwitch.phase(), radar::JixRoomSwitchStore::Phase::completed);
+  EXPECT_EQ(roomSwitch.detail(), "已讀回遊戲機台號碼，換機完成。");
+
+  // The switch reads the game's state from the companion's reading as it is.
   clock_.advanceMs(500);
   const auto checkedAt = clock_.nowMs();
   deliver(message(atg, reading()));
-  ASSERT_EQ(session().roomSwitch().standIn.observed.size(), 1U);
-  EXPECT_EQ(session().roomSwitch().standIn.observed[0],
+  EXPECT_EQ(access().roomSwitchContext(),
             (radar::JixRoomSwitchContext{kProfileKey, "golden-seth", "v1.1.5_8", "77", "running", checkedAt, true, true,
                                          "idle", std::nullopt}));
-  EXPECT_EQ(session().roomSwitch().standIn.calls.back(), "observe|" + std::to_string(clock_.nowMs()));
 }
 
 TEST_F(ReaderIntakeTest, AnAcceptedCompanionPacketGivesTheRunningPlanItsRecords) {

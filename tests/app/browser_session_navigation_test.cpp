@@ -7,6 +7,7 @@
 
 #include "app/browser_session.hpp"
 #include "app/browser_session_fixture.hpp"
+#include "support/room_switches.hpp"
 
 namespace jix::test {
 namespace {
@@ -384,9 +385,10 @@ TEST_F(BrowserSessionNavigationTest, WindowOpenedWithoutAPortalMakesItsOpenerThe
 }
 
 TEST_F(BrowserSessionNavigationTest, ClosingTheGameWindowReturnsToThePortalAndLetsTheWindowGo) {
-  session().roomSwitch().standIn.calls.clear();
   const WebViewId portal = openPortal();
   const WebViewId game = openGame(portal);
+  ASSERT_TRUE(
+      RoomSwitches::driveTo(session().roomSwitch(), radar::JixRoomSwitchStore::Phase::uncertain, clock_.nowMs()));
   engine_.reportWindowClosed(portal);  // the hidden portal closing itself changes nothing
   EXPECT_EQ(session().activeWebView(), game);
 
@@ -397,7 +399,7 @@ TEST_F(BrowserSessionNavigationTest, ClosingTheGameWindowReturnsToThePortalAndLe
   EXPECT_EQ(session().address(), BrowserAddress::display(platform::Url::parse(kPortalUrl)));
   EXPECT_FALSE(session().canReconnectPortal());
   EXPECT_FALSE(session().message());
-  EXPECT_EQ(session().roomSwitch().standIn.calls, std::vector<std::string>{"reset"});
+  EXPECT_EQ(session().roomSwitch().phase(), radar::JixRoomSwitchStore::Phase::idle);
   EXPECT_EQ(engine_.callsOf(EngineCall::Kind::stopLoading).front().view, game);
   EXPECT_EQ(engine_.callsOf(EngineCall::Kind::detachDelegate).front().view, game);
   EXPECT_EQ(engine_.callsOf(EngineCall::Kind::destroyWebView).front().view, game);

@@ -8,6 +8,7 @@
 
 #include "app/browser_session_fixture.hpp"
 #include "platform/web/reader_protocol.hpp"
+#include "support/room_switches.hpp"
 
 namespace jix::test {
 namespace {
@@ -135,6 +136,8 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   std::ofstream(data_.path() / "members" / kProfileKey / "thor2-rounds.json")
       << R"([{"game":"PowerOfThor","version":"4.0.3","serial":"S1","before":100,"after":0,"cost":100,)"
       << R"("payout":0,"net":-100,"freeGame":false,"startedAt":1,"settledAt":2}])";
+  // A switch of the time before any profile was chosen does not carry over into the profile.
+  ASSERT_TRUE(RoomSwitches::driveTo(session().roomSwitch(), radar::JixRoomSwitchStore::Phase::failed, clock_.nowMs()));
   int notices = 0;
   auto connection = session().changed.connect([&] { ++notices; });
   session().prepareMemberWorkspace();
@@ -151,7 +154,8 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   // The strategy store now keeps the history of this profile.
   EXPECT_EQ(session().strategies().history().size(), 1U);
   EXPECT_FALSE(session().strategies().historyReadIssue());
-  EXPECT_EQ(session().roomSwitch().standIn.calls, std::vector<std::string>{"reset"});
+  EXPECT_EQ(session().roomSwitch().phase(), radar::JixRoomSwitchStore::Phase::idle);
+  EXPECT_TRUE(session().roomSwitch().consumed().empty());
   EXPECT_TRUE(session().cloudRadar().connected());
   ASSERT_TRUE(session().radarProfile());
   EXPECT_EQ(session().radarProfile()->profileKey(), kProfileKey);
@@ -162,7 +166,7 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
 TEST_F(BrowserSessionTest, PreparingTheSameProfileAgainReloadsOnlyTheSymbolRules) {
   makeReady();
   startObservingSeth(session());
-  session().roomSwitch().standIn.calls.clear();
+  ASSERT_TRUE(RoomSwitches::driveTo(session().roomSwitch(), radar::JixRoomSwitchStore::Phase::sent, clock_.nowMs()));
   const auto symbolRules = session().slotSymbols().ruleRevision();
   const auto radarProfile = session().radarProfile();
   // A profile switch resets the baccarat store, which then starts a new reader session.
@@ -173,7 +177,7 @@ TEST_F(BrowserSessionTest, PreparingTheSameProfileAgainReloadsOnlyTheSymbolRules
   EXPECT_EQ(session().slotSymbols().activeProfileKey(), kProfileKey);
   EXPECT_EQ(session().slotSymbols().ruleRevision(), symbolRules);
   EXPECT_EQ(session().baccarat().sessionID(), baccaratSession);
-  EXPECT_TRUE(session().roomSwitch().standIn.calls.empty());
+  EXPECT_EQ(session().roomSwitch().phase(), radar::JixRoomSwitchStore::Phase::sent);
   // Neither reset nor switched: the running plan goes on.
   EXPECT_TRUE(session().strategies().enabled());
   // The radar stays connected with the same profile object.

@@ -30,6 +30,13 @@ class BrowserSessionTestAccess {
   std::optional<platform::web::FrameInfo>& publicAssetFrame() { return session_.publicAssetFrame_; }
   std::optional<platform::web::FrameInfo>& baccaratFrame() { return session_.baccaratFrame_; }
   std::optional<platform::web::FrameInfo>& baccaratVisibleFrame() { return session_.baccaratVisibleFrame_; }
+  [[nodiscard]] std::optional<radar::JixRoomSwitchContext> roomSwitchContext() const {
+    return session_.roomSwitchContext();
+  }
+  void setRadarPermits(std::function<bool(const radar::JixRoomSwitchApproval&)> permits) {
+    session_.radarPermits_ = std::move(permits);
+  }
+  [[nodiscard]] bool roomSwitchTickPending() const { return session_.roomSwitchTimer_.pending(); }
   void setT9Queries(T9TableQueries& queries) { session_.t9Queries_ = &queries; }
   void setT9Probe(BrowserSession::T9ProviderProbe probe) { session_.qaT9Probe_ = std::move(probe); }
   void setRsgBundleVerifier(BrowserSession::RsgBundleVerifier verifier) {

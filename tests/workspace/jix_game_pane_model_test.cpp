@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/browser_session_fixture.hpp"
+#include "support/room_switches.hpp"
 
 namespace jix {
 namespace {
@@ -78,19 +79,23 @@ TEST_F(JixGamePaneModelTest, ATableSwitchBlocksInputAndTheThreeTopBarButtons) {
 TEST_F(JixGamePaneModelTest, TheLobbyButtonReturnsToThePortalUnlessInputIsBlocked) {
   makeReady();
   openGameWindow(test::kRsgGameUrl);
-  session().roomSwitch().standIn.phase = radar::JixRoomSwitchStore::Phase::sent;
+  ASSERT_TRUE(
+      test::RoomSwitches::driveTo(session().roomSwitch(), radar::JixRoomSwitchStore::Phase::sent, clock_.nowMs()));
   model_.returnToLobby();
   EXPECT_TRUE(session().hasGameWindow());
-  session().roomSwitch().standIn.phase = radar::JixRoomSwitchStore::Phase::failed;
+  const std::string id = session().roomSwitch().approval()->id;
+  session().roomSwitch().event(id, "rejected", std::nullopt);
   model_.returnToLobby();
   EXPECT_FALSE(session().hasGameWindow());
   EXPECT_EQ(session().activeWebView(), portal_);
 }
 
 TEST_F(JixGamePaneModelTest, AMachineSwitchBlocksInput) {
-  session().roomSwitch().standIn.phase = radar::JixRoomSwitchStore::Phase::verifying;
+  auto& roomSwitch = session().roomSwitch();
+  ASSERT_TRUE(test::RoomSwitches::driveTo(roomSwitch, radar::JixRoomSwitchStore::Phase::verifying, clock_.nowMs()));
   EXPECT_TRUE(model_.state(true).inputBlocked);
-  session().roomSwitch().standIn.phase = radar::JixRoomSwitchStore::Phase::completed;
+  roomSwitch.observe(test::RoomSwitches::readyContext("member", clock_.nowMs(), "42"), clock_.nowMs());
+  ASSERT_EQ(roomSwitch.phase(), radar::JixRoomSwitchStore::Phase::completed);
   EXPECT_FALSE(model_.state(true).inputBlocked);
 }
 

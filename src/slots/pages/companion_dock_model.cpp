@@ -266,14 +266,15 @@ CompanionDockFacts CompanionDockController::facts(bool isActive, bool side, bool
   facts.t9SwitchHeadline = t9.headline();
   facts.t9SwitchDetail = t9.detail();
 
-  // The switch store does not publish its headline, detail or approval yet: the rows read
-  // empty texts and treat every switch as one of the game in view.
   const auto& roomSwitch = session_.roomSwitch();
   using SwitchPhase = radar::JixRoomSwitchStore::Phase;
   facts.roomSwitchIdle = roomSwitch.phase() == SwitchPhase::idle;
   facts.roomSwitchBusy = roomSwitch.busy();
   facts.roomSwitchUncertain = roomSwitch.phase() == SwitchPhase::uncertain;
   facts.roomSwitchCompleted = roomSwitch.phase() == SwitchPhase::completed;
+  facts.roomSwitchHeadline = roomSwitch.headline();
+  facts.roomSwitchDetail = roomSwitch.detail();
+  if (const auto& approval = roomSwitch.approval()) facts.roomSwitchApprovalGame = approval->game;
 
   facts.baccaratHasTable = baccaratStore.activeTableID().has_value();
   facts.baccaratConnected = baccaratStore.connected();

@@ -186,6 +186,7 @@ CompanionDock::CompanionDock(BrowserSession& session, platform::Scheduler& sched
   storeConnections_.push_back(session_.strategies().changed.connect(redrawSoon));
   storeConnections_.push_back(session_.slotSymbols().changed.connect(redrawSoon));
   storeConnections_.push_back(session_.cloudRadar().changed.connect(redrawSoon));
+  storeConnections_.push_back(session_.roomSwitch().changed.connect(redrawSoon));
 
   signal_map().connect([this] {
     controller_.updateDockCloud(isActive_, expanded_);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/browser_session_fixture.hpp"
+#include "support/room_switches.hpp"
 
 namespace jix::slots {
 namespace {
@@ -339,6 +340,16 @@ TEST_F(CompanionDockControllerTest, TheRoomsTabMovesTheCloudRadarToTheDetectedGa
   dock_.disappeared();
   EXPECT_EQ(visible, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(session().cloudRadar().game(), "golden-seth");
+}
+
+TEST_F(CompanionDockControllerTest, TheSwitchRowShowsTheSwitchStoresHeadlineDetailAndGame) {
+  auto& roomSwitch = session().roomSwitch();
+  ASSERT_TRUE(test::RoomSwitches::driveTo(roomSwitch, radar::JixRoomSwitchStore::Phase::preparing, clock_.nowMs()));
+  const auto facts = dock_.facts(true, false, true);
+  EXPECT_TRUE(facts.roomSwitchBusy);
+  EXPECT_EQ(facts.roomSwitchHeadline, "正在尋找機台 #42");
+  EXPECT_EQ(facts.roomSwitchDetail, "由 JIX 操作遊戲原本的換機入口。");
+  EXPECT_EQ(facts.roomSwitchApprovalGame, "golden-seth");
 }
 
 }  // namespace
