@@ -112,14 +112,14 @@ TEST_F(RoomReaderEngineTest, LobbyScanFillsTheRoomScoutAndAnswersCommands) {
   ASSERT_TRUE(runUntil([&] { return access_->slotNavigationFrame().has_value(); }))
       << "the slot frame's reader was not heard";
   const auto slot = web::FrameTarget::of(access_->slotNavigationFrame()->frame);
-  const std::string nonce = access_->readerNonces().at(game);
   const std::string frameID = *rooms.sourceFrame();
 
   // A command under another nonce is not the session's: no request follows it.
   EXPECT_EQ(evaluate(slot, command(std::string(48, 'a'), frameID, "retry")), web::ScriptResult::value("true"));
   EXPECT_EQ(evaluate(slot, "window.requests.length"), web::ScriptResult::value("5"));
   EXPECT_EQ(rooms.state(), "partial");
-  EXPECT_EQ(evaluate(slot, command(nonce, frameID, "retry")), web::ScriptResult::value("true"));
+  // The session's own command reaches the reader.
+  session_->roomCommand("retry");
   ASSERT_TRUE(runUntil([&] { return rooms.state() == "complete"; }, std::chrono::seconds(10)))
       << "the retry did not complete the scan; state " << rooms.state();
   EXPECT_EQ(rooms.read(), 3);
