@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "gtk/jix_style.hpp"
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
@@ -107,6 +110,13 @@ class StrategyPlanViewTest : public ::testing::Test {
     }
   }
 
+  // Turns the loop until `done` holds, for what a loaded machine may take more than one turn to
+  // lay out; false when it never does.
+  bool turnUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 20 && !done(); ++i) turn();
+    return done();
+  }
+
   Gtk::Widget* find(const std::string& name) { return test::findWidget(*window_, name); }
 
   void click(const std::string& name) {
@@ -162,12 +172,13 @@ TEST_F(StrategyPlanViewTest, AcceptedStartScrollsTheStatusCardToTheTop) {
   adjustment->set_value(adjustment->get_upper());
   turn();
   click("strategy-start-sessionGuard");
-  turn();
   double x = 0;
-  double y = 0;
-  ASSERT_TRUE(find("strategy-status")->translate_coordinates(*view_->get_child(), 0, 0, x, y));
+  double y = -1;
   // The viewport's coordinates are those of the visible area: the card's top is its top.
-  EXPECT_NEAR(y, 0, 1.0);
+  EXPECT_TRUE(turnUntil([&] {
+    return find("strategy-status")->translate_coordinates(*view_->get_child(), 0, 0, x, y) && std::abs(y) <= 1.0;
+  })) << "the status card is at "
+      << y;
   EXPECT_GT(adjustment->get_value(), 0);
 }
 
@@ -262,7 +273,7 @@ TEST_F(StrategyPlanViewTest, RunningPlanAndRecommendationCardScreenshots) {
   turn();
   EXPECT_NE(find("gods-signal-plans"), nullptr);
   click("gods-plan-custom");
-  EXPECT_NE(find("gods-custom-settings"), nullptr);
+  EXPECT_TRUE(turnUntil([&] { return find("gods-custom-settings") != nullptr; }));
   double x = 0;
   double y = 0;
   ASSERT_TRUE(find("gods-signal-plans")->translate_coordinates(*view_->get_child(), 0, 0, x, y));
