@@ -7,26 +7,14 @@
 #include <string>
 
 #include "automation/jix_pending_action_journal.hpp"
+#include "automation/journal_test_support.hpp"
 #include "fuzz/fuzz_support.hpp"
 
 namespace {
 
-using jix::automation::JixPendingAction;
 using Journal = jix::automation::JixPendingActionJournal;
 
 constexpr std::string_view kFolder = "journal";
-
-JixPendingAction baccaratBet() {
-  return JixPendingAction{"fedcba9876543210fedcba9876543210",
-                          "baccarat-bet",
-                          "player.one",
-                          "t9",
-                          "table-12:round-7",
-                          500,
-                          1'700'000'000'000,
-                          std::nullopt,
-                          std::nullopt};
-}
 
 }  // namespace
 
@@ -43,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((state.kind == Journal::State::Kind::pending) != state.action.has_value()) std::abort();
 
   if (state.kind == Journal::State::Kind::empty) return 0;
-  const auto other = baccaratBet();
+  const auto other = jix::automation::test::baccaratBet();
   if (!state.action || !(*state.action == other)) {
     if (journal.reserve(other).ok()) std::abort();
     if (jix::fuzz::readScratchFile(kFolder, name) != document) std::abort();
