@@ -24,10 +24,18 @@
 #include "baccarat/store/baccarat_guide_journal.hpp"
 #include "baccarat/store/baccarat_history_file.hpp"
 #include "baccarat/store/jix_baccarat_ladder_journal.hpp"
+#include "platform/clock.hpp"
 #include "platform/defaults.hpp"
 #include "platform/files.hpp"
 #include "platform/json.hpp"
+#include "slots/stores/rsg_round_files.hpp"
+#include "slots/stores/rsg_round_formats.hpp"
+#include "slots/stores/rsg_round_store.hpp"
+#include "slots/stores/slot_ledger_files.hpp"
+#include "slots/stores/slot_ledger_fixtures.hpp"
 #include "support/temp_dir.hpp"
+#include "symbols/jix_symbol_catalog.hpp"
+#include "symbols/slot_symbol_store.hpp"
 
 namespace jix {
 namespace {
@@ -171,6 +179,77 @@ baccarat::T9ShoeLedger shoeLedger(int version) {
   return baccarat::fixtures::completeLedger(baccarat::fixtures::dealtRows(version == 0 ? 4 : 30), 10'000);
 }
 
+// The slot companion ledger's state file, written through the locked profile folder the store
+// writes through.
+std::string slotStateBytes(int version) {
+  slots::SlotHistoryFile state;
+  for (int spin = 1; spin <= (version == 0 ? 1 : 40); ++spin) {
+    state.records.push_back(slots::test::record(spin, 1'700'000'000'000 + 2'000 * spin));
+  }
+  return state.encode();
+}
+
+slots::SlotLedgerFolder::Location slotLocation(const fs::path& data) {
+  return {data.string(), std::string(kProfileFolder)};
+}
+
+bool saveSlotState(const fs::path& data, platform::SystemCalls& calls, int version) {
+  slots::SlotLedgerFolder folder(calls);
+  if (folder.open(slotLocation(data)) != slots::SlotLedgerFolder::OpenStatus::opened) return false;
+  return folder.write(slots::SlotLedgerFolder::kStateName, slotStateBytes(version));
+}
+
+// The RSG ledger's state file, written through the locked files object the store writes through.
+std::string rsgStateBytes(int version) {
+  std::vector<slots::RsgRecordedRound> records;
+  for (int spin = 1; spin <= (version == 0 ? 1 : 40); ++spin) {
+    slots::RsgRecordedRound record;
+    record.game = "PowerOfThor";
+    record.version = "4.0.3";
+    record.serial = "S" + std::to_string(spin);
+    record.before = 1'000;
+    record.cost = 100;
+    record.after = 900;
+    record.net = -100;
+    record.startedAt = 1'700'000'000'000 + 2'000 * spin;
+    record.settledAt = record.startedAt + 1'000;
+    records.push_back(record);
+  }
+  return slots::encodeRsgHistory(records, 0, std::nullopt, {}, {});
+}
+
+bool saveRsgState(const fs::path& data, platform::SystemCalls& calls, int version) {
+  slots::RsgRoundFiles files(calls);
+  files.select(slots::RsgRoundFiles::Location{data.string(), std::string(kProfileFolder)});
+  if (files.attach(platform::CreateMissing::yes) != slots::RsgRoundFiles::Attach::ready) return false;
+  return files.write(slots::RsgRoundStore::kStateFile, rsgStateBytes(version));
+}
+
+// A profile's symbol rules, saved by the symbol store itself: it loads the profile's rules and
+// sets the rule of one game of the shipped catalogue.
+constexpr std::string_view kSymbolProfileKey = "0123456789abcdef01234567";
+
+symbols::SlotSymbolStore symbolStore(const fs::path& data, platform::SystemCalls& calls) {
+  static const platform::FakeClock clock;
+  return symbols::SlotSymbolStore(
+      clock, symbols::JixSymbolCatalog::profiles(),
+      symbols::JixSymbolFrameHosts{"https://atg.example", platform::text::Pattern("https://rsg\\.example")},
+      symbols::SlotSymbolStore::Location{"", (data / "symbols").string(), std::nullopt}, calls);
+}
+
+bool saveSymbolRules(const fs::path& data, platform::SystemCalls& calls, int version) {
+  auto store = symbolStore(data, calls);
+  store.switchMember(std::string(kSymbolProfileKey), 1'700'000'000'000);
+  const auto& game = symbols::JixSymbolCatalog::profiles().front();
+  symbols::JixSymbolSettings rule;
+  rule.enabled = true;
+  for (std::size_t index = 0; index < (version == 0 ? 1 : game.symbols.size()); ++index) {
+    rule.conditions.push_back({game.symbols[index].id, 1});
+  }
+  rule.match = symbols::JixSymbolMatch::any;
+  return store.set(rule, game.game, 1'700'000'000'000);
+}
+
 std::vector<FileKind> fileKinds() {
   const auto journal = [](const char* name, std::string file, std::string (*bytes)(int)) {
     return FileKind{name, std::string(kProfileFolder), file,
@@ -197,6 +276,23 @@ std::vector<FileKind> fileKinds() {
                                          .ok();
                },
                sweepProfileFolder, true},
+      FileKind{"slotLedger", std::string(kProfileFolder), std::string(slots::SlotLedgerFolder::kStateName),
+               saveSlotState,
+               [](const fs::path& data) {
+                 slots::SlotLedgerFolder folder(platform::SystemCalls::real());
+                 (void)folder.open(slotLocation(data));
+               }},
+      FileKind{"rsgLedger", std::string(kProfileFolder), std::string(slots::RsgRoundStore::kStateFile), saveRsgState,
+               [](const fs::path& data) {
+                 slots::RsgRoundFiles files(platform::SystemCalls::real());
+                 files.select(slots::RsgRoundFiles::Location{data.string(), std::string(kProfileFolder)});
+                 (void)files.attach(platform::CreateMissing::no);
+               }},
+      FileKind{"symbolRules", "symbols", std::string(kSymbolProfileKey) + ".json", saveSymbolRules,
+               [](const fs::path& data) {
+                 auto store = symbolStore(data, platform::SystemCalls::real());
+                 store.switchMember(std::string(kSymbolProfileKey), 1'700'000'000'000);
+               }},
   };
 }
 

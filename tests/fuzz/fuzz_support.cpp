@@ -110,4 +110,31 @@ void clearDirectory(std::string_view relativeDirectory) {
   if (error) fail("cannot clear " + directory.string() + ": " + error.message());
 }
 
+std::vector<std::pair<std::string, std::string>> putFiles(std::string_view input, std::string_view relativeDirectory,
+                                                          const std::vector<std::string_view>& names) {
+  clearDirectory(relativeDirectory);
+  std::vector<std::pair<std::string, std::string>> written;
+  if (input.empty()) return written;
+  const auto present = static_cast<unsigned char>(input.front());
+  input.remove_prefix(1);
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    if ((present & (1U << index)) == 0) continue;
+    const auto end = input.find('\0');
+    const std::string bytes(input.substr(0, end));
+    input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+    putFile(relativeDirectory, names[index], bytes);
+    written.emplace_back(names[index], bytes);
+  }
+  return written;
+}
+
+std::optional<std::string> readScratchFile(std::string_view relativeDirectory, std::string_view name) {
+  auto directory = platform::openDirectory(scratch(), relativeDirectory, platform::CreateMissing::no, noSyncCalls());
+  if (!directory.ok()) fail("cannot open a directory: " + directory.error.describe());
+  auto read = platform::readFile(directory.directory, name, 64U << 20, noSyncCalls());
+  if (read.status == platform::ReadStatus::missing) return std::nullopt;
+  if (read.status != platform::ReadStatus::ok) fail("cannot read " + std::string(name));
+  return std::move(read.bytes);
+}
+
 }  // namespace jix::fuzz

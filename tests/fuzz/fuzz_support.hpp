@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/app_config.hpp"
@@ -26,6 +28,16 @@ const platform::AppConfig& shippedConfig();
 // stamped() puts the time of sending in place of "{T}".
 std::vector<std::string> messageBodies(std::string_view input, std::size_t maxMessages, const std::string& nonce);
 std::string stamped(std::string body, std::int64_t nowMs);
+
+// The files of one store folder from one input: the first byte says which of `names` exist (bit i
+// for name i), and the rest, split at NUL bytes, gives their contents in order (empty when the
+// pieces run out). Each file that exists is written to `relativeDirectory` below the scratch
+// directory, which is emptied first. Answers the bytes written, by name.
+std::vector<std::pair<std::string, std::string>> putFiles(std::string_view input, std::string_view relativeDirectory,
+                                                          const std::vector<std::string_view>& names);
+// The bytes of `relativeDirectory`/`name` below the scratch directory, or nothing when it is missing.
+// Aborts when it cannot tell.
+std::optional<std::string> readScratchFile(std::string_view relativeDirectory, std::string_view name);
 
 // The system's calls without fsync. A fuzz program writes and reads thousands of files a second;
 // durability means nothing to it, and flushing each one to disk would make it a disk benchmark.

@@ -1,6 +1,7 @@
 // Reader messages through the session's routing into the stores that take them (the baccarat
-// store, the room scout, the public asset inventory and the stand-ins beside them): any sequence of
-// bodies from any of the frames below is taken or refused without a crash.
+// store, the room scout, the public asset inventory, the slot companion ledger, the RSG ledger and
+// the symbol store): any sequence of bodies from any of the frames below is taken or refused
+// without a crash.
 //
 // Input: one byte choosing the frame, then message bodies separated by NUL bytes (a body is JSON
 // text, which never holds a raw NUL byte). Each body is delivered in turn to a fresh session, so a
