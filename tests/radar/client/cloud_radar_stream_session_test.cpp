@@ -150,19 +150,27 @@ TEST_F(CloudRadarStreamSessionTest, StreamsThatNeverDeliverWait2To60SecondsOnVir
 }
 
 TEST_F(CloudRadarStreamSessionTest, AStreamThatHadConnectedRetriesAfter2SecondsThenBacksOff) {
-  streams({Script{{Step{streamHead() + frame(later())}}}, refused(401)});
+  streams({refused(401), Script{{Step{streamHead() + frame(later())}}}, refused(401)});
   readFirstPage();
   ASSERT_TRUE(waitingAfter(1));
+  scheduler_.advanceMs(2'000);
+  ASSERT_TRUE(waitingAfter(2));
   EXPECT_FALSE(store_->streamConnected());
   EXPECT_EQ(store_->page(), later());
   EXPECT_EQ(store_->notice(), CloudRadarStore::kStreamLostKeptNotice);
-  scheduler_.advanceMs(2'000);
-  ASSERT_TRUE(waitingAfter(2));
-  scheduler_.advanceMs(3'999);
-  jix::test::pumpFor(scheduler_, 20ms);
-  EXPECT_EQ(streamRequests(), 2U);
-  scheduler_.advanceMs(1);
-  EXPECT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return streamRequests() == 3; }));
+  // The stream had delivered a page: the failures before it no longer count.
+  for (const std::int64_t wait : {2'000, 4'000}) {
+    SCOPED_TRACE(wait);
+    const auto requests = streamRequests();
+    scheduler_.advanceMs(wait - 1);
+    jix::test::pumpFor(scheduler_, 20ms);
+    EXPECT_EQ(streamRequests(), requests);
+    scheduler_.advanceMs(1);
+    EXPECT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return streamRequests() == requests + 1; }));
+    if (wait == 2'000) {
+      ASSERT_TRUE(waitingAfter(requests + 1));
+    }
+  }
 }
 
 TEST_F(CloudRadarStreamSessionTest, RenewsTheLeaseAndEndsTheStreamWhenRenewalIsNotAnswered204) {
