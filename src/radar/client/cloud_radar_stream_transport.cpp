@@ -40,7 +40,7 @@ RadarStreamOutcome outcomeOf(platform::HttpError error) {
 // Everything one call owns. Held by the handle and, while they run, by the call's own request
 // and timer callbacks (weakly otherwise), so a callback that destroys the handle finishes safely.
 struct RadarStreamCall::State {
-  State(const RadarStreamServices& services)
+  explicit State(const RadarStreamServices& services)
       : network(services.network), scheduler(services.scheduler), clock(services.clock) {}
 
   platform::HttpClient& network;
