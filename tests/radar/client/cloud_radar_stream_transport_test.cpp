@@ -67,6 +67,17 @@ class CloudRadarStreamTransportTest : public test::ScriptedLoopbackTest {
 
   RadarStreamServices services() { return RadarStreamServices{*network_, scheduler_, clock_}; }
 
+  // Plays `script` to a fresh stream and waits for its end.
+  bool play(Script script) {
+    outcome_.reset();
+    events_.clear();
+    leases_.clear();
+    pages_.clear();
+    serve(std::move(script));
+    receive();
+    return ended();
+  }
+
   bool ended() {
     return jix::test::pumpUntil(scheduler_, [&] { return outcome_.has_value(); });
   }
@@ -88,10 +99,9 @@ TEST_F(CloudRadarStreamTransportTest, DeliversTheLeaseThenEachNewerPageInOrderUn
   const auto cr = body.find('\r');
   const auto utf8 = body.find("\xe6\x88\xb0") + 1;
   const auto middle = body.rfind("event:") + 3;
-  serve(Script{{Step{head(), 20ms}, Step{body.substr(0, cr + 1), 20ms}, Step{body.substr(cr + 1, utf8 - cr - 1), 20ms},
-                Step{body.substr(utf8, middle - utf8), 20ms}, Step{body.substr(middle)}}});
-  receive();
-  ASSERT_TRUE(ended());
+  ASSERT_TRUE(play(
+      Script{{Step{head(), 20ms}, Step{body.substr(0, cr + 1), 20ms}, Step{body.substr(cr + 1, utf8 - cr - 1), 20ms},
+              Step{body.substr(utf8, middle - utf8), 20ms}, Step{body.substr(middle)}}}));
   EXPECT_EQ(outcome_, RadarStreamOutcome{});
   // The repeated page does not replace the first one and is dropped.
   EXPECT_EQ(events_, (std::vector<std::string>{std::string("lease ") + kLease, "page " + test::kRevisionA,
@@ -129,20 +139,14 @@ TEST_F(CloudRadarStreamTransportTest, RefusesEveryOtherReplyBeforeReadingItsBody
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    outcome_.reset();
-    events_.clear();
-    serve(Script{{Step{row.head + body}}});
-    receive();
-    ASSERT_TRUE(ended());
+    ASSERT_TRUE(play(Script{{Step{row.head + body}}}));
     EXPECT_EQ(outcome_, RadarStreamOutcome::refusal(RadarStreamFailure::response));
     EXPECT_TRUE(events_.empty());
   }
 }
 
 TEST_F(CloudRadarStreamTransportTest, TheHeaderNameOfTheLeaseIsCaseInsensitive) {
-  serve(Script{{Step{head(200, "text/event-stream", std::string("x-jix-stream: ") + kLease)}}});
-  receive();
-  ASSERT_TRUE(ended());
+  ASSERT_TRUE(play(Script{{Step{head(200, "text/event-stream", std::string("x-jix-stream: ") + kLease)}}}));
   EXPECT_EQ(outcome_, RadarStreamOutcome{});
   EXPECT_EQ(leases_, std::vector<std::string>{kLease});
 }
@@ -168,17 +172,10 @@ TEST_F(CloudRadarStreamTransportTest, AServiceThatNeverAnswersTimesOutToo) {
 
 TEST_F(CloudRadarStreamTransportTest, ADropMidFrameEndsTheStreamAndDropsThePartialFrame) {
   const auto partial = frame(later()).substr(0, 200);
-  serve(Script{{Step{head() + frame(first()) + partial}}});
-  receive();
-  ASSERT_TRUE(ended());
+  ASSERT_TRUE(play(Script{{Step{head() + frame(first()) + partial}}}));
   EXPECT_EQ(outcome_, RadarStreamOutcome{});
   EXPECT_EQ(pages_.size(), 1U);
-
-  outcome_.reset();
-  pages_.clear();
-  serve(Script{{Step{head() + frame(first()) + partial, 50ms}}, Script::Ending::reset});
-  receive();
-  ASSERT_TRUE(ended());
+  ASSERT_TRUE(play(Script{{Step{head() + frame(first()) + partial, 50ms}}, Script::Ending::reset}));
   EXPECT_EQ(outcome_, (RadarStreamOutcome{Kind::transport}));
   EXPECT_EQ(pages_.size(), 1U);
 }
@@ -188,17 +185,10 @@ TEST_F(CloudRadarStreamTransportTest, AFrameOfOneByteOverTheLimitIsOversize) {
   const auto padded = [](const std::string& frame, std::size_t size) {
     return ":" + std::string(size - frame.size() - 2, 'x') + "\n" + frame;
   };
-  serve(Script{{Step{head() + padded(frame(first()), 262'144)}}});
-  receive();
-  ASSERT_TRUE(ended());
+  ASSERT_TRUE(play(Script{{Step{head() + padded(frame(first()), 262'144)}}}));
   EXPECT_EQ(outcome_, RadarStreamOutcome{});
   EXPECT_EQ(pages_.size(), 1U);
-
-  outcome_.reset();
-  pages_.clear();
-  serve(Script{{Step{head() + padded(frame(first()), 262'145)}}});
-  receive();
-  ASSERT_TRUE(ended());
+  ASSERT_TRUE(play(Script{{Step{head() + padded(frame(first()), 262'145)}}}));
   EXPECT_EQ(outcome_, RadarStreamOutcome::refusal(RadarStreamFailure::oversize));
   EXPECT_TRUE(pages_.empty());
 }
@@ -220,10 +210,7 @@ TEST_F(CloudRadarStreamTransportTest, RefusesPagesThatFailTheirChecksAndPayloads
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    outcome_.reset();
-    serve(Script{{Step{head() + row.frame + frame(first())}}});
-    receive();
-    ASSERT_TRUE(ended());
+    ASSERT_TRUE(play(Script{{Step{head() + row.frame + frame(first())}}}));
     EXPECT_EQ(outcome_, row.outcome);
     EXPECT_TRUE(pages_.empty());
   }
