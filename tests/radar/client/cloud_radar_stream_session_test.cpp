@@ -220,6 +220,18 @@ TEST_F(CloudRadarStreamSessionTest, APollStepAsksNoManifestWhileTheStreamIsConne
   EXPECT_EQ(redraws, 1U) << "the step still redraws ages and status texts";
 }
 
+TEST_F(CloudRadarStreamSessionTest, AStreamWhoseLeaseHasNotComeByTheFirstRenewalEnds) {
+  makeStore(10'000'000'000);
+  streams({Script{{}, Script::Ending::hold}});
+  readFirstPage();
+  scheduler_.advanceMs(9'999);
+  EXPECT_FALSE(store_->streamWaiting());
+  scheduler_.advanceMs(1);
+  EXPECT_TRUE(store_->streamWaiting());
+  EXPECT_EQ(count("/v1/renew"), 0U);
+  EXPECT_EQ(store_->notice(), CloudRadarStore::kStreamLostKeptNotice);
+}
+
 TEST_F(CloudRadarStreamSessionTest, AStallPastTheIdleLimitReconnects) {
   streams({Script{{Step{streamHead()}}, Script::Ending::hold}});
   readFirstPage();
