@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -178,8 +179,11 @@ struct HttpsTestServer::Impl {
       position = end + 2;
     }
     request.body = head.substr(head.find("\r\n\r\n") + 4);
-    if (auto length = request.header("Content-Length")) {
-      const auto wanted = std::min<std::size_t>(std::stoul(*length), kMaxRequestHeadBytes);
+    std::size_t declared = 0;
+    if (auto length = request.header("Content-Length");
+        length && std::from_chars(length->data(), length->data() + length->size(), declared).ec == std::errc()) {
+      // A body is read up to the head's own cap; the server only ever sees small test bodies.
+      const auto wanted = std::min(declared, kMaxRequestHeadBytes);
       char buffer[4096];
       while (request.body.size() < wanted) {
         int count = SSL_read(ssl, buffer, sizeof buffer);
