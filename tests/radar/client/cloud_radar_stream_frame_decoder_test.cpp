@@ -102,7 +102,10 @@ TEST(RadarStreamFrameDecoder, OnlyTheCarriageReturnBeforeTheLineFeedIsDropped) {
 TEST(RadarStreamFrameDecoder, AFrameMayTakeExactlyTheLimitCountingCommentsAndLineFeeds) {
   // "event: snapshot\n" (16) + "data: {}\n" (9) + "\n" (1) after a comment line that fills the rest.
   const auto frame = [](std::size_t size) {
-    return ":" + std::string(size - 1 - 26 - 1, 'x') + "\nevent: snapshot\ndata: {}\n\n";
+    std::string text(size - 26, 'x');
+    text.front() = ':';
+    text.back() = '\n';
+    return text + "event: snapshot\ndata: {}\n\n";
   };
   ASSERT_EQ(frame(RadarStreamFrameDecoder::kFrameLimit).size(), 262'144U);
   EXPECT_EQ(decode(frame(262'144)), (Decoded{{"{}"}, std::nullopt}));
