@@ -13,7 +13,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -83,6 +85,7 @@ struct HttpsTestServer::Impl {
   int stopEvent = -1;
   std::uint16_t port = 0;
   Responder responder;
+  ScriptedResponder scripted;
 
   mutable std::mutex mutex;
   std::vector<Request> requests;         // guarded by `mutex`
@@ -141,15 +144,18 @@ struct HttpsTestServer::Impl {
         if (count <= 0) break;
         head.append(buffer, static_cast<std::size_t>(count));
       }
-      if (head.find("\r\n\r\n") != std::string::npos) {
-        respond(ssl, socket, head);
+      if (head.find("\r\n\r\n") != std::string::npos && respond(ssl, socket, head)) {
+        // Tear the connection down without a TLS close: the client sees a reset.
+        linger hard{1, 0};
+        setsockopt(socket, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
       }
     }
     SSL_free(ssl);
     close(socket);
   }
 
-  void respond(SSL* ssl, int socket, const std::string& head) {
+  // True when the connection is to be torn down rather than closed.
+  bool respond(SSL* ssl, int socket, const std::string& head) {
     Request request;
     auto lineEnd = head.find("\r\n");
     auto requestLine = head.substr(0, lineEnd);
@@ -163,42 +169,108 @@ struct HttpsTestServer::Impl {
       if (end == std::string::npos || end == position) break;
       auto line = head.substr(position, end - position);
       auto colon = line.find(':');
-      if (colon != std::string::npos && lowercase(line.substr(0, colon)) == "host") {
+      if (colon != std::string::npos) {
         auto value = line.substr(colon + 1);
-        request.host = value.substr(value.find_first_not_of(' '));
+        auto start = value.find_first_not_of(' ');
+        value = start == std::string::npos ? "" : value.substr(start);
+        if (lowercase(line.substr(0, colon)) == "host") request.host = value;
+        request.headers.emplace_back(line.substr(0, colon), value);
       }
       position = end + 2;
+    }
+    request.body = head.substr(head.find("\r\n\r\n") + 4);
+    std::size_t declared = 0;
+    if (auto length = request.header("Content-Length");
+        length && std::from_chars(length->data(), length->data() + length->size(), declared).ec == std::errc()) {
+      // A body is read up to the head's own cap; the server only ever sees small test bodies.
+      const auto wanted = std::min(declared, kMaxRequestHeadBytes);
+      char buffer[4096];
+      while (request.body.size() < wanted) {
+        int count = SSL_read(ssl, buffer, sizeof buffer);
+        if (count <= 0) break;
+        request.body.append(buffer, static_cast<std::size_t>(count));
+      }
     }
     {
       std::lock_guard lock(mutex);
       requests.push_back(request);
     }
+    if (scripted) return play(ssl, socket, scripted(request));
     auto answer = responder(request);
     if (!answer) {
       // Hold the connection open and silent until the server stops.
       pollfd stop{stopEvent, POLLIN, 0};
       while (poll(&stop, 1, -1) < 0 && errno == EINTR) {
       }
-      return;
+      return false;
     }
     SSL_write(ssl, answer->data(), static_cast<int>(answer->size()));
     SSL_shutdown(ssl);
     shutdown(socket, SHUT_WR);
+    return false;
+  }
+
+  // Waits up to `span` (forever when negative) for the server to stop or the client to hang up;
+  // true when either happened.
+  bool waitForEnd(int socket, int span) const {
+    pollfd fds[2] = {{stopEvent, POLLIN, 0}, {socket, POLLRDHUP, 0}};
+    while (true) {
+      int ready = poll(fds, 2, span);
+      if (ready < 0 && errno == EINTR) continue;
+      return ready != 0;
+    }
+  }
+
+  bool play(SSL* ssl, int socket, const Script& script) const {
+    for (const auto& step : script.steps) {
+      if (!step.bytes.empty() && SSL_write(ssl, step.bytes.data(), static_cast<int>(step.bytes.size())) <= 0) {
+        return false;
+      }
+      if (step.pause.count() > 0 && waitForEnd(socket, static_cast<int>(step.pause.count()))) return false;
+    }
+    switch (script.ending) {
+      case Script::Ending::close:
+        SSL_shutdown(ssl);
+        shutdown(socket, SHUT_WR);
+        return false;
+      case Script::Ending::hold: waitForEnd(socket, -1); return false;
+      case Script::Ending::reset: return true;
+    }
+    return false;
   }
 };
+
+std::optional<std::string> HttpsTestServer::Request::header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (lowercase(key) == lowercase(name)) return value;
+  }
+  return std::nullopt;
+}
 
 HttpsTestServer::HttpsTestServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 HttpsTestServer::~HttpsTestServer() = default;
 
+std::unique_ptr<HttpsTestServer> HttpsTestServer::startScripted(const TestCertificate& certificate, std::uint16_t port,
+                                                                ScriptedResponder responder, std::string* error) {
+  return launch(certificate, port, nullptr, std::move(responder), error);
+}
+
 std::unique_ptr<HttpsTestServer> HttpsTestServer::start(const TestCertificate& certificate, std::uint16_t port,
                                                         Responder responder, std::string* error) {
+  return launch(certificate, port, std::move(responder), nullptr, error);
+}
+
+std::unique_ptr<HttpsTestServer> HttpsTestServer::launch(const TestCertificate& certificate, std::uint16_t port,
+                                                         Responder responder, ScriptedResponder scripted,
+                                                         std::string* error) {
   auto fail = [&](std::string reason) -> std::unique_ptr<HttpsTestServer> {
     if (error) *error = std::move(reason);
     return nullptr;
   };
   auto impl = std::make_unique<Impl>();
   impl->responder = std::move(responder);
+  impl->scripted = std::move(scripted);
   impl->context = SSL_CTX_new(TLS_server_method());
   if (!impl->context || SSL_CTX_use_certificate_chain_file(impl->context, certificate.certificate.c_str()) != 1 ||
       SSL_CTX_use_PrivateKey_file(impl->context, certificate.key.c_str(), SSL_FILETYPE_PEM) != 1) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,16 +29,39 @@ class HttpsTestServer {
   struct Request {
     std::string method;
     std::string target;
-    std::string host;  // the Host header
+    std::string host;                                          // the Host header
+    std::vector<std::pair<std::string, std::string>> headers;  // every header, as sent
+    std::string body;                                          // up to its Content-Length
+
+    // The value of the first header of that name, compared without regard to ASCII case.
+    [[nodiscard]] std::optional<std::string> header(const std::string& name) const;
   };
   // The complete raw answer to write ("HTTP/1.1 204 No Content\r\n..."), or nullopt to keep the
   // connection open without answering until the server stops.
   using Responder = std::function<std::optional<std::string>(const Request&)>;
 
+  // An answer written piece by piece, for streams: each step's bytes go out in a write of their
+  // own, followed by a pause of real time, so the client sees them arrive apart.
+  struct Step {
+    std::string bytes;
+    std::chrono::milliseconds pause{0};
+  };
+  struct Script {
+    std::vector<Step> steps;
+    enum class Ending {
+      close,  // an orderly end of TLS and of the connection
+      hold,   // silence until the client hangs up or the server stops
+      reset,  // the connection is torn down without a TLS close
+    } ending = Ending::close;
+  };
+  using ScriptedResponder = std::function<Script(const Request&)>;
+
   // Listens on 127.0.0.1:`port` (0 for an ephemeral port). Returns nullptr and a reason when the
   // port cannot be bound or TLS cannot be set up.
   static std::unique_ptr<HttpsTestServer> start(const TestCertificate& certificate, std::uint16_t port,
                                                 Responder responder, std::string* error);
+  static std::unique_ptr<HttpsTestServer> startScripted(const TestCertificate& certificate, std::uint16_t port,
+                                                        ScriptedResponder responder, std::string* error);
   ~HttpsTestServer();
   HttpsTestServer(const HttpsTestServer&) = delete;
   HttpsTestServer& operator=(const HttpsTestServer&) = delete;
@@ -52,6 +76,8 @@ class HttpsTestServer {
 
  private:
   struct Impl;
+  static std::unique_ptr<HttpsTestServer> launch(const TestCertificate& certificate, std::uint16_t port,
+                                                 Responder responder, ScriptedResponder scripted, std::string* error);
   explicit HttpsTestServer(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -8,6 +8,7 @@
 #include "platform/json.hpp"
 #include "platform/text.hpp"
 #include "platform/uuid.hpp"
+#include "radar/client/cloud_radar_stream_candidate.hpp"
 
 namespace jix::radar {
 
@@ -125,6 +126,7 @@ CloudRadarStore::CloudRadarStore(platform::Clock& clock, platform::Scheduler& sc
 
 CloudRadarStore::~CloudRadarStore() {
   if (monitor_) monitor_->stop();
+  if (streamTask_) streamTask_->cancel();
   for (const auto id : requests_) network_.cancel(id);
 }
 
@@ -331,9 +333,169 @@ void CloudRadarStore::clearFollowedRoom() {
   followedFailures_ = 0;
 }
 
+// --- event stream --------------------------------------------------------------------------------
+
 void CloudRadarStore::stopStream() {
   ++streamEpoch_;
+  if (auto task = std::move(streamTask_)) task->cancel();
+  streamLeaseID_.reset();
   assign(state_.streamConnected, false);
+}
+
+std::vector<std::string> CloudRadarStore::streamContext() const {
+  return {state_.game,          platform::text::formatInt(state_.offset),
+          state_.period,        state_.sort,
+          state_.minimumReturn, state_.maximumReturn,
+          state_.minimumVolume};
+}
+
+std::string CloudRadarStore::filterQuery() const {
+  std::string query = "period=" + encodeQueryValue(state_.period);
+  query += "&sort=" + encodeQueryValue(state_.sort);
+  query += "&min=" + encodeQueryValue(state_.minimumReturn);
+  query += "&max=" + encodeQueryValue(state_.maximumReturn);
+  query += "&volume=" + encodeQueryValue(state_.minimumVolume);
+  query += "&offset=" + platform::text::formatInt(state_.offset);
+  return query;
+}
+
+std::optional<std::string> CloudRadarStore::streamURL() const {
+  // The credential goes with the stream, so its origin must be bare: a user, a path, a query or a
+  // fragment would change where it goes.
+  const auto origin = platform::Url::parse(settings_.streamOrigin);
+  if (!origin || (origin->path != "" && origin->path != "/") || origin->query || origin->fragment || origin->user ||
+      origin->password) {
+    return std::nullopt;
+  }
+  if (!isGameId(state_.game)) return std::nullopt;
+  const std::string url = origin->originText() + "/v1/events/" + state_.game + "?" + filterQuery();
+  if (!CloudRadarStreamCandidate::allowed(url, settings_.streamHosts)) return std::nullopt;
+  return url;
+}
+
+void CloudRadarStore::startStreamIfPossible() {
+  assert(scheduler_.isMainThread());
+  if (streamTask_ || !inUse() || state_.loading || state_.filtersPending || !validFilters()) return;
+  const auto profile = this->profile();
+  if (!profile || !profile->radarCredential()) return;
+  if (!state_.page || state_.page->game != state_.game || state_.page->offset != state_.offset) return;
+  auto url = streamURL();
+  if (!url || profile->gameAccount().empty()) return;
+
+  StreamTicket ticket{++streamEpoch_, streamContext(), state_.game, state_.offset, profile->gameAccount()};
+  const auto alive = std::weak_ptr<int>(alive_);
+  CloudRadarStreamSession::Host host;
+  host.current = [this, alive, ticket] { return !alive.expired() && streamCurrent(ticket); };
+  host.credential = [this, alive]() -> std::optional<std::string> {
+    if (alive.expired()) return std::nullopt;
+    const auto profile = this->profile();
+    if (!profile) return std::nullopt;
+    return profile->radarCredential();
+  };
+  host.leaseID = [this, alive, epoch = ticket.epoch]() -> std::optional<std::string> {
+    if (alive.expired() || epoch != streamEpoch_) return std::nullopt;
+    return streamLeaseID_;
+  };
+  host.opening = [this, alive, epoch = ticket.epoch] {
+    if (!alive.expired() && epoch == streamEpoch_) streamLeaseID_.reset();
+  };
+  host.lease = [this, alive, ticket](const std::string& id) {
+    if (!alive.expired()) streamLease(ticket, id);
+  };
+  host.page = [this, alive, ticket](const CloudRadarPage& page) {
+    if (!alive.expired()) streamPage(ticket, page);
+  };
+  host.streamEnded = [this, alive, ticket] { return !alive.expired() && streamEnded(ticket); };
+  host.ended = [this, alive, ticket] {
+    if (!alive.expired()) streamSessionEnded(ticket);
+  };
+
+  CloudRadarStreamSession::Settings settings;
+  settings.url = std::move(*url);
+  settings.game = ticket.game;
+  settings.offset = ticket.offset;
+  settings.hosts = settings_.streamHosts;
+  settings.renewalMs = static_cast<std::int64_t>(settings_.streamRenewalNanoseconds / 1'000'000);
+  settings.retryBaseMs = static_cast<std::int64_t>(settings_.streamRetryBaseNanoseconds / 1'000'000);
+  streamTask_ = CloudRadarStreamSession::start(RadarStreamServices{network_, scheduler_, clock_}, std::move(settings),
+                                               std::move(host));
+}
+
+bool CloudRadarStore::streamCurrent(const StreamTicket& ticket) const {
+  if (ticket.epoch != streamEpoch_ || !inUse()) return false;
+  const auto profile = this->profile();
+  return profile && profile->gameAccount() == ticket.account && streamContext() == ticket.context;
+}
+
+void CloudRadarStore::streamLease(const StreamTicket& ticket, const std::string& id) {
+  // A lease that arrives for a retired session is not kept: renewing it would serve nobody.
+  if (streamCurrent(ticket)) streamLeaseID_ = id;
+}
+
+bool CloudRadarStore::streamEnded(const StreamTicket& ticket) {
+  if (!streamCurrent(ticket)) return false;
+  auto notify = notifier();
+  const bool wasConnected = state_.streamConnected;
+  state_.streamConnected = false;
+  streamLeaseID_.reset();
+  state_.selectionReady = false;
+  state_.selected.reset();
+  state_.confirmed.reset();
+  state_.notice = state_.page ? kStreamLostKeptNotice : kStreamLostNotice;
+  return wasConnected;
+}
+
+void CloudRadarStore::streamSessionEnded(const StreamTicket& ticket) {
+  // A session retired by a newer one leaves the newer one's fields alone.
+  if (ticket.epoch != streamEpoch_) return;
+  auto notify = notifier();
+  state_.streamConnected = false;
+  streamLeaseID_.reset();
+  streamTask_.reset();
+}
+
+void CloudRadarStore::streamPage(const StreamTicket& ticket, const CloudRadarPage& page) {
+  if (ticket.epoch != streamEpoch_) return;
+  auto notify = notifier();
+  const auto profile = this->profile();
+  if (!profile || profile->gameAccount() != ticket.account) {
+    // Another account's rooms must not stay on screen, nor be read on its behalf.
+    stopStream();
+    ++generation_;
+    state_.page.reset();
+    pageReceivedAtUptime_.reset();
+    state_.selected.reset();
+    state_.confirmed.reset();
+    state_.selectionReady = false;
+    state_.hasRequestedRooms = false;
+    state_.loading = false;
+    state_.notice = kAccountChangedNotice;
+    return;
+  }
+  if (!inUse() || streamContext() != ticket.context || page.game != state_.game || page.offset != state_.offset) {
+    return;
+  }
+  if (!page.matches(state_.period, state_.sort, state_.minimumReturn, state_.maximumReturn, state_.minimumVolume)) {
+    // A page made for another filter means the service and the client disagree; reading on
+    // would show rooms the user did not ask for.
+    stopStream();
+    state_.selectionReady = false;
+    state_.notice = kStreamMismatchNotice;
+    return;
+  }
+  if (!page.replaces(state_.page ? &*state_.page : nullptr)) return;
+  ++generation_;  // a page request in flight would otherwise overwrite the newer streamed page
+  state_.loading = false;
+  state_.filtersPending = false;
+  rateLimitCount_ = 0;
+  nextAutomaticPollAt_ = 0;
+  pageReceivedAtUptime_ = sourceAgeAnchor(page);
+  state_.page = page;
+  updateFollowedRoom(*state_.page);
+  state_.selectionReady = state_.page->total >= 1 && (!state_.page->stale || state_.page->collection);
+  state_.notice.clear();
+  state_.streamConnected = true;
+  if (state_.confirmed && !roomDataAcceptable(*state_.confirmed)) state_.confirmed.reset();
 }
 
 void CloudRadarStore::setRadarVisible(bool visible) {
@@ -374,6 +536,12 @@ void CloudRadarStore::pollWhileAppActive(std::function<void()> done) {
   {
     auto notify = notifier();
     if (deferForNetwork() || deferForRateLimit()) return finish();
+  }
+  if (state_.streamConnected) {
+    // The stream keeps the page current; the observers still redraw ages and status texts.
+    changed.emit();
+    retryFollowedRoomIfDue(std::move(done));
+    return;
   }
   pollForUpdates([this, alive = std::weak_ptr<int>(alive_), done = std::move(done)]() mutable {
     if (alive.expired()) return;
@@ -598,13 +766,7 @@ void CloudRadarStore::reload(std::function<void()> done) {
     failPage(taken.generation);
     return finish();
   }
-  std::string url = serviceOrigin_->originText() + std::string(kRadarPath) + "/" + taken.game;
-  url += "?period=" + encodeQueryValue(taken.period);
-  url += "&sort=" + encodeQueryValue(taken.sort);
-  url += "&min=" + encodeQueryValue(taken.minimumReturn);
-  url += "&max=" + encodeQueryValue(taken.maximumReturn);
-  url += "&volume=" + encodeQueryValue(taken.minimumVolume);
-  url += "&offset=" + platform::text::formatInt(taken.offset);
+  std::string url = serviceOrigin_->originText() + std::string(kRadarPath) + "/" + taken.game + "?" + filterQuery();
   state_.loading = true;
   state_.notice.clear();
   send(std::move(url), *authorization, kMaxPageBytes,

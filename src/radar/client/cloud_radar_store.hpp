@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "platform/http_client.hpp"
@@ -17,6 +18,7 @@
 #include "radar/client/cloud_radar_manifest.hpp"
 #include "radar/client/cloud_radar_page.hpp"
 #include "radar/client/cloud_radar_recency.hpp"
+#include "radar/client/cloud_radar_stream_session.hpp"
 #include "radar/client/jix_profile_session.hpp"
 #include "radar/client/jix_room_switch_approval.hpp"
 #include "radar/client/radar_network_monitor.hpp"
@@ -62,6 +64,10 @@ class CloudRadarStore {
   static constexpr std::string_view kNetworkLostNotice = "網路已中斷，連線恢復後會自動更新。";
   static constexpr std::string_view kNetworkBackNotice = "網路已恢復，正在更新房間。";
   static constexpr std::string_view kNetworkBackHiddenNotice = "網路已恢復，返回雷達後自動更新。";
+  static constexpr std::string_view kStreamLostNotice = "連線中斷，正在重新連接。";
+  static constexpr std::string_view kStreamLostKeptNotice = "連線中斷，保留上次資料並重新連接。";
+  static constexpr std::string_view kStreamMismatchNotice = "雲端資料與篩選不符，請重新整理。";
+  static constexpr std::string_view kAccountChangedNotice = "遊戲帳號已變更，請重新讀取房間。";
 
   static constexpr std::size_t kMaxManifestBytes = 32'000;
   static constexpr std::size_t kMaxPageBytes = 256'000;
@@ -172,10 +178,22 @@ class CloudRadarStore {
                                                std::string_view revision);
   [[nodiscard]] bool permits(const JixRoomSwitchApproval& approval) const;
 
-  // The event stream is not part of this client yet: the store never reports it connected, and
-  // these keep the places where a stream would start and stop.
-  void startStreamIfPossible() {}
+  // --- event stream ------------------------------------------------------------------------------
+  // Starts a stream session when the radar is in use, idle, with valid filters, a credential, a
+  // shown page of the current game and offset, a stream address and a game account; otherwise
+  // does nothing.
+  void startStreamIfPossible();
+  // Ends any session; its late callbacks change nothing.
   void stopStream();
+  // The game id, the offset in decimal and the five filter texts: what a session was started for.
+  [[nodiscard]] std::vector<std::string> streamContext() const;
+  // The stream address of the current filter and offset, or nothing when none may be contacted.
+  [[nodiscard]] std::optional<std::string> streamURL() const;
+  [[nodiscard]] const std::optional<std::string>& streamLeaseID() const { return streamLeaseID_; }
+  // For tests: whether a session runs.
+  [[nodiscard]] bool streamRunning() const { return streamTask_ != nullptr; }
+  // For tests: whether the session sleeps before reconnecting.
+  [[nodiscard]] bool streamWaiting() const { return streamTask_ && streamTask_->waiting(); }
 
   // For tests: the time the rate-limit wait ends, in uptime seconds (0 when none).
   [[nodiscard]] double nextAutomaticPollAt() const { return nextAutomaticPollAt_; }
@@ -238,6 +256,8 @@ class CloudRadarStore {
   // The bearer header for a request, or nothing after publishing why no request can be made.
   [[nodiscard]] std::optional<std::string> bearer(const JixProfileSession* profile, std::string* why) const;
   [[nodiscard]] Snapshot snapshot() const;
+  // The filter and offset as the page request and the stream address carry them.
+  [[nodiscard]] std::string filterQuery() const;
   [[nodiscard]] bool filterUnchanged(const Snapshot& snapshot) const;
   void send(std::string url, const std::string& authorization, std::size_t maxBytes, std::function<void(Answer)> done);
 
@@ -266,6 +286,20 @@ class CloudRadarStore {
   void answerFollowedRoom(std::uint64_t generation, const std::shared_ptr<JixProfileSession>& profile,
                           const std::string& account, const std::string& number, Answer answer);
   [[nodiscard]] const CloudRadarRoom* followedOn(const CloudRadarPage& page) const;
+
+  // The stream session's view of the store; see startStreamIfPossible().
+  struct StreamTicket {
+    std::uint64_t epoch = 0;
+    std::vector<std::string> context;
+    std::string game;
+    std::int64_t offset = 0;
+    std::string account;
+  };
+  [[nodiscard]] bool streamCurrent(const StreamTicket& ticket) const;
+  bool streamEnded(const StreamTicket& ticket);
+  void streamSessionEnded(const StreamTicket& ticket);
+  void streamLease(const StreamTicket& ticket, const std::string& id);
+  void streamPage(const StreamTicket& ticket, const CloudRadarPage& page);
 
   platform::Clock& clock_;
   platform::Scheduler& scheduler_;
@@ -306,6 +340,8 @@ class CloudRadarStore {
   platform::TimerHandle debounce_;
   platform::TimerHandle reconnectTask_;
   std::set<platform::HttpRequestId> requests_;
+  std::shared_ptr<CloudRadarStreamSession> streamTask_;
+  std::optional<std::string> streamLeaseID_;
 
   // Expires with the store; callbacks of timers and requests hold it weakly.
   std::shared_ptr<int> alive_ = std::make_shared<int>();

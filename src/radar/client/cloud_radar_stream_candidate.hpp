@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +22,13 @@ enum class RadarStreamFailure {
   frame,          // a frame or its payload cannot be used
   oversize,       // a frame grew beyond the frame size limit
 };
+
+// The stream's calls and what they take; see cloud_radar_stream_transport.hpp.
+struct RadarStreamServices;
+struct RadarStreamReceiveRequest;
+struct RadarStreamReceiveHandlers;
+struct RadarStreamOutcome;
+class RadarStreamCall;
 
 // A payload turned back into a page, or why it could not be.
 struct RadarReconstruction {
@@ -48,6 +57,17 @@ struct CloudRadarStreamCandidate {
   // filter items only. The credential goes with every stream request, so there is no exception
   // for plain http, not even on the loopback interface.
   [[nodiscard]] static bool allowed(std::string_view address, const std::set<std::string>& hosts);
+
+  // Opens the event stream of one filtered page on a request of its own and reads it until the
+  // service closes it, a failure ends it, or the returned call is cancelled.
+  [[nodiscard]] static std::unique_ptr<RadarStreamCall> receive(const RadarStreamServices& services,
+                                                                RadarStreamReceiveRequest request,
+                                                                RadarStreamReceiveHandlers handlers);
+  // Renews the lease `id` of the stream at `url` (only its origin is used) on a request of its own.
+  [[nodiscard]] static std::unique_ptr<RadarStreamCall> renew(const RadarStreamServices& services, std::string_view url,
+                                                              std::string_view proof, std::string_view id,
+                                                              const std::set<std::string>& hosts,
+                                                              std::function<void(RadarStreamOutcome)> onEnd);
 };
 
 }  // namespace jix::radar

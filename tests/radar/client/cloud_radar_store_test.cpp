@@ -80,8 +80,8 @@ class CloudRadarStoreTest : public ::testing::Test {
   std::unique_ptr<CloudRadarStore> makeStore(std::string origin) {
     return std::make_unique<CloudRadarStore>(
         clock_, scheduler_, *network_,
-        CloudRadarStoreSettings{std::move(origin), "https://radar-stream.example", {"radar-stream.example"}},
-        &monitor_);
+        // No stream origin: the event stream has tests of its own, and these keep to the reads.
+        CloudRadarStoreSettings{std::move(origin), "", {"radar-stream.example"}}, &monitor_);
   }
 
   void servePage(std::string answer) {
