@@ -30,6 +30,7 @@ RootView::RootView(Services services)
       browser_(services_.browser),
       model_(browser_, services_.scheduler, services_.version, services_.buildNumber),
       paneModel_(browser_),
+      radarCommands_(browser_.cloudRadar()),
       preparing_([this] { model_.retryPreparation(); }),
       redraw_(services_.scheduler, [this] { render(); }) {
   set_name("jix-root");
@@ -167,15 +168,24 @@ void RootView::renderPage(const RootViewState& state) {
   const std::optional<StandInPageState> standIn = WorkspaceStandInPages::page(state);
   const bool baccaratRadar =
       state.page == RootViewModel::kRadar && state.radar.destination == JixRadarDestination::baccarat;
-  const bool samePage = shownPage_ == state.page && shownStandIn_ == standIn && shownBaccaratRadar_ == baccaratRadar;
+  const bool cloudRadar = state.page == RootViewModel::kRadar && state.radar.destination == JixRadarDestination::cloud;
+  const bool samePage = shownPage_ == state.page && shownStandIn_ == standIn && shownBaccaratRadar_ == baccaratRadar &&
+                        shownCloudRadar_ == cloudRadar;
+  cloudRadarBrowser_ = {state.radar.currentGame, state.radar.gameTitle, state.radar.websiteOpen,
+                        state.radar.hasGameWindow, state.radar.offersBackToGameRadar};
   if (!samePage) {
     if (page_) pageArea_.remove_overlay(*page_);
     page_.reset();
     settings_ = nullptr;
     strategyPage_ = nullptr;
+    cloudRadarPage_ = nullptr;
     if (baccaratRadar) {
       page_ = std::make_unique<RadarWorkbench>(browser_.baccarat(), browser_.defaults(), browser_.clock(),
                                                services_.scheduler, [this] { model_.openGame(); });
+    } else if (cloudRadar) {
+      auto radarPage = makeCloudRadarPage();
+      cloudRadarPage_ = radarPage.get();
+      page_ = std::move(radarPage);
     } else if (standIn) {
       page_ = std::make_unique<StandInPageView>(
           *standIn, [this](const std::string& action) { WorkspaceStandInPages::perform(model_, action); });
@@ -196,9 +206,32 @@ void RootView::renderPage(const RootViewState& state) {
     shownPage_ = state.page;
     shownStandIn_ = standIn;
     shownBaccaratRadar_ = baccaratRadar;
+    shownCloudRadar_ = cloudRadar;
   }
+  if (cloudRadarPage_) cloudRadarPage_->inputsChanged();
   if (settings_) settings_->render(state.settings);
   if (strategyPage_) strategyPage_->update(state.detectedGame, state.profileKey, state.strategyOpensSymbols);
+}
+
+std::unique_ptr<radar::CloudRadarView> RootView::makeCloudRadarPage() {
+  auto read = [this] {
+    return radar::CloudRadarPageInputs{radar::CloudRadarStoreReading::of(browser_.cloudRadar()),
+                                       radar::CloudRadarCompanionReading::of(browser_.companion()),
+                                       radar::CloudRadarSwitchReading::of(browser_.roomSwitch()), cloudRadarBrowser_};
+  };
+  // The cloud radar opens the game website as well, where the game radars only bring the game page
+  // forward.
+  radar::CloudRadarPageController::Actions actions{
+      .openGame = [this] { model_.openGameWebsite(); },
+      .switchRoom = [this](const radar::JixRoomSwitchApproval& approval) { model_.switchRoom(approval); },
+      .backToGameRadar = [this] { model_.backToGameRadar(); },
+  };
+  return std::make_unique<radar::CloudRadarView>(
+      radar::CloudRadarView::Services{radarCommands_,
+                                      std::move(read),
+                                      services_.scheduler,
+                                      {&browser_.cloudRadar().changed, &browser_.companion().changed}},
+      std::move(actions));
 }
 
 std::unique_ptr<strategy::StrategyPlanView> RootView::makeStrategyPage(const RootViewState& state) {

@@ -17,6 +17,7 @@
 #include "platform/resources.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/web/engine_port.hpp"
+#include "radar/pages/cloud_radar_view.hpp"
 #include "strategy/pages/strategy_plan_view.hpp"
 #include "workspace/clear_website_data_view.hpp"
 #include "workspace/jix_game_pane_model.hpp"
@@ -73,6 +74,7 @@ class RootView : public Gtk::Box {
   void renderPage(const RootViewState& state);
   void renderSheets(const RootViewState& state);
   [[nodiscard]] std::unique_ptr<strategy::StrategyPlanView> makeStrategyPage(const RootViewState& state);
+  [[nodiscard]] std::unique_ptr<radar::CloudRadarView> makeCloudRadarPage();
   void presentDialog();
   [[nodiscard]] Gtk::Window* window() const;
   void firstMap();
@@ -81,6 +83,7 @@ class RootView : public Gtk::Box {
   BrowserSession& browser_;
   RootViewModel model_;
   JixGamePaneModel paneModel_;
+  radar::CloudRadarStoreCommands radarCommands_;
 
   Gtk::Stack stack_;
   PreparingView preparing_;
@@ -97,6 +100,10 @@ class RootView : public Gtk::Box {
   std::optional<int> shownPage_;
   std::optional<StandInPageState> shownStandIn_;
   bool shownBaccaratRadar_ = false;
+  bool shownCloudRadar_ = false;
+  radar::CloudRadarView* cloudRadarPage_ = nullptr;
+  // What the browser knows about the game window, as the cloud radar page last got it.
+  radar::CloudRadarBrowserReading cloudRadarBrowser_;
   WorkspaceSettingsView* settings_ = nullptr;
   strategy::StrategyPlanView* strategyPage_ = nullptr;
   // The strategy page's game selection lives as long as the window, like a window's restored

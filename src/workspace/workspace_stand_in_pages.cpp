@@ -1,11 +1,6 @@
 #include "workspace/workspace_stand_in_pages.hpp"
 
 namespace jix {
-namespace {
-
-std::string gameText(const std::optional<std::string>& game) { return game ? *game : "（無）"; }
-
-}  // namespace
 
 std::optional<StandInPageState> WorkspaceStandInPages::page(const RootViewState& state) {
   StandInPageState page;
@@ -21,15 +16,8 @@ std::optional<StandInPageState> WorkspaceStandInPages::page(const RootViewState&
                   {{kOpenGame, "回到遊戲"}, {kOpenHistory, "查看戰報"}, {kOpenSethRadar, "賽特選房雷達"}}};
           if (state.radar.canSetSymbols) page.actions.push_back({kOpenPlans, "符號設定"});
           break;
-        case JixRadarDestination::cloud:
-          page = {kCloudRadarId,
-                  "雲端選房雷達",
-                  {"目前遊戲：" + gameText(state.radar.currentGame), state.radar.hasGameWindow ? "遊戲視窗已開啟"
-                                                                     : state.radar.websiteOpen ? "網站已開啟"
-                                                                                               : "尚未開啟網站"},
-                  {{kOpenGame, "開啟遊戲"}}};
-          if (state.radar.offersBackToGameRadar) page.actions.push_back({kBackToGameRadar, "回目前遊戲的雷達"});
-          break;
+        // The cloud radar is a page of its own (CloudRadarView).
+        case JixRadarDestination::cloud: return std::nullopt;
       }
       return page;
     case RootViewModel::kHistory:
@@ -59,8 +47,6 @@ bool WorkspaceStandInPages::perform(RootViewModel& model, const std::string& act
     model.openRsgHistory();
   } else if (action == kOpenSethRadar) {
     model.openSethRadar();
-  } else if (action == kBackToGameRadar) {
-    model.backToGameRadar();
   } else if (action == kClearHistoryGame) {
     model.clearHistoryGame();
   } else if (action == kOpenSimulation) {

@@ -27,12 +27,11 @@ struct StandInPageState {
   friend bool operator==(const StandInPageState&, const StandInPageState&) = default;
 };
 
-// Stands in for the RSG and cloud radars and the history page until their subsystems land.
+// Stands in for the RSG radar and the history page until their subsystems land.
 struct WorkspaceStandInPages {
   WorkspaceStandInPages() = delete;
 
   static constexpr const char* kRsgRadarId = "rsg-game-radar";
-  static constexpr const char* kCloudRadarId = "jix-cloud-radar";
   static constexpr const char* kHistoryId = "jix-round-history";
   static constexpr const char* kDockId = "companion-dock";
 
@@ -41,7 +40,6 @@ struct WorkspaceStandInPages {
   static constexpr const char* kOpenPlans = "stand-in-open-plans";
   static constexpr const char* kOpenHistory = "stand-in-open-history";
   static constexpr const char* kOpenSethRadar = "stand-in-open-seth-radar";
-  static constexpr const char* kBackToGameRadar = "cloud-back-current-radar";
   static constexpr const char* kClearHistoryGame = "history-clear-game-filter";
   static constexpr const char* kOpenSimulation = "stand-in-open-simulation";
   static constexpr const char* kDockToggle = "companion-toggle";

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "app/browser_session_fixture.hpp"
 
@@ -14,13 +12,6 @@ namespace {
 class WorkspaceStandInPagesTest : public test::BrowserSessionTest {
  protected:
   RootViewModel model_{session(), scheduler_, "", ""};
-
-  std::vector<std::string> actionIds() {
-    std::vector<std::string> ids;
-    const auto page = WorkspaceStandInPages::page(model_.state());
-    for (const auto& action : page->actions) ids.push_back(action.id);
-    return ids;
-  }
 };
 
 TEST_F(WorkspaceStandInPagesTest, EachPageStandsInUnderItsFutureIdentifier) {
@@ -29,30 +20,33 @@ TEST_F(WorkspaceStandInPagesTest, EachPageStandsInUnderItsFutureIdentifier) {
     std::optional<std::string> game;
     const char* id;
   };
-  for (const Row& row : {Row{0, std::nullopt, "jix-cloud-radar"}, Row{0, "PowerOfThor", "rsg-game-radar"},
-                         Row{2, std::nullopt, "jix-round-history"}}) {
+  for (const Row& row : {Row{0, "PowerOfThor", "rsg-game-radar"}, Row{2, std::nullopt, "jix-round-history"}}) {
     access().setDetectedGame(row.game);
     model_.select(row.page);
     const auto page = WorkspaceStandInPages::page(model_.state());
     ASSERT_TRUE(page) << row.id;
     EXPECT_EQ(page->id, row.id);
   }
-  // The live-baccarat radar, the strategy page, the game and the settings are real pages.
-  access().setDetectedGame("T9-Baccarat");
-  model_.select(RootViewModel::kRadar);
-  EXPECT_FALSE(WorkspaceStandInPages::page(model_.state()));
+  // The live-baccarat and cloud radars, the strategy page, the game and the settings are real
+  // pages.
+  for (const std::optional<std::string>& game :
+       {std::optional<std::string>("T9-Baccarat"), std::optional<std::string>()}) {
+    access().setDetectedGame(game);
+    model_.select(RootViewModel::kRadar);
+    EXPECT_FALSE(WorkspaceStandInPages::page(model_.state()));
+  }
   for (const int page : {RootViewModel::kStrategy, RootViewModel::kGame, RootViewModel::kSettings}) {
     model_.select(page);
     EXPECT_FALSE(WorkspaceStandInPages::page(model_.state())) << page;
   }
 }
 
-TEST_F(WorkspaceStandInPagesTest, TheCloudRadarOffersTheWayBackOnlyWhenBrowsingFromAGameRadar) {
+TEST_F(WorkspaceStandInPagesTest, TheGameRadarLeadsToTheCloudRadarAndBack) {
   access().setDetectedGame("PowerOfThor");
   ASSERT_TRUE(WorkspaceStandInPages::perform(model_, WorkspaceStandInPages::kOpenSethRadar));
-  auto ids = actionIds();
-  EXPECT_NE(std::find(ids.begin(), ids.end(), "cloud-back-current-radar"), ids.end());
-  ASSERT_TRUE(WorkspaceStandInPages::perform(model_, "cloud-back-current-radar"));
+  EXPECT_FALSE(WorkspaceStandInPages::page(model_.state()));
+  EXPECT_TRUE(model_.state().radar.offersBackToGameRadar);
+  model_.backToGameRadar();
   EXPECT_EQ(WorkspaceStandInPages::page(model_.state())->id, "rsg-game-radar");
   EXPECT_FALSE(WorkspaceStandInPages::perform(model_, "no-such-action"));
 }

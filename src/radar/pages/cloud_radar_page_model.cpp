@@ -127,6 +127,7 @@ CloudRadarStripState CloudRadarPageModel::strip(const CloudRadarPageInputs& inpu
   const auto& companion = inputs.companion;
   CloudRadarStripState s;
   s.margin = compact ? 10 : 14;
+  s.stacked = compact;
   const auto& titles = CloudRadarStore::titles();
   if (!browser.currentGame) {
     s.dot = browser.websiteOpen ? RadarTone::blue : RadarTone::grey;
@@ -153,7 +154,8 @@ CloudRadarStripState CloudRadarPageModel::strip(const CloudRadarPageInputs& inpu
   if (readerOnGame && companion.connected) {
     // The raw room text, as the reader reports it: the strip shows what the game shows.
     std::string text = "目前機台 #" + (companion.current ? companion.current->room : std::string());
-    if (!compact) {
+    // A reading that was never dated has no time to show.
+    if (!compact && companion.lastCheckedAt > 0) {
       if (const auto date = radarDateText(companion.lastCheckedAt)) text += " · " + *date;
     }
     s.second = CloudRadarStripState::Line{std::move(text), RadarTone::secondary, "radar-current-room"};

@@ -32,6 +32,8 @@ struct CloudRadarStripState {
   std::string buttonTitle;
   std::string buttonAccessibilityLabel;
   int margin = 14;
+  // The narrow page has no room for the button beside the texts: it goes below them, full width.
+  bool stacked = false;
   friend bool operator==(const CloudRadarStripState&, const CloudRadarStripState&) = default;
 };
 

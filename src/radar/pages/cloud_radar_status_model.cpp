@@ -6,10 +6,11 @@ CloudRadarStatusBannerState CloudRadarStatusBannerState::make(const CloudRadarSt
   const bool warning = store.displayState == CloudRadarDisplayState::unavailable ||
                        store.displayState == CloudRadarDisplayState::expired || store.progressDelayed;
   CloudRadarStatusBannerState s;
-  s.pulse = JixDataPulse{.active = store.displayState == CloudRadarDisplayState::ready && !store.progressDelayed,
-                         .event = store.revision(),
-                         .tint = warning ? JixColourKey::gold : JixColourKey::accent,
-                         .label = store.statusText};
+  // The dot is only ever lit without a warning, so its warning tint never shows; the theme has no
+  // orange of its own, and gold stands in for it.
+  s.pulseActive = store.displayState == CloudRadarDisplayState::ready && !store.progressDelayed;
+  s.pulseEvent = store.revision();
+  s.pulseTint = warning ? JixColourKey::gold : JixColourKey::accent;
   s.statusText = store.statusText;
   s.statusTone = warning ? RadarTone::orange : RadarTone::soft;
   s.compact = compact;

@@ -19,7 +19,9 @@ struct CloudRadarStatusBannerState {
   static constexpr std::string_view kButtonId = "cloud-refresh-button";
   static constexpr std::string_view kExpiredId = "cloud-expired-explanation";
 
-  JixDataPulse pulse;
+  bool pulseActive = false;
+  std::optional<std::string> pulseEvent;  // the page revision: a new one flashes the dot
+  JixColourKey pulseTint = JixColourKey::accent;
   std::string statusText;
   RadarTone statusTone = RadarTone::soft;
   bool compact = false;
@@ -31,6 +33,9 @@ struct CloudRadarStatusBannerState {
   std::string noticeFollowUp;
   bool showsExpired = false;
 
+  [[nodiscard]] JixDataPulse pulse() const {
+    return {.active = pulseActive, .event = pulseEvent, .tint = pulseTint, .label = statusText};
+  }
   [[nodiscard]] static CloudRadarStatusBannerState make(const CloudRadarStoreReading& store, bool compact);
   friend bool operator==(const CloudRadarStatusBannerState&, const CloudRadarStatusBannerState&) = default;
 };

@@ -16,7 +16,7 @@ TEST(CloudRadarStatusBanner, NamesTheReadButtonAfterTheReadState) {
   EXPECT_EQ(banner.buttonTitle, "讀取所有房間");
   EXPECT_TRUE(banner.buttonEnabled);
   EXPECT_EQ(banner.statusTone, RadarTone::soft);
-  EXPECT_FALSE(banner.pulse.active);
+  EXPECT_FALSE(banner.pulseActive);
 
   store.hasRequestedRooms = true;
   EXPECT_EQ(CloudRadarStatusBannerState::make(store, false).buttonAccessibilityLabel, "重新整理房間資料");
@@ -50,10 +50,10 @@ TEST(CloudRadarStatusBanner, ExplainsANoticeBeforeAnExpiredPage) {
 
 TEST(CloudRadarStatusBanner, ADelayedReadyRadarWarns) {
   auto store = test::readyInputs().store;
-  EXPECT_TRUE(CloudRadarStatusBannerState::make(store, false).pulse.active);
+  EXPECT_TRUE(CloudRadarStatusBannerState::make(store, false).pulseActive);
   store.progressDelayed = true;
   const auto banner = CloudRadarStatusBannerState::make(store, false);
-  EXPECT_FALSE(banner.pulse.active);
+  EXPECT_FALSE(banner.pulseActive);
   EXPECT_EQ(banner.statusTone, RadarTone::orange);
 }
 
