@@ -226,11 +226,10 @@ std::unique_ptr<radar::CloudRadarView> RootView::makeCloudRadarPage() {
       .switchRoom = [this](const radar::JixRoomSwitchApproval& approval) { model_.switchRoom(approval); },
       .backToGameRadar = [this] { model_.backToGameRadar(); },
   };
+  std::vector<platform::Signal<>*> changes{&browser_.cloudRadar().changed, &browser_.companion().changed};
+  if (auto* roomSwitch = radar::CloudRadarSwitchReading::changes(browser_.roomSwitch())) changes.push_back(roomSwitch);
   return std::make_unique<radar::CloudRadarView>(
-      radar::CloudRadarView::Services{radarCommands_,
-                                      std::move(read),
-                                      services_.scheduler,
-                                      {&browser_.cloudRadar().changed, &browser_.companion().changed}},
+      radar::CloudRadarView::Services{radarCommands_, std::move(read), services_.scheduler, std::move(changes)},
       std::move(actions));
 }
 

@@ -3,23 +3,6 @@
 #include <glib.h>
 
 namespace jix::radar {
-namespace {
-
-// The switch store grows its approval and its texts in steps; the page shows whichever of them
-// the store already publishes and leaves the others empty. A template, so that a member the store
-// lacks is a false test instead of an error.
-template <typename Store>
-void readSwitchTexts(const Store& store, CloudRadarSwitchReading& reading) {
-  if constexpr (requires { store.headline(); }) reading.headline = store.headline();
-  if constexpr (requires { store.detail(); }) reading.detail = store.detail();
-  if constexpr (requires { store.approval(); }) {
-    if (const auto& approval = store.approval()) {
-      reading.approval = CloudRadarSwitchReading::Approval{approval->game, approval->number};
-    }
-  }
-}
-
-}  // namespace
 
 CloudRadarStoreReading CloudRadarStoreReading::of(const CloudRadarStore& store) {
   CloudRadarStoreReading r;
@@ -63,14 +46,6 @@ CloudRadarCompanionReading CloudRadarCompanionReading::of(const slots::GameCompa
   r.hasPending = companion.pending().has_value();
   r.state = companion.state();
   r.lastCheckedAt = companion.lastCheckedAt();
-  return r;
-}
-
-CloudRadarSwitchReading CloudRadarSwitchReading::of(const JixRoomSwitchStore& store) {
-  CloudRadarSwitchReading r;
-  r.phase = store.phase();
-  r.busy = store.busy();
-  readSwitchTexts(store, r);
   return r;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/observable.hpp"
 #include "radar/client/cloud_radar_page.hpp"
 #include "radar/client/cloud_radar_recency.hpp"
 #include "radar/client/cloud_radar_store.hpp"
@@ -79,7 +80,31 @@ struct CloudRadarSwitchReading {
   std::string detail;
   std::optional<Approval> approval;
 
-  [[nodiscard]] static CloudRadarSwitchReading of(const JixRoomSwitchStore& store);
+  [[nodiscard]] static CloudRadarSwitchReading of(const JixRoomSwitchStore& store) { return read(store); }
+
+  // The switch store grows its approval, its texts and its change signal in steps: the page reads
+  // whichever of them the store already has. Templates, so that a member the store lacks is
+  // skipped instead of failing to compile.
+  template <typename Store>
+  [[nodiscard]] static CloudRadarSwitchReading read(const Store& store) {
+    CloudRadarSwitchReading reading;
+    reading.phase = store.phase();
+    reading.busy = store.busy();
+    if constexpr (requires { store.headline(); }) reading.headline = store.headline();
+    if constexpr (requires { store.detail(); }) reading.detail = store.detail();
+    if constexpr (requires { store.approval(); }) {
+      if (const auto& approval = store.approval()) reading.approval = Approval{approval->game, approval->number};
+    }
+    return reading;
+  }
+  template <typename Store>
+  [[nodiscard]] static platform::Signal<>* changes(Store& store) {
+    if constexpr (requires { store.changed.connect([] {}); }) {
+      return &store.changed;
+    } else {
+      return nullptr;
+    }
+  }
 };
 
 // What the browser knows about the game window, as the workspace hands it to the page.
