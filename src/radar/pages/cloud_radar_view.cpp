@@ -489,8 +489,11 @@ void CloudRadarView::applyFocus() {
   if (controller_.presentation().focusedFilter) return;
   Gtk::Root* root = get_root();
   if (root == nullptr) return;
+  // An entry hands the focus to the text inside it, so the focus is looked for below each field.
+  Gtk::Widget* focus = root->get_focus();
+  if (focus == nullptr) return;
   for (Field& field : fields_) {
-    if (field.entry.has_focus() || field.entry.is_focus()) {
+    if (focus == &field.entry || focus->is_ancestor(field.entry)) {
       root->unset_focus();
       return;
     }

@@ -171,6 +171,15 @@ TEST_F(CloudRadarViewTest, APageOfRoomsIsChosenConfirmedAndHandedToTheSwitch) {
   view_->get_vadjustment()->set_value(view_->get_vadjustment()->get_upper());
   shoot(*window_, "rooms-grid");
 
+  auto* minimum = dynamic_cast<Gtk::Entry*>(find("cloud-return-min"));
+  ASSERT_TRUE(minimum->grab_focus());
+  settle();
+  EXPECT_EQ(view_->controller().presentation().focusedFilter, CloudRadarFilterField::minimum);
+  click(find("cloud-sort-fresh"));  // an action of the page takes the keyboard focus away
+  settle();
+  EXPECT_FALSE(view_->controller().presentation().focusedFilter);
+  EXPECT_EQ(window_->get_focus(), nullptr);
+
   click(find("cloud-back-current-radar"));
   EXPECT_EQ(commands_.calls.back(), "backToGameRadar");
   dynamic_cast<Gtk::Entry*>(find("cloud-return-min"))->set_text("95");
