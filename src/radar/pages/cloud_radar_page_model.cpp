@@ -1,5 +1,7 @@
 #include "radar/pages/cloud_radar_page_model.hpp"
 
+#include <algorithm>
+
 #include "platform/text.hpp"
 #include "slots/stores/game_companion_store.hpp"
 #include "workspace/jix_game_brand.hpp"
@@ -105,6 +107,11 @@ std::optional<CloudRadarRoomsState> rooms(const CloudRadarPageInputs& inputs,
 }
 
 }  // namespace
+
+std::optional<int> CloudRadarPageModel::singleColumnWidth(double contentWidth, int columnMinimum) {
+  if (contentWidth >= 2 * columnMinimum + kGridSpacing) return std::nullopt;
+  return static_cast<int>(std::clamp(contentWidth, static_cast<double>(columnMinimum), kGridColumnMaximum));
+}
 
 std::string CloudRadarPageModel::rateText(std::optional<double> percent) {
   if (!percent) return "—";

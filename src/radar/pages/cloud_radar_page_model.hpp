@@ -226,6 +226,13 @@ struct CloudRadarPageModel {
   static constexpr Choice kSorts[] = {
       {"fresh", "最新更新優先"}, {"low", "返還率低到高"}, {"high", "返還率高到低"}, {"volume", "投注量高到低"}};
 
+  static constexpr double kGridSpacing = 12;
+  static constexpr double kGridColumnMaximum = 420;
+
+  // The room grid's columns are at least `columnMinimum` wide, 12 apart and at most 420 wide.
+  // While two or more fit they share the width evenly and stay below the cap (nothing is
+  // answered); a single column is given the width answered here and centred.
+  [[nodiscard]] static std::optional<int> singleColumnWidth(double contentWidth, int columnMinimum);
   // Whether a page `width` points wide takes the narrow layout.
   [[nodiscard]] static bool compact(double width) { return width < CloudRadarPageState::kCompactBelow; }
   [[nodiscard]] static CloudRadarPageState state(const CloudRadarPageInputs& inputs,

@@ -324,7 +324,17 @@ void CloudRadarView::size_allocate_vfunc(int width, int height, int baseline) {
   Gtk::ScrolledWindow::size_allocate_vfunc(width, height, baseline);
   width_ = width;
   // The layout follows on a later turn: widgets cannot be rebuilt while GTK allocates them.
-  if (CloudRadarPageModel::compact(width) != compact_) redraw_.request();
+  const bool compact = CloudRadarPageModel::compact(width);
+  const int columnMinimum = shown_ ? shown_->gridColumnMinimum : 0;
+  if (compact != compact_ || (shown_ && singleColumnWidth(width, columnMinimum) != shownSingleColumn_)) {
+    redraw_.request();
+  }
+}
+
+std::optional<int> CloudRadarView::singleColumnWidth(double width, int columnMinimum) const {
+  if (width <= 0) return std::nullopt;
+  const double margin = shown_ ? shown_->margin : 0;
+  return CloudRadarPageModel::singleColumnWidth(width - 2 * margin, columnMinimum);
 }
 
 void CloudRadarView::render() {
@@ -373,6 +383,9 @@ void CloudRadarView::render() {
     switchSlot_.set_visible(state.switchPanel.has_value());
   }
   roomsSlot_.set_visible(state.rooms.has_value());
+  const double margin = state.margin;
+  const std::optional<int> singleColumn =
+      width_ > 0 ? CloudRadarPageModel::singleColumnWidth(width_ - 2 * margin, state.gridColumnMinimum) : std::nullopt;
   if (state.rooms) {
     const auto* shownRooms = shown && shown->rooms ? &*shown->rooms : nullptr;
     if (!shownRooms || shownRooms->freshSort != state.rooms->freshSort) {
@@ -394,12 +407,14 @@ void CloudRadarView::render() {
     renderControls(*state.rooms, state.compact);
     if (!shownRooms || shownRooms->pending != state.rooms->pending ||
         shownRooms->showsEmpty != state.rooms->showsEmpty || shownRooms->cards != state.rooms->cards ||
-        shownRooms->pager != state.rooms->pager || shown->gridColumnMinimum != state.gridColumnMinimum) {
+        shownRooms->pager != state.rooms->pager || shown->gridColumnMinimum != state.gridColumnMinimum ||
+        singleColumn != shownSingleColumn_) {
       clear(listSlot_);
-      listSlot_.append(roomList(*state.rooms, state.gridColumnMinimum));
+      listSlot_.append(roomList(*state.rooms, state.gridColumnMinimum, singleColumn));
     }
   }
   shown_ = state;
+  shownSingleColumn_ = singleColumn;
   renderSheet();
   applyFocus();
 }
@@ -766,7 +781,8 @@ Gtk::Widget& CloudRadarView::switchPanel(const CloudRadarSwitchPanelState& state
   return card;
 }
 
-Gtk::Widget& CloudRadarView::roomList(const CloudRadarRoomsState& state, int columnMinimum) {
+Gtk::Widget& CloudRadarView::roomList(const CloudRadarRoomsState& state, int columnMinimum,
+                                      std::optional<int> singleColumn) {
   auto& box = column(12);
   box.set_hexpand(true);
   if (state.pending) {
@@ -800,9 +816,14 @@ Gtk::Widget& CloudRadarView::roomList(const CloudRadarRoomsState& state, int col
   grid->set_min_children_per_line(1);
   grid->set_max_children_per_line(12);
   grid->set_valign(Gtk::Align::START);
+  // A lone column keeps to its cap in the middle; several share the width.
+  if (singleColumn) {
+    grid->set_max_children_per_line(1);
+    grid->set_halign(Gtk::Align::CENTER);
+  }
   for (const auto& card : state.cards) {
     auto& widget = roomCard(card);
-    widget.set_size_request(columnMinimum, -1);
+    widget.set_size_request(singleColumn.value_or(columnMinimum), -1);
     grid->insert(widget, -1);
   }
   box.append(*grid);

@@ -71,7 +71,8 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   Gtk::Widget& games(const std::vector<CloudRadarGameChoiceState>& games, bool compact);
   Gtk::Widget& summary(const CloudRadarSummaryState& state);
   Gtk::Widget& switchPanel(const CloudRadarSwitchPanelState& state);
-  Gtk::Widget& roomList(const CloudRadarRoomsState& state, int columnMinimum);
+  Gtk::Widget& roomList(const CloudRadarRoomsState& state, int columnMinimum, std::optional<int> singleColumn);
+  [[nodiscard]] std::optional<int> singleColumnWidth(double width, int columnMinimum) const;
   Gtk::Widget& roomCard(const CloudRadarRoomCardState& card);
   Gtk::Widget& candidateContent(const CloudRadarCandidateState& state);
 
@@ -98,6 +99,7 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   std::optional<CloudRadarPageState> shown_;
   std::optional<CloudRadarFiltersState> shownControls_;
   bool shownControlsCompact_ = false;
+  std::optional<int> shownSingleColumn_;
 
   std::unique_ptr<Gtk::Window> sheet_;
   std::optional<CloudRadarCandidateState> shownSheet_;

@@ -33,6 +33,14 @@ TEST(CloudRadarPageModel, TakesTheNarrowLayoutBelowSixHundredPoints) {
   EXPECT_EQ(wide.heading.titleSize, 31);
 }
 
+TEST(CloudRadarPageModel, CapsASingleGridColumnAtFourHundredTwentyPoints) {
+  EXPECT_EQ(CloudRadarPageModel::singleColumnWidth(200, 230), 230);
+  EXPECT_EQ(CloudRadarPageModel::singleColumnWidth(300, 230), 300);
+  EXPECT_EQ(CloudRadarPageModel::singleColumnWidth(500, 260), 420);
+  EXPECT_EQ(CloudRadarPageModel::singleColumnWidth(531, 260), 420);
+  EXPECT_EQ(CloudRadarPageModel::singleColumnWidth(532, 260), std::nullopt);  // two columns of 260
+}
+
 TEST(CloudRadarPageModel, PagesThroughMoreThanOneHundredMatches) {
   struct Row {
     const char* name;

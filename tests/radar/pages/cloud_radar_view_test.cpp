@@ -233,6 +233,8 @@ TEST_F(CloudRadarViewTest, TheNarrowLayoutFoldsTheFiltersIntoAPanel) {
   settle();
   EXPECT_EQ(inputs_.store.maximumReturn, "");
   shoot(*window_, "compact");
+  view_->get_vadjustment()->set_value(view_->get_vadjustment()->get_upper());
+  shoot(*window_, "compact-grid");
 }
 
 // Texts the page did not write (room numbers, notices) are shown as they are, never as markup.
