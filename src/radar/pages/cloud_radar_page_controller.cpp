@@ -59,6 +59,8 @@ void CloudRadarPageController::appear() {
 
 void CloudRadarPageController::disappear() {
   watched_.reset();
+  // A sheet open when the page goes goes with it, and closes like any other sheet.
+  closeSheet();
   commands_.clearFollowedRoom();
 }
 

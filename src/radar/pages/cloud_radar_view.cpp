@@ -281,7 +281,12 @@ CloudRadarView::CloudRadarView(Services services, CloudRadarPageController::Acti
       redraw_.request();
     }));
   }
-  controllerConnection_ = controller_.changed.connect([this] { redraw_.request(); });
+  controllerConnection_ = controller_.changed.connect([this] {
+    // A closed sheet leaves the screen before the page hands its approval on; the window itself
+    // is dropped on the redraw, never inside one of its own handlers.
+    if (!controller_.presentation().candidateSheet && sheet_) sheet_->hide();
+    redraw_.request();
+  });
   signal_map().connect([this] {
     mapped_ = true;
     controller_.appear();

@@ -119,6 +119,14 @@ TEST_F(CloudRadarPageControllerTest, ARefusedChoiceOpensNoSheetAndOtherClosesHan
   EXPECT_FALSE(controller().presentation().candidateNumber);
 }
 
+TEST_F(CloudRadarPageControllerTest, ASheetOpenWhenThePageGoesIsClosedWithIt) {
+  controller().choose("2");
+  controller().disappear();
+  EXPECT_EQ(commands_.calls, (Calls{"choose|2", "cancel", "clearFollowedRoom"}));
+  EXPECT_FALSE(controller().presentation().candidateSheet);
+  EXPECT_FALSE(inputs_.store.selected);
+}
+
 TEST_F(CloudRadarPageControllerTest, ARecheckTakesTheNewRevision) {
   controller().choose("2");
   controller().recheck();

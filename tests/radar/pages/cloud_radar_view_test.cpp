@@ -62,7 +62,10 @@ class CloudRadarViewTest : public ::testing::Test {
         CloudRadarPageController::Actions{.openGame = [this] { commands_.calls.push_back("openGame"); },
                                           .switchRoom =
                                               [this](const JixRoomSwitchApproval& approval) {
-                                                commands_.calls.push_back("switchRoom|" + approval.number);
+                                                // The sheet must be gone by the time the approval is handed on.
+                                                commands_.calls.push_back(
+                                                    "switchRoom|" + approval.number +
+                                                    (view_->candidateSheet() ? "|sheet still shown" : ""));
                                               },
                                           .backToGameRadar = [this] { commands_.calls.push_back("backToGameRadar"); }});
     window_ = std::make_unique<Gtk::Window>();
