@@ -14,9 +14,9 @@
 #include <gtkmm/stringlist.h>
 
 #include "gtk/widget_support.hpp"
+#include "radar/pages/cloud_radar_parts_widget.hpp"
 #include "workspace/jix_game_logo_widget.hpp"
 #include "workspace/jix_game_select_card_widget.hpp"
-#include "workspace/look/jix_badge_widget.hpp"
 #include "workspace/look/jix_button_styles_widget.hpp"
 #include "workspace/look/jix_data_pulse_widget.hpp"
 #include "workspace/look/jix_emblem_widget.hpp"
@@ -26,186 +26,13 @@
 namespace jix::radar {
 namespace {
 
+using namespace parts;
+
 constexpr std::int64_t kRedrawEveryMs = 5'000;
 constexpr std::string_view kFieldIds[] = {"cloud-return-min", "cloud-return-max", "cloud-volume-min"};
 constexpr std::string_view kFieldTitles[] = {"返還率下限 %", "上限 %", "最低投注量"};
 constexpr CloudRadarFilterField kFields[] = {CloudRadarFilterField::minimum, CloudRadarFilterField::maximum,
                                              CloudRadarFilterField::volume};
-
-std::string toneClass(RadarTone tone) {
-  switch (tone) {
-    case RadarTone::primary: return "jix-tint-primary";
-    case RadarTone::secondary: return "jix-secondary";
-    case RadarTone::soft: return "jix-radar-soft";
-    case RadarTone::accent: return "jix-tint-accent";
-    case RadarTone::orange: return "jix-tint-orange";
-    case RadarTone::gold: return "jix-tint-gold";
-    case RadarTone::blue: return "jix-tint-blue";
-    case RadarTone::grey: return "jix-tint-grey";
-  }
-  return "jix-secondary";
-}
-
-// The system orange of warnings, which the theme's colour keys do not name.
-void paintOrange(const Cairo::RefPtr<Cairo::Context>& cairo) { cairo->set_source_rgb(1, 0.624, 0.039); }
-
-void paintTone(const Cairo::RefPtr<Cairo::Context>& cairo, RadarTone tone) {
-  switch (tone) {
-    case RadarTone::blue: gtk::setSourceColour(cairo, JixColourKey::blue); return;
-    case RadarTone::grey: gtk::setSourceColour(cairo, JixColourKey::grey); return;
-    case RadarTone::orange: paintOrange(cairo); return;
-    case RadarTone::gold: gtk::setSourceColour(cairo, JixColourKey::gold); return;
-    case RadarTone::primary: gtk::setSourceColour(cairo, JixColourKey::primary); return;
-    case RadarTone::secondary:
-    case RadarTone::soft: gtk::setSourceColour(cairo, JixColourKey::secondary); return;
-    case RadarTone::accent: break;
-  }
-  gtk::setSourceColour(cairo, JixColourKey::accent);
-}
-
-// Page texts (room numbers, notices, headlines) are plain text: a label never parses markup.
-Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes = {}, bool wrap = true) {
-  auto* result = Gtk::make_managed<Gtk::Label>();
-  result->set_use_markup(false);
-  result->set_text(gtk::toUstring(text));
-  result->set_xalign(0);
-  result->set_wrap(wrap);
-  if (wrap) result->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-  for (const auto& name : classes) result->add_css_class(name);
-  return *result;
-}
-
-Gtk::Image& symbol(std::string_view name, const std::vector<std::string>& classes = {}) {
-  auto* image = Gtk::make_managed<Gtk::Image>();
-  gtk::setSymbol(*image, name);
-  for (const auto& c : classes) image->add_css_class(c);
-  gtk::hideFromAccessibility(*image);
-  return *image;
-}
-
-Gtk::Box& iconLabel(std::string_view icon, std::string_view text, const std::vector<std::string>& classes) {
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-  row->append(symbol(icon, classes));
-  auto& words = label(text, classes);
-  words.set_hexpand(true);
-  row->append(words);
-  return *row;
-}
-
-Gtk::Widget& spacer() {
-  auto* box = Gtk::make_managed<Gtk::Box>();
-  box->set_hexpand(true);
-  return *box;
-}
-
-Gtk::Box& column(int spacing) { return *Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, spacing); }
-Gtk::Box& row(int spacing) { return *Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, spacing); }
-
-JixPanelWidget& panel(JixColourKey tint, bool highlighted, int margin, int spacing, Gtk::Box*& content) {
-  auto* card = Gtk::make_managed<JixPanelWidget>(Gtk::Orientation::VERTICAL, 0);
-  card->render({.tint = tint, .highlighted = highlighted});
-  content = &column(spacing);
-  content->set_margin(margin);
-  card->append(*content);
-  return *card;
-}
-
-JixActionButton& actionButton(std::string_view title, std::optional<std::string_view> icon,
-                              const JixActionButtonStyle& style, std::function<void()> action) {
-  auto* button = Gtk::make_managed<JixActionButton>(style);
-  if (icon) {
-    auto& inside = row(6);
-    inside.set_halign(Gtk::Align::CENTER);
-    inside.append(symbol(*icon));
-    inside.append(label(title, {}, false));
-    button->set_child(inside);
-  } else {
-    button->set_label(gtk::toUstring(title));
-  }
-  button->set_size_request(-1, 44);
-  gtk::setAccessibleLabel(*button, title);
-  button->signal_clicked().connect(std::move(action));
-  return *button;
-}
-
-void clear(Gtk::Box& box) {
-  while (Gtk::Widget* child = box.get_first_child()) box.remove(*child);
-}
-
-void detach(Gtk::Widget& widget) {
-  if (auto* parent = dynamic_cast<Gtk::Box*>(widget.get_parent())) parent->remove(widget);
-}
-
-// A capsule track with a leading fill: the scan progress and the complete read.
-Gtk::DrawingArea& bar(double fraction, bool orange, int height) {
-  auto* area = Gtk::make_managed<Gtk::DrawingArea>();
-  area->set_content_height(height);
-  area->set_hexpand(true);
-  area->set_draw_func([fraction, orange](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int h) {
-    gtk::roundedRectanglePath(cairo, 0, 0, width, h, h / 2.0);
-    cairo->set_source_rgba(1, 1, 1, 0.12);
-    cairo->fill();
-    const double fill = width * std::clamp(fraction, 0.0, 1.0);
-    if (fill <= 0) return;
-    gtk::roundedRectanglePath(cairo, 0, 0, fill, h, h / 2.0);
-    paintTone(cairo, orange ? RadarTone::orange : RadarTone::accent);
-    cairo->fill();
-  });
-  gtk::hideFromAccessibility(*area);
-  return *area;
-}
-
-// The bar without a known end: a runner sweeping to and fro, at rest where motion is unwelcome.
-Gtk::DrawingArea& indeterminateBar() {
-  auto* area = Gtk::make_managed<Gtk::DrawingArea>();
-  area->set_content_height(static_cast<int>(CloudRadarIndeterminateBar::kHeight));
-  area->set_hexpand(true);
-  auto start = std::make_shared<gint64>(0);
-  area->set_draw_func([area, start](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int h) {
-    gtk::roundedRectanglePath(cairo, 0, 0, width, h, h / 2.0);
-    cairo->set_source_rgba(1, 1, 1, 0.12);
-    cairo->fill();
-    const bool moving = *start != 0;
-    const double seconds = moving ? static_cast<double>(g_get_monotonic_time() - *start) / 1e6 : 0;
-    const double x = CloudRadarIndeterminateBar::runnerX(width, seconds, moving);
-    gtk::roundedRectanglePath(cairo, x, 0, width * CloudRadarIndeterminateBar::kRunnerShare, h, h / 2.0);
-    gtk::setSourceColour(cairo, JixColourKey::accent);
-    cairo->fill();
-    (void)area;
-  });
-  area->signal_map().connect([area, start] {
-    if (!gtk::animationsEnabled(*area)) return;
-    *start = g_get_monotonic_time();
-    area->add_tick_callback([area](const Glib::RefPtr<Gdk::FrameClock>&) {
-      area->queue_draw();
-      return true;
-    });
-  });
-  gtk::setAccessibleLabel(*area, CloudRadarReadProgressState::kIndeterminateLabel);
-  return *area;
-}
-
-Gtk::Widget& recencyBadge(const CloudRadarRecencyBadgeState& state) {
-  auto& box = column(4);
-  box.set_name(state.id);
-  box.set_hexpand(true);
-  const std::string size = "jix-radar-size-" + std::to_string(state.size);
-  box.append(iconLabel(state.symbol, state.title, {"bold", size, toneClass(state.tone)}));
-  if (state.note) box.append(label(*state.note, {"jix-radar-size-13", "jix-tint-orange"}));
-  gtk::setAccessibleLabel(box, state.note ? state.title + " " + *state.note : state.title);
-  return box;
-}
-
-Gtk::Widget& reasonList(const JixRoomExplanation& explanation) {
-  auto& box = column(5);
-  box.append(label(explanation.title, {"jix-radar-size-12", "bold", "jix-secondary"}));
-  for (const auto& reason : explanation.reasons) {
-    box.append(iconLabel(
-        explanation.eligible ? "checkmark.circle.fill" : "clock", reason,
-        {"jix-radar-size-13", "jix-radar-medium", explanation.eligible ? "jix-tint-accent" : "jix-secondary"}));
-  }
-  return box;
-}
 
 }  // namespace
 
@@ -288,14 +115,12 @@ CloudRadarView::CloudRadarView(Services services, CloudRadarPageController::Acti
     redraw_.request();
   });
   signal_map().connect([this] {
-    mapped_ = true;
     controller_.appear();
     // The ages and the five-minute limit advance while nothing is published.
     tick_ = services_.scheduler.every(kRedrawEveryMs, [this] { redraw_.request(); });
     redraw_.request();
   });
   signal_unmap().connect([this] {
-    mapped_ = false;
     tick_.cancel();
     controller_.disappear();
   });
@@ -926,69 +751,8 @@ Gtk::Widget& CloudRadarView::roomCard(const CloudRadarRoomCardState& card) {
   return panelWidget;
 }
 
-Gtk::Widget& CloudRadarView::candidateContent(const CloudRadarCandidateState& state) {
-  auto& box = column(16);
-  box.set_margin(24);
-  box.set_size_request(-1, 290);
-  auto* badge = Gtk::make_managed<JixBadgeWidget>();
-  badge->render({.title = std::string(CloudRadarCandidateState::kBadgeTitle),
-                 .icon = "arrow.left.arrow.right",
-                 .tint = JixColourKey::gold});
-  badge->set_halign(Gtk::Align::CENTER);
-  box.append(*badge);
-  auto& title = label(state.title, {"jix-radar-candidate-title"}, false);
-  title.set_halign(Gtk::Align::CENTER);
-  box.append(title);
-  if (state.room) {
-    auto& room = column(5);
-    room.append(reasonList(state.room->explanation));
-    room.append(recencyBadge(state.room->recency));
-    box.append(room);
-  }
-  auto& hint = label(state.hint, {"jix-radar-size-16", state.gameCanSynchronize ? "jix-secondary" : "jix-tint-orange"});
-  if (!state.gameCanSynchronize) hint.add_css_class("jix-radar-medium");
-  hint.set_justify(Gtk::Justification::CENTER);
-  hint.set_xalign(0.5);
-  hint.set_name(std::string(state.gameCanSynchronize ? CloudRadarCandidateState::kReadyHintId
-                                                     : CloudRadarCandidateState::kSyncHintId));
-  box.append(hint);
-  if (state.status) box.append(label(*state.status, {"jix-radar-size-14", "jix-radar-medium", "jix-tint-orange"}));
-  if (state.feedback) {
-    auto& feedback = label(*state.feedback, {"jix-radar-size-14", "jix-radar-medium", "jix-tint-gold"});
-    feedback.set_name(std::string(CloudRadarCandidateState::kFeedbackId));
-    box.append(feedback);
-  }
-  if (state.showsRecheck) {
-    auto& recheck = actionButton(CloudRadarCandidateState::kRecheckTitle, "arrow.clockwise",
-                                 {.tint = JixColourKey::blue, .prominent = false, .compact = true},
-                                 [this] { controller_.recheck(); });
-    recheck.set_name(std::string(CloudRadarCandidateState::kRecheckId));
-    recheck.set_hexpand(true);
-    box.append(recheck);
-  }
-  auto& buttons = row(12);
-  buttons.set_homogeneous(true);
-  auto& cancel = actionButton("取消", std::nullopt, {.prominent = false}, [this] { controller_.cancelCandidate(); });
-  cancel.set_name(std::string(CloudRadarCandidateState::kCancelId));
-  buttons.append(cancel);
-  if (state.gameCanSynchronize) {
-    auto& confirm = actionButton("確認換機", std::nullopt, {.tint = JixColourKey::gold, .prominent = true},
-                                 [this] { controller_.confirm(); });
-    confirm.set_name(std::string(CloudRadarCandidateState::kConfirmId));
-    confirm.set_sensitive(state.confirmEnabled);
-    buttons.append(confirm);
-  } else {
-    auto& open = actionButton(state.openGameTitle, std::nullopt, {}, [this] { controller_.goToGame(); });
-    open.set_name(std::string(CloudRadarCandidateState::kOpenGameId));
-    buttons.append(open);
-  }
-  box.append(buttons);
-  return box;
-}
-
 void CloudRadarView::renderSheet() {
   if (!controller_.presentation().candidateSheet) {
-    shownSheet_.reset();
     // Dropped on a redraw, never inside one of its own button handlers.
     if (sheet_) {
       sheet_->hide();
@@ -996,33 +760,17 @@ void CloudRadarView::renderSheet() {
     }
     return;
   }
-  const CloudRadarCandidateState state = controller_.candidate();
   if (!sheet_) {
-    sheet_ = std::make_unique<Gtk::Window>();
-    sheet_->set_name(std::string(CloudRadarCandidateState::kId));
-    sheet_->add_css_class("jix-window");
-    sheet_->add_css_class("jix-sheet");
-    sheet_->set_modal(true);
-    sheet_->set_resizable(false);
-    sheet_->set_default_size(390, -1);
-    sheet_->set_title(std::string(CloudRadarCandidateState::kBadgeTitle));
+    sheet_ = std::make_unique<CloudRadarCandidateSheet>(CloudRadarCandidateSheet::Actions{
+        .recheck = [this] { controller_.recheck(); },
+        .cancel = [this] { controller_.cancelCandidate(); },
+        .confirm = [this] { controller_.confirm(); },
+        .goToGame = [this] { controller_.goToGame(); },
+        .dismiss = [this] { controller_.dismissSheet(); },
+    });
     if (auto* parent = dynamic_cast<Gtk::Window*>(get_root())) sheet_->set_transient_for(*parent);
-    sheet_->signal_close_request().connect(
-        [this] {
-          controller_.dismissSheet();
-          return true;
-        },
-        false);
   }
-  if (shownSheet_ != state) {
-    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    scroller->set_propagate_natural_height(true);
-    scroller->set_child(candidateContent(state));
-    scroller->set_size_request(390, -1);
-    sheet_->set_child(*scroller);
-    shownSheet_ = state;
-  }
+  sheet_->render(controller_.candidate());
   if (!sheet_->get_visible()) sheet_->present();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/coalesced_redraw.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
+#include "radar/pages/cloud_radar_candidate_view.hpp"
 #include "radar/pages/cloud_radar_page_controller.hpp"
 #include "workspace/look/jix_quick_start_steps_widget.hpp"
 
@@ -74,7 +75,6 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   Gtk::Widget& roomList(const CloudRadarRoomsState& state, int columnMinimum, std::optional<int> singleColumn);
   [[nodiscard]] std::optional<int> singleColumnWidth(double width, int columnMinimum) const;
   Gtk::Widget& roomCard(const CloudRadarRoomCardState& card);
-  Gtk::Widget& candidateContent(const CloudRadarCandidateState& state);
 
   Services services_;
   CloudRadarPageController controller_;
@@ -101,9 +101,7 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   bool shownControlsCompact_ = false;
   std::optional<int> shownSingleColumn_;
 
-  std::unique_ptr<Gtk::Window> sheet_;
-  std::optional<CloudRadarCandidateState> shownSheet_;
-  bool mapped_ = false;
+  std::unique_ptr<CloudRadarCandidateSheet> sheet_;
 };
 
 }  // namespace jix::radar
