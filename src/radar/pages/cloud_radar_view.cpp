@@ -116,8 +116,12 @@ CloudRadarView::CloudRadarView(Services services, CloudRadarPageController::Acti
   });
   signal_map().connect([this] {
     controller_.appear();
-    // The ages and the five-minute limit advance while nothing is published.
-    tick_ = services_.scheduler.every(kRedrawEveryMs, [this] { redraw_.request(); });
+    // The ages and the five-minute limit advance while nothing is published: whether rooms may be
+    // chosen can change with time alone, and the hooks see that too.
+    tick_ = services_.scheduler.every(kRedrawEveryMs, [this] {
+      controller_.observe();
+      redraw_.request();
+    });
     redraw_.request();
   });
   signal_unmap().connect([this] {

@@ -206,6 +206,23 @@ TEST_F(CloudRadarViewTest, APageOfRoomsIsChosenConfirmedAndHandedToTheSwitch) {
   EXPECT_EQ(commands_.calls, (Calls{"choose|2", "approve|2|egyptian-mythology|aaaa", "cancel", "switchRoom|2"}));
 }
 
+TEST_F(CloudRadarViewTest, TheFiveSecondRedrawClearsFeedbackThatTimeMadeStale) {
+  inputs_ = test::readyInputs(2);
+  test::playing(inputs_, "1");
+  show();
+  click(find("cloud-choose-2"));
+  settle();
+  ASSERT_NE(view_->candidateSheet(), nullptr);
+  view_->controller().recheck();
+  settle();
+  ASSERT_NE(jix::test::findWidget(*view_->candidateSheet(), "cloud-candidate-feedback"), nullptr);
+  inputs_.store.canSelectRooms = false;  // the rooms aged past the limit; the store published nothing
+  scheduler_.advanceMs(5'000);
+  settle();
+  EXPECT_FALSE(view_->controller().presentation().candidateFeedback);
+  EXPECT_EQ(jix::test::findWidget(*view_->candidateSheet(), "cloud-candidate-feedback"), nullptr);
+}
+
 TEST_F(CloudRadarViewTest, AFailedUpdateExplainsWhatTheUserCanStillDo) {
   inputs_ = test::readyInputs(2);
   inputs_.store.displayState = CloudRadarDisplayState::unavailable;
