@@ -64,7 +64,8 @@ TEST(CloudRadarCandidate, ShowsTheFirstBlockingCondition) {
        "正在更新房間資料，完成後再確認。", false, true},
       {"notice", [](Sheet& s) { s.inputs.store.notice = "雲端暫時無法更新。"; }, "雲端暫時無法更新。 請更新後再確認。",
        false, true},
-      {"selection moved", [](Sheet& s) { s.inputs.store.selected = "3"; }, "選擇已失效，請重新核對這台。", true, false},
+      {"selection moved", [](Sheet& s) { s.inputs.store.selected.emplace("3"); }, "選擇已失效，請重新核對這台。", true,
+       false},
       {"selection moved, rooms not selectable",
        [](Sheet& s) {
          s.inputs.store.selected.reset();

@@ -18,9 +18,10 @@ struct PublishingSwitchStore {
 
 TEST(CloudRadarSwitchReading, ReadsWhatTheSwitchStorePublishes) {
   PublishingSwitchStore publishing;
-  publishing.approval_ = JixRoomSwitchApproval{};
-  publishing.approval_->game = "golden-seth";
-  publishing.approval_->number = "42";
+  JixRoomSwitchApproval approval;
+  approval.game = "golden-seth";
+  approval.number = "42";
+  publishing.approval_ = approval;
   const auto reading = CloudRadarSwitchReading::read(publishing);
   EXPECT_EQ(reading.phase, JixRoomSwitchStore::Phase::preparing);
   EXPECT_TRUE(reading.busy);
