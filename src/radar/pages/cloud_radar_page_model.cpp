@@ -81,7 +81,7 @@ CloudRadarFiltersState filters(const CloudRadarStoreReading& store, const CloudR
 }
 
 std::optional<CloudRadarRoomsState> rooms(const CloudRadarPageInputs& inputs,
-                                          const CloudRadarPresentation& presentation) {
+                                          const CloudRadarPresentation& presentation, bool compact) {
   const auto& store = inputs.store;
   if (!store.hasRequestedRooms || !store.page || store.page->total < 1) return std::nullopt;
   const CloudRadarPage& page = *store.page;
@@ -94,7 +94,7 @@ std::optional<CloudRadarRoomsState> rooms(const CloudRadarPageInputs& inputs,
     return s;
   }
   s.showsEmpty = page.rooms.empty();
-  for (const CloudRadarRoom& room : page.rooms) s.cards.push_back(CloudRadarPageModel::roomCard(inputs, room));
+  for (const CloudRadarRoom& room : page.rooms) s.cards.push_back(CloudRadarPageModel::roomCard(inputs, room, compact));
   if (page.matched > kPageSize) {
     const std::int64_t current = store.offset / kPageSize + 1;
     const std::int64_t count = (page.matched + kPageSize - 1) / kPageSize;
@@ -215,12 +215,14 @@ CloudRadarSummaryState CloudRadarPageModel::summary(const CloudRadarStoreReading
   return s;
 }
 
-CloudRadarRoomCardState CloudRadarPageModel::roomCard(const CloudRadarPageInputs& inputs, const CloudRadarRoom& room) {
+CloudRadarRoomCardState CloudRadarPageModel::roomCard(const CloudRadarPageInputs& inputs, const CloudRadarRoom& room,
+                                                      bool compact) {
   const auto& store = inputs.store;
   const bool today = store.period == "today";
   CloudRadarRoomCardState s;
   s.number = room.number;
   s.id = "cloud-room-" + room.number;
+  s.stacked = compact;
   s.highlighted = store.selected == room.number || store.confirmed == room.number;
   s.explanation = explanation(store, room);
   s.chooseEnabled = s.explanation.eligible && !inputs.roomSwitch.busy && inputs.roomSwitch.phase != Phase::uncertain;
@@ -278,7 +280,7 @@ CloudRadarPageState CloudRadarPageModel::state(const CloudRadarPageInputs& input
   }
   s.summary = summary(store, compact);
   s.switchPanel = switchPanel(inputs);
-  s.rooms = rooms(inputs, presentation);
+  s.rooms = rooms(inputs, presentation, compact);
   return s;
 }
 

@@ -122,6 +122,9 @@ struct CloudRadarRoomCardState {
 
   std::string number;
   std::string id;  // "cloud-room-" + number
+  // The narrow grid's columns are too slim for figures side by side: the choose button goes under
+  // the number, and the bet volume under the rate.
+  bool stacked = false;
   bool highlighted = false;
   bool chooseEnabled = false;
   JixColourKey chooseTint = JixColourKey::accent;
@@ -247,7 +250,8 @@ struct CloudRadarPageModel {
 
   [[nodiscard]] static CloudRadarStripState strip(const CloudRadarPageInputs& inputs, bool compact);
   [[nodiscard]] static CloudRadarSummaryState summary(const CloudRadarStoreReading& store, bool compact);
-  [[nodiscard]] static CloudRadarRoomCardState roomCard(const CloudRadarPageInputs& inputs, const CloudRadarRoom& room);
+  [[nodiscard]] static CloudRadarRoomCardState roomCard(const CloudRadarPageInputs& inputs, const CloudRadarRoom& room,
+                                                        bool compact = false);
 };
 
 }  // namespace jix::radar

@@ -688,7 +688,8 @@ Gtk::Widget& CloudRadarView::roomCard(const CloudRadarRoomCardState& card) {
   auto& panelWidget = panel(JixColourKey::gold, card.highlighted, 18, 12, inside);
   panelWidget.set_name(card.id);
 
-  auto& header = row(8);
+  auto& header = *Gtk::make_managed<Gtk::Box>(card.stacked ? Gtk::Orientation::VERTICAL : Gtk::Orientation::HORIZONTAL,
+                                              card.stacked ? 10 : 8);
   auto& number = column(3);
   number.append(label("機台", {"jix-radar-size-12", "jix-radar-medium", "jix-secondary"}, false));
   auto& numberText = label("#" + card.number, {"jix-radar-number"}, false);
@@ -701,12 +702,14 @@ Gtk::Widget& CloudRadarView::roomCard(const CloudRadarRoomCardState& card) {
   choose.set_name("cloud-choose-" + card.number);
   choose.set_size_request(86, 44);
   choose.set_valign(Gtk::Align::CENTER);
+  choose.set_hexpand(card.stacked);
   choose.set_sensitive(card.chooseEnabled);
   header.append(choose);
   inside->append(header);
   inside->append(recencyBadge(card.recency));
 
-  auto& figures = row(12);
+  auto& figures = *Gtk::make_managed<Gtk::Box>(card.stacked ? Gtk::Orientation::VERTICAL : Gtk::Orientation::HORIZONTAL,
+                                               card.stacked ? 8 : 12);
   auto& rate = column(4);
   auto& rateText = label(card.returnText, {"jix-radar-return"}, false);
   rateText.set_name("cloud-return-" + card.number);
@@ -714,16 +717,24 @@ Gtk::Widget& CloudRadarView::roomCard(const CloudRadarRoomCardState& card) {
   rate.append(label(card.returnCaption, {"caption", "jix-secondary"}));
   rate.set_hexpand(true);
   figures.append(rate);
-  auto& bet = column(5);
-  bet.set_valign(Gtk::Align::END);
   auto& betTitle = label("投注量", {"caption", "jix-secondary"}, false);
-  betTitle.set_xalign(1);
-  bet.append(betTitle);
   auto& betText = label(card.betText, {"jix-radar-bet"}, false);
-  betText.set_xalign(1);
   betText.set_name("cloud-bet-" + card.number);
-  bet.append(betText);
-  figures.append(bet);
+  if (card.stacked) {
+    auto& bet = row(8);
+    betTitle.set_hexpand(true);
+    bet.append(betTitle);
+    bet.append(betText);
+    figures.append(bet);
+  } else {
+    auto& bet = column(5);
+    bet.set_valign(Gtk::Align::END);
+    betTitle.set_xalign(1);
+    betText.set_xalign(1);
+    bet.append(betTitle);
+    bet.append(betText);
+    figures.append(bet);
+  }
   inside->append(figures);
 
   auto& other = row(8);

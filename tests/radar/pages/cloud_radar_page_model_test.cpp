@@ -25,12 +25,14 @@ TEST(CloudRadarPageModel, TakesTheNarrowLayoutBelowSixHundredPoints) {
   EXPECT_EQ(narrow.gridColumnMinimum, 230);
   EXPECT_EQ(narrow.heading.title, "選房雷達");
   EXPECT_EQ(narrow.heading.emblemSize, 48);
+  EXPECT_TRUE(narrow.rooms->cards.front().stacked);
   const auto wide = stateOf(inputs, false);
   EXPECT_EQ(wide.spacing, 18);
   EXPECT_EQ(wide.margin, 22);
   EXPECT_EQ(wide.gridColumnMinimum, 260);
   EXPECT_EQ(wide.heading.title, "把找房，交給 JIX。");
   EXPECT_EQ(wide.heading.titleSize, 31);
+  EXPECT_FALSE(wide.rooms->cards.front().stacked);
 }
 
 TEST(CloudRadarPageModel, CapsASingleGridColumnAtFourHundredTwentyPoints) {
