@@ -6,10 +6,11 @@ namespace jix {
 namespace {
 
 // Sorted by symbol name.
-constexpr std::array<JixSymbolIcons::Entry, 78> kIcons{{
+constexpr std::array<JixSymbolIcons::Entry, 82> kIcons{{
     {"antenna.radiowaves.left.and.right", "network-wireless-signal-none-symbolic"},
     {"arrow.clockwise", "view-refresh-symbolic"},
     {"arrow.down.circle", "go-down-symbolic"},
+    {"arrow.left.arrow.right", "object-flip-horizontal-symbolic"},
     {"arrow.right", "go-next-symbolic"},
     {"arrow.triangle.2.circlepath", "media-playlist-repeat-symbolic"},
     {"arrow.up.right", "go-jump-symbolic"},
@@ -36,6 +37,8 @@ constexpr std::array<JixSymbolIcons::Entry, 78> kIcons{{
     {"circle", "radio-symbolic"},
     {"circle.dotted.circle", "process-working-symbolic"},
     {"clock", "document-open-recent-symbolic"},
+    {"clock.arrow.circlepath", "document-revert-symbolic"},
+    {"clock.badge.exclamationmark", "alarm-symbolic"},
     {"creditcard.fill", "x-office-presentation-symbolic"},
     {"dot.radiowaves.left.and.right", "network-wireless-signal-excellent-symbolic"},
     {"equal.circle", "media-playlist-consecutive-symbolic"},
@@ -56,6 +59,7 @@ constexpr std::array<JixSymbolIcons::Entry, 78> kIcons{{
     {"line.3.horizontal.decrease", "view-list-symbolic"},
     {"link", "insert-link-symbolic"},
     {"list.bullet.rectangle", "view-list-symbolic"},
+    {"location.fill", "mark-location-symbolic"},
     {"minus", "list-remove-symbolic"},
     {"number.circle", "input-dialpad-symbolic"},
     {"pause.circle", "media-playback-pause-symbolic"},

@@ -11,8 +11,6 @@
 #include "slots/pages/jix_round_history_view.hpp"
 #include "slots/pages/rsg_game_radar_view.hpp"
 #include "workspace/radar_workbench_view.hpp"
-#include "workspace/stand_in_page_view.hpp"
-#include "workspace/workspace_stand_in_pages.hpp"
 
 namespace jix {
 namespace {
@@ -32,6 +30,7 @@ RootView::RootView(Services services)
       browser_(services_.browser),
       model_(browser_, services_.scheduler, services_.version, services_.buildNumber),
       paneModel_(browser_),
+      radarCommands_(browser_.cloudRadar()),
       preparing_([this] { model_.retryPreparation(); }),
       redraw_(services_.scheduler, [this] { render(); }) {
   set_name("jix-root");
@@ -166,7 +165,6 @@ void RootView::render() {
 }
 
 void RootView::renderPage(const RootViewState& state) {
-  const std::optional<StandInPageState> standIn = WorkspaceStandInPages::page(state);
   const bool baccaratRadar =
       state.page == RootViewModel::kRadar && state.radar.destination == JixRadarDestination::baccarat;
   std::optional<std::tuple<std::string, std::string, bool>> rsgRadar;
@@ -174,14 +172,18 @@ void RootView::renderPage(const RootViewState& state) {
       state.radar.currentGame) {
     rsgRadar.emplace(*state.radar.currentGame, state.radar.gameTitle, state.radar.canSetSymbols);
   }
-  const bool samePage = shownPage_ == state.page && shownStandIn_ == standIn && shownBaccaratRadar_ == baccaratRadar &&
-                        shownRsgRadar_ == rsgRadar;
+  const bool cloudRadar = state.page == RootViewModel::kRadar && state.radar.destination == JixRadarDestination::cloud;
+  const bool samePage = shownPage_ == state.page && shownBaccaratRadar_ == baccaratRadar &&
+                        shownRsgRadar_ == rsgRadar && shownCloudRadar_ == cloudRadar;
+  cloudRadarBrowser_ = {state.radar.currentGame, state.radar.gameTitle, state.radar.websiteOpen,
+                        state.radar.hasGameWindow, state.radar.offersBackToGameRadar};
   if (!samePage) {
     if (page_) pageArea_.remove_overlay(*page_);
     page_.reset();
     settings_ = nullptr;
     strategyPage_ = nullptr;
     historyPage_ = nullptr;
+    cloudRadarPage_ = nullptr;
     if (baccaratRadar) {
       page_ = std::make_unique<RadarWorkbench>(
           browser_, services_.scheduler, [this] { model_.openGame(); },
@@ -197,9 +199,10 @@ void RootView::renderPage(const RootViewState& state) {
                                     .openHistory = [this] { model_.openRsgHistory(); },
                                     .openSethRadar = [this] { model_.openSethRadar(); }},
           browser_.rsgRounds(), services_.scheduler);
-    } else if (standIn) {
-      page_ = std::make_unique<StandInPageView>(
-          *standIn, [this](const std::string& action) { WorkspaceStandInPages::perform(model_, action); });
+    } else if (cloudRadar) {
+      auto radarPage = makeCloudRadarPage();
+      cloudRadarPage_ = radarPage.get();
+      page_ = std::move(radarPage);
     } else if (state.page == RootViewModel::kSettings) {
       auto settings = std::make_unique<WorkspaceSettingsView>(
           [this] { model_.requestClearWebsiteData(); }, [this] { model_.openSimulation(); }, browser_.radarProfile());
@@ -223,13 +226,34 @@ void RootView::renderPage(const RootViewState& state) {
       pageArea_.set_clip_overlay(*page_, true);
     }
     shownPage_ = state.page;
-    shownStandIn_ = standIn;
     shownBaccaratRadar_ = baccaratRadar;
     shownRsgRadar_ = rsgRadar;
+    shownCloudRadar_ = cloudRadar;
   }
+  if (cloudRadarPage_) cloudRadarPage_->inputsChanged();
   if (settings_) settings_->render(state.settings);
   if (historyPage_) historyPage_->update(state.historyGame, state.detectedGame);
   if (strategyPage_) strategyPage_->update(state.detectedGame, state.profileKey, state.strategyOpensSymbols);
+}
+
+std::unique_ptr<radar::CloudRadarView> RootView::makeCloudRadarPage() {
+  auto read = [this] {
+    return radar::CloudRadarPageInputs{radar::CloudRadarStoreReading::of(browser_.cloudRadar()),
+                                       radar::CloudRadarCompanionReading::of(browser_.companion()),
+                                       radar::CloudRadarSwitchReading::of(browser_.roomSwitch()), cloudRadarBrowser_};
+  };
+  // The cloud radar opens the game website as well, where the game radars only bring the game page
+  // forward.
+  radar::CloudRadarPageController::Actions actions{
+      .openGame = [this] { model_.openGameWebsite(); },
+      .switchRoom = [this](const radar::JixRoomSwitchApproval& approval) { model_.switchRoom(approval); },
+      .backToGameRadar = [this] { model_.backToGameRadar(); },
+  };
+  std::vector<platform::Signal<>*> changes{&browser_.cloudRadar().changed, &browser_.companion().changed};
+  if (auto* roomSwitch = radar::CloudRadarSwitchReading::changes(browser_.roomSwitch())) changes.push_back(roomSwitch);
+  return std::make_unique<radar::CloudRadarView>(
+      radar::CloudRadarView::Services{radarCommands_, std::move(read), services_.scheduler, std::move(changes)},
+      std::move(actions));
 }
 
 std::unique_ptr<strategy::StrategyPlanView> RootView::makeStrategyPage(const RootViewState& state) {

@@ -18,6 +18,7 @@
 #include "platform/resources.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/web/engine_port.hpp"
+#include "radar/pages/cloud_radar_view.hpp"
 #include "strategy/pages/strategy_plan_view.hpp"
 #include "workspace/clear_website_data_view.hpp"
 #include "workspace/jix_game_pane_model.hpp"
@@ -29,7 +30,6 @@
 #include "workspace/simulation_sheet_view.hpp"
 #include "workspace/workspace_settings_view.hpp"
 #include "workspace/workspace_sidebar_view.hpp"
-#include "workspace/workspace_stand_in_pages.hpp"
 
 namespace jix {
 namespace slots {
@@ -77,6 +77,7 @@ class RootView : public Gtk::Box {
   void renderPage(const RootViewState& state);
   void renderSheets(const RootViewState& state);
   [[nodiscard]] std::unique_ptr<strategy::StrategyPlanView> makeStrategyPage(const RootViewState& state);
+  [[nodiscard]] std::unique_ptr<radar::CloudRadarView> makeCloudRadarPage();
   void presentDialog();
   [[nodiscard]] Gtk::Window* window() const;
   void firstMap();
@@ -85,6 +86,7 @@ class RootView : public Gtk::Box {
   BrowserSession& browser_;
   RootViewModel model_;
   JixGamePaneModel paneModel_;
+  radar::CloudRadarStoreCommands radarCommands_;
 
   Gtk::Stack stack_;
   PreparingView preparing_;
@@ -99,10 +101,13 @@ class RootView : public Gtk::Box {
   std::unique_ptr<JixGamePane> gamePane_;
   std::unique_ptr<Gtk::Widget> page_;
   std::optional<int> shownPage_;
-  std::optional<StandInPageState> shownStandIn_;
   bool shownBaccaratRadar_ = false;
   // The game, title and symbol availability the RSG game radar was made for.
   std::optional<std::tuple<std::string, std::string, bool>> shownRsgRadar_;
+  bool shownCloudRadar_ = false;
+  radar::CloudRadarView* cloudRadarPage_ = nullptr;
+  // What the browser knows about the game window, as the cloud radar page last got it.
+  radar::CloudRadarBrowserReading cloudRadarBrowser_;
   WorkspaceSettingsView* settings_ = nullptr;
   strategy::StrategyPlanView* strategyPage_ = nullptr;
   slots::JixRoundHistoryView* historyPage_ = nullptr;

@@ -74,7 +74,7 @@ TEST_F(RootViewTest, AFailedPreparationShowsTheMessageAndRetries) {
   EXPECT_TRUE(find("jix-workspace")->get_mapped());
 }
 
-TEST_F(RootViewTest, TheWorkspaceShowsHeaderSidebarAndTheRadarStandIn) {
+TEST_F(RootViewTest, TheWorkspaceShowsHeaderSidebarAndTheCloudRadar) {
   profiles_.key = test::kProfileKey;
   makeRoot();
   window_->present();
@@ -94,6 +94,21 @@ TEST_F(RootViewTest, TheWorkspaceShowsHeaderSidebarAndTheRadarStandIn) {
   EXPECT_EQ(find("game-pane")->get_opacity(), 0);
   EXPECT_FALSE(find("game-pane")->get_can_target());
   EXPECT_TRUE(test::isHiddenFromAccessibility(*find("game-pane")));
+}
+
+TEST_F(RootViewTest, TheCloudRadarPageDrivesTheSessionsRadar) {
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  turn();
+  ASSERT_NE(find("jix-cloud-radar"), nullptr);
+  click("cloud-game-golden-seth");
+  EXPECT_EQ(session().cloudRadar().game(), "golden-seth");
+  click("cloud-refresh-button");
+  EXPECT_TRUE(session().cloudRadar().hasRequestedRooms());
+  turn();
+  EXPECT_EQ(session().cloudRadar().radarVisible(), true);
 }
 
 TEST_F(RootViewTest, TheLiveBaccaratRadarIsTheBaccaratPanelAndItsPagesAreReachable) {

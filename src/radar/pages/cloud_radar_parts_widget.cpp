@@ -1,0 +1,188 @@
+#include "radar/pages/cloud_radar_parts_widget.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <glib.h>
+
+#include "gtk/widget_support.hpp"
+#include "radar/pages/cloud_radar_progress_model.hpp"
+
+namespace jix::radar::parts {
+namespace {
+
+// The system orange of warnings, which the theme's colour keys do not name.
+void paintOrange(const Cairo::RefPtr<Cairo::Context>& cairo) { cairo->set_source_rgb(1, 0.624, 0.039); }
+
+}  // namespace
+
+std::string toneClass(RadarTone tone) {
+  switch (tone) {
+    case RadarTone::primary: return "jix-tint-primary";
+    case RadarTone::secondary: return "jix-secondary";
+    case RadarTone::soft: return "jix-radar-soft";
+    case RadarTone::accent: return "jix-tint-accent";
+    case RadarTone::orange: return "jix-tint-orange";
+    case RadarTone::gold: return "jix-tint-gold";
+    case RadarTone::blue: return "jix-tint-blue";
+    case RadarTone::grey: return "jix-tint-grey";
+  }
+  return "jix-secondary";
+}
+
+void paintTone(const Cairo::RefPtr<Cairo::Context>& cairo, RadarTone tone) {
+  switch (tone) {
+    case RadarTone::blue: gtk::setSourceColour(cairo, JixColourKey::blue); return;
+    case RadarTone::grey: gtk::setSourceColour(cairo, JixColourKey::grey); return;
+    case RadarTone::orange: paintOrange(cairo); return;
+    case RadarTone::gold: gtk::setSourceColour(cairo, JixColourKey::gold); return;
+    case RadarTone::primary: gtk::setSourceColour(cairo, JixColourKey::primary); return;
+    case RadarTone::secondary:
+    case RadarTone::soft: gtk::setSourceColour(cairo, JixColourKey::secondary); return;
+    case RadarTone::accent: break;
+  }
+  gtk::setSourceColour(cairo, JixColourKey::accent);
+}
+
+Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes, bool wrap) {
+  auto* result = Gtk::make_managed<Gtk::Label>();
+  result->set_use_markup(false);
+  result->set_text(gtk::toUstring(text));
+  result->set_xalign(0);
+  result->set_wrap(wrap);
+  if (wrap) result->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  for (const auto& name : classes) result->add_css_class(name);
+  return *result;
+}
+
+Gtk::Image& symbol(std::string_view name, const std::vector<std::string>& classes) {
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  gtk::setSymbol(*image, name);
+  for (const auto& c : classes) image->add_css_class(c);
+  gtk::hideFromAccessibility(*image);
+  return *image;
+}
+
+Gtk::Box& iconLabel(std::string_view icon, std::string_view text, const std::vector<std::string>& classes) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+  row->append(symbol(icon, classes));
+  auto& words = label(text, classes);
+  words.set_hexpand(true);
+  row->append(words);
+  return *row;
+}
+
+Gtk::Widget& spacer() {
+  auto* box = Gtk::make_managed<Gtk::Box>();
+  box->set_hexpand(true);
+  return *box;
+}
+
+Gtk::Box& column(int spacing) { return *Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, spacing); }
+Gtk::Box& row(int spacing) { return *Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, spacing); }
+
+JixPanelWidget& panel(JixColourKey tint, bool highlighted, int margin, int spacing, Gtk::Box*& content) {
+  auto* card = Gtk::make_managed<JixPanelWidget>(Gtk::Orientation::VERTICAL, 0);
+  card->render({.tint = tint, .highlighted = highlighted});
+  content = &column(spacing);
+  content->set_margin(margin);
+  card->append(*content);
+  return *card;
+}
+
+JixActionButton& actionButton(std::string_view title, std::optional<std::string_view> icon,
+                              const JixActionButtonStyle& style, std::function<void()> action) {
+  auto* button = Gtk::make_managed<JixActionButton>(style);
+  if (icon) {
+    auto& inside = row(6);
+    inside.set_halign(Gtk::Align::CENTER);
+    inside.append(symbol(*icon));
+    inside.append(label(title, {}, false));
+    button->set_child(inside);
+  } else {
+    button->set_label(gtk::toUstring(title));
+  }
+  button->set_size_request(-1, 44);
+  gtk::setAccessibleLabel(*button, title);
+  button->signal_clicked().connect(std::move(action));
+  return *button;
+}
+
+void clear(Gtk::Box& box) {
+  while (Gtk::Widget* child = box.get_first_child()) box.remove(*child);
+}
+
+void detach(Gtk::Widget& widget) {
+  if (auto* parent = dynamic_cast<Gtk::Box*>(widget.get_parent())) parent->remove(widget);
+}
+
+Gtk::DrawingArea& bar(double fraction, bool orange, int height) {
+  auto* area = Gtk::make_managed<Gtk::DrawingArea>();
+  area->set_content_height(height);
+  area->set_hexpand(true);
+  area->set_draw_func([fraction, orange](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int h) {
+    gtk::roundedRectanglePath(cairo, 0, 0, width, h, h / 2.0);
+    cairo->set_source_rgba(1, 1, 1, 0.12);
+    cairo->fill();
+    const double fill = width * std::clamp(fraction, 0.0, 1.0);
+    if (fill <= 0) return;
+    gtk::roundedRectanglePath(cairo, 0, 0, fill, h, h / 2.0);
+    paintTone(cairo, orange ? RadarTone::orange : RadarTone::accent);
+    cairo->fill();
+  });
+  gtk::hideFromAccessibility(*area);
+  return *area;
+}
+
+Gtk::DrawingArea& indeterminateBar() {
+  auto* area = Gtk::make_managed<Gtk::DrawingArea>();
+  area->set_content_height(static_cast<int>(CloudRadarIndeterminateBar::kHeight));
+  area->set_hexpand(true);
+  auto start = std::make_shared<gint64>(0);
+  area->set_draw_func([start](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int h) {
+    gtk::roundedRectanglePath(cairo, 0, 0, width, h, h / 2.0);
+    cairo->set_source_rgba(1, 1, 1, 0.12);
+    cairo->fill();
+    const bool moving = *start != 0;
+    const double seconds = moving ? static_cast<double>(g_get_monotonic_time() - *start) / 1e6 : 0;
+    const double x = CloudRadarIndeterminateBar::runnerX(width, seconds, moving);
+    gtk::roundedRectanglePath(cairo, x, 0, width * CloudRadarIndeterminateBar::kRunnerShare, h, h / 2.0);
+    gtk::setSourceColour(cairo, JixColourKey::accent);
+    cairo->fill();
+  });
+  area->signal_map().connect([area, start] {
+    if (!gtk::animationsEnabled(*area)) return;
+    *start = g_get_monotonic_time();
+    area->add_tick_callback([area](const Glib::RefPtr<Gdk::FrameClock>&) {
+      area->queue_draw();
+      return true;
+    });
+  });
+  gtk::setAccessibleLabel(*area, CloudRadarReadProgressState::kIndeterminateLabel);
+  return *area;
+}
+
+Gtk::Widget& recencyBadge(const CloudRadarRecencyBadgeState& state) {
+  auto& box = column(4);
+  box.set_name(state.id);
+  box.set_hexpand(true);
+  const std::string size = "jix-radar-size-" + std::to_string(state.size);
+  box.append(iconLabel(state.symbol, state.title, {"bold", size, toneClass(state.tone)}));
+  if (state.note) box.append(label(*state.note, {"jix-radar-size-13", "jix-tint-orange"}));
+  gtk::setAccessibleLabel(box, state.note ? state.title + " " + *state.note : state.title);
+  return box;
+}
+
+Gtk::Widget& reasonList(const JixRoomExplanation& explanation) {
+  auto& box = column(5);
+  box.append(label(explanation.title, {"jix-radar-size-12", "bold", "jix-secondary"}));
+  for (const auto& reason : explanation.reasons) {
+    box.append(iconLabel(
+        explanation.eligible ? "checkmark.circle.fill" : "clock", reason,
+        {"jix-radar-size-13", "jix-radar-medium", explanation.eligible ? "jix-tint-accent" : "jix-secondary"}));
+  }
+  return box;
+}
+
+}  // namespace jix::radar::parts

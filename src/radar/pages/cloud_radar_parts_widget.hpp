@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <cairomm/context.h>
+#include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+
+#include "radar/pages/cloud_radar_status_model.hpp"
+#include "radar/pages/jix_room_explanation.hpp"
+#include "workspace/look/jix_button_styles_widget.hpp"
+#include "workspace/look/jix_panel_widget.hpp"
+
+// Small widgets the cloud radar page and its confirmation sheet share, each made managed from its
+// state for a container to take.
+namespace jix::radar::parts {
+
+// The style class of a text colour.
+[[nodiscard]] std::string toneClass(RadarTone tone);
+// Sets the cairo source to a text colour, for painted parts.
+void paintTone(const Cairo::RefPtr<Cairo::Context>& cairo, RadarTone tone);
+// A left-aligned label. Page texts (room numbers, notices, headlines) are plain text: a label
+// never parses markup.
+Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes = {}, bool wrap = true);
+// A platform symbol, hidden from assistive technology.
+Gtk::Image& symbol(std::string_view name, const std::vector<std::string>& classes = {});
+// A label with a leading symbol.
+Gtk::Box& iconLabel(std::string_view icon, std::string_view text, const std::vector<std::string>& classes);
+// A flexible space.
+Gtk::Widget& spacer();
+Gtk::Box& column(int spacing);
+Gtk::Box& row(int spacing);
+// A card with `content`, padded by `margin`, inside.
+JixPanelWidget& panel(JixColourKey tint, bool highlighted, int margin, int spacing, Gtk::Box*& content);
+// A text button in the product's look, at least 44 points high, whose spoken name is its title.
+JixActionButton& actionButton(std::string_view title, std::optional<std::string_view> icon,
+                              const JixActionButtonStyle& style, std::function<void()> action);
+// Removes every child of `box`.
+void clear(Gtk::Box& box);
+// Takes `widget` out of the box that holds it, if any.
+void detach(Gtk::Widget& widget);
+// A capsule track with a leading fill.
+Gtk::DrawingArea& bar(double fraction, bool orange, int height);
+// The bar without a known end: a runner sweeping to and fro, at rest where motion is unwelcome.
+Gtk::DrawingArea& indeterminateBar();
+Gtk::Widget& recencyBadge(const CloudRadarRecencyBadgeState& state);
+Gtk::Widget& reasonList(const JixRoomExplanation& explanation);
+
+}  // namespace jix::radar::parts

@@ -1,0 +1,269 @@
+// The cloud radar page in its main states, from fixture store readings, saved as PNGs in the build
+// tree (screenshots/cloud-radar-*.png) for a reviewer, and checked for its named widgets, texts and
+// the store operations its controls call.
+#include "radar/pages/cloud_radar_view.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gdkmm/display.h>
+#include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/settings.h>
+
+#include <gtest/gtest.h>
+
+#include "gtk/jix_style.hpp"
+#include "platform/build_config.hpp"
+#include "platform/clock.hpp"
+#include "platform/manual_scheduler.hpp"
+#include "radar/pages/cloud_radar_page_fixture.hpp"
+#include "support/gtk/widget_lookup.hpp"
+#include "support/gtk/window_screenshot.hpp"
+
+namespace jix::radar {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+void iterateFor(int milliseconds) {
+  auto context = Glib::MainContext::get_default();
+  const gint64 end = g_get_monotonic_time() + milliseconds * 1000LL;
+  while (g_get_monotonic_time() < end) context->iteration(false);
+}
+
+class CloudRadarViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto display = Gdk::Display::get_default();
+    ASSERT_TRUE(display);
+    Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
+    ASSERT_TRUE(JixStyle::install(display).loaded);
+    folder_ = std::filesystem::path(build::kBuildDirectory) / "screenshots";
+    std::filesystem::create_directories(folder_);
+    inputs_.store.title = "戰神賽特";
+    inputs_.store.statusText = "按下讀取，開始找房";
+  }
+
+  void TearDown() override {
+    if (window_) {
+      window_->unset_child();
+      window_->destroy();
+    }
+    view_.reset();
+    window_.reset();
+  }
+
+  void show(int width = 1100, int height = 1500) {
+    view_ = std::make_unique<CloudRadarView>(
+        CloudRadarView::Services{commands_, [this] { return inputs_; }, scheduler_, {&changed_}},
+        CloudRadarPageController::Actions{.openGame = [this] { commands_.calls.push_back("openGame"); },
+                                          .switchRoom =
+                                              [this](const JixRoomSwitchApproval& approval) {
+                                                // The sheet must be gone by the time the approval is handed on.
+                                                commands_.calls.push_back(
+                                                    "switchRoom|" + approval.number +
+                                                    (view_->candidateSheet() ? "|sheet still shown" : ""));
+                                              },
+                                          .backToGameRadar = [this] { commands_.calls.push_back("backToGameRadar"); }});
+    window_ = std::make_unique<Gtk::Window>();
+    window_->add_css_class("jix-window");
+    window_->set_default_size(width, height);
+    window_->set_child(*view_);
+    window_->present();
+    settle();
+  }
+
+  // The stores published: the page follows on its next turn.
+  void publish() {
+    changed_.emit();
+    settle();
+  }
+
+  void settle() {
+    iterateFor(150);
+    scheduler_.advanceMs(0);
+    view_->renderNow();
+    iterateFor(150);
+  }
+
+  void shoot(Gtk::Window& window, const std::string& name) {
+    settle();
+    const std::string path = (folder_ / ("cloud-radar-" + name + ".png")).string();
+    ASSERT_TRUE(jix::test::saveWindowPng(window, path)) << path;
+    EXPECT_GT(std::filesystem::file_size(path), 5'000u) << path;
+  }
+
+  Gtk::Widget* find(std::string_view name) { return jix::test::findWidget(*window_, name); }
+  std::string text(std::string_view name) { return jix::test::labelText(find(name)); }
+  std::vector<std::string> texts(std::string_view name) {
+    Gtk::Widget* widget = find(name);
+    return widget ? jix::test::shownTexts(*widget) : std::vector<std::string>{};
+  }
+  static void click(Gtk::Widget* button) {
+    ASSERT_NE(button, nullptr);
+    g_signal_emit_by_name(button->gobj(), "clicked");
+  }
+  bool contains(std::string_view name, std::string_view wanted) {
+    for (const auto& shown : texts(name)) {
+      if (shown == wanted) return true;
+    }
+    return false;
+  }
+
+  platform::FakeClock clock_{test::kServerTime, 5'000'000'000};
+  platform::ManualScheduler scheduler_{clock_};
+  platform::Signal<> changed_;
+  CloudRadarPageInputs inputs_;
+  test::RecordingCommands commands_{inputs_};
+  std::filesystem::path folder_;
+  std::unique_ptr<CloudRadarView> view_;
+  std::unique_ptr<Gtk::Window> window_;
+};
+
+TEST_F(CloudRadarViewTest, TheIdlePageInvitesTheFirstReadAndStartsIt) {
+  show();
+  ASSERT_NE(find("jix-cloud-radar"), nullptr);
+  EXPECT_EQ(commands_.calls, (Calls{"follow|none|none"}));
+  for (const char* id :
+       {"radar-connection-strip", "cloud-radar-heading", "radar-quick-start", "cloud-game-egyptian-mythology",
+        "cloud-game-golden-seth", "cloud-radar-summary", "cloud-shared-source-note"}) {
+    EXPECT_NE(find(id), nullptr) << id;
+  }
+  EXPECT_TRUE(contains("cloud-connection-status", "按下讀取，開始找房"));
+  EXPECT_TRUE(contains("cloud-refresh-button", "讀取所有房間"));
+  EXPECT_EQ(find("cloud-back-current-radar"), nullptr);
+  EXPECT_EQ(find("cloud-filter-pending"), nullptr);
+  shoot(*window_, "idle");
+
+  click(find("cloud-refresh-button"));
+  EXPECT_EQ(commands_.calls.back(), "readAllRooms");
+  inputs_.store.hasRequestedRooms = true;
+  inputs_.store.loading = true;
+  inputs_.store.displayState = CloudRadarDisplayState::connecting;
+  inputs_.store.statusText = "正在連接雲端雷達";
+  publish();
+  EXPECT_TRUE(contains("cloud-refresh-button", "讀取中"));
+  EXPECT_FALSE(find("cloud-refresh-button")->get_sensitive());
+  EXPECT_NE(find("cloud-read-indeterminate"), nullptr);
+  shoot(*window_, "connecting");
+}
+
+TEST_F(CloudRadarViewTest, APageOfRoomsIsChosenConfirmedAndHandedToTheSwitch) {
+  inputs_ = test::readyInputs(3, 101);
+  test::playing(inputs_, "2");
+  inputs_.store.page->rooms[0].month = {1000, 1012.5};
+  inputs_.store.page->rooms[2].today = {0, 0};
+  inputs_.store.followedNumber = "2";
+  inputs_.store.followedRoom = inputs_.store.page->rooms[1];
+  inputs_.store.followedRecency = CloudRadarRecency{42};
+  inputs_.store.minimumReturn = "90";
+  inputs_.browser.offersBackToGameRadar = true;
+  show();
+  ASSERT_NE(find("cloud-room-1"), nullptr);
+  EXPECT_NE(find("cloud-current-room-card"), nullptr);
+  EXPECT_EQ(text("cloud-return-1"), "101.25%");
+  EXPECT_EQ(text("cloud-bet-1"), "1000.00");
+  EXPECT_EQ(text("cloud-pager-position"), "1 / 2");
+  EXPECT_TRUE(contains("cloud-reasons-1", "返還率 ≥ 90%"));
+  EXPECT_EQ(dynamic_cast<Gtk::Entry*>(find("cloud-return-min"))->get_text(), "90");
+  shoot(*window_, "rooms");
+  // The grid lies below the first screen: scrolled to, for the reviewer.
+  view_->get_vadjustment()->set_value(view_->get_vadjustment()->get_upper());
+  shoot(*window_, "rooms-grid");
+
+  auto* minimum = dynamic_cast<Gtk::Entry*>(find("cloud-return-min"));
+  ASSERT_TRUE(minimum->grab_focus());
+  settle();
+  EXPECT_EQ(view_->controller().presentation().focusedFilter, CloudRadarFilterField::minimum);
+  click(find("cloud-sort-fresh"));  // an action of the page takes the keyboard focus away
+  settle();
+  EXPECT_FALSE(view_->controller().presentation().focusedFilter);
+  EXPECT_EQ(window_->get_focus(), nullptr);
+
+  click(find("cloud-back-current-radar"));
+  EXPECT_EQ(commands_.calls.back(), "backToGameRadar");
+  dynamic_cast<Gtk::Entry*>(find("cloud-return-min"))->set_text("95");
+  EXPECT_EQ(commands_.calls.back(), "filtersChanged");
+  EXPECT_EQ(inputs_.store.minimumReturn, "95");
+
+  inputs_.store.minimumReturn = "";
+  publish();
+  commands_.calls.clear();
+  click(find("cloud-choose-2"));
+  settle();
+  Gtk::Window* sheet = view_->candidateSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(jix::test::labelText(jix::test::findWidget(*sheet, "cloud-game-ready-hint")),
+            "確認後會先同步遊戲，再切換機台。");
+  shoot(*sheet, "confirmation");
+  commands_.approveAnswer = test::approvalFor("2");
+  click(jix::test::findWidget(*sheet, "cloud-candidate-confirm"));
+  settle();
+  EXPECT_EQ(view_->candidateSheet(), nullptr);
+  EXPECT_EQ(commands_.calls, (Calls{"choose|2", "approve|2|egyptian-mythology|aaaa", "cancel", "switchRoom|2"}));
+}
+
+TEST_F(CloudRadarViewTest, TheFiveSecondRedrawClearsFeedbackThatTimeMadeStale) {
+  inputs_ = test::readyInputs(2);
+  test::playing(inputs_, "1");
+  show();
+  click(find("cloud-choose-2"));
+  settle();
+  ASSERT_NE(view_->candidateSheet(), nullptr);
+  view_->controller().recheck();
+  settle();
+  ASSERT_NE(jix::test::findWidget(*view_->candidateSheet(), "cloud-candidate-feedback"), nullptr);
+  inputs_.store.canSelectRooms = false;  // the rooms aged past the limit; the store published nothing
+  scheduler_.advanceMs(5'000);
+  settle();
+  EXPECT_FALSE(view_->controller().presentation().candidateFeedback);
+  EXPECT_EQ(jix::test::findWidget(*view_->candidateSheet(), "cloud-candidate-feedback"), nullptr);
+}
+
+TEST_F(CloudRadarViewTest, AFailedUpdateExplainsWhatTheUserCanStillDo) {
+  inputs_ = test::readyInputs(2);
+  inputs_.store.displayState = CloudRadarDisplayState::unavailable;
+  inputs_.store.statusText = "暫時無法更新";
+  inputs_.store.notice = "雲端暫時無法更新，保留上次資料。";
+  inputs_.store.canSelectRooms = false;
+  inputs_.store.canSelectRoom = [](std::string_view) { return false; };
+  inputs_.store.roomReadComplete = false;
+  show();
+  EXPECT_TRUE(contains("cloud-connection-status", "雲端暫時無法更新，保留上次資料。"));
+  EXPECT_TRUE(contains("cloud-connection-status", "可先查看上次資料，更新恢復後再確認換機。"));
+  EXPECT_FALSE(find("cloud-choose-1")->get_sensitive());
+  shoot(*window_, "error");
+}
+
+TEST_F(CloudRadarViewTest, TheNarrowLayoutFoldsTheFiltersIntoAPanel) {
+  inputs_ = test::readyInputs(2);
+  inputs_.store.maximumReturn = "99";
+  show(560, 1400);
+  ASSERT_NE(find("cloud-filter-toggle"), nullptr);
+  EXPECT_TRUE(contains("cloud-filter-toggle", "篩選 1"));
+  EXPECT_EQ(find("cloud-return-max"), nullptr);
+  EXPECT_EQ(texts("cloud-radar-heading").at(1), "選房雷達");
+  click(find("cloud-filter-toggle"));
+  settle();
+  ASSERT_NE(find("cloud-return-max"), nullptr);
+  click(find("cloud-filter-clear"));
+  settle();
+  EXPECT_EQ(inputs_.store.maximumReturn, "");
+  shoot(*window_, "compact");
+  view_->get_vadjustment()->set_value(view_->get_vadjustment()->get_upper());
+  shoot(*window_, "compact-grid");
+}
+
+// Texts the page did not write (room numbers, notices) are shown as they are, never as markup.
+TEST_F(CloudRadarViewTest, ShowsPageTextsAsPlainText) {
+  inputs_ = test::readyInputs(1);
+  inputs_.store.notice = "<b>雲端</b>";
+  show();
+  EXPECT_TRUE(contains("cloud-connection-status", "<b>雲端</b>"));
+}
+
+}  // namespace
+}  // namespace jix::radar
