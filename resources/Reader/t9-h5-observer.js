@@ -38,7 +38,7 @@
   const TICK_MS = 500;            // how often the client's store is read
   const HEARTBEAT_MS = 2000;      // the store counts a source silent after 6 s
   const PAGE_NAME = '__jixT9H5ObserverV1';
-  const {read, bodyBytes: bytes, randomID} = jixReaderKit;
+  const {read, randomID} = jixReaderKit;
 
   const text = (value, most) => (typeof value === 'string' && value.length > 0 && value.length <= most ? `${value}` : null);
   const integer = (value) => {
@@ -104,20 +104,6 @@
     return result ? {...withLabel, result} : {...withLabel, resultNeedsReview: true};
   };
 
-  // The event to post for `content`, kept under the cap: the oldest road entries go first, then
-  // the label; an event that still does not fit is not posted.
-  const fitTableEvent = (head, content) => {
-    let body = {...head, ...content};
-    while (bytes(body) > MAX_EVENT_BYTES && body.road.length > 0) {
-      body = {...body, road: body.road.slice(Math.max(1, body.road.length >> 1))};
-    }
-    if (bytes(body) > MAX_EVENT_BYTES && body.tableLabel !== undefined) {
-      const {tableLabel, ...rest} = body;
-      body = rest;
-    }
-    return bytes(body) > MAX_EVENT_BYTES ? null : body;
-  };
-
   // The page object is made in every frame, so the session's stop scripts find it everywhere; it
   // reads only in the main frame of the root page.
   const install = (reading) => {
@@ -166,7 +152,7 @@
           const signature = JSON.stringify(content);
           if (seen.get(content.tableId) === signature) continue;
           const withOpen = openTable !== null && openTable >= 1 ? {...content, activeTableId: openTable} : content;
-          const body = fitTableEvent(head('table'), withOpen);
+          const body = jixReaderKit.fitTableEvent({...head('table'), ...withOpen}, MAX_EVENT_BYTES);
           if (!body) continue;
           seen.set(content.tableId, signature);
           post(body);

@@ -10,7 +10,7 @@
   const TICK_MS = 500;
   const HEARTBEAT_MS = 2000;      // the store counts a source silent after 6 s
   const PAGE_NAME = '__jixT9WebKitBridgeV1';
-  const {bodyBytes: bytes, randomID} = jixReaderKit;
+  const {randomID} = jixReaderKit;
 
   const install = (reading) => {
     try { window[PAGE_NAME]?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
@@ -28,19 +28,6 @@
     };
     const head = (kind) => ({channel: CHANNEL, protocolVersion: 1, nonce: jixNonce, frameID, provider: 'T9',
       game: 'Baccarat', kind, checkedAt: Date.now(), h5: false});
-    // The event for `content`, under the cap: the oldest road entries go first, then the label.
-    const fit = (body) => {
-      let event = body;
-      while (bytes(event) > MAX_EVENT_BYTES && Array.isArray(event.road) && event.road.length > 0) {
-        event = {...event, road: event.road.slice(Math.max(1, event.road.length >> 1))};
-      }
-      if (bytes(event) > MAX_EVENT_BYTES && event.tableLabel !== undefined) {
-        const {tableLabel, ...rest} = event;
-        event = rest;
-      }
-      return bytes(event) > MAX_EVENT_BYTES ? null : event;
-    };
-
     const tick = () => {
       if (timer === null) return;
       try {
@@ -74,7 +61,8 @@
           const signature = JSON.stringify(content);
           if (seen.get(content.tableId) === signature) continue;
           const base = {...head('table'), ...content};
-          const body = fit(now.shown === null ? base : {...base, activeTableId: now.shown});
+          const body = jixReaderKit.fitTableEvent(now.shown === null ? base : {...base, activeTableId: now.shown},
+            MAX_EVENT_BYTES);
           if (!body) continue;
           seen.set(content.tableId, signature);
           post(body);
