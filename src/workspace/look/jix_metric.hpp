@@ -8,6 +8,8 @@ namespace jix {
 struct JixMetric {
   std::string title{};
   std::string value{};
+
+  friend bool operator==(const JixMetric&, const JixMetric&) = default;
 };
 
 }  // namespace jix

@@ -16,6 +16,8 @@ struct JixModuleHeader {
 
   [[nodiscard]] bool showsSubtitle() const { return !compact; }
   [[nodiscard]] double emblemSize() const { return compact ? 52 : 72; }
+
+  friend bool operator==(const JixModuleHeader&, const JixModuleHeader&) = default;
 };
 
 }  // namespace jix
