@@ -119,6 +119,76 @@ window.spinOnce = (index, win, taken) => {
             R"("pendingCost":1,"startedAtAgrees":true})");
 }
 
+// The companion's third slot game: its page is recognised by the path and game item its adapter
+// names, on plain https only, and the reader then follows that client under its own names.
+TEST(ReaderModulesNode, SlotReaderReadsTheThirdGameOnlyOnItsOwnGamePage) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  struct Case {
+    std::string href;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"https://slot-three.example/h5/slot?gameCode=sl2602", R"(["sl2602","v0.0.63","ready","7"])"},
+      {"https://slot-three.example/h5/?lang=zh&gameCode=sl2602", R"(["sl2602","v0.0.63","ready","7"])"},
+      {"https://slot-three.example/h5/slot?gameCode=sl2602&gameCode=sl2602", "null"},
+      {"https://slot-three.example/h5/slot?gameCode=golden-seth", "null"},
+      {"https://slot-three.example/h5/slot?gn=sl2602", "null"},
+      {"https://slot-three.example/egames/slot?gn=sl2602", "null"},
+      {"https://slot-three.example/web/h5/slot?gameCode=sl2602", "null"},
+      {"https://slot-three.example:8443/h5/slot?gameCode=sl2602", "null"},
+      {"https://u@slot-three.example/h5/slot?gameCode=sl2602", "null"},
+      {"http://slot-three.example/h5/slot?gameCode=sl2602", "null"},
+  };
+  const std::string setup = kFrame + R"JS(
+window.slotApp = {clientVersion: 'v0.0.63', machineNo: 7, credit: 10, betAmount: 1,
+  round: {roundNo: '', state: 'idle', winAmount: 0}, freeSpins: {playing: false}};
+)JS";
+  for (const auto& row : cases) {
+    const auto run = runInPage({.script = withConstants(module("mobile-reader")),
+                                .href = row.href,
+                                .setup = setup,
+                                .report = "(() => { const p = window.posts[0]; "
+                                          "return p ? [p.game, p.version, p.state, p.current.room] : null; })()"});
+    ASSERT_TRUE(run) << row.href;
+    ASSERT_FALSE(run->contains("error")) << row.href << run->dump();
+    EXPECT_EQ(run->at("report").dump(), row.expected) << row.href;
+  }
+}
+
+// The third game's spin ids are one to 80 decimal digits, as text or as a plain number; a round
+// whose number is longer, or not digits, gives no record and asks for review.
+TEST(ReaderModulesNode, SlotReaderRecordsTheThirdGamesSpinsOnlyUnderDigitIds) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  const std::string setup = kFrame + R"JS(
+window.slotApp = {clientVersion: 'v0.0.63', machineNo: '7', credit: 100, betAmount: 1,
+  round: {roundNo: '', state: 'idle', winAmount: 0, freeSpinsWon: 0}, freeSpins: {playing: false, left: 0}};
+window.spinOnce = (roundNo, win) => {
+  const client = window.slotApp;
+  client.credit -= 1; client.round = {roundNo: '', state: 'spinning', winAmount: 0, freeSpinsWon: 0};
+  window.tick();
+  client.credit += win;
+  client.round = {roundNo, state: 'idle', winAmount: win, freeSpinsWon: 1};
+  window.tick();
+  const last = window.posts[window.posts.length - 1];
+  return [last.state, last.records.length];
+};
+)JS";
+  const auto run = runInPage({.script = withConstants(module("mobile-reader")),
+                              .href = "https://slot-three.example/h5/slot?gameCode=sl2602",
+                              .setup = setup,
+                              .report = R"JS((() => {
+  const results = [window.spinOnce('9'.repeat(80), 0.5), window.spinOnce(31, 0), window.spinOnce('9'.repeat(81), 0),
+    window.spinOnce('12ab', 0), window.spinOnce('0042', 2)];
+  const records = window.posts[window.posts.length - 1].records;
+  return {results, ids: records.map((r) => r.spinId.length > 8 ? r.spinId.length : r.spinId),
+    first: [records[0].game, records[0].version, records[0].room, records[0].net, records[0].freeAwarded]};
+})())JS"});
+  ASSERT_TRUE(run);
+  ASSERT_FALSE(run->contains("error")) << run->dump();
+  EXPECT_EQ(run->at("report").dump(), R"({"first":["sl2602","v0.0.63","7",-50,1],"ids":[80,"31","0042"],)"
+                                      R"("results":[["ready",1],["ready",2],["review",2],["review",2],["ready",3]]})");
+}
+
 // The RSG round reader records a paid spin under the serial it first saw and names the final one;
 // a spin whose balance moved by more than stake and win is reported for review with its reason and
 // never recorded; free games are neither pending nor recorded; and the reader is not ready for a
