@@ -337,6 +337,69 @@ window.atgClient = {version: 'v3.4.31_3', room: 77, spin: {id: 'a'.repeat(24), s
             R"("spinning":"spinning","start":["ready",false,"77","owner1"],"unknown":["waiting",false]})");
 }
 
+// Between spins the symbol reader sends each catalogue symbol's picture once, at most one a
+// second, scaled to the watcher's size; a picture not yet loaded waits, one too small to send is
+// given up after three tries, and nothing is sent while the reels spin. The two-mode game's
+// pictures are those of the play mode shown.
+TEST(ReaderModulesNode, SymbolReaderSendsEachPictureOnceBetweenSpins) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  const std::string setup = kFrame + R"JS(
+window.clock = 1700000000000;
+Date.now = () => window.clock;
+window.drawn = [];
+window.document = {createElement: () => ({width: 0, height: 0,
+  getContext() { return {drawImage: (image, x, y, w, h) => window.drawn.push([image.name, w, h])}; },
+  toDataURL() { return 'data:image/png;base64,iVBORw0K' + String(this.width).padStart(4, 'A'); }})};
+window.board = Array.from({length: 30}, (_, i) => 1 + (i % 3));
+const art = {eye: {name: 'eye', naturalWidth: 320, naturalHeight: 200}, scarab: {name: 'scarab', naturalWidth: 0},
+  ankh: {name: 'ankh', width: 4, height: 40}};
+window.atgClient = {version: 'v3.4.31_3', room: 77, spin: {id: 'a'.repeat(24), status: 'idle'}, reels: window.board,
+  free: {active: false}, symbolArt: art};
+window.rsgSlotClient = {version: '4.1.4', playMode: 'seth', round: {serial: 'R1', state: 'idle'}, reels: window.board,
+  symbolArt: {thor: {eye: {name: 'thor-eye', width: 50, height: 50}}, seth: {eye: {name: 'seth-eye', width: 60, height: 60}}}};
+window.later = (change) => { window.clock += 1000; change(); window.tick(); };
+window.arts = () => window.posts.filter((p) => p.kind === 'art').map((p) => [p.symbol, p.variant, p.png, p.ownerFrameID]);
+)JS";
+  const std::string symbols =
+      "symbols:[{id:'eye',ids:[1],frame:'eye'},{id:'scarab',ids:[2],frame:'scarab'},"
+      "{id:'ankh',ids:[3],frame:'ankh'}]";
+  const auto atg = runInPage(
+      {.script = withConstants(
+           module("slot-symbols") + "\ninstallJixSlotSymbols(jixNonce, jixSymbolProfiles, 'owner1');",
+           "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG',columns:6,rows:5," + symbols + "}]"),
+       .href = "https://atg.example/egames/slot?gn=egyptian-mythology",
+       .setup = setup,
+       .report = R"JS((() => {
+  const client = window.atgClient;
+  const first = window.arts().length;
+  window.tick();
+  const sameSecond = window.arts().length;
+  window.later(() => { client.spin = {id: 'b'.repeat(24), status: 'spining'}; });
+  window.later(() => { art.scarab.naturalWidth = 90; art.scarab.naturalHeight = 90; });
+  const whileSpinning = window.arts().length;
+  window.later(() => { client.spin = {id: 'b'.repeat(24), status: 'idle'}; });
+  for (let i = 0; i < 5; i++) window.later(() => {});
+  return {first, sameSecond, whileSpinning, arts: window.arts(), drawn: window.drawn};
+})())JS"});
+  ASSERT_TRUE(atg);
+  ASSERT_FALSE(atg->contains("error")) << atg->dump();
+  EXPECT_EQ(atg->at("report").dump(),
+            R"({"arts":[["eye","main","iVBORw0KA160","owner1"],["scarab","main","iVBORw0KAA90","owner1"]],)"
+            R"("drawn":[["eye",160,100],["scarab",90,90]],"first":1,"sameSecond":1,"whileSpinning":1})");
+
+  const auto rsg = runInPage({.script = withConstants(module("slot-symbols"),
+                                                      "[{game:'GodsofWarThorVSSeth',version:'4.1.4',provider:'RSG',"
+                                                      "columns:6,rows:5," +
+                                                          symbols + "}]"),
+                              .href = "https://rsg-web01.rsg.example/Web/SlotGame5?dir=GodsofWarThorVSSeth",
+                              .setup = setup,
+                              .report = "(() => { window.later(() => { window.rsgSlotClient.playMode = 'thor'; }); "
+                                        "window.later(() => {}); return window.arts(); })()"});
+  ASSERT_TRUE(rsg);
+  ASSERT_FALSE(rsg->contains("error")) << rsg->dump();
+  EXPECT_EQ(rsg->at("report").dump(), R"([["eye","seth","iVBORw0KAA60",null],["eye","thor","iVBORw0KAA50",null]])");
+}
+
 // The session's symbol reinstall script runs the shipped module alone, without the other modules'
 // helpers: it installs a reader owned by the slot reader, replacing the old one, and the new
 // reader reports the board on screen under its owner.
