@@ -49,17 +49,21 @@ window.chooseSuper = () => {
 window.hidePanel = () => { client.buyFeaturePanel = {visible: false, options: []}; return true; };
 </script></body></html>)JS";
 
+// The sites of the test: the portal on "localhost", the RSG game-web family just "127.0.0.1".
+platform::SiteConfig gameWebSites() {
+  platform::SiteConfig sites = loopbackSites();
+  sites.defaultPortalUrl = "https://localhost/portal";
+  sites.atgGameOrigin = "https://atg-game.example";
+  sites.rsgGameWebOriginPattern = "^https://127\\.0\\.0\\.1$";
+  return sites;
+}
+
 class RsgQuoteAndArtEngineTest : public SessionEngineTest {
  protected:
   void SetUp() override {
-    platform::SiteConfig sites = loopbackSites();
-    sites.defaultPortalUrl = "https://localhost/portal";
-    sites.atgGameOrigin = "https://atg-game.example";
-    sites.rsgGameWebOriginPattern = "^https://127\\.0\\.0\\.1$";
-    startSession({{"/portal", kPortalPage},
-                  {"/Web/SlotGame5", std::string("<!doctype html><html><head><title>rsg</title></head><body><script>") +
-                                         kReaderTimerCounter + kGamePageTail}},
-                 sites, "");
+    const std::string page =
+        std::string("<!doctype html><html><head><title>rsg</title></head><body><script>") + kReaderTimerCounter;
+    startSession({{"/portal", kPortalPage}, {"/Web/SlotGame5", page + kGamePageTail}}, gameWebSites(), "");
     // The provider's public script is checked by a stand-in that answers when the test says so.
     access_->setRsgBundleVerifier([this](const std::string&, const std::string&, std::function<void(bool)> done) {
       verified_ = std::move(done);

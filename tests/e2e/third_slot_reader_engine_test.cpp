@@ -34,12 +34,10 @@ for (const round of rounds) {
     client.round = {roundNo: round.no, state: 'idle', winAmount: round.win, freeSpinsWon: 0};
   });
 }
-steps.push(() => { window.spun = true; });
 const next = () => {
   const step = steps.shift();
-  if (!step) return;
-  step();
-  pageTimeout(next, 900);
+  window.spun = !step;
+  if (step) { step(); pageTimeout(next, 900); }
 };
 pageTimeout(next, 900);
 </script></body></html>)JS";
