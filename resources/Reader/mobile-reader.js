@@ -196,6 +196,7 @@
     };
     try { window.__jixAtgReadonly?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
     window.__jixAtgReadonly = alias;
+    // The symbol catalogue describes the ATG games only, so only their frames get a symbol reader.
     if (!profile.reading || profile.adapter !== ATG_SLOT_ADAPTER) return;
     // The symbol reader of this game frame answers to this reader: the session takes its boards
     // only while they name the frame the companion ledger follows.
