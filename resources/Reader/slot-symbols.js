@@ -1,9 +1,10 @@
 // The slot-symbol reader. In a supported slot game's frame it reports, on "jix:slot-symbols", the
 // reader's state and, once the reels have stopped, the settled board: the symbol id of every cell
-// as the game client holds it. It is installed by `installJixSlotSymbols`, in an ATG game frame by
-// the slot companion reader (whose frame id becomes its owner) and in an RSG game page by the main
-// script itself; the session's reinstall script runs this text alone, so it uses none of the
-// other modules' helpers.
+// as the game client holds it. Between spins it also sends, once each, the picture the game draws
+// for every catalogue symbol (the symbol watcher keeps them as the symbols' icons). It is
+// installed by `installJixSlotSymbols`, in an ATG game frame by the slot companion reader (whose
+// frame id becomes its owner) and in an RSG game page by the main script itself; the session's
+// reinstall script runs this text alone, so it uses none of the other modules' helpers.
 function installJixSlotSymbols(nonce, profiles, owner) {
   // ---- Reading adapter: everything this reader knows about each provider's game client ---------
   // Correct these entries, and nothing below them, when a client changes its names.
@@ -27,6 +28,9 @@ function installJixSlotSymbols(nonce, profiles, owner) {
       // Whether the running spin is a free game.
       free: 'free',
       freeActive: 'active',
+      // The client's loaded symbol pictures, keyed by the catalogue symbol's `frame` text; each an
+      // image, canvas or bitmap of the game's own origin.
+      art: 'symbolArt',
     },
     RSG: {
       // The game page: "/Web/SlotGame5" with the game id in the one "dir" query item.
@@ -44,6 +48,9 @@ function installJixSlotSymbols(nonce, profiles, owner) {
       roundFree: 'isFreeGame',
       // The play mode of the two-mode game.
       mode: 'playMode',
+      // The symbol pictures as for ATG; for the two-mode game one such table per play mode
+      // ("thor", "seth"), whose pictures differ.
+      art: 'symbolArt',
     },
   };
 
@@ -56,6 +63,13 @@ function installJixSlotSymbols(nonce, profiles, owner) {
   const MAX_BOARDS = 64;          // boards remembered, so one id is always reported the same way
   const TWO_MODE_GAME = 'GodsofWarThorVSSeth';
   const PAGE_NAME = '__jixSlotSymbolsV1';
+  const ART_EVERY_MS = 1000;      // at most one picture a second, and none while the reels spin
+  const ART_MAX_SIDE = 160;       // the watcher takes pictures of 8 to 160 pixels a side
+  const ART_MIN_SIDE = 8;
+  const ART_MAX_TEXT = 120000;    // Base64 characters, decoding to at most 90,000 bytes
+  const ART_MAX_BYTES = 90000;
+  const ART_TRIES = 3;            // a picture that cannot be drawn is given up after this many
+  const PNG_PREFIX = 'data:image/png;base64,';
 
   const read = (object, key) => {
     try {
@@ -80,7 +94,11 @@ function installJixSlotSymbols(nonce, profiles, owner) {
       const cells = Number(entry.columns) * Number(entry.rows);
       if (!Number.isSafeInteger(cells) || cells <= 0 || !Array.isArray(entry.symbols)) return null;
       const ids = new Set(entry.symbols.flatMap((symbol) => (Array.isArray(symbol && symbol.ids) ? symbol.ids : [])));
-      return {game: `${entry.game}`, version: `${entry.version}`, provider: `${entry.provider}`, cells, ids, adapter};
+      const art = entry.symbols
+        .filter((symbol) => symbol && typeof symbol.id === 'string' && typeof symbol.frame === 'string')
+        .map((symbol) => ({symbol: `${symbol.id}`, frame: `${symbol.frame}`}));
+      return {game: `${entry.game}`, version: `${entry.version}`, provider: `${entry.provider}`, cells, ids, adapter,
+        art};
     }
     return null;
   };
@@ -102,6 +120,33 @@ function installJixSlotSymbols(nonce, profiles, owner) {
       null;
   };
 
+  // The pixel size of a picture, or null while it is not loaded.
+  const sizeOf = (image) => {
+    const width = Number(read(image, 'naturalWidth') || read(image, 'width'));
+    const height = Number(read(image, 'naturalHeight') || read(image, 'height'));
+    return width > 0 && height > 0 && Number.isFinite(width) && Number.isFinite(height) ? {width, height} : null;
+  };
+
+  // The loaded picture `image` as standard Base64 of a PNG file no larger than the watcher takes,
+  // scaled down to at most 160 pixels a side; null when it cannot be drawn so (too small, or of
+  // another origin, which cannot be read back).
+  const pngOf = (image, {width, height}) => {
+    const scale = Math.min(1, ART_MAX_SIDE / Math.max(width, height));
+    const sideW = Math.round(width * scale);
+    const sideH = Math.round(height * scale);
+    if (sideW < ART_MIN_SIDE || sideH < ART_MIN_SIDE) return null;
+    const canvas = document.createElement('canvas');
+    canvas.width = sideW;
+    canvas.height = sideH;
+    canvas.getContext('2d').drawImage(image, 0, 0, sideW, sideH);
+    const url = `${canvas.toDataURL('image/png')}`;
+    if (!url.startsWith(PNG_PREFIX)) return null;
+    const png = url.slice(PNG_PREFIX.length);
+    const padding = png.endsWith('==') ? 2 : png.endsWith('=') ? 1 : 0;
+    if (png.length > ART_MAX_TEXT || png.length % 4 !== 0 || !/^[A-Za-z0-9+/]+={0,2}$/.test(png)) return null;
+    return (png.length / 4) * 3 - padding <= ART_MAX_BYTES ? png : null;
+  };
+
   const profile = window.top === window || owner ? pageProfile() : null;
   try { window[PAGE_NAME]?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
   const frameID = `symbols${randomID()}`;
@@ -110,6 +155,10 @@ function installJixSlotSymbols(nonce, profiles, owner) {
   const boards = new Map();  // board id -> the board as first reported
   let lastSignature = '';
   let lastPostAt = 0;
+  const artDone = new Set();    // "variant/symbol" of the pictures sent or given up
+  const artTries = new Map();   // failed drawings per picture
+  let lastArtAt = 0;
+  let lastSeenState = 'waiting';  // the board state of the last reading
 
   // The reader's state with the settled board: {state, stage, board}. A board settles at the
   // reading that first sees it, so its time is never later than the packet's.
@@ -149,11 +198,51 @@ function installJixSlotSymbols(nonce, profiles, owner) {
     return {state: 'ready', stage: 'ready', board: boards.get(id)};
   };
 
+  // The art packet of the next picture not yet sent, or null: between spins only, one picture at a
+  // time, the variant the game draws now ("main", or the play mode of the two-mode game).
+  const nextArt = (checkedAt, state) => {
+    if (state !== 'ready' || checkedAt - lastArtAt < ART_EVERY_MS) return null;
+    const adapter = profile.adapter;
+    const client = read(window, adapter.client);
+    let table = read(client, adapter.art);
+    let variant = 'main';
+    if (profile.game === TWO_MODE_GAME) {
+      variant = read(client, adapter.mode);
+      if (variant !== 'thor' && variant !== 'seth') return null;
+      table = read(table, variant);
+    }
+    if (!table || typeof table !== 'object') return null;
+    for (const {symbol, frame} of profile.art) {
+      const key = `${variant}/${symbol}`;
+      if (artDone.has(key)) continue;
+      const image = read(table, frame);
+      const size = image && typeof image === 'object' ? sizeOf(image) : null;
+      if (!size) continue;
+      lastArtAt = checkedAt;
+      let png = null;
+      try {
+        png = pngOf(image, size);
+      } catch (error) {
+        png = null;
+      }
+      if (png === null) {
+        const tries = (artTries.get(key) || 0) + 1;
+        artTries.set(key, tries);
+        if (tries >= ART_TRIES) artDone.add(key);
+        return null;
+      }
+      artDone.add(key);
+      return {symbol, variant: `${variant}`, png};
+    }
+    return null;
+  };
+
   const tick = () => {
     if (timer === null) return;
     try {
       const checkedAt = Date.now();
       const seen = look(checkedAt);
+      lastSeenState = seen.state;
       const head = {channel: CHANNEL, protocolVersion: PROTOCOL_VERSION, nonce, frameID, game: profile.game,
         version: profile.version, kind: 'board', state: seen.state, stage: seen.stage};
       const withOwner = owner ? {...head, ownerFrameID: `${owner}`} : head;
@@ -164,6 +253,24 @@ function installJixSlotSymbols(nonce, profiles, owner) {
       if (bytes(packet) > MAX_BODY_BYTES) return;
       lastSignature = signature;
       lastPostAt = checkedAt;
+      window.webkit.messageHandlers.jixReader.postMessage(packet);
+    } catch (error) {
+      // A page that changed under the reader is read again at the next tick.
+    }
+  };
+
+  // The board first, then at most one picture in the same tick.
+  const tickWithArt = () => {
+    tick();
+    if (timer === null || profile.art.length === 0) return;
+    try {
+      const checkedAt = Date.now();
+      const art = nextArt(checkedAt, lastSeenState);
+      if (!art) return;
+      const head = {channel: CHANNEL, protocolVersion: PROTOCOL_VERSION, nonce, frameID, game: profile.game,
+        version: profile.version, kind: 'art', ...art, checkedAt};
+      const packet = owner ? {...head, ownerFrameID: `${owner}`} : head;
+      if (bytes(packet) > MAX_BODY_BYTES) return;
       window.webkit.messageHandlers.jixReader.postMessage(packet);
     } catch (error) {
       // A page that changed under the reader is read again at the next tick.
@@ -185,8 +292,8 @@ function installJixSlotSymbols(nonce, profiles, owner) {
   };
   window[PAGE_NAME] = reader;
   if (!profile) return true;
-  timer = setInterval(tick, TICK_MS);
-  tick();
+  timer = setInterval(tickWithArt, TICK_MS);
+  tickWithArt();
   return true;
 }
 // In an RSG game page the main script installs the symbol reader itself; the page has no slot

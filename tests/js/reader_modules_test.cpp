@@ -119,6 +119,76 @@ window.spinOnce = (index, win, taken) => {
             R"("pendingCost":1,"startedAtAgrees":true})");
 }
 
+// The companion's third slot game: its page is recognised by the path and game item its adapter
+// names, on plain https only, and the reader then follows that client under its own names.
+TEST(ReaderModulesNode, SlotReaderReadsTheThirdGameOnlyOnItsOwnGamePage) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  struct Case {
+    std::string href;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"https://slot-three.example/h5/slot?gameCode=sl2602", R"(["sl2602","v0.0.63","ready","7"])"},
+      {"https://slot-three.example/h5/?lang=zh&gameCode=sl2602", R"(["sl2602","v0.0.63","ready","7"])"},
+      {"https://slot-three.example/h5/slot?gameCode=sl2602&gameCode=sl2602", "null"},
+      {"https://slot-three.example/h5/slot?gameCode=golden-seth", "null"},
+      {"https://slot-three.example/h5/slot?gn=sl2602", "null"},
+      {"https://slot-three.example/egames/slot?gn=sl2602", "null"},
+      {"https://slot-three.example/web/h5/slot?gameCode=sl2602", "null"},
+      {"https://slot-three.example:8443/h5/slot?gameCode=sl2602", "null"},
+      {"https://u@slot-three.example/h5/slot?gameCode=sl2602", "null"},
+      {"http://slot-three.example/h5/slot?gameCode=sl2602", "null"},
+  };
+  const std::string setup = kFrame + R"JS(
+window.slotApp = {clientVersion: 'v0.0.63', machineNo: 7, credit: 10, betAmount: 1,
+  round: {roundNo: '', state: 'idle', winAmount: 0}, freeSpins: {playing: false}};
+)JS";
+  for (const auto& row : cases) {
+    const auto run = runInPage({.script = withConstants(module("mobile-reader")),
+                                .href = row.href,
+                                .setup = setup,
+                                .report = "(() => { const p = window.posts[0]; "
+                                          "return p ? [p.game, p.version, p.state, p.current.room] : null; })()"});
+    ASSERT_TRUE(run) << row.href;
+    ASSERT_FALSE(run->contains("error")) << row.href << run->dump();
+    EXPECT_EQ(run->at("report").dump(), row.expected) << row.href;
+  }
+}
+
+// The third game's spin ids are one to 80 decimal digits, as text or as a plain number; a round
+// whose number is longer, or not digits, gives no record and asks for review.
+TEST(ReaderModulesNode, SlotReaderRecordsTheThirdGamesSpinsOnlyUnderDigitIds) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  const std::string setup = kFrame + R"JS(
+window.slotApp = {clientVersion: 'v0.0.63', machineNo: '7', credit: 100, betAmount: 1,
+  round: {roundNo: '', state: 'idle', winAmount: 0, freeSpinsWon: 0}, freeSpins: {playing: false, left: 0}};
+window.spinOnce = (roundNo, win) => {
+  const client = window.slotApp;
+  client.credit -= 1; client.round = {roundNo: '', state: 'spinning', winAmount: 0, freeSpinsWon: 0};
+  window.tick();
+  client.credit += win;
+  client.round = {roundNo, state: 'idle', winAmount: win, freeSpinsWon: 1};
+  window.tick();
+  const last = window.posts[window.posts.length - 1];
+  return [last.state, last.records.length];
+};
+)JS";
+  const auto run = runInPage({.script = withConstants(module("mobile-reader")),
+                              .href = "https://slot-three.example/h5/slot?gameCode=sl2602",
+                              .setup = setup,
+                              .report = R"JS((() => {
+  const results = [window.spinOnce('9'.repeat(80), 0.5), window.spinOnce(31, 0), window.spinOnce('9'.repeat(81), 0),
+    window.spinOnce('12ab', 0), window.spinOnce('0042', 2)];
+  const records = window.posts[window.posts.length - 1].records;
+  return {results, ids: records.map((r) => r.spinId.length > 8 ? r.spinId.length : r.spinId),
+    first: [records[0].game, records[0].version, records[0].room, records[0].net, records[0].freeAwarded]};
+})())JS"});
+  ASSERT_TRUE(run);
+  ASSERT_FALSE(run->contains("error")) << run->dump();
+  EXPECT_EQ(run->at("report").dump(), R"({"first":["sl2602","v0.0.63","7",-50,1],"ids":[80,"31","0042"],)"
+                                      R"("results":[["ready",1],["ready",2],["review",2],["review",2],["ready",3]]})");
+}
+
 // The RSG round reader records a paid spin under the serial it first saw and names the final one;
 // a spin whose balance moved by more than stake and win is reported for review with its reason and
 // never recorded; free games are neither pending nor recorded; and the reader is not ready for a
@@ -265,6 +335,69 @@ window.atgClient = {version: 'v3.4.31_3', room: 77, spin: {id: 'a'.repeat(24), s
             R"({"frameID":true,"owns":true,"redrawn":0,"settled":["bb",true,2,false],"settledInTime":true,)"
             R"("short":"waiting",)"
             R"("spinning":"spinning","start":["ready",false,"77","owner1"],"unknown":["waiting",false]})");
+}
+
+// Between spins the symbol reader sends each catalogue symbol's picture once, at most one a
+// second, scaled to the watcher's size; a picture not yet loaded waits, one too small to send is
+// given up after three tries, and nothing is sent while the reels spin. The two-mode game's
+// pictures are those of the play mode shown.
+TEST(ReaderModulesNode, SymbolReaderSendsEachPictureOnceBetweenSpins) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  const std::string setup = kFrame + R"JS(
+window.clock = 1700000000000;
+Date.now = () => window.clock;
+window.drawn = [];
+window.document = {createElement: () => ({width: 0, height: 0,
+  getContext() { return {drawImage: (image, x, y, w, h) => window.drawn.push([image.name, w, h])}; },
+  toDataURL() { return 'data:image/png;base64,iVBORw0K' + String(this.width).padStart(4, 'A'); }})};
+window.board = Array.from({length: 30}, (_, i) => 1 + (i % 3));
+const art = {eye: {name: 'eye', naturalWidth: 320, naturalHeight: 200}, scarab: {name: 'scarab', naturalWidth: 0},
+  ankh: {name: 'ankh', width: 4, height: 40}};
+window.atgClient = {version: 'v3.4.31_3', room: 77, spin: {id: 'a'.repeat(24), status: 'idle'}, reels: window.board,
+  free: {active: false}, symbolArt: art};
+window.rsgSlotClient = {version: '4.1.4', playMode: 'seth', round: {serial: 'R1', state: 'idle'}, reels: window.board,
+  symbolArt: {thor: {eye: {name: 'thor-eye', width: 50, height: 50}}, seth: {eye: {name: 'seth-eye', width: 60, height: 60}}}};
+window.later = (change) => { window.clock += 1000; change(); window.tick(); };
+window.arts = () => window.posts.filter((p) => p.kind === 'art').map((p) => [p.symbol, p.variant, p.png, p.ownerFrameID]);
+)JS";
+  const std::string symbols =
+      "symbols:[{id:'eye',ids:[1],frame:'eye'},{id:'scarab',ids:[2],frame:'scarab'},"
+      "{id:'ankh',ids:[3],frame:'ankh'}]";
+  const auto atg = runInPage(
+      {.script = withConstants(
+           module("slot-symbols") + "\ninstallJixSlotSymbols(jixNonce, jixSymbolProfiles, 'owner1');",
+           "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG',columns:6,rows:5," + symbols + "}]"),
+       .href = "https://atg.example/egames/slot?gn=egyptian-mythology",
+       .setup = setup,
+       .report = R"JS((() => {
+  const client = window.atgClient;
+  const first = window.arts().length;
+  window.tick();
+  const sameSecond = window.arts().length;
+  window.later(() => { client.spin = {id: 'b'.repeat(24), status: 'spining'}; });
+  window.later(() => { art.scarab.naturalWidth = 90; art.scarab.naturalHeight = 90; });
+  const whileSpinning = window.arts().length;
+  window.later(() => { client.spin = {id: 'b'.repeat(24), status: 'idle'}; });
+  for (let i = 0; i < 5; i++) window.later(() => {});
+  return {first, sameSecond, whileSpinning, arts: window.arts(), drawn: window.drawn};
+})())JS"});
+  ASSERT_TRUE(atg);
+  ASSERT_FALSE(atg->contains("error")) << atg->dump();
+  EXPECT_EQ(atg->at("report").dump(),
+            R"({"arts":[["eye","main","iVBORw0KA160","owner1"],["scarab","main","iVBORw0KAA90","owner1"]],)"
+            R"("drawn":[["eye",160,100],["scarab",90,90]],"first":1,"sameSecond":1,"whileSpinning":1})");
+
+  const auto rsg = runInPage({.script = withConstants(module("slot-symbols"),
+                                                      "[{game:'GodsofWarThorVSSeth',version:'4.1.4',provider:'RSG',"
+                                                      "columns:6,rows:5," +
+                                                          symbols + "}]"),
+                              .href = "https://rsg-web01.rsg.example/Web/SlotGame5?dir=GodsofWarThorVSSeth",
+                              .setup = setup,
+                              .report = "(() => { window.later(() => { window.rsgSlotClient.playMode = 'thor'; }); "
+                                        "window.later(() => {}); return window.arts(); })()"});
+  ASSERT_TRUE(rsg);
+  ASSERT_FALSE(rsg->contains("error")) << rsg->dump();
+  EXPECT_EQ(rsg->at("report").dump(), R"([["eye","seth","iVBORw0KAA60",null],["eye","thor","iVBORw0KAA50",null]])");
 }
 
 // The session's symbol reinstall script runs the shipped module alone, without the other modules'

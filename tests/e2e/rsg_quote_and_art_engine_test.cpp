@@ -1,0 +1,139 @@
+// The two-mode RSG game's page in the real engine with the real bootstrap: the feature-price
+// reader's prices and the symbol reader's pictures reach the symbol watcher. A loopback page
+// imitates the game client, its purchase panel and its loaded symbol pictures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/session_engine_harness.hpp"
+
+namespace jix::test {
+namespace {
+
+namespace web = platform::web;
+
+constexpr const char* kPortalPage = "<!doctype html><html><head><title>portal</title></head><body></body></html>";
+constexpr const char* kGame = "GodsofWarThorVSSeth";
+
+// The client in the thor mode with a settled board on screen and its purchase panel closed. The
+// picture of the eye symbol is a canvas the page drew; the test opens, chooses on and closes
+// the panel through the page's functions.
+constexpr const char* kGamePageTail = R"JS(
+const eye = document.createElement('canvas');
+eye.width = 48;
+eye.height = 48;
+const pen = eye.getContext('2d');
+pen.fillStyle = '#c33';
+pen.fillRect(0, 0, 48, 48);
+const client = {version: '4.1.4', playMode: 'thor', balance: 100, totalBet: 1, autoPlay: false,
+  reels: Array.from({length: 30}, (_, i) => 1 + (i % 5)),
+  round: {serial: 'R-1', state: 'idle', win: 0, isFreeGame: false, freeSpinsLeft: 0},
+  hud: {balance: 100, totalBet: 1, win: 0}, buyFeaturePanel: {visible: false, options: []},
+  symbolArt: {thor: {eye}}};
+window.rsgSlotClient = client;
+const option = (type, price, selected) => ({type, price, selected});
+window.showPanel = () => {
+  client.buyFeaturePanel = {visible: true, options: [option('free', 50.1, false), option('super', 120, false)]};
+  return true;
+};
+window.chooseSuper = () => {
+  client.buyFeaturePanel = {visible: true, options: [option('free', 50.1, false), option('super', 120, true)]};
+  return true;
+};
+window.hidePanel = () => { client.buyFeaturePanel = {visible: false, options: []}; return true; };
+</script></body></html>)JS";
+
+// The sites of the test: the portal on "localhost", the RSG game-web family just "127.0.0.1".
+platform::SiteConfig gameWebSites() {
+  platform::SiteConfig sites = loopbackSites();
+  sites.defaultPortalUrl = "https://localhost/portal";
+  sites.atgGameOrigin = "https://atg-game.example";
+  sites.rsgGameWebOriginPattern = "^https://127\\.0\\.0\\.1$";
+  return sites;
+}
+
+class RsgQuoteAndArtEngineTest : public SessionEngineTest {
+ protected:
+  void SetUp() override {
+    const std::string page =
+        std::string("<!doctype html><html><head><title>rsg</title></head><body><script>") + kReaderTimerCounter;
+    startSession({{"/portal", kPortalPage}, {"/Web/SlotGame5", page + kGamePageTail}}, gameWebSites(), "");
+    // The provider's public script is checked by a stand-in that answers when the test says so.
+    access_->setRsgBundleVerifier([this](const std::string&, const std::string&, std::function<void(bool)> done) {
+      verified_ = std::move(done);
+    });
+  }
+
+  // The game window, with the page's readers heard and the provider's script verified.
+  web::FrameTarget openVerifiedGame() {
+    const web::WebViewId game =
+        SessionEngineTest::openFromPortal("https://localhost/portal", "https://localhost/portal",
+                                          std::string("https://127.0.0.1/Web/SlotGame5?dir=") + kGame);
+    EXPECT_TRUE(game.isValid());
+    EXPECT_TRUE(runUntil([&] { return static_cast<bool>(verified_); })) << "no verification was asked";
+    if (verified_) verified_(true);
+    return web::FrameTarget::mainFrame(game);
+  }
+
+  std::function<void(bool)> verified_;
+};
+
+// The panel's prices reach the watcher as the panel shows them: both prices awaiting a choice,
+// then the chosen one, then nothing once the panel closes; the game is detected from them.
+TEST_F(RsgQuoteAndArtEngineTest, PurchasePanelPricesReachTheSymbolWatcher) {
+  const auto main = openVerifiedGame();
+  const auto& symbols = session_->slotSymbols();
+  ASSERT_EQ(evaluate(main, "window.showPanel()"), web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return symbols.featureQuote(kGame).has_value(); }, std::chrono::seconds(10)))
+      << "the shown prices were not taken";
+  auto quote = *symbols.featureQuote(kGame);
+  EXPECT_EQ(quote.mode, "thor");
+  EXPECT_FALSE(quote.selectedFeature);
+  ASSERT_EQ(quote.options.size(), 2U);
+  EXPECT_EQ(quote.options[0].feature, "free");
+  EXPECT_EQ(quote.options[0].displayedPriceCents, 5010);
+  EXPECT_EQ(quote.options[1].feature, "super");
+  EXPECT_EQ(quote.options[1].displayedPriceCents, 12000);
+  EXPECT_EQ(session_->detectedGame(), kGame);
+
+  ASSERT_EQ(evaluate(main, "window.chooseSuper()"), web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] {
+    const auto chosen = symbols.featureQuote(kGame);
+    return chosen && chosen->selectedFeature == "super";
+  })) << "the chosen feature was not taken";
+  EXPECT_TRUE(symbols.featureQuote(kGame)->options[1].selected);
+
+  ASSERT_EQ(evaluate(main, "window.hidePanel()"), web::ScriptResult::value("true"));
+  ASSERT_TRUE(runUntil([&] { return !symbols.featureQuote(kGame).has_value(); })) << "the closed panel's prices stayed";
+
+  EXPECT_EQ(
+      evaluate(main,
+               "window.__jixRsgVisibleHudV1?.stop();window.__jixRsgRoundsV1?.stop();"
+               "window.__jixPublicAssetsV1?.stop();window.__jixSlotSymbolsV1?.stop();"
+               "window.__jixRsgFeatureQuoteV1.stop();\n"
+               "[window.live.intervals.size, window.live.listeners, typeof window.__jixRsgFeatureQuoteV1].join()"),
+      web::ScriptResult::value("\"0,0,undefined\""));
+}
+
+// The picture the game drew for a catalogue symbol becomes that symbol's icon in the mode shown,
+// a PNG file under the watcher's directory.
+TEST_F(RsgQuoteAndArtEngineTest, SymbolPictureBecomesTheSymbolsIcon) {
+  openVerifiedGame();
+  const auto& symbols = session_->slotSymbols();
+  ASSERT_TRUE(symbols.directory());
+  ASSERT_TRUE(runUntil([&] { return symbols.artRevision() == 1; }, std::chrono::seconds(10))) << "no picture was taken";
+  const auto icon = std::filesystem::path(*symbols.directory()) / "icons" / kGame / "thor" / "eye.png";
+  std::ifstream file(icon, std::ios::binary);
+  ASSERT_TRUE(file) << icon;
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+}  // namespace
+}  // namespace jix::test
