@@ -13,8 +13,6 @@ int RoomScoutPanelModel::columns(double width) {
   return 1;
 }
 
-bool RoomScoutPanelModel::boundsInRow(double width) { return width >= 3 * kBoundFieldWidth + 2 * kBoundSpacing; }
-
 std::string_view RoomScoutPanelModel::pauseCommand(std::string_view scanState) {
   return scanState == "paused" ? "resume" : "pause";
 }

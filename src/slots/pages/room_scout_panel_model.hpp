@@ -79,12 +79,9 @@ struct RoomScoutPanelModel {
   static constexpr double kTwoColumnWidth = 580;
   static constexpr double kThreeColumnWidth = 900;
   static constexpr double kBoundFieldWidth = 145;
-  static constexpr double kBoundSpacing = 12;
 
   // The room grid's columns at the panel's width W: 3 from 900 points, 2 from 580, else 1.
   [[nodiscard]] static int columns(double width);
-  // Whether the three bound fields fit side by side in `width`; otherwise they stack.
-  [[nodiscard]] static bool boundsInRow(double width);
   // The command text of each scan button, read from the scan state when it is pressed.
   [[nodiscard]] static std::string_view pauseCommand(std::string_view scanState);
   [[nodiscard]] static std::string_view refreshCommand(std::string_view scanState);

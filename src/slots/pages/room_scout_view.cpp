@@ -119,6 +119,11 @@ RoomScoutView::RoomScoutView(RoomScoutStore& store, platform::Scheduler& schedul
     entry.set_placeholder_text("—");
     entry.add_css_class("jix-room-field");
     entry.set_size_request(-1, 40);
+    // A bound is a few digits: without this an entry asks for room for about twenty characters,
+    // and the three would leave their row long before their 145-point columns have to. The
+    // entry still fills its column.
+    entry.set_width_chars(4);
+    entry.set_max_width_chars(4);
     gtk::setAccessibleLabel(entry, RoomScoutPanelState::kBoundLabels[index]);
     entry.signal_changed().connect([this, index] {
       if (rendering_) return;
@@ -177,11 +182,10 @@ void RoomScoutView::renderNow() {
 
 void RoomScoutView::size_allocate_vfunc(int width, int height, int baseline) {
   Gtk::ScrolledWindow::size_allocate_vfunc(width, height, baseline);
-  // The grid's columns and the fields' arrangement follow the measured width; a redraw follows
-  // only when one of them would change.
+  // The grid's columns follow the width; a redraw follows only when their number would change.
+  // The bound fields find their arrangement themselves, in the allocation.
   if (width <= 0 || width == width_) return;
-  const bool relayout = width_ < 0 || RoomScoutPanelModel::columns(width) != RoomScoutPanelModel::columns(width_) ||
-                        RoomScoutPanelModel::boundsInRow(width) != RoomScoutPanelModel::boundsInRow(width_);
+  const bool relayout = width_ < 0 || RoomScoutPanelModel::columns(width) != RoomScoutPanelModel::columns(width_);
   width_ = width;
   if (relayout) redraw_.request();
 }
@@ -231,9 +235,6 @@ void RoomScoutView::render() {
       boundEntries_[index].set_text(gtk::toUstring(state.bounds[index]));
     }
   }
-  const bool inRow = RoomScoutPanelModel::boundsInRow(width);
-  bounds_.set_orientation(inRow ? Gtk::Orientation::HORIZONTAL : Gtk::Orientation::VERTICAL);
-  bounds_.set_spacing(inRow ? 12 : 10);
   empty_.set_visible(state.cards.empty());
   empty_.set_text(gtk::toUstring(state.emptyText));
   renderCards(state, RoomScoutPanelModel::columns(width));

@@ -14,6 +14,7 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/togglebutton.h>
 
+#include "gtk/jix_first_fitting_arrangement.hpp"
 #include "platform/coalesced_redraw.hpp"
 #include "platform/observable.hpp"
 #include "slots/pages/room_scout_panel_model.hpp"
@@ -40,6 +41,8 @@ class RoomScoutView : public Gtk::ScrolledWindow {
   // Makes the next batch of cards, as scrolling to the end of the list does.
   void showMoreCards();
   [[nodiscard]] std::size_t builtCards() const;
+  // Whether the last allocation left room for the three bound fields in one row.
+  [[nodiscard]] bool boundsInRow() const { return bounds_.chosen() == 0; }
 
  protected:
   void size_allocate_vfunc(int width, int height, int baseline) override;
@@ -72,7 +75,8 @@ class RoomScoutView : public Gtk::ScrolledWindow {
   Gtk::Box sortRow_{Gtk::Orientation::HORIZONTAL, 8};
   Gtk::DropDown sort_;
   Gtk::Label matchCount_;
-  Gtk::Box bounds_{Gtk::Orientation::HORIZONTAL, 12};
+  // The three bound fields: in a row when all three fit at their natural widths, else stacked.
+  JixFirstFittingArrangement bounds_{{{Gtk::Orientation::HORIZONTAL, 12}, {Gtk::Orientation::VERTICAL, 10}}};
   std::array<Gtk::Entry, 3> boundEntries_;
   Gtk::Grid grid_;
   Gtk::Label empty_;

@@ -9,10 +9,6 @@ namespace jix::slots {
 
 bool RsgGameRadarModel::compact(double width) { return width < kCompactWidth; }
 
-bool RsgGameRadarModel::buttonsSideBySide(double available, double firstMinimum, double secondMinimum) {
-  return firstMinimum + kButtonSpacing + secondMinimum <= available;
-}
-
 RsgThirtyDayInputs RsgGameRadarModel::inputs(const RsgRoundStore& rounds, const std::optional<std::string>& game) {
   RsgThirtyDayInputs inputs;
   inputs.game = game;

@@ -51,15 +51,11 @@ struct RsgGameRadarModel {
 
   static constexpr double kCompactWidth = 600;
   static constexpr double kColumnMaxWidth = 760;
-  static constexpr double kButtonSpacing = 10;
 
   // Below 600 points the page is compact; 600 itself is not.
   [[nodiscard]] static bool compact(double width);
   // The content column's padding on each edge.
   [[nodiscard]] static double padding(bool compact) { return compact ? 16 : 22; }
-  // Whether the two bottom buttons stand side by side: the first arrangement whose measured
-  // minimum widths fit in `available` points wins, else they stack.
-  [[nodiscard]] static bool buttonsSideBySide(double available, double firstMinimum, double secondMinimum);
 
   [[nodiscard]] static RsgThirtyDayInputs inputs(const RsgRoundStore& rounds, const std::optional<std::string>& game);
   [[nodiscard]] static RsgThirtyDaySummaryState summary(const RsgThirtyDayInputs& inputs);

@@ -131,24 +131,6 @@ void RsgGameRadarContent::setCompact(bool compact) {
   }
 }
 
-void RsgGameRadarContent::setButtonsSideBySide(bool sideBySide) {
-  if (sideBySide == sideBySide_) return;
-  sideBySide_ = sideBySide;
-  pair_.set_orientation(sideBySide ? Gtk::Orientation::HORIZONTAL : Gtk::Orientation::VERTICAL);
-}
-
-std::pair<int, int> RsgGameRadarContent::pairMinimumWidths() const {
-  int minimum = 0;
-  int natural = 0;
-  int baseline = 0;
-  // A button's natural width is what its label needs on one line; its minimum may be smaller
-  // when GTK lets the label shrink, which is not a fit.
-  history_.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, baseline, baseline);
-  const int first = natural;
-  returnGame_.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, baseline, baseline);
-  return {first, natural};
-}
-
 RsgGameRadarView::RsgGameRadarView(const RsgGameRadarInputs& inputs, RsgRoundStore& rounds,
                                    platform::Scheduler& scheduler)
     : content_(inputs, rounds, scheduler),
@@ -168,8 +150,9 @@ RsgGameRadarView::~RsgGameRadarView() { unset_child(); }
 
 void RsgGameRadarView::size_allocate_vfunc(int width, int height, int baseline) {
   Gtk::ScrolledWindow::size_allocate_vfunc(width, height, baseline);
-  // The form depends on the width alone; it is changed on the next turn, since changing it
-  // inside an allocation would ask GTK for another one in the middle of this one.
+  // The compact form depends on the width alone; it is changed on the next turn, since changing
+  // it inside an allocation would ask GTK for another one in the middle of this one. The bottom
+  // buttons find their arrangement themselves, in the allocation.
   if (width > 0 && width != width_) {
     width_ = width;
     relayout_.request();
@@ -184,12 +167,7 @@ void RsgGameRadarView::layoutNow() {
 void RsgGameRadarView::layout() {
   const int width = get_width();
   if (width <= 0) return;
-  const bool compact = RsgGameRadarModel::compact(width);
-  content_.setCompact(compact);
-  const double available =
-      std::min<double>(width, RsgGameRadarModel::kColumnMaxWidth) - 2 * RsgGameRadarModel::padding(compact);
-  const auto [first, second] = content_.pairMinimumWidths();
-  content_.setButtonsSideBySide(RsgGameRadarModel::buttonsSideBySide(available, first, second));
+  content_.setCompact(RsgGameRadarModel::compact(width));
 }
 
 }  // namespace jix::slots

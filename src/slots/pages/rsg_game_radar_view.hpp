@@ -8,6 +8,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include "gtk/jix_first_fitting_arrangement.hpp"
 #include "platform/coalesced_redraw.hpp"
 #include "slots/pages/rsg_room_unavailable_notice_view.hpp"
 #include "slots/pages/rsg_thirty_day_summary_view.hpp"
@@ -42,15 +43,12 @@ class RsgGameRadarContent : public Gtk::Box {
   RsgGameRadarContent(const RsgGameRadarInputs& inputs, RsgRoundStore& rounds, platform::Scheduler& scheduler);
 
   void setCompact(bool compact);
-  void setButtonsSideBySide(bool sideBySide);
-  // The narrowest the two bottom buttons can be, measured from their labels.
-  [[nodiscard]] std::pair<int, int> pairMinimumWidths() const;
   [[nodiscard]] bool compact() const { return compact_; }
-  [[nodiscard]] bool buttonsSideBySide() const { return sideBySide_; }
+  // Whether the last allocation left room for the two bottom buttons side by side.
+  [[nodiscard]] bool buttonsSideBySide() const { return pair_.chosen() == 0; }
 
  private:
   bool compact_ = false;
-  bool sideBySide_ = true;
   Gtk::Box heading_{Gtk::Orientation::HORIZONTAL, 12};
   Gtk::Box logoFrame_;
   JixGameLogoWidget logo_;
@@ -58,9 +56,11 @@ class RsgGameRadarContent : public Gtk::Box {
   RsgRoomUnavailableNotice notice_{false, {}};
   JixActionButton symbols_{{.tint = JixColourKey::gold, .prominent = true, .compact = false}};
   RsgThirtyDaySummary summary_;
-  Gtk::Box pair_{Gtk::Orientation::HORIZONTAL, 10};
   JixActionButton history_{{.tint = JixColourKey::accent, .prominent = false, .compact = true}};
   JixActionButton returnGame_{{.tint = JixColourKey::accent, .prominent = false, .compact = true}};
+  // The round records and back-to-game buttons: side by side when both fit at their natural
+  // widths, else stacked. Declared after the two, so that it lets them go before they go away.
+  JixFirstFittingArrangement pair_{{{Gtk::Orientation::HORIZONTAL, 10}, {Gtk::Orientation::VERTICAL, 10}}};
   JixActionButton seth_{{.tint = JixColourKey::accent, .prominent = false, .compact = true}};
 };
 

@@ -26,12 +26,6 @@ TEST(RoomScoutPanelModelRules, TheGridHasOneTwoOrThreeColumnsByWidth) {
   for (const auto& [width, columns] : rows) EXPECT_EQ(RoomScoutPanelModel::columns(width), columns) << width;
 }
 
-TEST(RoomScoutPanelModelRules, TheBoundFieldsStandInARowOnlyWhenThreeMinimumWidthsFit) {
-  // Three fields of at least 145 points with 12 points between them.
-  EXPECT_FALSE(RoomScoutPanelModel::boundsInRow(458));
-  EXPECT_TRUE(RoomScoutPanelModel::boundsInRow(459));
-}
-
 TEST(RoomScoutPanelModelRules, ScanButtonsSendTheCommandOfTheStateAtThePress) {
   struct Row {
     const char* state;

@@ -140,6 +140,39 @@ TEST_F(RoomScoutViewTest, ACandidateIsChosenConfirmedAndTheFieldsEditTheBounds) 
   shoot("invalid-bounds");
 }
 
+// The bound fields stand in a row exactly when their measured natural widths and the spacing fit,
+// not at a width guessed from their 145-point minimum; each field exists once, in either form.
+TEST_F(RoomScoutViewTest, TheBoundFieldsStandInARowOnlyWhenTheirMeasuredWidthsFit) {
+  showAt(900);
+  Gtk::Widget* fields = find("room-return-min")->get_parent()->get_parent();
+  ASSERT_NE(fields, nullptr);
+  // What the panel's width gives the fields' container: the same at every width of this short list.
+  const int inset = view_->get_width() - fields->get_width();
+  int row = 2 * 12;
+  for (Gtk::Widget* column = fields->get_first_child(); column != nullptr; column = column->get_next_sibling()) {
+    int minimum = 0;
+    int natural = 0;
+    int ignored = 0;
+    column->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+    EXPECT_GE(minimum, 145);
+    row += natural;
+  }
+  // Each column asks for its 145 points; the entries in them are narrower.
+  EXPECT_EQ(row, 3 * 145 + 2 * 12);
+  for (const int width : {row + inset, row + inset - 1}) {
+    showAt(width);
+    const bool inRow = width == row + inset;
+    EXPECT_EQ(view_->boundsInRow(), inRow) << width;
+    double x = 0;
+    double y = 0;
+    // The last field's column, its label above its entry.
+    ASSERT_TRUE(find("room-volume-min")->get_parent()->translate_coordinates(*fields, 0, 0, x, y));
+    EXPECT_EQ(x > 0, inRow) << width;
+    EXPECT_EQ(y > 0, !inRow) << width;
+    shoot(inRow ? "bounds-row" : "bounds-stacked");
+  }
+}
+
 TEST_F(RoomScoutViewTest, AnRsgDisplayShowsOnlyTheHeaderAndOneLine) {
   ASSERT_EQ(takeThor(thorReading()), Verdict::accepted);
   showAt(700);

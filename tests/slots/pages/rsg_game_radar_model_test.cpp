@@ -41,11 +41,6 @@ TEST(RsgGameRadarLayout, ThePageIsCompactBelowSixHundredPoints) {
   EXPECT_EQ(RsgGameRadarModel::padding(false), 22);
 }
 
-TEST(RsgGameRadarLayout, TheBottomButtonsStandSideBySideOnlyWhenBothFitWithTheirSpacing) {
-  EXPECT_TRUE(RsgGameRadarModel::buttonsSideBySide(250, 120, 120));
-  EXPECT_FALSE(RsgGameRadarModel::buttonsSideBySide(249, 120, 120));
-}
-
 TEST_F(RsgThirtyDaySummaryTest, AReportWithoutAGameIsEmptyAndWaits) {
   RsgThirtyDayInputs empty;
   empty.activeGame = "PowerOfThor";

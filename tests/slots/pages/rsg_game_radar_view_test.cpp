@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
 #include <gtkmm/window.h>
 
 #include "app/browser_session_fixture.hpp"
@@ -115,6 +117,47 @@ TEST_F(RsgGameRadarViewTest, BelowSixHundredPointsThePageIsCompactAndWithoutSymb
   EXPECT_EQ(jix::test::labelText(find("thor-local-30day-status")), "等待遊戲連線");
   EXPECT_EQ(jix::test::labelText(find("thor-local-30day-note")), "從啟用紀錄後開始累積；尚無完整結算回合。");
   shoot("compact");
+}
+
+// The two bottom buttons stand side by side exactly when their measured natural widths and the
+// spacing fit the content column; below that they stack, each the full width, and each button
+// exists once under its name.
+TEST_F(RsgGameRadarViewTest, TheBottomButtonsStackWhenTheirMeasuredPairDoesNotFit) {
+  // Large text, as a user may set it, makes the pair wider than the narrowest page.
+  auto largeText = Gtk::CssProvider::create();
+  largeText->load_from_data("#rsg-radar-open-history label, #rsg-radar-return-game label { font-size: 30px; }");
+  const auto display = Gdk::Display::get_default();
+  Gtk::StyleContext::add_provider_for_display(display, largeText, GTK_STYLE_PROVIDER_PRIORITY_USER);
+  build(false);
+  showAt(599);
+  Gtk::Widget* history = find("rsg-radar-open-history");
+  Gtk::Widget* returnGame = find("rsg-radar-return-game");
+  ASSERT_NE(history, nullptr);
+  ASSERT_NE(returnGame, nullptr);
+  int pair = 10;
+  for (Gtk::Widget* button : {history, returnGame}) {
+    int minimum = 0;
+    int natural = 0;
+    int ignored = 0;
+    button->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+    pair += natural;
+  }
+  Gtk::Widget* row = find("rsg-radar-button-pair");
+  // The compact column's padding on both sides.
+  const int inset = view_->get_width() - row->get_width();
+  EXPECT_EQ(inset, 2 * 16);
+  for (const int width : {pair + inset, pair + inset - 1}) {
+    showAt(width);
+    const bool sideBySide = width == pair + inset;
+    EXPECT_EQ(view_->content().buttonsSideBySide(), sideBySide) << width;
+    for (Gtk::Widget* button : {history, returnGame}) {
+      graphene_rect_t bounds;
+      ASSERT_TRUE(gtk_widget_compute_bounds(button->gobj(), row->gobj(), &bounds));
+      EXPECT_EQ(graphene_rect_get_width(&bounds) == static_cast<float>(row->get_width()), !sideBySide) << width;
+    }
+    shoot(sideBySide ? "buttons-side-by-side" : "buttons-stacked");
+  }
+  Gtk::StyleContext::remove_provider_for_display(display, largeText);
 }
 
 }  // namespace
