@@ -56,6 +56,14 @@ Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes
   return *result;
 }
 
+JixFittedLabel& fittedLabel(std::string_view text, double minimumScale, const std::vector<std::string>& classes,
+                            std::string_view name) {
+  auto* result = Gtk::make_managed<JixFittedLabel>(minimumScale, text);
+  for (const auto& c : classes) result->label().add_css_class(c);
+  if (!name.empty()) result->label().set_name(std::string(name));
+  return *result;
+}
+
 Gtk::Image& symbol(std::string_view name, const std::vector<std::string>& classes) {
   auto* image = Gtk::make_managed<Gtk::Image>();
   gtk::setSymbol(*image, name);

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gtkmm/box.h>
@@ -74,7 +76,7 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   Gtk::Widget& switchPanel(const CloudRadarSwitchPanelState& state);
   Gtk::Widget& roomList(const CloudRadarRoomsState& state, int columnMinimum, std::optional<int> singleColumn);
   [[nodiscard]] std::optional<int> singleColumnWidth(double width, int columnMinimum) const;
-  Gtk::Widget& roomCard(const CloudRadarRoomCardState& card);
+  Gtk::Widget& roomCard(const CloudRadarRoomCardState& card, const std::map<std::string, double>& returnsBefore);
 
   Services services_;
   CloudRadarPageController controller_;
@@ -100,6 +102,8 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   std::optional<CloudRadarFiltersState> shownControls_;
   bool shownControlsCompact_ = false;
   std::optional<int> shownSingleColumn_;
+  // The return rate each room card showed last, by room number, for the count to the next.
+  std::map<std::string, double> shownReturns_;
 
   std::unique_ptr<CloudRadarCandidateSheet> sheet_;
 };

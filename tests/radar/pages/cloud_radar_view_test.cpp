@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gtk/jix_first_fitting_form.hpp"
 #include "gtk/jix_style.hpp"
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
@@ -27,6 +28,14 @@ namespace jix::radar {
 namespace {
 
 using Calls = std::vector<std::string>;
+
+// The first-fitting containers under `root`, in tree order.
+void collectForms(Gtk::Widget& root, std::vector<JixFirstFittingForm*>& forms) {
+  if (auto* form = dynamic_cast<JixFirstFittingForm*>(&root)) forms.push_back(form);
+  for (Gtk::Widget* child = root.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+    collectForms(*child, forms);
+  }
+}
 
 void iterateFor(int milliseconds) {
   auto context = Glib::MainContext::get_default();
@@ -255,6 +264,44 @@ TEST_F(CloudRadarViewTest, TheNarrowLayoutFoldsTheFiltersIntoAPanel) {
   shoot(*window_, "compact");
   view_->get_vadjustment()->set_value(view_->get_vadjustment()->get_upper());
   shoot(*window_, "compact-grid");
+}
+
+// A room's rate counts from the figure it showed to the new one, unless the user asked for less
+// motion.
+TEST_F(CloudRadarViewTest, ARoomsRateCountsToItsNewFigureUnlessMotionIsReduced) {
+  auto settings = Gtk::Settings::get_for_display(Gdk::Display::get_default());
+  for (const bool animations : {true, false}) {
+    settings->property_gtk_enable_animations() = animations;
+    inputs_ = test::readyInputs(1);
+    show();
+    ASSERT_EQ(text("cloud-return-1"), "95.00%");
+    inputs_.store.page->rooms[0].month = {1000, 1012.5};
+    changed_.emit();
+    scheduler_.advanceMs(0);
+    view_->renderNow();
+    EXPECT_EQ(text("cloud-return-1"), animations ? "95.00%" : "101.25%") << animations;
+    iterateFor(400);
+    EXPECT_EQ(text("cloud-return-1"), "101.25%") << animations;
+    TearDown();
+  }
+  settings->property_gtk_enable_animations() = true;
+}
+
+// A card shows the first arrangement of its figures that fits: the bet beside the rate on a wide
+// page, under it on a slim one.
+TEST_F(CloudRadarViewTest, ACardStacksItsFiguresOnlyWhenTheyDoNotFitSideBySide) {
+  for (const int width : {1100, 330}) {
+    inputs_ = test::readyInputs(1);
+    inputs_.store.page->rooms[0].month = {123456789.5, 117283950.0};
+    show(width, 1400);
+    ASSERT_NE(find("cloud-room-1"), nullptr);
+    std::vector<JixFirstFittingForm*> forms;
+    collectForms(*find("cloud-room-1"), forms);
+    ASSERT_EQ(forms.size(), 2U);
+    EXPECT_EQ(forms[0]->chosen(), 0U) << width;  // the choose button fits beside the number
+    EXPECT_EQ(forms[1]->chosen(), width > 600 ? 0U : 1U) << width;
+    TearDown();
+  }
 }
 
 // Texts the page did not write (room numbers, notices) are shown as they are, never as markup.
