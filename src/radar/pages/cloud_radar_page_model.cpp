@@ -215,6 +215,7 @@ CloudRadarSummaryState CloudRadarPageModel::summary(const CloudRadarStoreReading
   s.hasPage = true;
   if (page->total >= 1 && !store.filtersPending) {
     s.matched = platform::text::formatInt(page->matched);
+    s.matchedCount = page->matched;
     s.matchRest = "房符合 · 共 " + platform::text::formatInt(page->total) + " 房";
   }
   // An empty page or one of a first scan carries check times that no rule has examined: the

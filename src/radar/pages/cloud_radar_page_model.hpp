@@ -105,6 +105,7 @@ struct CloudRadarSummaryState {
   CloudRadarReadProgressState progress;
   bool hasPage = false;
   std::optional<std::string> matched;  // "%lld" of the page's matched count
+  std::int64_t matchedCount = 0;       // the same count, for the count from the figure shown before
   std::string matchRest;               // "房符合 · 共 N 房"
   std::optional<CloudRadarRecencyBadgeState> overview;
   std::optional<std::string> collectedRange;  // "各房間採集時間 a ～ b"

@@ -39,19 +39,25 @@ constexpr std::string_view kFieldTitles[] = {"返還率下限 %", "上限 %", "�
 constexpr CloudRadarFilterField kFields[] = {CloudRadarFilterField::minimum, CloudRadarFilterField::maximum,
                                              CloudRadarFilterField::volume};
 
-// Counts the shown rate from the figure shown before to the new one, frame by frame, unless the
+// Counts a shown figure from the value shown before to the new one, frame by frame, unless the
 // user asked for less motion or there is nothing to count between.
-void countReturn(JixFittedLabel& text, std::optional<double> from, std::optional<double> to) {
-  if (!from || !to || *from == *to || !gtk::animationsEnabled(text)) return;
-  text.setText(CloudRadarPageModel::rateText(*from));
+void countUp(Gtk::Widget& widget, std::optional<double> from, std::optional<double> to,
+             std::function<void(double)> show) {
+  if (!from || !to || *from == *to || !gtk::animationsEnabled(widget)) return;
+  show(*from);
   auto start = std::make_shared<gint64>(-1);
-  text.add_tick_callback([&text, from = *from, to = *to, start](const Glib::RefPtr<Gdk::FrameClock>& clock) {
-    const gint64 now = clock->get_frame_time();
-    if (*start < 0) *start = now;
-    const double elapsed = static_cast<double>(now - *start) / 1e6;
-    text.setText(CloudRadarPageModel::rateText(CloudRadarCountingNumber::at(from, to, elapsed)));
-    return elapsed < CloudRadarCountingNumber::kSeconds;
-  });
+  widget.add_tick_callback(
+      [from = *from, to = *to, start, show = std::move(show)](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+        const gint64 now = clock->get_frame_time();
+        if (*start < 0) *start = now;
+        const double elapsed = static_cast<double>(now - *start) / 1e6;
+        show(CloudRadarCountingNumber::at(from, to, elapsed));
+        return elapsed < CloudRadarCountingNumber::kSeconds;
+      });
+}
+
+void countReturn(JixFittedLabel& text, std::optional<double> from, std::optional<double> to) {
+  countUp(text, from, to, [&text](double value) { text.setText(CloudRadarPageModel::rateText(value)); });
 }
 
 }  // namespace
@@ -629,6 +635,10 @@ Gtk::Widget& CloudRadarView::summary(const CloudRadarSummaryState& state) {
       auto& match = row(8);
       match.set_name(std::string(CloudRadarSummaryState::kMatchId));
       auto& count = label(*state.matched, {"jix-radar-match", state.compact ? "compact" : "wide"}, false);
+      // The count of matching rooms counts from the one shown before, in whole rooms.
+      countUp(count, shownMatched_, static_cast<double>(state.matchedCount),
+              [&count](double value) { count.set_text(std::to_string(std::llround(value))); });
+      shownMatched_ = static_cast<double>(state.matchedCount);
       count.set_valign(Gtk::Align::BASELINE);
       match.append(count);
       auto& rest = label(state.matchRest, {state.compact ? "jix-radar-size-13" : "jix-radar-size-15",

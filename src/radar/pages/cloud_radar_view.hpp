@@ -104,6 +104,8 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   std::optional<int> shownSingleColumn_;
   // The return rate each room card showed last, by room number, for the count to the next.
   std::map<std::string, double> shownReturns_;
+  // The matching-room count the summary showed last.
+  std::optional<double> shownMatched_;
 
   std::unique_ptr<CloudRadarCandidateSheet> sheet_;
 };

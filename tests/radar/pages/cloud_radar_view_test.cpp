@@ -266,22 +266,26 @@ TEST_F(CloudRadarViewTest, TheNarrowLayoutFoldsTheFiltersIntoAPanel) {
   shoot(*window_, "compact-grid");
 }
 
-// A room's rate counts from the figure it showed to the new one, unless the user asked for less
-// motion.
-TEST_F(CloudRadarViewTest, ARoomsRateCountsToItsNewFigureUnlessMotionIsReduced) {
+// A room's rate and the count of matching rooms count from the figure shown to the new one,
+// unless the user asked for less motion.
+TEST_F(CloudRadarViewTest, FiguresCountToTheirNewValueUnlessMotionIsReduced) {
   auto settings = Gtk::Settings::get_for_display(Gdk::Display::get_default());
   for (const bool animations : {true, false}) {
     settings->property_gtk_enable_animations() = animations;
     inputs_ = test::readyInputs(1);
     show();
     ASSERT_EQ(text("cloud-return-1"), "95.00%");
+    ASSERT_EQ(texts("cloud-match-summary").at(0), "1");
     inputs_.store.page->rooms[0].month = {1000, 1012.5};
+    inputs_.store.page->matched = 40;
     changed_.emit();
     scheduler_.advanceMs(0);
     view_->renderNow();
     EXPECT_EQ(text("cloud-return-1"), animations ? "95.00%" : "101.25%") << animations;
+    EXPECT_EQ(texts("cloud-match-summary").at(0), animations ? "1" : "40") << animations;
     iterateFor(400);
     EXPECT_EQ(text("cloud-return-1"), "101.25%") << animations;
+    EXPECT_EQ(texts("cloud-match-summary").at(0), "40") << animations;
     TearDown();
   }
   settings->property_gtk_enable_animations() = true;
