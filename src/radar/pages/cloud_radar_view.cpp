@@ -383,7 +383,7 @@ Gtk::Widget& CloudRadarView::strip(const CloudRadarStripState& state) {
 
   // The strip shows the first of its two arrangements that fits: the button beside the texts, or
   // under them at full width. Each arrangement holds its own copy of the parts.
-  const auto makeInfo = [this, &state]() -> Gtk::Box& {
+  const auto makeInfo = [&state]() -> Gtk::Box& {
     auto& info = row(8);
     auto* dot = Gtk::make_managed<Gtk::DrawingArea>();
     dot->set_content_width(8);
@@ -434,24 +434,7 @@ Gtk::Widget& CloudRadarView::strip(const CloudRadarStripState& state) {
     gtk::setAccessibleLabel(button, state.buttonAccessibilityLabel);
     return button;
   };
-  auto* forms = Gtk::make_managed<JixFirstFittingForm>();
-  auto& beside = row(10);
-  auto& besideInfo = makeInfo();
-  besideInfo.set_hexpand(true);
-  besideInfo.set_margin_end(4);
-  beside.append(besideInfo);
-  auto& besideButton = makeButton();
-  besideButton.set_valign(Gtk::Align::CENTER);
-  beside.append(besideButton);
-  forms->addForm(beside);
-  auto& under = column(10);
-  under.append(makeInfo());
-  auto& underButton = makeButton();
-  underButton.set_hexpand(true);
-  under.append(underButton);
-  forms->addForm(under);
-  forms->set_hexpand(true);
-  inside->append(*forms);
+  inside->append(besideOrUnder(makeInfo, makeButton, {.besideSpacing = 10, .underSpacing = 10, .gap = 4}));
   return card;
 }
 
@@ -780,21 +763,7 @@ Gtk::Widget& CloudRadarView::roomCard(const CloudRadarRoomCardState& card,
     choose.set_sensitive(card.chooseEnabled);
     return choose;
   };
-  auto* header = Gtk::make_managed<JixFirstFittingForm>();
-  auto& headerRow = row(8);
-  auto& rowNumber = makeNumber();
-  rowNumber.set_hexpand(true);
-  headerRow.append(rowNumber);
-  headerRow.append(makeChoose());
-  header->addForm(headerRow);
-  auto& headerColumn = column(10);
-  headerColumn.append(makeNumber());
-  auto& wideChoose = makeChoose();
-  wideChoose.set_hexpand(true);
-  headerColumn.append(wideChoose);
-  header->addForm(headerColumn);
-  header->set_hexpand(true);
-  inside->append(*header);
+  inside->append(besideOrUnder(makeNumber, makeChoose, {.besideSpacing = 8, .underSpacing = 10}));
   inside->append(recencyBadge(card.recency));
 
   const std::optional<double> countFrom =
