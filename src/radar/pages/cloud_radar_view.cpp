@@ -13,6 +13,7 @@
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/image.h>
+#include <gtkmm/revealer.h>
 #include <gtkmm/root.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/stringlist.h>
@@ -280,7 +281,7 @@ void CloudRadarView::render() {
   applyFocus();
 }
 
-void CloudRadarView::arrangeControls(const CloudRadarFiltersState& filters, bool compact) {
+void CloudRadarView::arrangeControls(const CloudRadarFiltersState& filters, bool compact, bool opening) {
   for (Field& field : fields_) detach(field.box);
   for (auto& period : periods_) detach(period);
   detach(sort_);
@@ -318,7 +319,18 @@ void CloudRadarView::arrangeControls(const CloudRadarFiltersState& filters, bool
       rates.append(fields_[1].box);
       inside->append(rates);
       inside->append(fields_[2].box);
-      controlsSlot_.append(card);
+      // A panel the user has just opened slides in; one already open when the layout is rebuilt
+      // is simply there. The revealer keeps still when animations are off.
+      auto* reveal = Gtk::make_managed<Gtk::Revealer>();
+      reveal->set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
+      reveal->set_child(card);
+      if (opening) {
+        reveal->set_reveal_child(false);
+        reveal->signal_map().connect([reveal] { reveal->set_reveal_child(true); });
+      } else {
+        reveal->set_reveal_child(true);
+      }
+      controlsSlot_.append(*reveal);
     }
   } else {
     auto& line = row(8);
@@ -340,7 +352,8 @@ void CloudRadarView::renderControls(const CloudRadarRoomsState& rooms, bool comp
   const bool sameLayout =
       shownControls_ && shownControlsCompact_ == compact && shownControls_->expanded == filters.expanded &&
       shownControls_->showsClear == filters.showsClear && shownControls_->toggleTitle == filters.toggleTitle;
-  if (!sameLayout) arrangeControls(filters, compact);
+  const bool opening = shownControls_ && shownControlsCompact_ == compact && !shownControls_->expanded;
+  if (!sameLayout) arrangeControls(filters, compact, opening);
   shownControls_ = filters;
   shownControlsCompact_ = compact;
 

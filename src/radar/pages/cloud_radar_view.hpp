@@ -66,7 +66,8 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   void renderControls(const CloudRadarRoomsState& rooms, bool compact);
   void renderSheet();
   void applyFocus();
-  void arrangeControls(const CloudRadarFiltersState& filters, bool compact);
+  // `opening`: the filter panel was closed in this layout and the user opened it.
+  void arrangeControls(const CloudRadarFiltersState& filters, bool compact, bool opening);
 
   Gtk::Widget& strip(const CloudRadarStripState& state);
   Gtk::Widget& currentRoom(const CloudRadarCurrentRoomState& state);

@@ -258,6 +258,7 @@ TEST_F(CloudRadarViewTest, TheNarrowLayoutFoldsTheFiltersIntoAPanel) {
   click(find("cloud-filter-toggle"));
   settle();
   ASSERT_NE(find("cloud-return-max"), nullptr);
+  EXPECT_TRUE(find("cloud-return-max")->get_mapped());  // the panel has slid fully open
   click(find("cloud-filter-clear"));
   settle();
   EXPECT_EQ(inputs_.store.maximumReturn, "");
