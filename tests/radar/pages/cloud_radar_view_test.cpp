@@ -271,6 +271,12 @@ TEST_F(CloudRadarViewTest, TheNarrowLayoutFoldsTheFiltersIntoAPanel) {
 // unless the user asked for less motion.
 TEST_F(CloudRadarViewTest, FiguresCountToTheirNewValueUnlessMotionIsReduced) {
   auto settings = Gtk::Settings::get_for_display(Gdk::Display::get_default());
+  // The setting is the display's, shared by every later test: it is put back as it was found.
+  struct Restore {
+    Glib::RefPtr<Gtk::Settings> settings;
+    bool value;
+    ~Restore() { settings->property_gtk_enable_animations() = value; }
+  } restore{settings, settings->property_gtk_enable_animations().get_value()};
   for (const bool animations : {true, false}) {
     settings->property_gtk_enable_animations() = animations;
     inputs_ = test::readyInputs(1);
@@ -289,7 +295,6 @@ TEST_F(CloudRadarViewTest, FiguresCountToTheirNewValueUnlessMotionIsReduced) {
     EXPECT_EQ(texts("cloud-match-summary").at(0), "40") << animations;
     TearDown();
   }
-  settings->property_gtk_enable_animations() = true;
 }
 
 // A card shows the first arrangement of its figures that fits: the bet beside the rate on a wide
