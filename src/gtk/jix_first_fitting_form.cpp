@@ -5,7 +5,11 @@
 
 namespace jix {
 
-JixFirstFittingForm::JixFirstFittingForm() { set_overflow(Gtk::Overflow::HIDDEN); }
+JixFirstFittingForm::JixFirstFittingForm() {
+  set_overflow(Gtk::Overflow::HIDDEN);
+  // A managed container is disposed by GTK before its C++ side goes: the forms leave it then.
+  signal_destroy().connect([this] { clearForms(); });
+}
 
 JixFirstFittingForm::~JixFirstFittingForm() { clearForms(); }
 

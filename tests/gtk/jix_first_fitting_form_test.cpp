@@ -57,5 +57,36 @@ TEST(JixFirstFittingForm, ShowsTheFormThatFitsTheWidthItIsGiven) {
   }
 }
 
+// A managed container goes when its parent lets it go; its forms leave it while it is being
+// disposed, before it is finalized, as GTK asks of every container.
+TEST(JixFirstFittingForm, ReleasesItsFormsWhenItsParentDropsIt) {
+  struct Seen {
+    bool containerGone = false;
+    bool leftInTime = false;
+  } seen;
+  auto* form = Gtk::make_managed<Gtk::Label>("#1234");
+  g_object_ref(form->gobj());
+  {
+    Gtk::Box frame(Gtk::Orientation::HORIZONTAL, 0);
+    auto* forms = Gtk::make_managed<JixFirstFittingForm>();
+    forms->addForm(*form);
+    frame.append(*forms);
+    g_object_weak_ref(
+        G_OBJECT(forms->gobj()), [](gpointer data, GObject*) { static_cast<Seen*>(data)->containerGone = true; },
+        &seen);
+    g_signal_connect(form->gobj(), "notify::parent", G_CALLBACK(+[](GObject* label, GParamSpec*, gpointer data) {
+                       auto* s = static_cast<Seen*>(data);
+                       if (gtk_widget_get_parent(GTK_WIDGET(label)) == nullptr && !s->containerGone)
+                         s->leftInTime = true;
+                     }),
+                     &seen);
+    frame.remove(*forms);
+  }
+  EXPECT_TRUE(seen.containerGone);
+  EXPECT_TRUE(seen.leftInTime);
+  g_signal_handlers_disconnect_matched(form->gobj(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &seen);
+  g_object_unref(form->gobj());
+}
+
 }  // namespace
 }  // namespace jix

@@ -81,7 +81,7 @@ CloudRadarFiltersState filters(const CloudRadarStoreReading& store, const CloudR
 }
 
 std::optional<CloudRadarRoomsState> rooms(const CloudRadarPageInputs& inputs,
-                                          const CloudRadarPresentation& presentation, bool compact) {
+                                          const CloudRadarPresentation& presentation) {
   const auto& store = inputs.store;
   if (!store.hasRequestedRooms || !store.page || store.page->total < 1) return std::nullopt;
   const CloudRadarPage& page = *store.page;
@@ -94,7 +94,7 @@ std::optional<CloudRadarRoomsState> rooms(const CloudRadarPageInputs& inputs,
     return s;
   }
   s.showsEmpty = page.rooms.empty();
-  for (const CloudRadarRoom& room : page.rooms) s.cards.push_back(CloudRadarPageModel::roomCard(inputs, room, compact));
+  for (const CloudRadarRoom& room : page.rooms) s.cards.push_back(CloudRadarPageModel::roomCard(inputs, room));
   if (page.matched > kPageSize) {
     const std::int64_t current = store.offset / kPageSize + 1;
     const std::int64_t count = (page.matched + kPageSize - 1) / kPageSize;
@@ -118,6 +118,23 @@ std::string CloudRadarPageModel::rateText(std::optional<double> percent) {
   return platform::text::formatFixed(*percent, 2) + "%";
 }
 
+double CloudRadarCountingNumber::at(double from, double to, double elapsedSeconds) {
+  if (!(elapsedSeconds > 0)) return from;
+  if (elapsedSeconds >= kSeconds) return to;
+  // Find the curve parameter whose time coordinate is the elapsed share, then read its progress.
+  const double share = elapsedSeconds / kSeconds;
+  const auto time = [](double t) { return 3 * (1 - t) * t * t * 0.58 + t * t * t; };
+  double low = 0;
+  double high = 1;
+  for (int step = 0; step < 40; ++step) {
+    const double middle = (low + high) / 2;
+    (time(middle) < share ? low : high) = middle;
+  }
+  const double t = (low + high) / 2;
+  const double progress = 3 * (1 - t) * t * t + t * t * t;
+  return from + (to - from) * progress;
+}
+
 int CloudRadarPageModel::activeFilterCount(const CloudRadarStoreReading& store) {
   return static_cast<int>(!store.minimumReturn.empty()) + static_cast<int>(!store.maximumReturn.empty()) +
          static_cast<int>(!store.minimumVolume.empty());
@@ -134,7 +151,6 @@ CloudRadarStripState CloudRadarPageModel::strip(const CloudRadarPageInputs& inpu
   const auto& companion = inputs.companion;
   CloudRadarStripState s;
   s.margin = compact ? 10 : 14;
-  s.stacked = compact;
   const auto& titles = CloudRadarStore::titles();
   if (!browser.currentGame) {
     s.dot = browser.websiteOpen ? RadarTone::blue : RadarTone::grey;
@@ -199,6 +215,7 @@ CloudRadarSummaryState CloudRadarPageModel::summary(const CloudRadarStoreReading
   s.hasPage = true;
   if (page->total >= 1 && !store.filtersPending) {
     s.matched = platform::text::formatInt(page->matched);
+    s.matchedCount = page->matched;
     s.matchRest = "房符合 · 共 " + platform::text::formatInt(page->total) + " 房";
   }
   // An empty page or one of a first scan carries check times that no rule has examined: the
@@ -215,14 +232,12 @@ CloudRadarSummaryState CloudRadarPageModel::summary(const CloudRadarStoreReading
   return s;
 }
 
-CloudRadarRoomCardState CloudRadarPageModel::roomCard(const CloudRadarPageInputs& inputs, const CloudRadarRoom& room,
-                                                      bool compact) {
+CloudRadarRoomCardState CloudRadarPageModel::roomCard(const CloudRadarPageInputs& inputs, const CloudRadarRoom& room) {
   const auto& store = inputs.store;
   const bool today = store.period == "today";
   CloudRadarRoomCardState s;
   s.number = room.number;
   s.id = "cloud-room-" + room.number;
-  s.stacked = compact;
   s.highlighted = store.selected == room.number || store.confirmed == room.number;
   s.explanation = explanation(store, room);
   s.chooseEnabled = s.explanation.eligible && !inputs.roomSwitch.busy && inputs.roomSwitch.phase != Phase::uncertain;
@@ -280,7 +295,7 @@ CloudRadarPageState CloudRadarPageModel::state(const CloudRadarPageInputs& input
   }
   s.summary = summary(store, compact);
   s.switchPanel = switchPanel(inputs);
-  s.rooms = rooms(inputs, presentation, compact);
+  s.rooms = rooms(inputs, presentation);
   return s;
 }
 

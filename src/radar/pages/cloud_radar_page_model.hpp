@@ -32,8 +32,6 @@ struct CloudRadarStripState {
   std::string buttonTitle;
   std::string buttonAccessibilityLabel;
   int margin = 14;
-  // The narrow page has no room for the button beside the texts: it goes below them, full width.
-  bool stacked = false;
   friend bool operator==(const CloudRadarStripState&, const CloudRadarStripState&) = default;
 };
 
@@ -107,10 +105,22 @@ struct CloudRadarSummaryState {
   CloudRadarReadProgressState progress;
   bool hasPage = false;
   std::optional<std::string> matched;  // "%lld" of the page's matched count
+  std::int64_t matchedCount = 0;       // the same count, for the count from the figure shown before
   std::string matchRest;               // "房符合 · 共 N 房"
   std::optional<CloudRadarRecencyBadgeState> overview;
   std::optional<std::string> collectedRange;  // "各房間採集時間 a ～ b"
   friend bool operator==(const CloudRadarSummaryState&, const CloudRadarSummaryState&) = default;
+};
+
+// A room's return rate counts from the figure shown before to the new one, easing out over a
+// quarter of a second.
+struct CloudRadarCountingNumber {
+  static constexpr double kSeconds = 0.25;
+
+  // The value shown `elapsedSeconds` after the change from `from` to `to`: `from` at the start,
+  // `to` from the end on, and in between the platform's ease-out curve (cubic Bézier 0, 0, 0.58, 1),
+  // which moves fast first and settles gently.
+  [[nodiscard]] static double at(double from, double to, double elapsedSeconds);
 };
 
 struct CloudRadarRoomCardState {
@@ -122,9 +132,6 @@ struct CloudRadarRoomCardState {
 
   std::string number;
   std::string id;  // "cloud-room-" + number
-  // The narrow grid's columns are too slim for figures side by side: the choose button goes under
-  // the number, and the bet volume under the rate.
-  bool stacked = false;
   bool highlighted = false;
   bool chooseEnabled = false;
   JixColourKey chooseTint = JixColourKey::accent;
@@ -250,8 +257,7 @@ struct CloudRadarPageModel {
 
   [[nodiscard]] static CloudRadarStripState strip(const CloudRadarPageInputs& inputs, bool compact);
   [[nodiscard]] static CloudRadarSummaryState summary(const CloudRadarStoreReading& store, bool compact);
-  [[nodiscard]] static CloudRadarRoomCardState roomCard(const CloudRadarPageInputs& inputs, const CloudRadarRoom& room,
-                                                        bool compact = false);
+  [[nodiscard]] static CloudRadarRoomCardState roomCard(const CloudRadarPageInputs& inputs, const CloudRadarRoom& room);
 };
 
 }  // namespace jix::radar

@@ -56,6 +56,37 @@ Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes
   return *result;
 }
 
+JixFittedLabel& fittedLabel(std::string_view text, double minimumScale, const std::vector<std::string>& classes,
+                            std::string_view name) {
+  auto* result = Gtk::make_managed<JixFittedLabel>(minimumScale, text);
+  for (const auto& c : classes) result->label().add_css_class(c);
+  if (!name.empty()) result->label().set_name(std::string(name));
+  return *result;
+}
+
+JixFirstFittingForm& besideOrUnder(const std::function<Gtk::Widget&()>& lead,
+                                   const std::function<Gtk::Widget&()>& trail, BesideOrUnderSpacing spacing) {
+  auto* forms = Gtk::make_managed<JixFirstFittingForm>();
+  auto& beside = row(spacing.besideSpacing);
+  Gtk::Widget& besideLead = lead();
+  besideLead.set_hexpand(true);
+  besideLead.set_margin_end(spacing.gap);
+  beside.append(besideLead);
+  Gtk::Widget& besideTrail = trail();
+  besideTrail.set_hexpand(false);
+  besideTrail.set_valign(Gtk::Align::CENTER);
+  beside.append(besideTrail);
+  forms->addForm(beside);
+  auto& under = column(spacing.underSpacing);
+  under.append(lead());
+  Gtk::Widget& underTrail = trail();
+  underTrail.set_hexpand(true);
+  under.append(underTrail);
+  forms->addForm(under);
+  forms->set_hexpand(true);
+  return *forms;
+}
+
 Gtk::Image& symbol(std::string_view name, const std::vector<std::string>& classes) {
   auto* image = Gtk::make_managed<Gtk::Image>();
   gtk::setSymbol(*image, name);

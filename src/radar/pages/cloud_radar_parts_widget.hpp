@@ -12,6 +12,8 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
+#include "gtk/jix_first_fitting_form.hpp"
+#include "gtk/jix_fitted_label.hpp"
 #include "radar/pages/cloud_radar_status_model.hpp"
 #include "radar/pages/jix_room_explanation.hpp"
 #include "workspace/look/jix_button_styles_widget.hpp"
@@ -28,6 +30,19 @@ void paintTone(const Cairo::RefPtr<Cairo::Context>& cairo, RadarTone tone);
 // A left-aligned label. Page texts (room numbers, notices, headlines) are plain text: a label
 // never parses markup.
 Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes = {}, bool wrap = true);
+// One line that shrinks to `minimumScale` of its size before it ends in an ellipsis. The style
+// classes and the name (an accessibility id, when not empty) go on the label that shows the text.
+JixFittedLabel& fittedLabel(std::string_view text, double minimumScale, const std::vector<std::string>& classes = {},
+                            std::string_view name = {});
+struct BesideOrUnderSpacing {
+  int besideSpacing = 8;
+  int underSpacing = 10;
+  int gap = 0;  // the least room between the two when side by side
+};
+// The first of two arrangements that fits the width: `lead` with `trail` beside it at its natural
+// width, or `trail` under `lead` at the full width. Each arrangement gets its own copy of both.
+JixFirstFittingForm& besideOrUnder(const std::function<Gtk::Widget&()>& lead,
+                                   const std::function<Gtk::Widget&()>& trail, BesideOrUnderSpacing spacing);
 // A platform symbol, hidden from assistive technology.
 Gtk::Image& symbol(std::string_view name, const std::vector<std::string>& classes = {});
 // A label with a leading symbol.

@@ -1,18 +1,24 @@
 #include "radar/pages/cloud_radar_view.hpp"
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include <gdkmm/frameclock.h>
 #include <glib.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/image.h>
+#include <gtkmm/revealer.h>
 #include <gtkmm/root.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/stringlist.h>
 
+#include "gtk/jix_first_fitting_form.hpp"
 #include "gtk/widget_support.hpp"
 #include "radar/pages/cloud_radar_parts_widget.hpp"
 #include "workspace/jix_game_logo_widget.hpp"
@@ -33,6 +39,27 @@ constexpr std::string_view kFieldIds[] = {"cloud-return-min", "cloud-return-max"
 constexpr std::string_view kFieldTitles[] = {"返還率下限 %", "上限 %", "最低投注量"};
 constexpr CloudRadarFilterField kFields[] = {CloudRadarFilterField::minimum, CloudRadarFilterField::maximum,
                                              CloudRadarFilterField::volume};
+
+// Counts a shown figure from the value shown before to the new one, frame by frame, unless the
+// user asked for less motion or there is nothing to count between.
+void countUp(Gtk::Widget& widget, std::optional<double> from, std::optional<double> to,
+             std::function<void(double)> show) {
+  if (!from || !to || *from == *to || !gtk::animationsEnabled(widget)) return;
+  show(*from);
+  auto start = std::make_shared<gint64>(-1);
+  widget.add_tick_callback(
+      [from = *from, to = *to, start, show = std::move(show)](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+        const gint64 now = clock->get_frame_time();
+        if (*start < 0) *start = now;
+        const double elapsed = static_cast<double>(now - *start) / 1e6;
+        show(CloudRadarCountingNumber::at(from, to, elapsed));
+        return elapsed < CloudRadarCountingNumber::kSeconds;
+      });
+}
+
+void countReturn(JixFittedLabel& text, std::optional<double> from, std::optional<double> to) {
+  countUp(text, from, to, [&text](double value) { text.setText(CloudRadarPageModel::rateText(value)); });
+}
 
 }  // namespace
 
@@ -74,6 +101,7 @@ CloudRadarView::CloudRadarView(Services services, CloudRadarPageController::Acti
   sort_.set_model(Gtk::StringList::create(sortLabels));
   sort_.set_name(std::string(CloudRadarFiltersState::kSortId));
   sort_.set_size_request(-1, 44);
+  sort_.add_css_class("jix-radar-large");
   gtk::setAccessibleLabel(sort_, "排序");
   sort_.property_selected().signal_changed().connect([this] {
     const guint index = sort_.get_selected();
@@ -253,7 +281,7 @@ void CloudRadarView::render() {
   applyFocus();
 }
 
-void CloudRadarView::arrangeControls(const CloudRadarFiltersState& filters, bool compact) {
+void CloudRadarView::arrangeControls(const CloudRadarFiltersState& filters, bool compact, bool opening) {
   for (Field& field : fields_) detach(field.box);
   for (auto& period : periods_) detach(period);
   detach(sort_);
@@ -291,7 +319,18 @@ void CloudRadarView::arrangeControls(const CloudRadarFiltersState& filters, bool
       rates.append(fields_[1].box);
       inside->append(rates);
       inside->append(fields_[2].box);
-      controlsSlot_.append(card);
+      // A panel the user has just opened slides in; one already open when the layout is rebuilt
+      // is simply there. The revealer keeps still when animations are off.
+      auto* reveal = Gtk::make_managed<Gtk::Revealer>();
+      reveal->set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
+      reveal->set_child(card);
+      if (opening) {
+        reveal->set_reveal_child(false);
+        reveal->signal_map().connect([reveal] { reveal->set_reveal_child(true); });
+      } else {
+        reveal->set_reveal_child(true);
+      }
+      controlsSlot_.append(*reveal);
     }
   } else {
     auto& line = row(8);
@@ -313,7 +352,8 @@ void CloudRadarView::renderControls(const CloudRadarRoomsState& rooms, bool comp
   const bool sameLayout =
       shownControls_ && shownControlsCompact_ == compact && shownControls_->expanded == filters.expanded &&
       shownControls_->showsClear == filters.showsClear && shownControls_->toggleTitle == filters.toggleTitle;
-  if (!sameLayout) arrangeControls(filters, compact);
+  const bool opening = shownControls_ && shownControlsCompact_ == compact && !shownControls_->expanded;
+  if (!sameLayout) arrangeControls(filters, compact, opening);
   shownControls_ = filters;
   shownControlsCompact_ = compact;
 
@@ -354,51 +394,60 @@ Gtk::Widget& CloudRadarView::strip(const CloudRadarStripState& state) {
   auto& card = panel(JixColourKey::blue, false, state.margin, 10, inside);
   card.set_name(std::string(CloudRadarStripState::kId));
 
-  auto& info = row(8);
-  auto* dot = Gtk::make_managed<Gtk::DrawingArea>();
-  dot->set_content_width(8);
-  dot->set_content_height(8);
-  dot->set_valign(Gtk::Align::CENTER);
-  gtk::hideFromAccessibility(*dot);
-  dot->set_draw_func([tone = state.dot](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int height) {
-    paintTone(cairo, tone);
-    cairo->arc(width / 2.0, height / 2.0, std::min(width, height) / 2.0, 0, 2 * M_PI);
-    cairo->fill();
-  });
-  info.append(*dot);
-  if (state.logoGame) {
-    auto* logo = Gtk::make_managed<JixGameLogoWidget>();
-    logo->setHeight(26);
-    logo->set_size_request(42, 26);
-    logo->render({.game = state.logoGame});
-    logo->set_hexpand(false);
-    logo->set_halign(Gtk::Align::START);
-    logo->set_valign(Gtk::Align::CENTER);
-    info.append(*logo);
-  }
-  auto& texts = column(2);
-  texts.set_hexpand(true);
-  texts.set_valign(Gtk::Align::CENTER);
-  texts.append(label(state.title, {"jix-radar-size-14", "bold"}, false));
-  if (state.second) {
-    auto& second = label(state.second->text, {"jix-radar-size-12", toneClass(state.second->tone)}, false);
-    second.set_ellipsize(Pango::EllipsizeMode::END);
-    if (!state.second->id.empty()) second.set_name(state.second->id);
-    texts.append(second);
-  }
-  info.append(texts);
-  gtk::setAccessibleLabel(info, state.second ? state.title + " " + state.second->text : state.title);
-
-  auto& button = actionButton(state.buttonTitle, "arrow.up.right", {.prominent = true, .compact = true},
-                              [this] { controller_.openGame(); });
-  gtk::setAccessibleLabel(button, state.buttonAccessibilityLabel);
-  auto& line =
-      *Gtk::make_managed<Gtk::Box>(state.stacked ? Gtk::Orientation::VERTICAL : Gtk::Orientation::HORIZONTAL, 10);
-  info.set_hexpand(true);
-  line.append(info);
-  if (!state.stacked) button.set_valign(Gtk::Align::CENTER);
-  line.append(button);
-  inside->append(line);
+  // The strip shows the first of its two arrangements that fits: the button beside the texts, or
+  // under them at full width. Each arrangement holds its own copy of the parts.
+  const auto makeInfo = [&state]() -> Gtk::Box& {
+    auto& info = row(8);
+    auto* dot = Gtk::make_managed<Gtk::DrawingArea>();
+    dot->set_content_width(8);
+    dot->set_content_height(8);
+    dot->set_valign(Gtk::Align::CENTER);
+    gtk::hideFromAccessibility(*dot);
+    dot->set_draw_func([tone = state.dot](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int height) {
+      paintTone(cairo, tone);
+      cairo->arc(width / 2.0, height / 2.0, std::min(width, height) / 2.0, 0, 2 * M_PI);
+      cairo->fill();
+    });
+    info.append(*dot);
+    if (state.logoGame) {
+      auto* logo = Gtk::make_managed<JixGameLogoWidget>();
+      logo->setHeight(26);
+      logo->set_size_request(42, 26);
+      logo->render({.game = state.logoGame});
+      logo->set_hexpand(false);
+      logo->set_halign(Gtk::Align::START);
+      logo->set_valign(Gtk::Align::CENTER);
+      info.append(*logo);
+    }
+    auto& texts = column(2);
+    texts.set_hexpand(true);
+    texts.set_valign(Gtk::Align::CENTER);
+    auto& title = label(state.title, {"jix-radar-size-14", "bold"}, false);
+    title.set_ellipsize(Pango::EllipsizeMode::END);
+    texts.append(title);
+    if (state.second) {
+      // The machine line shrinks to three quarters before it ends in an ellipsis; the hint of
+      // an unopened game keeps its size.
+      if (state.second->id.empty()) {
+        auto& second = label(state.second->text, {"jix-radar-size-12", toneClass(state.second->tone)}, false);
+        second.set_ellipsize(Pango::EllipsizeMode::END);
+        texts.append(second);
+      } else {
+        texts.append(fittedLabel(state.second->text, 0.75, {"jix-radar-size-12", toneClass(state.second->tone)},
+                                 state.second->id));
+      }
+    }
+    info.append(texts);
+    gtk::setAccessibleLabel(info, state.second ? state.title + " " + state.second->text : state.title);
+    return info;
+  };
+  const auto makeButton = [this, &state]() -> JixActionButton& {
+    auto& button = actionButton(state.buttonTitle, "arrow.up.right", {.prominent = true, .compact = true},
+                                [this] { controller_.openGame(); });
+    gtk::setAccessibleLabel(button, state.buttonAccessibilityLabel);
+    return button;
+  };
+  inside->append(besideOrUnder(makeInfo, makeButton, {.besideSpacing = 10, .underSpacing = 10, .gap = 4}));
   return card;
 }
 
@@ -428,7 +477,7 @@ Gtk::Widget& CloudRadarView::currentRoom(const CloudRadarCurrentRoomState& state
       auto& metric = column(4);
       metric.set_hexpand(true);
       metric.append(label(metricTitle, {"caption", "jix-secondary"}));
-      metric.append(label(value, {"jix-radar-metric"}, false));
+      metric.append(fittedLabel(value, 0.65, {"jix-radar-metric"}));
       metrics.append(metric);
     }
     inside->append(metrics);
@@ -449,9 +498,8 @@ Gtk::Widget& CloudRadarView::heading(const CloudRadarHeadingState& state) {
   auto& texts = column(5);
   texts.set_hexpand(true);
   texts.append(label(CloudRadarHeadingState::kKicker, {"jix-radar-kicker"}, false));
-  auto& title = label(state.title, {"jix-radar-title", "jix-radar-size-" + std::to_string(state.titleSize)}, false);
-  title.set_ellipsize(Pango::EllipsizeMode::END);
-  texts.append(title);
+  texts.append(
+      fittedLabel(state.title, 0.75, {"jix-radar-title", "jix-radar-size-" + std::to_string(state.titleSize)}));
   texts.append(label(state.subtitle, {"subheadline", "jix-secondary"}));
   line.append(texts);
   auto* emblem = Gtk::make_managed<JixEmblemWidget>();
@@ -463,9 +511,18 @@ Gtk::Widget& CloudRadarView::heading(const CloudRadarHeadingState& state) {
 
 Gtk::Widget& CloudRadarView::games(const std::vector<CloudRadarGameChoiceState>& games, bool compact) {
   auto& line = row(8);
-  line.set_name("cloud-game");
+  line.set_margin_top(2);
+  line.set_margin_bottom(2);
   line.set_halign(Gtk::Align::START);
-  line.set_hexpand(false);
+  // The cards keep their size and scroll sideways on a page too narrow for them, without a bar.
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_name("cloud-game");
+  scroller->set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
+  scroller->set_propagate_natural_width(true);
+  scroller->set_propagate_natural_height(true);
+  scroller->set_has_frame(false);
+  scroller->set_hexpand(true);
+  scroller->set_child(line);
   for (const auto& game : games) {
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->add_css_class("flat");
@@ -479,7 +536,7 @@ Gtk::Widget& CloudRadarView::games(const std::vector<CloudRadarGameChoiceState>&
     button->signal_clicked().connect([this, id = game.game] { controller_.selectGame(id); });
     line.append(*button);
   }
-  return line;
+  return *scroller;
 }
 
 Gtk::Widget& CloudRadarView::summary(const CloudRadarSummaryState& state) {
@@ -497,7 +554,9 @@ Gtk::Widget& CloudRadarView::summary(const CloudRadarSummaryState& state) {
   statusRow.append(*pulse);
   auto& status = label(banner.statusText, {"bold", banner.compact ? "jix-radar-size-15" : "jix-radar-size-16",
                                            toneClass(banner.statusTone)});
+  // At most two lines: a longer status ends in an ellipsis.
   status.set_lines(2);
+  status.set_ellipsize(Pango::EllipsizeMode::END);
   status.set_hexpand(true);
   statusRow.append(status);
   bannerBox.append(statusRow);
@@ -540,6 +599,7 @@ Gtk::Widget& CloudRadarView::summary(const CloudRadarSummaryState& state) {
     box.append(top);
     auto& track = bar(scan.fraction, scan.delayed, 7);
     gtk::setAccessibleLabel(track, scan.barLabel);
+    gtk::setAccessibleValue(track, scan.percentText);
     box.append(track);
     box.append(label(scan.counts, {small, "jix-secondary"}));
     box.append(label(scan.note, {small, toneClass(scan.noteTone)}));
@@ -557,8 +617,8 @@ Gtk::Widget& CloudRadarView::summary(const CloudRadarSummaryState& state) {
     auto& title = label(progress.complete->title, {body, "bold"});
     title.set_hexpand(true);
     top.append(title);
-    top.append(
-        label(progress.complete->percentText, {"jix-radar-percent", progress.compact ? "compact" : "wide"}, false));
+    top.append(label(progress.complete->percentText,
+                     {"jix-radar-percent", "jix-radar-percent-done", progress.compact ? "compact" : "wide"}, false));
     box.append(top);
     box.append(bar(1, false, 8));
     box.append(label(progress.complete->collected, {small, "jix-secondary"}));
@@ -571,6 +631,10 @@ Gtk::Widget& CloudRadarView::summary(const CloudRadarSummaryState& state) {
       auto& match = row(8);
       match.set_name(std::string(CloudRadarSummaryState::kMatchId));
       auto& count = label(*state.matched, {"jix-radar-match", state.compact ? "compact" : "wide"}, false);
+      // The count of matching rooms counts from the one shown before, in whole rooms.
+      countUp(count, shownMatched_, static_cast<double>(state.matchedCount),
+              [&count](double value) { count.set_text(std::to_string(std::llround(value))); });
+      shownMatched_ = static_cast<double>(state.matchedCount);
       count.set_valign(Gtk::Align::BASELINE);
       match.append(count);
       auto& rest = label(state.matchRest, {state.compact ? "jix-radar-size-13" : "jix-radar-size-15",
@@ -655,14 +719,18 @@ Gtk::Widget& CloudRadarView::roomList(const CloudRadarRoomsState& state, int col
     grid->set_max_children_per_line(1);
     grid->set_halign(Gtk::Align::CENTER);
   }
+  // A rate counts from the figure this room showed before.
+  const std::map<std::string, double> returnsBefore = std::exchange(shownReturns_, {});
   for (const auto& card : state.cards) {
-    auto& widget = roomCard(card);
+    auto& widget = roomCard(card, returnsBefore);
+    if (card.percent) shownReturns_[card.number] = *card.percent;
     widget.set_size_request(singleColumn.value_or(columnMinimum), -1);
     grid->insert(widget, -1);
   }
   box.append(*grid);
   if (state.pager) {
     auto& pager = row(8);
+    pager.add_css_class("jix-radar-pager");
     pager.set_size_request(-1, 44);
     auto* previous = Gtk::make_managed<Gtk::Button>("上一頁");
     previous->set_sensitive(state.pager->previousEnabled);
@@ -683,59 +751,76 @@ Gtk::Widget& CloudRadarView::roomList(const CloudRadarRoomsState& state, int col
   return box;
 }
 
-Gtk::Widget& CloudRadarView::roomCard(const CloudRadarRoomCardState& card) {
+Gtk::Widget& CloudRadarView::roomCard(const CloudRadarRoomCardState& card,
+                                      const std::map<std::string, double>& returnsBefore) {
   Gtk::Box* inside = nullptr;
   auto& panelWidget = panel(JixColourKey::gold, card.highlighted, 18, 12, inside);
   panelWidget.set_name(card.id);
 
-  auto& header = *Gtk::make_managed<Gtk::Box>(card.stacked ? Gtk::Orientation::VERTICAL : Gtk::Orientation::HORIZONTAL,
-                                              card.stacked ? 10 : 8);
-  auto& number = column(3);
-  number.append(label("機台", {"jix-radar-size-12", "jix-radar-medium", "jix-secondary"}, false));
-  auto& numberText = label("#" + card.number, {"jix-radar-number"}, false);
-  gtk::setAccessibleLabel(numberText, "機台 #" + card.number);
-  number.append(numberText);
-  number.set_hexpand(true);
-  header.append(number);
-  auto& choose = actionButton("換到這台", std::nullopt, {.tint = card.chooseTint, .prominent = true, .compact = true},
-                              [this, value = card.number] { controller_.choose(value); });
-  choose.set_name("cloud-choose-" + card.number);
-  choose.set_size_request(86, 44);
-  choose.set_valign(Gtk::Align::CENTER);
-  choose.set_hexpand(card.stacked);
-  choose.set_sensitive(card.chooseEnabled);
-  header.append(choose);
-  inside->append(header);
+  // The header and the figures each show the first of their arrangements that fits the card:
+  // side by side, or stacked. Each arrangement holds its own copy of the parts.
+  const auto makeNumber = [&card]() -> Gtk::Box& {
+    auto& number = column(3);
+    number.append(label("機台", {"jix-radar-size-12", "jix-radar-medium", "jix-secondary"}, false));
+    auto& numberText = label("#" + card.number, {"jix-radar-number"}, false);
+    gtk::setAccessibleLabel(numberText, "機台 #" + card.number);
+    number.append(numberText);
+    return number;
+  };
+  const auto makeChoose = [this, &card]() -> JixActionButton& {
+    auto& choose = actionButton("換到這台", std::nullopt, {.tint = card.chooseTint, .prominent = true, .compact = true},
+                                [this, value = card.number] { controller_.choose(value); });
+    choose.set_name("cloud-choose-" + card.number);
+    choose.set_size_request(86, 44);
+    choose.set_valign(Gtk::Align::CENTER);
+    choose.set_sensitive(card.chooseEnabled);
+    return choose;
+  };
+  inside->append(besideOrUnder(makeNumber, makeChoose, {.besideSpacing = 8, .underSpacing = 10}));
   inside->append(recencyBadge(card.recency));
 
-  auto& figures = *Gtk::make_managed<Gtk::Box>(card.stacked ? Gtk::Orientation::VERTICAL : Gtk::Orientation::HORIZONTAL,
-                                               card.stacked ? 8 : 12);
-  auto& rate = column(4);
-  auto& rateText = label(card.returnText, {"jix-radar-return"}, false);
-  rateText.set_name("cloud-return-" + card.number);
-  rate.append(rateText);
-  rate.append(label(card.returnCaption, {"caption", "jix-secondary"}));
-  rate.set_hexpand(true);
-  figures.append(rate);
+  const std::optional<double> countFrom =
+      returnsBefore.contains(card.number) ? std::optional<double>(returnsBefore.at(card.number)) : std::nullopt;
+  const auto makeReturn = [&card, countFrom]() -> Gtk::Box& {
+    auto& rate = column(4);
+    auto& rateText = fittedLabel(card.returnText, 0.7, {"jix-radar-return"}, "cloud-return-" + card.number);
+    countReturn(rateText, countFrom, card.percent);
+    rate.append(rateText);
+    rate.append(label(card.returnCaption, {"caption", "jix-secondary"}));
+    return rate;
+  };
+  const auto makeBet = [&card]() -> JixFittedLabel& {
+    return fittedLabel(card.betText, 0.7, {"jix-radar-bet"}, "cloud-bet-" + card.number);
+  };
+  auto* figures = Gtk::make_managed<JixFirstFittingForm>();
+  auto& figuresRow = row(12);
+  auto& rowReturn = makeReturn();
+  rowReturn.set_hexpand(true);
+  figuresRow.append(rowReturn);
+  auto& betColumn = column(5);
+  betColumn.set_valign(Gtk::Align::END);
   auto& betTitle = label("投注量", {"caption", "jix-secondary"}, false);
-  auto& betText = label(card.betText, {"jix-radar-bet"}, false);
-  betText.set_name("cloud-bet-" + card.number);
-  if (card.stacked) {
-    auto& bet = row(8);
-    betTitle.set_hexpand(true);
-    bet.append(betTitle);
-    bet.append(betText);
-    figures.append(bet);
-  } else {
-    auto& bet = column(5);
-    bet.set_valign(Gtk::Align::END);
-    betTitle.set_xalign(1);
-    betText.set_xalign(1);
-    bet.append(betTitle);
-    bet.append(betText);
-    figures.append(bet);
-  }
-  inside->append(figures);
+  betTitle.set_xalign(1);
+  betColumn.append(betTitle);
+  auto& rowBet = makeBet();
+  rowBet.label().set_xalign(1);
+  betColumn.append(rowBet);
+  figuresRow.append(betColumn);
+  figures->addForm(figuresRow);
+  auto& figuresColumn = column(12);
+  figuresColumn.append(makeReturn());
+  auto& betLine = row(8);
+  auto& lineTitle = label("投注量", {"caption", "jix-secondary"}, false);
+  lineTitle.set_hexpand(true);
+  lineTitle.set_valign(Gtk::Align::BASELINE);
+  betLine.append(lineTitle);
+  auto& lineBet = makeBet();
+  lineBet.set_valign(Gtk::Align::BASELINE);
+  betLine.append(lineBet);
+  figuresColumn.append(betLine);
+  figures->addForm(figuresColumn);
+  figures->set_hexpand(true);
+  inside->append(*figures);
 
   auto& other = row(8);
   other.add_css_class("jix-radar-comparison");
@@ -743,8 +828,12 @@ Gtk::Widget& CloudRadarView::roomCard(const CloudRadarRoomCardState& card) {
   auto& otherTitle = label(card.otherTitle, {"jix-radar-size-13", "jix-radar-medium", "jix-secondary"}, false);
   otherTitle.set_hexpand(true);
   other.append(otherTitle);
-  other.append(
-      label(card.otherText, {"jix-radar-other", card.otherMissing ? "jix-secondary" : "jix-tint-primary"}, false));
+  auto& otherText =
+      fittedLabel(card.otherText, 0.7, {"jix-radar-other", card.otherMissing ? "jix-secondary" : "jix-tint-primary"});
+  otherText.set_margin_start(4);
+  otherText.set_valign(Gtk::Align::BASELINE);
+  otherTitle.set_valign(Gtk::Align::BASELINE);
+  other.append(otherText);
   gtk::setAccessibleLabel(other, card.otherTitle + " " + card.otherText);
   inside->append(other);
 

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gtkmm/box.h>
@@ -64,7 +66,8 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   void renderControls(const CloudRadarRoomsState& rooms, bool compact);
   void renderSheet();
   void applyFocus();
-  void arrangeControls(const CloudRadarFiltersState& filters, bool compact);
+  // `opening`: the filter panel was closed in this layout and the user opened it.
+  void arrangeControls(const CloudRadarFiltersState& filters, bool compact, bool opening);
 
   Gtk::Widget& strip(const CloudRadarStripState& state);
   Gtk::Widget& currentRoom(const CloudRadarCurrentRoomState& state);
@@ -74,7 +77,7 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   Gtk::Widget& switchPanel(const CloudRadarSwitchPanelState& state);
   Gtk::Widget& roomList(const CloudRadarRoomsState& state, int columnMinimum, std::optional<int> singleColumn);
   [[nodiscard]] std::optional<int> singleColumnWidth(double width, int columnMinimum) const;
-  Gtk::Widget& roomCard(const CloudRadarRoomCardState& card);
+  Gtk::Widget& roomCard(const CloudRadarRoomCardState& card, const std::map<std::string, double>& returnsBefore);
 
   Services services_;
   CloudRadarPageController controller_;
@@ -100,6 +103,10 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   std::optional<CloudRadarFiltersState> shownControls_;
   bool shownControlsCompact_ = false;
   std::optional<int> shownSingleColumn_;
+  // The return rate each room card showed last, by room number, for the count to the next.
+  std::map<std::string, double> shownReturns_;
+  // The matching-room count the summary showed last.
+  std::optional<double> shownMatched_;
 
   std::unique_ptr<CloudRadarCandidateSheet> sheet_;
 };

@@ -25,14 +25,12 @@ TEST(CloudRadarPageModel, TakesTheNarrowLayoutBelowSixHundredPoints) {
   EXPECT_EQ(narrow.gridColumnMinimum, 230);
   EXPECT_EQ(narrow.heading.title, "選房雷達");
   EXPECT_EQ(narrow.heading.emblemSize, 48);
-  EXPECT_TRUE(narrow.rooms->cards.front().stacked);
   const auto wide = stateOf(inputs, false);
   EXPECT_EQ(wide.spacing, 18);
   EXPECT_EQ(wide.margin, 22);
   EXPECT_EQ(wide.gridColumnMinimum, 260);
   EXPECT_EQ(wide.heading.title, "把找房，交給 JIX。");
   EXPECT_EQ(wide.heading.titleSize, 31);
-  EXPECT_FALSE(wide.rooms->cards.front().stacked);
 }
 
 TEST(CloudRadarPageModel, CapsASingleGridColumnAtFourHundredTwentyPoints) {
@@ -339,6 +337,26 @@ TEST(CloudRadarPageModel, MarksTheSwitchTargetOfThisGameByItsNormalisedNumber) {
   inputs.roomSwitch.approval->game = "golden-seth";
   const auto other = stateOf(inputs);
   for (const auto& card : other.rooms->cards) EXPECT_FALSE(card.switchMark);
+}
+
+TEST(CloudRadarCountingNumber, EasesOutFromTheShownFigureToTheNewOneInAQuarterSecond) {
+  struct Case {
+    double elapsed;
+    double shown;
+  };
+  // Ease-out: past half the time the number has gone well over half the way.
+  for (const Case& c : {Case{-1, 90}, Case{0, 90}, Case{0.25, 100}, Case{1, 100}}) {
+    EXPECT_DOUBLE_EQ(CloudRadarCountingNumber::at(90, 100, c.elapsed), c.shown) << c.elapsed;
+  }
+  EXPECT_NEAR(CloudRadarCountingNumber::at(90, 100, 0.125), 96.85, 0.05);
+  EXPECT_NEAR(CloudRadarCountingNumber::at(100, 90, 0.125), 93.15, 0.05);
+  double previous = 90;
+  for (int frame = 1; frame <= 15; ++frame) {
+    const double shown = CloudRadarCountingNumber::at(90, 100, frame / 60.0);
+    EXPECT_GE(shown, previous) << frame;
+    EXPECT_LE(shown, 100) << frame;
+    previous = shown;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gtk/jix_first_fitting_form.hpp"
 #include "gtk/jix_style.hpp"
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
@@ -27,6 +28,14 @@ namespace jix::radar {
 namespace {
 
 using Calls = std::vector<std::string>;
+
+// The first-fitting containers under `root`, in tree order.
+void collectForms(Gtk::Widget& root, std::vector<JixFirstFittingForm*>& forms) {
+  if (auto* form = dynamic_cast<JixFirstFittingForm*>(&root)) forms.push_back(form);
+  for (Gtk::Widget* child = root.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+    collectForms(*child, forms);
+  }
+}
 
 void iterateFor(int milliseconds) {
   auto context = Glib::MainContext::get_default();
@@ -249,12 +258,60 @@ TEST_F(CloudRadarViewTest, TheNarrowLayoutFoldsTheFiltersIntoAPanel) {
   click(find("cloud-filter-toggle"));
   settle();
   ASSERT_NE(find("cloud-return-max"), nullptr);
+  EXPECT_TRUE(find("cloud-return-max")->get_mapped());  // the panel has slid fully open
   click(find("cloud-filter-clear"));
   settle();
   EXPECT_EQ(inputs_.store.maximumReturn, "");
   shoot(*window_, "compact");
   view_->get_vadjustment()->set_value(view_->get_vadjustment()->get_upper());
   shoot(*window_, "compact-grid");
+}
+
+// A room's rate and the count of matching rooms count from the figure shown to the new one,
+// unless the user asked for less motion.
+TEST_F(CloudRadarViewTest, FiguresCountToTheirNewValueUnlessMotionIsReduced) {
+  auto settings = Gtk::Settings::get_for_display(Gdk::Display::get_default());
+  // The setting is the display's, shared by every later test: it is put back as it was found.
+  struct Restore {
+    Glib::RefPtr<Gtk::Settings> settings;
+    bool value;
+    ~Restore() { settings->property_gtk_enable_animations() = value; }
+  } restore{settings, settings->property_gtk_enable_animations().get_value()};
+  for (const bool animations : {true, false}) {
+    settings->property_gtk_enable_animations() = animations;
+    inputs_ = test::readyInputs(1);
+    show();
+    ASSERT_EQ(text("cloud-return-1"), "95.00%");
+    ASSERT_EQ(texts("cloud-match-summary").at(0), "1");
+    inputs_.store.page->rooms[0].month = {1000, 1012.5};
+    inputs_.store.page->matched = 40;
+    changed_.emit();
+    scheduler_.advanceMs(0);
+    view_->renderNow();
+    EXPECT_EQ(text("cloud-return-1"), animations ? "95.00%" : "101.25%") << animations;
+    EXPECT_EQ(texts("cloud-match-summary").at(0), animations ? "1" : "40") << animations;
+    iterateFor(400);
+    EXPECT_EQ(text("cloud-return-1"), "101.25%") << animations;
+    EXPECT_EQ(texts("cloud-match-summary").at(0), "40") << animations;
+    TearDown();
+  }
+}
+
+// A card shows the first arrangement of its figures that fits: the bet beside the rate on a wide
+// page, under it on a slim one.
+TEST_F(CloudRadarViewTest, ACardStacksItsFiguresOnlyWhenTheyDoNotFitSideBySide) {
+  for (const int width : {1100, 330}) {
+    inputs_ = test::readyInputs(1);
+    inputs_.store.page->rooms[0].month = {123456789.5, 117283950.0};
+    show(width, 1400);
+    ASSERT_NE(find("cloud-room-1"), nullptr);
+    std::vector<JixFirstFittingForm*> forms;
+    collectForms(*find("cloud-room-1"), forms);
+    ASSERT_EQ(forms.size(), 2U);
+    EXPECT_EQ(forms[0]->chosen(), 0U) << width;  // the choose button fits beside the number
+    EXPECT_EQ(forms[1]->chosen(), width > 600 ? 0U : 1U) << width;
+    TearDown();
+  }
 }
 
 // Texts the page did not write (room numbers, notices) are shown as they are, never as markup.
