@@ -171,13 +171,39 @@ void StrategyPlanView::render() {
   seenActivation_ = model_.activationTick();
   const bool requested = model_.scrollRequest() != seenScrollRequest_;
   seenScrollRequest_ = model_.scrollRequest();
-  // Positions exist only once the new blocks are laid out, a moment later.
+  if (activated || requested) {
+    scrollWhenLaidOut(activated, requested, kLayoutTries);
+  } else {
+    centreWhenLaidOut();
+  }
+}
+
+// Positions exist only once the new blocks are laid out, a moment later; a loaded machine may take
+// longer, so a target not laid out yet is tried again.
+void StrategyPlanView::scrollWhenLaidOut(bool activated, bool requested, int triesLeft) {
   Glib::signal_timeout().connect_once(
-      [this, alive = std::weak_ptr<int>(alive_), activated, requested] {
+      [this, alive = std::weak_ptr<int>(alive_), activated, requested, triesLeft] {
         if (!alive.lock()) return;
+        const std::optional<std::string> target = activated && status_.get_parent() != nullptr
+                                                      ? std::optional<std::string>("strategy-status")
+                                                  : requested ? model_.scrollTarget()
+                                                              : std::nullopt;
+        Gtk::Widget* widget = target ? findNamed(content_, *target) : nullptr;
+        if (widget != nullptr && widget->get_height() == 0 && triesLeft > 1) {
+          scrollWhenLaidOut(activated, requested, triesLeft - 1);
+          return;
+        }
         centreSelectedGame();
         if (activated && status_.get_parent() != nullptr) scrollTo("strategy-status");
         if (requested && model_.scrollTarget()) scrollTo(*model_.scrollTarget());
+      },
+      40);
+}
+
+void StrategyPlanView::centreWhenLaidOut() {
+  Glib::signal_timeout().connect_once(
+      [this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.lock()) centreSelectedGame();
       },
       40);
 }

@@ -87,6 +87,11 @@ class StrategyPlanView : public Gtk::ScrolledWindow {
   Gtk::Expander& viewDisclosure(std::string_view title, const std::string& key, std::string_view id = {});
   void centreSelectedGame();
   void scrollTo(const std::string& name);
+  // Scrolls to the started plan's status or the requested block once it has a size; gives up
+  // after `triesLeft` tries, 40 ms apart.
+  static constexpr int kLayoutTries = 25;
+  void scrollWhenLaidOut(bool activated, bool requested, int triesLeft);
+  void centreWhenLaidOut();
 
   Services services_;
   StrategyPlanModel model_;
