@@ -71,7 +71,7 @@ const jixReaderKit = Object.freeze({
   // `reading`, `tick` runs at once and then every `tickMs`. A tick that throws is tried again
   // at the next one, and a tick that comes after stop() does nothing. Answers a function that
   // tells whether the reader still runs.
-  startReader(pageName, {reading, tickMs, tick, methods = {}}) {
+  startReader(pageName, {reading, tickMs, tick, methods = {}, onPageHide = null}) {
     try {
       window[pageName]?.stop?.();
     } catch (error) {
@@ -81,6 +81,9 @@ const jixReaderKit = Object.freeze({
     const reader = {
       ...methods,
       stop() {
+        if (timer !== null && onPageHide) {
+          try { window.removeEventListener('pagehide', onPageHide); } catch (error) { /* never into the caller */ }
+        }
         jixReaderKit.endInterval(timer);
         timer = null;
         if (window[pageName] === reader) delete window[pageName];
@@ -89,6 +92,7 @@ const jixReaderKit = Object.freeze({
     window[pageName] = reader;
     const running = () => timer !== null;
     if (!reading) return running;
+    if (onPageHide) window.addEventListener('pagehide', onPageHide);
     const guarded = () => {
       if (timer === null) return;
       try {

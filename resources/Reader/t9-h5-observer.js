@@ -107,13 +107,11 @@
   // The page object is made in every frame, so the session's stop scripts find it everywhere; it
   // reads only in the main frame of the root page.
   const install = (reading) => {
-    try { window[PAGE_NAME]?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
     const frameID = `h5-${randomID(12)}`;
-    let timer = null;
     let lastHeartbeat = 0;
     let lastOpenTable = null;
     let announced = false;
-    let seen = new Map();  // table number → the content last posted
+    const seen = new Map();  // table number → the content last posted
     const post = (body) => {
       try { window.webkit.messageHandlers.jixReader.postMessage(body); } catch (error) { /* the view is gone */ }
     };
@@ -121,7 +119,6 @@
       game: 'Baccarat', kind, checkedAt: Date.now(), h5: true});
 
     const tick = () => {
-      if (timer === null) return;
       try {
         const client = read(window, T9_H5_ADAPTER.client);
         if (!client || typeof client !== 'object') return;
@@ -166,22 +163,7 @@
       if (announced) post(head('leaving'));
     };
 
-    const reader = {
-      stop() {
-        if (timer !== null) {
-          try { window.removeEventListener('pagehide', leave); } catch (error) { /* never into the caller */ }
-        }
-        jixReaderKit.endInterval(timer);
-        timer = null;
-        seen = new Map();
-        if (window[PAGE_NAME] === reader) delete window[PAGE_NAME];
-      },
-    };
-    window[PAGE_NAME] = reader;
-    if (!reading) return;
-    window.addEventListener('pagehide', leave);
-    timer = setInterval(tick, TICK_MS);
-    tick();
+    jixReaderKit.startReader(PAGE_NAME, {reading, tickMs: TICK_MS, tick, onPageHide: leave});
   };
 
   try {

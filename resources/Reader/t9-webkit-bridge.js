@@ -13,15 +13,13 @@
   const {randomID} = jixReaderKit;
 
   const install = (reading) => {
-    try { window[PAGE_NAME]?.stop?.(); } catch (error) { /* the old reader goes anyway */ }
     const frameID = `t9-${randomID(12)}`;
     const observer = reading ? jixT9Legacy.install(jixNonce) : null;
-    let timer = null;
     let announced = false;
     let lastHeartbeat = 0;
     let lastShown = null;
     let lastWallet = '';
-    let seen = new Map();  // table number → the content last posted
+    const seen = new Map();  // table number → the content last posted
 
     const post = (body) => {
       try { window.webkit.messageHandlers.jixReader.postMessage(body); } catch (error) { /* the view is gone */ }
@@ -29,7 +27,6 @@
     const head = (kind) => ({channel: CHANNEL, protocolVersion: 1, nonce: jixNonce, frameID, provider: 'T9',
       game: 'Baccarat', kind, checkedAt: Date.now(), h5: false});
     const tick = () => {
-      if (timer === null) return;
       try {
         observer.record();
         const now = jixT9Legacy.reading();
@@ -78,22 +75,7 @@
       if (announced) post(head('leaving'));
     };
 
-    const reader = {
-      stop() {
-        if (timer !== null) {
-          try { window.removeEventListener('pagehide', leave); } catch (error) { /* never into the caller */ }
-        }
-        jixReaderKit.endInterval(timer);
-        timer = null;
-        seen = new Map();
-        if (window[PAGE_NAME] === reader) delete window[PAGE_NAME];
-      },
-    };
-    window[PAGE_NAME] = reader;
-    if (!observer) return;
-    window.addEventListener('pagehide', leave);
-    timer = setInterval(tick, TICK_MS);
-    tick();
+    jixReaderKit.startReader(PAGE_NAME, {reading: observer !== null, tickMs: TICK_MS, tick, onPageHide: leave});
   };
 
   try {
