@@ -34,9 +34,15 @@ std::vector<WidgetType*> shownChildren(WidgetType* first) {
 JixFirstFittingArrangement::JixFirstFittingArrangement(std::vector<Arrangement> arrangements)
     : arrangements_(std::move(arrangements)) {
   if (arrangements_.empty()) arrangements_.push_back({});
+  // A managed container is disposed by GTK before its C++ side goes: the children leave it then.
+  signal_destroy().connect([this] { unparentChildren(); });
 }
 
-JixFirstFittingArrangement::~JixFirstFittingArrangement() {
+JixFirstFittingArrangement::~JixFirstFittingArrangement() { unparentChildren(); }
+
+void JixFirstFittingArrangement::unparentChildren() {
+  // Gone already when GTK disposed of it first.
+  if (gobj() == nullptr) return;
   while (Gtk::Widget* child = get_first_child()) child->unparent();
 }
 

@@ -42,6 +42,7 @@ class JixFirstFittingArrangement : public Gtk::Widget {
     int natural = 0;
   };
 
+  void unparentChildren();
   [[nodiscard]] Widths widths(const Arrangement& arrangement) const;
   [[nodiscard]] std::size_t arrangementFor(int width) const;
   // Each shown child's width in a row `width` wide.

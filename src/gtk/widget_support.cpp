@@ -1,8 +1,10 @@
 #include "gtk/widget_support.hpp"
 
 #include <algorithm>
+#include <array>
 #include <numbers>
 
+#include <cairomm/pattern.h>
 #include <glibmm/ustring.h>
 #include <glibmm/value.h>
 #include <gtkmm/settings.h>
@@ -48,6 +50,19 @@ void setSymbol(Gtk::Image& image, std::string_view symbol) {
 void setSourceColour(const Cairo::RefPtr<Cairo::Context>& cairo, JixColourKey key, double opacity) {
   const JixColour colour = JixTheme::colour(key);
   cairo->set_source_rgba(colour.red, colour.green, colour.blue, colour.opacity * opacity);
+}
+
+void setSourceGradient(const Cairo::RefPtr<Cairo::Context>& cairo, const JixColour& colour, double top, double bottom) {
+  const auto mix = [&colour](double towards, double share) {
+    return std::array{colour.red + (towards - colour.red) * share, colour.green + (towards - colour.green) * share,
+                      colour.blue + (towards - colour.blue) * share};
+  };
+  const auto light = mix(1, 0.16);
+  const auto dark = mix(0, 0.08);
+  auto gradient = Cairo::LinearGradient::create(0, top, 0, bottom);
+  gradient->add_color_stop_rgba(0, light[0], light[1], light[2], colour.opacity);
+  gradient->add_color_stop_rgba(1, dark[0], dark[1], dark[2], colour.opacity);
+  cairo->set_source(gradient);
 }
 
 void roundedRectanglePath(const Cairo::RefPtr<Cairo::Context>& cairo, double x, double y, double width, double height,

@@ -32,6 +32,10 @@ void setSymbol(Gtk::Image& image, std::string_view symbol);
 // Paints with the theme colour `key` at `opacity` times its own opacity.
 void setSourceColour(const Cairo::RefPtr<Cairo::Context>& cairo, JixColourKey key, double opacity = 1);
 
+// Paints with the colour's standard gradient: a little lighter at `top`, a little darker at
+// `bottom` (heights in the cairo context's units).
+void setSourceGradient(const Cairo::RefPtr<Cairo::Context>& cairo, const JixColour& colour, double top, double bottom);
+
 // Adds a rounded rectangle to the path; the radius is limited to half the shorter side, so a
 // radius of half the height gives a capsule.
 void roundedRectanglePath(const Cairo::RefPtr<Cairo::Context>& cairo, double x, double y, double width, double height,

@@ -107,5 +107,37 @@ TEST(JixFirstFittingArrangement, KeepsOneCopyOfEachChildAcrossArrangements) {
   window.unset_child();
 }
 
+// A managed arrangement dropped by its parent lets its children go before GTK finalizes it, so
+// none is left behind in a container that no longer exists.
+TEST(JixFirstFittingArrangement, ReleasesItsChildrenWhenItsParentDropsIt) {
+  struct Seen {
+    bool containerGone = false;
+    bool leftInTime = false;
+  } seen;
+  auto* child = Gtk::make_managed<Gtk::Label>("#1234");
+  g_object_ref(child->gobj());
+  {
+    Gtk::Box frame(Gtk::Orientation::HORIZONTAL, 0);
+    auto* arrangement = Gtk::make_managed<JixFirstFittingArrangement>(
+        std::vector<JixFirstFittingArrangement::Arrangement>{{Gtk::Orientation::HORIZONTAL, 8}});
+    arrangement->append(*child);
+    frame.append(*arrangement);
+    g_object_weak_ref(
+        G_OBJECT(arrangement->gobj()), [](gpointer data, GObject*) { static_cast<Seen*>(data)->containerGone = true; },
+        &seen);
+    g_signal_connect(child->gobj(), "notify::parent", G_CALLBACK(+[](GObject* label, GParamSpec*, gpointer data) {
+                       auto* s = static_cast<Seen*>(data);
+                       if (gtk_widget_get_parent(GTK_WIDGET(label)) == nullptr && !s->containerGone)
+                         s->leftInTime = true;
+                     }),
+                     &seen);
+    frame.remove(*arrangement);
+  }
+  EXPECT_TRUE(seen.containerGone);
+  EXPECT_TRUE(seen.leftInTime);
+  g_signal_handlers_disconnect_matched(child->gobj(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &seen);
+  g_object_unref(child->gobj());
+}
+
 }  // namespace
 }  // namespace jix

@@ -13,7 +13,7 @@ namespace jix::radar::parts {
 namespace {
 
 // The system orange of warnings, which the theme's colour keys do not name.
-void paintOrange(const Cairo::RefPtr<Cairo::Context>& cairo) { cairo->set_source_rgb(1, 0.624, 0.039); }
+constexpr JixColour kOrange{1, 0.624, 0.039, 1};
 
 }  // namespace
 
@@ -31,18 +31,23 @@ std::string toneClass(RadarTone tone) {
   return "jix-secondary";
 }
 
-void paintTone(const Cairo::RefPtr<Cairo::Context>& cairo, RadarTone tone) {
+JixColour toneColour(RadarTone tone) {
   switch (tone) {
-    case RadarTone::blue: gtk::setSourceColour(cairo, JixColourKey::blue); return;
-    case RadarTone::grey: gtk::setSourceColour(cairo, JixColourKey::grey); return;
-    case RadarTone::orange: paintOrange(cairo); return;
-    case RadarTone::gold: gtk::setSourceColour(cairo, JixColourKey::gold); return;
-    case RadarTone::primary: gtk::setSourceColour(cairo, JixColourKey::primary); return;
+    case RadarTone::blue: return JixTheme::colour(JixColourKey::blue);
+    case RadarTone::grey: return JixTheme::colour(JixColourKey::grey);
+    case RadarTone::orange: return kOrange;
+    case RadarTone::gold: return JixTheme::colour(JixColourKey::gold);
+    case RadarTone::primary: return JixTheme::colour(JixColourKey::primary);
     case RadarTone::secondary:
-    case RadarTone::soft: gtk::setSourceColour(cairo, JixColourKey::secondary); return;
+    case RadarTone::soft: return JixTheme::colour(JixColourKey::secondary);
     case RadarTone::accent: break;
   }
-  gtk::setSourceColour(cairo, JixColourKey::accent);
+  return JixTheme::colour(JixColourKey::accent);
+}
+
+void paintTone(const Cairo::RefPtr<Cairo::Context>& cairo, RadarTone tone) {
+  const JixColour colour = toneColour(tone);
+  cairo->set_source_rgba(colour.red, colour.green, colour.blue, colour.opacity);
 }
 
 Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes, bool wrap) {
@@ -64,27 +69,20 @@ JixFittedLabel& fittedLabel(std::string_view text, double minimumScale, const st
   return *result;
 }
 
-JixFirstFittingForm& besideOrUnder(const std::function<Gtk::Widget&()>& lead,
-                                   const std::function<Gtk::Widget&()>& trail, BesideOrUnderSpacing spacing) {
-  auto* forms = Gtk::make_managed<JixFirstFittingForm>();
-  auto& beside = row(spacing.besideSpacing);
-  Gtk::Widget& besideLead = lead();
-  besideLead.set_hexpand(true);
-  besideLead.set_margin_end(spacing.gap);
-  beside.append(besideLead);
-  Gtk::Widget& besideTrail = trail();
-  besideTrail.set_hexpand(false);
-  besideTrail.set_valign(Gtk::Align::CENTER);
-  beside.append(besideTrail);
-  forms->addForm(beside);
-  auto& under = column(spacing.underSpacing);
-  under.append(lead());
-  Gtk::Widget& underTrail = trail();
-  underTrail.set_hexpand(true);
-  under.append(underTrail);
-  forms->addForm(under);
-  forms->set_hexpand(true);
-  return *forms;
+JixFirstFittingArrangement& besideOrUnder(Gtk::Widget& lead, Gtk::Widget& trail, BesideOrUnderSpacing spacing) {
+  auto* arrangement =
+      Gtk::make_managed<JixFirstFittingArrangement>(std::vector<JixFirstFittingArrangement::Arrangement>{
+          {Gtk::Orientation::HORIZONTAL, spacing.besideSpacing + spacing.gap},
+          {Gtk::Orientation::VERTICAL, spacing.underSpacing}});
+  // Beside, the lead takes the room the trail leaves and the trail sits centred on the row; under,
+  // both span the full width.
+  lead.set_hexpand(true);
+  trail.set_hexpand(false);
+  trail.set_valign(Gtk::Align::CENTER);
+  arrangement->append(lead);
+  arrangement->append(trail);
+  arrangement->set_hexpand(true);
+  return *arrangement;
 }
 
 Gtk::Image& symbol(std::string_view name, const std::vector<std::string>& classes) {
@@ -148,18 +146,22 @@ void detach(Gtk::Widget& widget) {
   if (auto* parent = dynamic_cast<Gtk::Box*>(widget.get_parent())) parent->remove(widget);
 }
 
-Gtk::DrawingArea& bar(double fraction, bool orange, int height) {
+Gtk::DrawingArea& bar(double fraction, bool orange, int height, bool gradient) {
   auto* area = Gtk::make_managed<Gtk::DrawingArea>();
   area->set_content_height(height);
   area->set_hexpand(true);
-  area->set_draw_func([fraction, orange](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int h) {
+  area->set_draw_func([fraction, orange, gradient](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int h) {
     gtk::roundedRectanglePath(cairo, 0, 0, width, h, h / 2.0);
     cairo->set_source_rgba(1, 1, 1, 0.12);
     cairo->fill();
     const double fill = width * std::clamp(fraction, 0.0, 1.0);
     if (fill <= 0) return;
     gtk::roundedRectanglePath(cairo, 0, 0, fill, h, h / 2.0);
-    paintTone(cairo, orange ? RadarTone::orange : RadarTone::accent);
+    if (gradient) {
+      gtk::setSourceGradient(cairo, toneColour(orange ? RadarTone::orange : RadarTone::accent), 0, h);
+    } else {
+      paintTone(cairo, orange ? RadarTone::orange : RadarTone::accent);
+    }
     cairo->fill();
   });
   gtk::hideFromAccessibility(*area);
@@ -179,7 +181,7 @@ Gtk::DrawingArea& indeterminateBar() {
     const double seconds = moving ? static_cast<double>(g_get_monotonic_time() - *start) / 1e6 : 0;
     const double x = CloudRadarIndeterminateBar::runnerX(width, seconds, moving);
     gtk::roundedRectanglePath(cairo, x, 0, width * CloudRadarIndeterminateBar::kRunnerShare, h, h / 2.0);
-    gtk::setSourceColour(cairo, JixColourKey::accent);
+    gtk::setSourceGradient(cairo, toneColour(RadarTone::accent), 0, h);
     cairo->fill();
   });
   area->signal_map().connect([area, start] {

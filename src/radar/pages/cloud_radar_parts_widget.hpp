@@ -12,7 +12,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
-#include "gtk/jix_first_fitting_form.hpp"
+#include "gtk/jix_first_fitting_arrangement.hpp"
 #include "gtk/jix_fitted_label.hpp"
 #include "radar/pages/cloud_radar_status_model.hpp"
 #include "radar/pages/jix_room_explanation.hpp"
@@ -25,6 +25,8 @@ namespace jix::radar::parts {
 
 // The style class of a text colour.
 [[nodiscard]] std::string toneClass(RadarTone tone);
+// The colour of a tone, for painted parts.
+[[nodiscard]] JixColour toneColour(RadarTone tone);
 // Sets the cairo source to a text colour, for painted parts.
 void paintTone(const Cairo::RefPtr<Cairo::Context>& cairo, RadarTone tone);
 // A left-aligned label. Page texts (room numbers, notices, headlines) are plain text: a label
@@ -39,10 +41,9 @@ struct BesideOrUnderSpacing {
   int underSpacing = 10;
   int gap = 0;  // the least room between the two when side by side
 };
-// The first of two arrangements that fits the width: `lead` with `trail` beside it at its natural
-// width, or `trail` under `lead` at the full width. Each arrangement gets its own copy of both.
-JixFirstFittingForm& besideOrUnder(const std::function<Gtk::Widget&()>& lead,
-                                   const std::function<Gtk::Widget&()>& trail, BesideOrUnderSpacing spacing);
+// The first of two arrangements of `lead` and `trail` that fits the width: `trail` beside `lead`
+// at its natural width, or under it at the full width.
+JixFirstFittingArrangement& besideOrUnder(Gtk::Widget& lead, Gtk::Widget& trail, BesideOrUnderSpacing spacing);
 // A platform symbol, hidden from assistive technology.
 Gtk::Image& symbol(std::string_view name, const std::vector<std::string>& classes = {});
 // A label with a leading symbol.
@@ -60,8 +61,8 @@ JixActionButton& actionButton(std::string_view title, std::optional<std::string_
 void clear(Gtk::Box& box);
 // Takes `widget` out of the box that holds it, if any.
 void detach(Gtk::Widget& widget);
-// A capsule track with a leading fill.
-Gtk::DrawingArea& bar(double fraction, bool orange, int height);
+// A capsule track with a leading fill, flat or in the colour's gradient.
+Gtk::DrawingArea& bar(double fraction, bool orange, int height, bool gradient);
 // The bar without a known end: a runner sweeping to and fro, at rest where motion is unwelcome.
 Gtk::DrawingArea& indeterminateBar();
 Gtk::Widget& recencyBadge(const CloudRadarRecencyBadgeState& state);

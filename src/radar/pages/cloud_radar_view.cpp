@@ -18,8 +18,8 @@
 #include <gtkmm/spinner.h>
 #include <gtkmm/stringlist.h>
 
-#include "gtk/jix_first_fitting_form.hpp"
 #include "gtk/widget_support.hpp"
+#include "radar/pages/cloud_radar_figures_widget.hpp"
 #include "radar/pages/cloud_radar_parts_widget.hpp"
 #include "workspace/jix_game_logo_widget.hpp"
 #include "workspace/jix_game_select_card_widget.hpp"
@@ -281,7 +281,7 @@ void CloudRadarView::render() {
   applyFocus();
 }
 
-void CloudRadarView::arrangeControls(const CloudRadarFiltersState& filters, bool compact, bool opening) {
+void CloudRadarView::arrangeControls(const CloudRadarFiltersState& filters, bool compact, PanelMotion motion) {
   for (Field& field : fields_) detach(field.box);
   for (auto& period : periods_) detach(period);
   detach(sort_);
@@ -301,10 +301,12 @@ void CloudRadarView::arrangeControls(const CloudRadarFiltersState& filters, bool
     line.append(spacer());
     line.append(sort_);
     controlsSlot_.append(line);
-    if (filters.expanded) {
+    // A closing panel keeps what it showed while it slides out.
+    const bool closing = motion == PanelMotion::closing && shownControls_;
+    if (filters.expanded || closing) {
       Gtk::Box* inside = nullptr;
       auto& card = panel(JixColourKey::accent, false, 14, 12, inside);
-      if (filters.showsClear) {
+      if (closing ? shownControls_->showsClear : filters.showsClear) {
         auto& clearRow = row(0);
         clearRow.append(spacer());
         auto* clearButton = Gtk::make_managed<Gtk::Button>("清除條件");
@@ -319,16 +321,17 @@ void CloudRadarView::arrangeControls(const CloudRadarFiltersState& filters, bool
       rates.append(fields_[1].box);
       inside->append(rates);
       inside->append(fields_[2].box);
-      // A panel the user has just opened slides in; one already open when the layout is rebuilt
-      // is simply there. The revealer keeps still when animations are off.
+      // A panel the user has just opened slides in and one just closed slides out; one already
+      // open when the layout is rebuilt is simply there. The revealer keeps still when
+      // animations are off.
       auto* reveal = Gtk::make_managed<Gtk::Revealer>();
       reveal->set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
       reveal->set_child(card);
-      if (opening) {
-        reveal->set_reveal_child(false);
-        reveal->signal_map().connect([reveal] { reveal->set_reveal_child(true); });
-      } else {
+      if (motion == PanelMotion::none) {
         reveal->set_reveal_child(true);
+      } else {
+        reveal->set_reveal_child(closing);
+        reveal->signal_map().connect([reveal, closing] { reveal->set_reveal_child(!closing); });
       }
       controlsSlot_.append(*reveal);
     }
@@ -352,8 +355,11 @@ void CloudRadarView::renderControls(const CloudRadarRoomsState& rooms, bool comp
   const bool sameLayout =
       shownControls_ && shownControlsCompact_ == compact && shownControls_->expanded == filters.expanded &&
       shownControls_->showsClear == filters.showsClear && shownControls_->toggleTitle == filters.toggleTitle;
-  const bool opening = shownControls_ && shownControlsCompact_ == compact && !shownControls_->expanded;
-  if (!sameLayout) arrangeControls(filters, compact, opening);
+  PanelMotion motion = PanelMotion::none;
+  if (shownControls_ && shownControlsCompact_ == compact && shownControls_->expanded != filters.expanded) {
+    motion = filters.expanded ? PanelMotion::opening : PanelMotion::closing;
+  }
+  if (!sameLayout) arrangeControls(filters, compact, motion);
   shownControls_ = filters;
   shownControlsCompact_ = compact;
 
@@ -394,8 +400,8 @@ Gtk::Widget& CloudRadarView::strip(const CloudRadarStripState& state) {
   auto& card = panel(JixColourKey::blue, false, state.margin, 10, inside);
   card.set_name(std::string(CloudRadarStripState::kId));
 
-  // The strip shows the first of its two arrangements that fits: the button beside the texts, or
-  // under them at full width. Each arrangement holds its own copy of the parts.
+  // The strip takes the first of its two arrangements that fits: the button beside the texts, or
+  // under them at full width.
   const auto makeInfo = [&state]() -> Gtk::Box& {
     auto& info = row(8);
     auto* dot = Gtk::make_managed<Gtk::DrawingArea>();
@@ -447,7 +453,7 @@ Gtk::Widget& CloudRadarView::strip(const CloudRadarStripState& state) {
     gtk::setAccessibleLabel(button, state.buttonAccessibilityLabel);
     return button;
   };
-  inside->append(besideOrUnder(makeInfo, makeButton, {.besideSpacing = 10, .underSpacing = 10, .gap = 4}));
+  inside->append(besideOrUnder(makeInfo(), makeButton(), {.besideSpacing = 10, .underSpacing = 10, .gap = 4}));
   return card;
 }
 
@@ -594,10 +600,15 @@ Gtk::Widget& CloudRadarView::summary(const CloudRadarSummaryState& state) {
     auto& top = row(8);
     auto& title = iconLabel("arrow.triangle.2.circlepath", scan.title, {body, "bold", toneClass(scan.titleTone)});
     title.set_hexpand(true);
+    // The title and the percentage share their baseline; the symbol keeps to the title's middle.
+    title.set_valign(Gtk::Align::BASELINE);
+    title.get_last_child()->set_valign(Gtk::Align::BASELINE);
     top.append(title);
-    top.append(label(scan.percentText, {"jix-radar-percent", progress.compact ? "compact" : "wide"}, false));
+    auto& percent = label(scan.percentText, {"jix-radar-percent", progress.compact ? "compact" : "wide"}, false);
+    percent.set_valign(Gtk::Align::BASELINE);
+    top.append(percent);
     box.append(top);
-    auto& track = bar(scan.fraction, scan.delayed, 7);
+    auto& track = bar(scan.fraction, scan.delayed, 7, true);
     gtk::setAccessibleLabel(track, scan.barLabel);
     gtk::setAccessibleValue(track, scan.percentText);
     box.append(track);
@@ -620,7 +631,7 @@ Gtk::Widget& CloudRadarView::summary(const CloudRadarSummaryState& state) {
     top.append(label(progress.complete->percentText,
                      {"jix-radar-percent", "jix-radar-percent-done", progress.compact ? "compact" : "wide"}, false));
     box.append(top);
-    box.append(bar(1, false, 8));
+    box.append(bar(1, false, 8, false));
     box.append(label(progress.complete->collected, {small, "jix-secondary"}));
     box.append(label(progress.complete->note, {small, "jix-secondary"}));
     inside->append(box);
@@ -757,68 +768,30 @@ Gtk::Widget& CloudRadarView::roomCard(const CloudRadarRoomCardState& card,
   auto& panelWidget = panel(JixColourKey::gold, card.highlighted, 18, 12, inside);
   panelWidget.set_name(card.id);
 
-  // The header and the figures each show the first of their arrangements that fits the card:
-  // side by side, or stacked. Each arrangement holds its own copy of the parts.
-  const auto makeNumber = [&card]() -> Gtk::Box& {
-    auto& number = column(3);
-    number.append(label("機台", {"jix-radar-size-12", "jix-radar-medium", "jix-secondary"}, false));
-    auto& numberText = label("#" + card.number, {"jix-radar-number"}, false);
-    gtk::setAccessibleLabel(numberText, "機台 #" + card.number);
-    number.append(numberText);
-    return number;
-  };
-  const auto makeChoose = [this, &card]() -> JixActionButton& {
-    auto& choose = actionButton("換到這台", std::nullopt, {.tint = card.chooseTint, .prominent = true, .compact = true},
-                                [this, value = card.number] { controller_.choose(value); });
-    choose.set_name("cloud-choose-" + card.number);
-    choose.set_size_request(86, 44);
-    choose.set_valign(Gtk::Align::CENTER);
-    choose.set_sensitive(card.chooseEnabled);
-    return choose;
-  };
-  inside->append(besideOrUnder(makeNumber, makeChoose, {.besideSpacing = 8, .underSpacing = 10}));
+  // The header and the figures each take the first of their arrangements that fits the card:
+  // side by side, or stacked.
+  auto& number = column(3);
+  number.append(label("機台", {"jix-radar-size-12", "jix-radar-medium", "jix-secondary"}, false));
+  auto& numberText = label("#" + card.number, {"jix-radar-number"}, false);
+  gtk::setAccessibleLabel(numberText, "機台 #" + card.number);
+  number.append(numberText);
+  auto& choose = actionButton("換到這台", std::nullopt, {.tint = card.chooseTint, .prominent = true, .compact = true},
+                              [this, value = card.number] { controller_.choose(value); });
+  choose.set_name("cloud-choose-" + card.number);
+  choose.set_size_request(86, 44);
+  choose.set_sensitive(card.chooseEnabled);
+  inside->append(besideOrUnder(number, choose, {.besideSpacing = 8, .underSpacing = 10}));
   inside->append(recencyBadge(card.recency));
 
-  const std::optional<double> countFrom =
-      returnsBefore.contains(card.number) ? std::optional<double>(returnsBefore.at(card.number)) : std::nullopt;
-  const auto makeReturn = [&card, countFrom]() -> Gtk::Box& {
-    auto& rate = column(4);
-    auto& rateText = fittedLabel(card.returnText, 0.7, {"jix-radar-return"}, "cloud-return-" + card.number);
-    countReturn(rateText, countFrom, card.percent);
-    rate.append(rateText);
-    rate.append(label(card.returnCaption, {"caption", "jix-secondary"}));
-    return rate;
-  };
-  const auto makeBet = [&card]() -> JixFittedLabel& {
-    return fittedLabel(card.betText, 0.7, {"jix-radar-bet"}, "cloud-bet-" + card.number);
-  };
-  auto* figures = Gtk::make_managed<JixFirstFittingForm>();
-  auto& figuresRow = row(12);
-  auto& rowReturn = makeReturn();
-  rowReturn.set_hexpand(true);
-  figuresRow.append(rowReturn);
-  auto& betColumn = column(5);
-  betColumn.set_valign(Gtk::Align::END);
-  auto& betTitle = label("投注量", {"caption", "jix-secondary"}, false);
-  betTitle.set_xalign(1);
-  betColumn.append(betTitle);
-  auto& rowBet = makeBet();
-  rowBet.label().set_xalign(1);
-  betColumn.append(rowBet);
-  figuresRow.append(betColumn);
-  figures->addForm(figuresRow);
-  auto& figuresColumn = column(12);
-  figuresColumn.append(makeReturn());
-  auto& betLine = row(8);
-  auto& lineTitle = label("投注量", {"caption", "jix-secondary"}, false);
-  lineTitle.set_hexpand(true);
-  lineTitle.set_valign(Gtk::Align::BASELINE);
-  betLine.append(lineTitle);
-  auto& lineBet = makeBet();
-  lineBet.set_valign(Gtk::Align::BASELINE);
-  betLine.append(lineBet);
-  figuresColumn.append(betLine);
-  figures->addForm(figuresColumn);
+  const auto before = returnsBefore.find(card.number);
+  auto& rate = column(4);
+  auto& rateText = fittedLabel(card.returnText, 0.7, {"jix-radar-return"}, "cloud-return-" + card.number);
+  countReturn(rateText, before == returnsBefore.end() ? std::nullopt : std::optional(before->second), card.percent);
+  rate.append(rateText);
+  rate.append(label(card.returnCaption, {"caption", "jix-secondary"}));
+  auto* figures = Gtk::make_managed<CloudRadarFiguresWidget>(
+      rate, label("投注量", {"caption", "jix-secondary"}, false),
+      fittedLabel(card.betText, 0.7, {"jix-radar-bet"}, "cloud-bet-" + card.number));
   figures->set_hexpand(true);
   inside->append(*figures);
 

@@ -66,8 +66,10 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   void renderControls(const CloudRadarRoomsState& rooms, bool compact);
   void renderSheet();
   void applyFocus();
-  // `opening`: the filter panel was closed in this layout and the user opened it.
-  void arrangeControls(const CloudRadarFiltersState& filters, bool compact, bool opening);
+  // How the compact filter panel moves as the controls are laid out anew: it slides in when the
+  // user opens it and out when the user closes it; otherwise it is simply there or not.
+  enum class PanelMotion { none, opening, closing };
+  void arrangeControls(const CloudRadarFiltersState& filters, bool compact, PanelMotion motion);
 
   Gtk::Widget& strip(const CloudRadarStripState& state);
   Gtk::Widget& currentRoom(const CloudRadarCurrentRoomState& state);

@@ -3,8 +3,10 @@
 // the store operations its controls call.
 #include "radar/pages/cloud_radar_view.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <gdkmm/display.h>
@@ -15,11 +17,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gtk/jix_first_fitting_form.hpp"
+#include "gtk/jix_first_fitting_arrangement.hpp"
 #include "gtk/jix_style.hpp"
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
 #include "platform/manual_scheduler.hpp"
+#include "radar/pages/cloud_radar_figures_widget.hpp"
 #include "radar/pages/cloud_radar_page_fixture.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
@@ -29,12 +32,28 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// The first-fitting containers under `root`, in tree order.
-void collectForms(Gtk::Widget& root, std::vector<JixFirstFittingForm*>& forms) {
-  if (auto* form = dynamic_cast<JixFirstFittingForm*>(&root)) forms.push_back(form);
+// The widgets of type `T` under `root`, in tree order.
+template <typename T>
+void collect(Gtk::Widget& root, std::vector<T*>& found) {
+  if (auto* match = dynamic_cast<T*>(&root)) found.push_back(match);
   for (Gtk::Widget* child = root.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
-    collectForms(*child, forms);
+    collect(*child, found);
   }
+}
+
+// The names given to more than one widget under `root`. A widget nobody named carries its type's
+// name ("GtkBox"), which is not an identifier.
+std::set<std::string> sharedNames(Gtk::Widget& root) {
+  std::vector<Gtk::Widget*> widgets;
+  collect(root, widgets);
+  std::set<std::string> seen;
+  std::set<std::string> shared;
+  for (Gtk::Widget* widget : widgets) {
+    const std::string name = widget->get_name();
+    if (name.empty() || name == G_OBJECT_TYPE_NAME(widget->gobj())) continue;
+    if (!seen.insert(name).second) shared.insert(name);
+  }
+  return shared;
 }
 
 void iterateFor(int milliseconds) {
@@ -263,6 +282,16 @@ TEST_F(CloudRadarViewTest, TheNarrowLayoutFoldsTheFiltersIntoAPanel) {
   settle();
   EXPECT_EQ(inputs_.store.maximumReturn, "");
   shoot(*window_, "compact");
+  // Closed again, the panel slides out before it goes.
+  click(find("cloud-filter-toggle"));
+  view_->renderNow();
+  ASSERT_NE(find("cloud-return-max"), nullptr);
+  EXPECT_TRUE(find("cloud-return-max")->get_mapped());
+  // The slide takes a quarter of a second; a loaded machine may draw its frames late.
+  for (int waited = 0; waited < 3'000 && find("cloud-return-max")->get_mapped(); waited += 50) iterateFor(50);
+  EXPECT_FALSE(find("cloud-return-max")->get_mapped());
+  click(find("cloud-filter-toggle"));
+  settle();
   view_->get_vadjustment()->set_value(view_->get_vadjustment()->get_upper());
   shoot(*window_, "compact-grid");
 }
@@ -297,21 +326,55 @@ TEST_F(CloudRadarViewTest, FiguresCountToTheirNewValueUnlessMotionIsReduced) {
   }
 }
 
-// A card shows the first arrangement of its figures that fits: the bet beside the rate on a wide
-// page, under it on a slim one.
+// A card shows the first arrangement of its header and figures that fits: the bet beside the rate
+// on a wide page, under it on a slim one. Either way every part exists once, so no accessibility
+// id appears twice on the page.
 TEST_F(CloudRadarViewTest, ACardStacksItsFiguresOnlyWhenTheyDoNotFitSideBySide) {
   for (const int width : {1100, 330}) {
     inputs_ = test::readyInputs(1);
     inputs_.store.page->rooms[0].month = {123456789.5, 117283950.0};
     show(width, 1400);
     ASSERT_NE(find("cloud-room-1"), nullptr);
-    std::vector<JixFirstFittingForm*> forms;
-    collectForms(*find("cloud-room-1"), forms);
-    ASSERT_EQ(forms.size(), 2U);
-    EXPECT_EQ(forms[0]->chosen(), 0U) << width;  // the choose button fits beside the number
-    EXPECT_EQ(forms[1]->chosen(), width > 600 ? 0U : 1U) << width;
+    std::vector<JixFirstFittingArrangement*> headers;
+    collect(*find("cloud-room-1"), headers);
+    ASSERT_EQ(headers.size(), 1U);
+    EXPECT_EQ(headers[0]->chosen(), 0U) << width;  // the choose button fits beside the number
+    std::vector<CloudRadarFiguresWidget*> figures;
+    collect(*find("cloud-room-1"), figures);
+    ASSERT_EQ(figures.size(), 1U);
+    EXPECT_EQ(figures[0]->stacked(), width < 600) << width;
+    // Stacked, the bet sits on its own line under the rate; beside, level with the rate's foot.
+    graphene_rect_t rate;
+    graphene_rect_t bet;
+    ASSERT_TRUE(gtk_widget_compute_bounds(find("cloud-return-1")->gobj(), figures[0]->gobj(), &rate));
+    ASSERT_TRUE(gtk_widget_compute_bounds(find("cloud-bet-1")->gobj(), figures[0]->gobj(), &bet));
+    if (width < 600) {
+      EXPECT_GE(bet.origin.y, rate.origin.y + rate.size.height) << width;
+    } else {
+      EXPECT_GT(bet.origin.x, rate.origin.x + rate.size.width) << width;
+    }
+    EXPECT_EQ(sharedNames(*window_), std::set<std::string>{}) << width;
+    if (width < 600) {
+      view_->get_vadjustment()->set_value(view_->get_vadjustment()->get_upper());
+      shoot(*window_, "stacked-card");
+    }
     TearDown();
   }
+}
+
+// A refresh under way shows how far the service has come: the grouped counts, the whole
+// percentage, and the bar read as one element.
+TEST_F(CloudRadarViewTest, ARefreshUnderWayShowsItsProgress) {
+  inputs_ = test::readyInputs(3);
+  inputs_.store.page->total = 2'500;
+  inputs_.store.page->collection = CloudRadarCollection{"refreshing", 1'200, 2'500, test::kServerTime - 60'000};
+  inputs_.store.roomReadComplete = false;
+  show();
+  ASSERT_NE(find("cloud-refresh-progress"), nullptr);
+  EXPECT_TRUE(contains("cloud-refresh-progress", "48%"));
+  const auto shown = texts("cloud-refresh-progress");
+  EXPECT_TRUE(std::ranges::any_of(shown, [](const std::string& line) { return line.starts_with("1,200／2,500 房"); }));
+  shoot(*window_, "refreshing");
 }
 
 // Texts the page did not write (room numbers, notices) are shown as they are, never as markup.
