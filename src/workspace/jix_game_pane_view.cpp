@@ -106,12 +106,10 @@ JixGamePane::JixGamePane(JixGamePaneModel& model, WebViewLookup lookup, platform
   logo_.set_hexpand(true);
   logoFrame_.append(logo_);
   topBar_.append(logoFrame_);
-  title_.set_name(JixGamePaneState::kTitleId);
-  title_.add_css_class("title");
-  title_.set_xalign(0);
+  // A long site or game title first shrinks to fit the bar, and only then is cut.
+  title_.label().set_name(JixGamePaneState::kTitleId);
+  title_.label().add_css_class("title");
   title_.set_hexpand(true);
-  title_.set_ellipsize(Pango::EllipsizeMode::END);
-  title_.set_single_line_mode(true);
   topBar_.append(title_);
   readerRefresh_.set_name(JixGamePaneState::kReaderRefreshId);
   gtk::setAccessibleLabel(readerRefresh_, JixGamePaneState::kReaderRefreshLabel);
@@ -218,7 +216,7 @@ void JixGamePane::render(const JixGamePaneState& state) {
   addressToggle_.set_sensitive(state.addressToggleEnabled);
   logoFrame_.set_visible(state.logoGame.has_value());
   if (state.logoGame) logo_.render({.game = *state.logoGame});
-  title_.set_text(gtk::toUstring(state.title));
+  title_.setText(state.title);
   readerRefresh_.set_visible(state.showsReaderRefresh);
   readerRefresh_.set_sensitive(state.readerRefreshEnabled);
   lobby_.set_visible(state.showsLobby);

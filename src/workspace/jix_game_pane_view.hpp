@@ -13,6 +13,7 @@
 #include <gtkmm/widget.h>
 
 #include "browser/web_view_container_widget.hpp"
+#include "gtk/jix_fitted_label.hpp"
 #include "platform/scheduler.hpp"
 #include "slots/pages/companion_dock_view.hpp"
 #include "workspace/jix_game_logo_widget.hpp"
@@ -59,6 +60,7 @@ class JixGamePaneWebArea : public Gtk::Widget {
 class JixGamePane : public Gtk::Box {
  public:
   using WebViewLookup = std::function<WebKitWebView*(platform::web::WebViewId)>;
+  static constexpr double kTitleMinimumScale = 0.75;
 
   JixGamePane(JixGamePaneModel& model, WebViewLookup lookup, platform::Scheduler& scheduler,
               slots::CompanionDockActions actions = {});
@@ -81,7 +83,7 @@ class JixGamePane : public Gtk::Box {
   JixIconButton addressToggle_{"link", {.tint = JixColourKey::blue}};
   Gtk::Box logoFrame_;
   JixGameLogoWidget logo_;
-  Gtk::Label title_;
+  JixFittedLabel title_{kTitleMinimumScale};
   JixIconButton readerRefresh_{"arrow.clockwise", {}};
   JixActionButton lobby_{{.tint = JixColourKey::accent, .prominent = false, .compact = true, .disabledOpacity = 0.45}};
 

@@ -11,6 +11,12 @@ int points(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
 
+void JixGameSelectCardWidget::Title::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum,
+                                                   int& natural, int& minimumBaseline, int& naturalBaseline) const {
+  JixFittedLabel::measure_vfunc(orientation, forSize, minimum, natural, minimumBaseline, naturalBaseline);
+  if (orientation == Gtk::Orientation::HORIZONTAL) natural = minimum;
+}
+
 JixGameSelectCardWidget::JixGameSelectCardWidget() : Gtk::Box(Gtk::Orientation::VERTICAL, 5) {
   set_halign(Gtk::Align::START);
   set_valign(Gtk::Align::START);
@@ -23,10 +29,9 @@ JixGameSelectCardWidget::JixGameSelectCardWidget() : Gtk::Box(Gtk::Orientation::
   top_.append(provider_);
   top_.append(checkmark_);
 
-  title_.add_css_class("title");
+  // A long short title first shrinks to fit beside the selection word, and only then is cut.
+  title_.label().add_css_class("title");
   title_.set_hexpand(true);
-  title_.set_xalign(0);
-  title_.set_ellipsize(Pango::EllipsizeMode::END);
   selection_.add_css_class("selection");
   bottom_.append(title_);
   bottom_.append(selection_);
@@ -44,7 +49,7 @@ void JixGameSelectCardWidget::render(const JixGameSelectCard& card) {
   checkmark_.set_visible(card.showsCheckmark());
   logo_.setHeight(points(card.logoHeight()));
   logo_.render({.game = card.game});
-  title_.set_text(card.titleText());
+  title_.setText(card.titleText());
   const auto selection = card.selectionText();
   selection_.set_visible(selection.has_value());
   selection_.set_text(selection.value_or(""));

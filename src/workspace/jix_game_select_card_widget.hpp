@@ -4,6 +4,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
+#include "gtk/jix_fitted_label.hpp"
 #include "workspace/jix_game_logo_widget.hpp"
 #include "workspace/jix_game_select_card.hpp"
 
@@ -13,16 +14,29 @@ namespace jix {
 // accessibility id.
 class JixGameSelectCardWidget : public Gtk::Box {
  public:
+  static constexpr double kTitleMinimumScale = 0.8;
+
   JixGameSelectCardWidget();
   void render(const JixGameSelectCard& card);
 
  private:
+  // The short title asks for no more width than it must have: the tile keeps its fixed frame, and
+  // a title too long for it shrinks in the room the bottom row leaves instead of widening the tile.
+  class Title : public JixFittedLabel {
+   public:
+    Title() : JixFittedLabel(kTitleMinimumScale) {}
+
+   protected:
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
+                       int& naturalBaseline) const override;
+  };
+
   Gtk::Box top_{Gtk::Orientation::HORIZONTAL, 4};
   Gtk::Label provider_;
   Gtk::Image checkmark_;
   JixGameLogoWidget logo_;
   Gtk::Box bottom_{Gtk::Orientation::HORIZONTAL, 4};
-  Gtk::Label title_;
+  Title title_;
   Gtk::Label selection_;
 };
 

@@ -15,6 +15,7 @@
 #include "app/browser_session_fixture.hpp"
 #include "gtk/jix_style.hpp"
 #include "support/gtk/widget_lookup.hpp"
+#include "workspace/fitted_text_support.hpp"
 
 namespace jix {
 namespace {
@@ -67,6 +68,19 @@ TEST_F(JixGamePaneViewTest, WithoutAWebViewItInvitesToOpenTheGameWebsite) {
   EXPECT_FALSE(shown("browser-message"));
   std::string problem;
   EXPECT_TRUE(test::hasAccessibleLabel(widget("browser-address-toggle"), "網址", &problem)) << problem;
+}
+
+// A long site title first shrinks to fit the bar beside its buttons.
+TEST_F(JixGamePaneViewTest, ALongTitleShrinksBeforeItIsCut) {
+  JixGamePaneState state = model_.state(true);
+  state.title = "戰神賽特 2・黃金之路・極速版・限時活動開放中・官方網站";
+  pane_->render(state);
+  window_.present();
+  settle();
+  auto* fitted = dynamic_cast<JixFittedLabel*>(widget("game-pane-title").get_parent());
+  ASSERT_NE(fitted, nullptr);
+  EXPECT_EQ(fitted->label().get_text().raw(), state.title);
+  EXPECT_TRUE(test::shrinksInsteadOfCutting(*fitted->get_parent(), *fitted));
 }
 
 TEST_F(JixGamePaneViewTest, TheAddressBarOpensWithTheToggleAndReturnClosesIt) {

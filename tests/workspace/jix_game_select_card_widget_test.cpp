@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <gdkmm/display.h>
+#include <glibmm/main.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+#include <gtkmm/window.h>
+
 #include "support/gtk/widget_lookup.hpp"
+#include "workspace/fitted_text_support.hpp"
 
 namespace jix {
 namespace {
@@ -37,6 +44,35 @@ TEST(JixGameSelectCardWidget, CompactTileTakesTheSmallFrame) {
   card.get_size_request(width, height);
   EXPECT_EQ(width, 138);
   EXPECT_EQ(height, 94);
+}
+
+// The tile keeps its frame: a short title with too little room beside the selection word shrinks
+// inside it instead of being cut at once, and one too long even for that (here, in a large font)
+// is cut rather than widening the tile.
+TEST(JixGameSelectCardWidget, ATitleShortOfRoomShrinksInsideTheFrame) {
+  Gtk::Window window;
+  JixGameSelectCardWidget card;
+  card.render({.game = "GodsofWarThorVSSeth", .selected = true, .compact = true, .detected = true});
+  window.set_child(card);
+  window.present();
+  const auto titles = test::fittedWithClass(card, "title");
+  ASSERT_EQ(titles.size(), 1U);
+  EXPECT_TRUE(test::shrinksInsteadOfCutting(card, *titles.front()));
+
+  auto large = Gtk::CssProvider::create();
+  large->load_from_data(".title { font-size: 48px; }");
+  const auto display = Gdk::Display::get_default();
+  Gtk::StyleContext::add_provider_for_display(display, large, GTK_STYLE_PROVIDER_PRIORITY_USER);
+  while (Glib::MainContext::get_default()->iteration(false)) {
+  }
+  int minimum = 0;
+  int natural = 0;
+  int ignored = 0;
+  card.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+  EXPECT_GT(test::naturalTextWidth(*titles.front()), 138);
+  Gtk::StyleContext::remove_provider_for_display(display, large);
+  EXPECT_EQ(natural, 138);
+  window.unset_child();
 }
 
 }  // namespace

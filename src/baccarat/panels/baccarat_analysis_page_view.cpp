@@ -6,6 +6,7 @@
 #include <gtkmm/spinner.h>
 
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
+#include "gtk/jix_fitted_label.hpp"
 #include "gtk/widget_support.hpp"
 #include "workspace/look/jix_baccarat_reference_bar_widget.hpp"
 #include "workspace/look/jix_badge_widget.hpp"
@@ -50,6 +51,15 @@ class RankChart : public Gtk::Box {
   }
 };
 
+constexpr double kProbabilityMinimumScale = 0.45;
+constexpr double kExpectedValueMinimumScale = 0.6;
+
+JixFittedLabel& fitted(std::string_view text, double minimumScale, const std::vector<std::string>& classes) {
+  auto* result = Gtk::make_managed<JixFittedLabel>(minimumScale, text);
+  for (const auto& name : classes) result->label().add_css_class(name);
+  return *result;
+}
+
 Gtk::Widget& oddsTile(const BaccaratOddsTileState& tile) {
   auto* panel = Gtk::make_managed<JixPanelWidget>(Gtk::Orientation::VERTICAL, 6);
   panel->render({.tint = tile.colour, .highlighted = false});
@@ -57,8 +67,10 @@ Gtk::Widget& oddsTile(const BaccaratOddsTileState& tile) {
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
   content->set_margin(10);
   content->append(label(tile.title, {"subheadline", "bold", tint(tile.colour)}, false));
-  content->append(label(tile.probability, {"jix-baccarat-odds"}, false));
-  content->append(label(tile.expectedValue, {"jix-baccarat-ev", tint(tile.expectedValueColour)}, false));
+  // Three tiles share a row, so a narrow panel shrinks the figures before it cuts them.
+  content->append(fitted(tile.probability, kProbabilityMinimumScale, {"jix-baccarat-odds"}));
+  content->append(
+      fitted(tile.expectedValue, kExpectedValueMinimumScale, {"jix-baccarat-ev", tint(tile.expectedValueColour)}));
   panel->append(*content);
   return *panel;
 }

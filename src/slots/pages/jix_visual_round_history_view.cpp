@@ -4,17 +4,28 @@
 #include <gtkmm/image.h>
 
 #include "gtk/jix_first_fitting_form.hpp"
+#include "gtk/jix_fitted_label.hpp"
 #include "gtk/widget_support.hpp"
 
 namespace jix::slots {
 
 namespace {
 
+constexpr double kAmountMinimumScale = 0.6;
+constexpr double kSerialMinimumScale = 0.75;
+
 Gtk::Label* label(std::string_view text, std::initializer_list<const char*> classes) {
   auto* result = Gtk::make_managed<Gtk::Label>(gtk::toUstring(text));
   for (const char* css : classes) result->add_css_class(css);
   result->set_xalign(0);
   result->set_wrap(true);
+  return result;
+}
+
+// A one-line figure that shrinks down to `minimumScale` of its size before it is cut.
+JixFittedLabel* fitted(std::string_view text, double minimumScale, std::initializer_list<const char*> classes) {
+  auto* result = Gtk::make_managed<JixFittedLabel>(minimumScale, text);
+  for (const char* css : classes) result->label().add_css_class(css);
   return result;
 }
 
@@ -35,7 +46,7 @@ Gtk::Image* image(std::string_view symbol, const char* css) {
 }
 
 // An RSG round's title is the first of two forms that fits: "局號 #S" on one line, or the word
-// above "#S" when the card is narrow.
+// above "#S" when the card is narrow, where "#S" still shrinks before it loses its first digits.
 Gtk::Widget* roundTitle(const JixRoundCard& card) {
   auto* oneLine = label(card.title, {"jix-round-title"});
   oneLine->set_wrap(false);
@@ -44,9 +55,8 @@ Gtk::Widget* roundTitle(const JixRoundCard& card) {
   forms->addForm(*oneLine);
   auto* stacked = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 1);
   stacked->append(*label(*card.titleWord, {"jix-round-title-word"}));
-  auto* serial = label(card.titleSerial, {"jix-round-title"});
-  serial->set_wrap(false);
-  serial->set_ellipsize(Pango::EllipsizeMode::START);
+  auto* serial = fitted(card.titleSerial, kSerialMinimumScale, {"jix-round-title"});
+  serial->label().set_ellipsize(Pango::EllipsizeMode::START);
   stacked->append(*serial);
   forms->addForm(*stacked);
   return forms;
@@ -109,9 +119,7 @@ void JixVisualRoundHistory::rebuildCards(const JixVisualRoundHistoryState& state
     auto* net = row(8);
     net->append(*label("淨結果", {"caption", "jix-secondary"}));
     net->append(*spacer());
-    auto* netValue = label(card.net, {"jix-round-net", JixTheme::tintClass(card.netColour).c_str()});
-    netValue->set_wrap(false);
-    net->append(*netValue);
+    net->append(*fitted(card.net, kAmountMinimumScale, {"jix-round-net", JixTheme::tintClass(card.netColour).c_str()}));
     content->append(*net);
     button->set_child(*content);
     const std::string id = card.id.substr(std::string_view("game-round-").size());
@@ -126,14 +134,14 @@ void JixVisualRoundHistory::rebuildCards(const JixVisualRoundHistoryState& state
       for (const auto& [title, value] : {std::pair{"投入", card.cost}, std::pair{"派彩", card.payout}}) {
         auto* number = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
         number->append(*label(title, {"caption", "jix-secondary"}));
-        number->append(*label(value, {"jix-round-amount"}));
+        number->append(*fitted(value, kAmountMinimumScale, {"jix-round-amount"}));
         amounts->append(*number);
       }
       column->append(*amounts);
       auto* after = row(8);
       after->append(*label("結算餘額", {"caption", "jix-secondary"}));
       after->append(*spacer());
-      after->append(*label(card.after, {"jix-round-amount"}));
+      after->append(*fitted(card.after, kAmountMinimumScale, {"jix-round-amount"}));
       column->append(*after);
       if (card.room) column->append(*label(*card.room, {"caption", "jix-secondary"}));
       if (card.serialNote) column->append(*label(*card.serialNote, {"caption", "jix-secondary"}));

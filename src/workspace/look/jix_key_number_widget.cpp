@@ -13,11 +13,8 @@ JixKeyNumberWidget::JixKeyNumberWidget() : Gtk::Box(Gtk::Orientation::VERTICAL, 
   set_hexpand(true);
   title_.add_css_class("title");
   title_.set_xalign(0);
-  for (Gtk::Label& value : value_) {
-    value.set_xalign(0);
-    value.set_ellipsize(Pango::EllipsizeMode::END);
-    values_.add(value);
-  }
+  // A figure too wide for its column first shrinks, and only below its minimum is it cut.
+  for (JixFittedLabel& value : value_) values_.add(value);
   values_.set_transition_type(Gtk::StackTransitionType::SLIDE_UP);
   values_.set_transition_duration(kTransitionMs);
   values_.set_visible_child(value_[shown_]);
@@ -29,9 +26,9 @@ JixKeyNumberWidget::JixKeyNumberWidget() : Gtk::Box(Gtk::Orientation::VERTICAL, 
 
 void JixKeyNumberWidget::render(const JixKeyNumber& number) {
   title_.set_text(number.title);
-  if (value_[shown_].get_text().raw() != number.value) {
+  if (value_[shown_].label().get_text().raw() != number.value) {
     shown_ = 1 - shown_;
-    value_[shown_].set_text(number.value);
+    value_[shown_].setText(number.value);
     // Nobody would see the slide on a page kept behind another; it would only redraw the window.
     values_.set_transition_type(gtk::seenOnScreen(*this) ? Gtk::StackTransitionType::SLIDE_UP
                                                          : Gtk::StackTransitionType::NONE);
@@ -42,9 +39,9 @@ void JixKeyNumberWidget::render(const JixKeyNumber& number) {
   auto absoluteSize =
       Pango::Attribute::create_attr_size_absolute(static_cast<int>(std::lround(number.pointSize() * PANGO_SCALE)));
   attributes.insert(absoluteSize);
-  for (Gtk::Label& value : value_) {
-    gtk::setCssClasses(value, {"value", JixTheme::tintClass(number.tint)});
-    value.set_attributes(attributes);
+  for (JixFittedLabel& value : value_) {
+    gtk::setCssClasses(value.label(), {"value", JixTheme::tintClass(number.tint)});
+    value.label().set_attributes(attributes);
   }
   gtk::setAccessibleLabel(*this, number.accessibilityLabel());
 }

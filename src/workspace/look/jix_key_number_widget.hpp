@@ -4,6 +4,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/stack.h>
 
+#include "gtk/jix_fitted_label.hpp"
 #include "workspace/look/jix_key_number.hpp"
 
 namespace jix {
@@ -13,6 +14,7 @@ namespace jix {
 class JixKeyNumberWidget : public Gtk::Box {
  public:
   static constexpr unsigned kTransitionMs = 250;
+  static constexpr double kValueMinimumScale = 0.55;
 
   JixKeyNumberWidget();
   void render(const JixKeyNumber& number);
@@ -20,7 +22,7 @@ class JixKeyNumberWidget : public Gtk::Box {
  private:
   Gtk::Label title_;
   Gtk::Stack values_;
-  Gtk::Label value_[2];
+  JixFittedLabel value_[2]{JixFittedLabel(kValueMinimumScale), JixFittedLabel(kValueMinimumScale)};
   int shown_ = 0;  // which of the two labels holds the figure on screen
 };
 

@@ -7,17 +7,15 @@ JixMetricWidget::JixMetricWidget() : Gtk::Box(Gtk::Orientation::VERTICAL, 7) {
   set_hexpand(true);
   title_.add_css_class("title");
   title_.set_xalign(0);
-  value_.add_css_class("value");
-  value_.set_xalign(0);
-  // GTK cannot shrink a text to fit; a figure too wide for its column is cut with an ellipsis.
-  value_.set_ellipsize(Pango::EllipsizeMode::END);
+  // A figure too wide for its column first shrinks, and only below seven tenths is it cut.
+  value_.label().add_css_class("value");
   append(title_);
   append(value_);
 }
 
 void JixMetricWidget::render(const JixMetric& metric) {
   title_.set_text(metric.title);
-  value_.set_text(metric.value);
+  value_.setText(metric.value);
 }
 
 }  // namespace jix

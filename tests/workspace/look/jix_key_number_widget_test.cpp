@@ -7,6 +7,7 @@
 
 #include "support/gtk/frames_drawn.hpp"
 #include "support/gtk/widget_lookup.hpp"
+#include "workspace/fitted_text_support.hpp"
 
 namespace jix {
 namespace {
@@ -26,6 +27,26 @@ TEST(JixKeyNumberWidget, ShowsTheNewFigureAfterAChange) {
   EXPECT_EQ(test::shownTexts(number), (std::vector<std::string>{"莊", "46.10%"}));
   std::string problem;
   EXPECT_TRUE(test::hasAccessibleLabel(number, "莊 46.10%", &problem)) << problem;
+}
+
+// Both texts the figure slides between shrink when the column is short of room, the one shown
+// after a change too.
+TEST(JixKeyNumberWidget, AFigureTooWideForItsColumnShrinksBeforeItIsCut) {
+  Gtk::Window window;
+  JixKeyNumberWidget number;
+  window.set_child(number);
+  window.present();
+  for (const char* value : {"1,234,567,890", "9,876,543,210"}) {
+    number.render({.title = "盈虧", .value = value, .size = 30});
+    test::framesDrawnIn(window, 50);
+    JixFittedLabel* shown = nullptr;
+    for (JixFittedLabel* fitted : test::fittedWithClass(number, "value")) {
+      if (fitted->label().get_text().raw() == value) shown = fitted;
+    }
+    ASSERT_NE(shown, nullptr) << value;
+    EXPECT_TRUE(test::shrinksInsteadOfCutting(number, *shown));
+  }
+  window.unset_child();
 }
 
 // A figure on a page that is kept but made see-through is mapped, yet nobody sees it: the new
