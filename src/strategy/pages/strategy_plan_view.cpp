@@ -29,7 +29,7 @@ namespace {
 using kit::Font;
 
 Gtk::Widget* findNamed(Gtk::Widget& root, const Glib::ustring& name) {
-  if (root.get_name() == name) return &root;
+  if (root.get_name().raw() == name.raw()) return &root;
   for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
     if (Gtk::Widget* found = findNamed(*child, name)) return found;
   }
