@@ -60,8 +60,6 @@ void RsgFeatureQuoteCardView::render(const RsgFeatureQuoteCard& card) {
     tile->top.append(tile->title);
     tile->top.append(tile->spacer);
     tile->top.append(tile->check);
-    tile->price.set_xalign(0);
-    tile->price.set_ellipsize(Pango::EllipsizeMode::NONE);
     tile->box.append(tile->top);
     tile->box.append(tile->price);
     row_.append(tile->box);
@@ -72,8 +70,8 @@ void RsgFeatureQuoteCardView::render(const RsgFeatureQuoteCard& card) {
     auto& tile = *tiles_[i];
     tile.title.set_text(gtk::toUstring(model.title));
     styleLabel(tile.title, 13, Weight::semibold);
-    tile.price.set_text(gtk::toUstring(model.price));
-    styleLabel(tile.price, card.priceSize, Weight::bold);
+    tile.price.setText(model.price);
+    styleLabel(tile.price.label(), card.priceSize, Weight::bold);
     tile.check.set_visible(model.selected);
     if (model.selected) {
       tile.box.add_css_class("selected");

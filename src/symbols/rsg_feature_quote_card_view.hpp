@@ -7,6 +7,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
+#include "gtk/jix_fitted_label.hpp"
 #include "symbols/rsg_feature_quote_card.hpp"
 #include "workspace/look/jix_panel_widget.hpp"
 
@@ -25,7 +26,8 @@ class RsgFeatureQuoteCardView : public JixPanelWidget {
     Gtk::Label title;
     Gtk::Box spacer;
     Gtk::Image check;
-    Gtk::Label price;
+    // One line: a long price shrinks to fit the tile before it is cut.
+    JixFittedLabel price{0.6};
   };
 
   Gtk::Box header_{Gtk::Orientation::HORIZONTAL, 8};

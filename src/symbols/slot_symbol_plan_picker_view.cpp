@@ -187,10 +187,9 @@ SlotSymbolPlanPickerView::SlotSymbolPlanPickerView(SlotSymbolStore& store, JixSy
     card->check.set_halign(Gtk::Align::END);
     card->check.set_hexpand(true);
     card->checkRow.append(card->check);
-    card->title.set_text(gtk::toUstring(symbol.title));
-    styleLabel(card->title, 17, Weight::bold);
-    card->title.set_ellipsize(Pango::EllipsizeMode::END);
-    card->title.set_single_line_mode(true);
+    card->title.setText(symbol.title);
+    styleLabel(card->title.label(), 17, Weight::bold);
+    card->title.label().set_xalign(0.5);
     card->tickContent.append(card->checkRow);
     card->tickContent.append(card->art);
     card->tickContent.append(card->title);

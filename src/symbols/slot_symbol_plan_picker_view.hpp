@@ -14,6 +14,7 @@
 #include <gtkmm/switch.h>
 #include <gtkmm/togglebutton.h>
 
+#include "gtk/jix_fitted_label.hpp"
 #include "platform/observable.hpp"
 #include "symbols/slot_symbol_art_view.hpp"
 #include "symbols/slot_symbol_plan_picker_model.hpp"
@@ -53,7 +54,8 @@ class SlotSymbolPlanPickerView : public JixPanelWidget {
     Gtk::Box checkRow{Gtk::Orientation::HORIZONTAL};
     Gtk::Image check;
     SlotSymbolArtView art;
-    Gtk::Label title;
+    // One line under the picture: a long name shrinks before it is cut.
+    JixFittedLabel title{0.8};
     Gtk::Box steps{Gtk::Orientation::HORIZONTAL, 2};
     Gtk::Button minus;
     Gtk::Image minusIcon;

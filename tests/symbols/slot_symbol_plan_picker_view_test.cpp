@@ -4,6 +4,7 @@
 
 #include <gtkmm/scrolledwindow.h>
 
+#include "support/gtk/fitted_label_lookup.hpp"
 #include "symbols/png_sample.hpp"
 #include "symbols/symbol_view_fixture.hpp"
 
@@ -35,6 +36,10 @@ TEST_F(SlotSymbolPlanPickerViewTest, TicksSavesAndShowsTheReader) {
   EXPECT_FALSE(shown(view, "symbol-start-bottom"));
   EXPECT_FALSE(view.get_sensitive() && jix::test::findWidget(view, "symbol-start")->get_sensitive());
   shoot("editor-empty");
+  const std::string eye = view.model().profile().symbol("eye")->title;
+  JixFittedLabel* eyeTitle = jix::test::findFittedLabel(*jix::test::findWidget(view, "symbol-select-eye"), eye);
+  ASSERT_NE(eyeTitle, nullptr);
+  EXPECT_TRUE(jix::test::shrinksDownTo(*eyeTitle, 0.8));
 
   click(view, "symbol-select-eye");
   EXPECT_EQ(labelText(jix::test::findWidget(view, "symbol-count-eye")), "5");

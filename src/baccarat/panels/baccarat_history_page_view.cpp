@@ -6,6 +6,7 @@
 #include <gtkmm/signallistitemfactory.h>
 
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
+#include "gtk/jix_fitted_label.hpp"
 #include "gtk/widget_support.hpp"
 #include "workspace/look/jix_panel_widget.hpp"
 
@@ -41,10 +42,7 @@ class HistoryRowWidget : public JixPanelWidget {
     observed_.add_css_class("jix-secondary");
     line_.append(titles_);
     line_.append(widgets::spacer());
-    points_.add_css_class("subheadline");
-    points_.add_css_class("bold");
-    points_.add_css_class("mono");
-    points_.set_ellipsize(Pango::EllipsizeMode::END);
+    for (const char* name : {"subheadline", "bold", "mono"}) points_.label().add_css_class(name);
     line_.append(points_);
     chevron_.add_css_class("jix-secondary");
     gtk::hideFromAccessibility(chevron_);
@@ -74,7 +72,7 @@ class HistoryRowWidget : public JixPanelWidget {
                                 "cell-" + widgets::tint(state.sideColour)});
     table_.set_text(gtk::toUstring(state.tableLine));
     observed_.set_text(gtk::toUstring(state.observed));
-    points_.set_text(gtk::toUstring(state.points));
+    points_.setText(state.points);
     gtk::setSymbol(chevron_, state.chevron);
 
     widgets::clear(hands_);
@@ -107,7 +105,8 @@ class HistoryRowWidget : public JixPanelWidget {
   Gtk::Box titles_{Gtk::Orientation::VERTICAL, 3};
   Gtk::Label table_;
   Gtk::Label observed_;
-  Gtk::Label points_;
+  // The points keep to one line: a narrow row shrinks them before it cuts them.
+  JixFittedLabel points_{0.8};
   Gtk::Image chevron_;
   Gtk::Box hands_{Gtk::Orientation::HORIZONTAL, 12};
   Gtk::Label round_;

@@ -28,6 +28,12 @@ Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes
   return *label;
 }
 
+JixFittedLabel& fittedLabel(std::string_view text, double minimumScale, const std::vector<std::string>& classes) {
+  auto* fitted = Gtk::make_managed<JixFittedLabel>(minimumScale, text);
+  for (const auto& name : classes) fitted->label().add_css_class(name);
+  return *fitted;
+}
+
 Gtk::Box& iconLabel(std::string_view symbol, std::string_view text, const std::vector<std::string>& classes) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
   auto* image = Gtk::make_managed<Gtk::Image>();
@@ -94,9 +100,7 @@ Gtk::Widget& roundCards(const BaccaratRoundCardsState& state) {
   auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
   heading->append(label(BaccaratRoundCardsState::kHeading, {"caption", "bold"}, false));
   heading->append(spacer());
-  auto& round = label(state.roundLine, {"caption-2", "mono", "jix-secondary"}, false);
-  round.set_ellipsize(Pango::EllipsizeMode::END);
-  heading->append(round);
+  heading->append(fittedLabel(state.roundLine, 0.7, {"caption-2", "mono", "jix-secondary"}));
   box->append(*heading);
   if (!state.presentable) {
     auto& reason = label(state.reason, {"caption", "jix-secondary"});
@@ -232,7 +236,10 @@ Gtk::Widget& candidateButton(const BaccaratCandidateButtonState& state, std::fun
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
   auto* button = Gtk::make_managed<JixActionButton>(
       JixActionButtonStyle{.tint = JixColourKey::gold, .prominent = false, .compact = true, .disabledOpacity = 0.85});
-  button->set_label(gtk::toUstring(state.title));
+  // The title keeps to one line: a long one shrinks before it is cut, centred in the button.
+  auto& title = fittedLabel(state.title, 0.75);
+  title.label().set_xalign(0.5);
+  button->set_child(title);
   button->set_name(state.id);
   button->set_sensitive(state.enabled);
   gtk::setAccessibleLabel(*button, state.accessibilityLabel);

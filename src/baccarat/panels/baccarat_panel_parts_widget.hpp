@@ -14,6 +14,7 @@
 #include "baccarat/panels/baccarat_guide_history_model.hpp"
 #include "baccarat/panels/baccarat_panel_parts.hpp"
 #include "baccarat/store/jix_baccarat_plan_strategy.hpp"
+#include "gtk/jix_fitted_label.hpp"
 #include "platform/jix_theme.hpp"
 
 // Small widgets the baccarat pages share, each made from its state in the model. They are made
@@ -24,6 +25,9 @@ namespace jix::baccarat::widgets {
 // "secondary", "bold", "mono", "jix-tint-…"). `wrap` lets long texts wrap instead of widening
 // the page.
 Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes = {}, bool wrap = true);
+// A one-line label that shrinks down to `minimumScale` of its size before it ends in an ellipsis;
+// the style classes go on its inner label.
+JixFittedLabel& fittedLabel(std::string_view text, double minimumScale, const std::vector<std::string>& classes = {});
 // A label with a leading symbol.
 Gtk::Box& iconLabel(std::string_view symbol, std::string_view text, const std::vector<std::string>& classes);
 // A flexible space.

@@ -25,7 +25,7 @@ Gtk::Widget& presetTile(const GodsWarPresetTile& tile, std::function<void()> act
   top.append(kit::spacer());
   top.append(kit::symbol(tile.trailingSymbol, tile.tint, 20));
   content.append(top);
-  content.append(kit::figure(tile.title, 16, tile.tint));
+  content.append(kit::fittedFigure(tile.title, 16, 0.85, tile.tint));
   content.append(kit::text(tile.subtitle, kit::Font::caption, JixColourKey::secondary, 2));
   if (tile.thresholds) content.append(kit::text(*tile.thresholds, kit::Font::captionBold, tile.tint, 1));
   auto* card = Gtk::make_managed<JixPanelWidget>();
@@ -186,7 +186,7 @@ Gtk::Widget& godsWarSignalBoard(const JixStrategyResult& result, bool compact) {
       top.append(name);
       top.append(kit::symbol(signal.triggered ? "checkmark.circle.fill" : "waveform.path", c));
       content.append(top);
-      content.append(kit::figure(signal.value, compact ? 15 : 18, c));
+      content.append(kit::fittedFigure(signal.value, compact ? 15 : 18, 0.7, c));
       content.append(kit::bar(signal.progress, c, 4));
       if (!compact) content.append(kit::text(signal.condition, kit::Font::caption, JixColourKey::secondary));
       tile->append(content);

@@ -70,6 +70,23 @@ Gtk::Label& figure(std::string_view value, int points, std::optional<JixColourKe
   return *label;
 }
 
+JixFittedLabel& fittedFigure(std::string_view value, int points, double minimumScale,
+                             std::optional<JixColourKey> tint) {
+  auto* fitted = Gtk::make_managed<JixFittedLabel>(minimumScale, value);
+  // The fitted label shows plain text, so the figure's size, weight and fixed-width digits are
+  // attributes of the whole text instead of markup.
+  Pango::AttrList attributes;
+  auto size = Pango::Attribute::create_attr_size(points * PANGO_SCALE);
+  attributes.insert(size);
+  auto weight = Pango::Attribute::create_attr_weight(Pango::Weight::BOLD);
+  attributes.insert(weight);
+  auto digits = Pango::Attribute::create_attr_font_features("tnum");
+  attributes.insert(digits);
+  fitted->label().set_attributes(attributes);
+  applyTint(fitted->label(), tint);
+  return *fitted;
+}
+
 Gtk::Widget& symbol(std::string_view name, std::optional<JixColourKey> tint, int pixels) {
   auto* image = Gtk::make_managed<Gtk::Image>();
   gtk::setSymbol(*image, name);

@@ -12,6 +12,7 @@
 #include <gtkmm/expander.h>
 #include <gtkmm/label.h>
 
+#include "gtk/jix_fitted_label.hpp"
 #include "platform/jix_theme.hpp"
 #include "strategy/engine/jix_strategy_source.hpp"
 #include "workspace/look/jix_button_styles.hpp"
@@ -29,6 +30,10 @@ Gtk::Label& text(std::string_view value, Font font = Font::body, std::optional<J
 // A label in a fixed point size and weight (bold unless told), for the pages' large figures.
 Gtk::Label& figure(std::string_view value, int points, std::optional<JixColourKey> tint = std::nullopt,
                    bool bold = true);
+// A figure like `figure` on one line that shrinks down to `minimumScale` of its size before it
+// ends in an ellipsis; names and style classes go on its `label()`.
+JixFittedLabel& fittedFigure(std::string_view value, int points, double minimumScale,
+                             std::optional<JixColourKey> tint = std::nullopt);
 // A symbol beside a text.
 Gtk::Box& symbolText(std::string_view symbol, std::string_view value, Font font,
                      std::optional<JixColourKey> tint = std::nullopt);

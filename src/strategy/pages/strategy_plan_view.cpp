@@ -29,7 +29,7 @@ namespace {
 using kit::Font;
 
 Gtk::Widget* findNamed(Gtk::Widget& root, const Glib::ustring& name) {
-  if (root.get_name() == name) return &root;
+  if (root.get_name().raw() == name.raw()) return &root;
   for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
     if (Gtk::Widget* found = findNamed(*child, name)) return found;
   }
@@ -640,7 +640,7 @@ Gtk::Widget& StrategyPlanView::guardCard() {
     Gtk::Box& content = kit::column(7);
     content.set_margin(12);
     content.append(kit::symbolText(tiles[i].symbol, tiles[i].title, Font::caption, tiles[i].tint));
-    content.append(kit::figure(tiles[i].value, 17));
+    content.append(kit::fittedFigure(tiles[i].value, 17, 0.55));
     tile->append(content);
     gtk::setAccessibleLabel(*tile, tiles[i].title + " " + tiles[i].value);
     tileGrid.attach(*tile, static_cast<int>(i) % columns, static_cast<int>(i) / columns);

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include "baccarat/panels/baccarat_panel_parts_widget.hpp"
 #include "baccarat_panel_fixture.hpp"
 #include "baccarat_view_support.hpp"
+#include "support/gtk/fitted_label_lookup.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
 #include "support/pump_until.hpp"
@@ -64,6 +66,11 @@ TEST_F(BaccaratDockContentViewTest, TheRadarPageRanksTheTablesAndConfirmsACandid
   shoot("radar-all");
   EXPECT_NE(find("baccarat-card-18"), nullptr);
 
+  JixFittedLabel* candidateTitle = test::findFittedLabel(*find("baccarat-priority-candidate"), "設為候選");
+  ASSERT_NE(candidateTitle, nullptr);
+  EXPECT_TRUE(test::shrinksDownTo(*candidateTitle, 0.75));
+  EXPECT_TRUE(test::hasAccessibleLabel(*find("baccarat-priority-candidate"), "11 桌，設為候選"));
+
   click("baccarat-priority-candidate");
   content_->renderNow();
   ASSERT_NE(content_->candidateSheet(), nullptr);
@@ -84,6 +91,26 @@ TEST_F(BaccaratDockContentViewTest, TheRadarPageRanksTheTablesAndConfirmsACandid
   content_->renderNow();
   ASSERT_NE(find("baccarat-radar-empty-reason"), nullptr);
   shoot("radar-empty");
+}
+
+// A long round number beside the heading of a narrow round card shows whole in a smaller size.
+TEST_F(BaccaratDockContentViewTest, ALongRoundNumberShrinksInANarrowRoundCard) {
+  BaccaratRoundCardsState state;
+  state.roundLine = "局號 20261214-0007-1234567890";
+  state.reason = "尚未開牌";
+  Gtk::Window window;
+  window.add_css_class("jix-window");
+  window.set_child(widgets::roundCards(state));
+  window.set_default_size(215, 100);
+  window.present();
+  test::iterateFor(250);
+  EXPECT_TRUE(test::saveWindowPng(window, (folder_ / "baccarat-round-cards-narrow.png").string()));
+  JixFittedLabel* round = test::findFittedLabel(window, state.roundLine);
+  ASSERT_NE(round, nullptr);
+  EXPECT_LT(round->fitted().scale, 1) << round->get_width();
+  EXPECT_FALSE(round->fitted().ellipsized) << round->get_width();
+  EXPECT_TRUE(test::shrinksDownTo(*round, 0.7));
+  window.unset_child();
 }
 
 TEST_F(BaccaratDockContentViewTest, ASecondLaterOnlyTheCardsAgesChange) {
@@ -135,6 +162,9 @@ TEST_F(BaccaratDockContentViewTest, AHistoryRowOpensToItsCardFacesAndClosesAgain
   EXPECT_TRUE(contains(test::shownTexts(*row), "閒 5 : 莊 9")) << "a banker win of the fixture: 5 against 9";
   EXPECT_TRUE(contains(test::shownTexts(*row), "莊")) << "the winner badge";
   EXPECT_FALSE(contains(test::shownTexts(*row), "局號 5002")) << "a closed row hides its round";
+  JixFittedLabel* points = test::findFittedLabel(*row, "閒 5 : 莊 9");
+  ASSERT_NE(points, nullptr);
+  EXPECT_TRUE(test::shrinksDownTo(*points, 0.8));
 
   click(header);
   content_->renderNow();

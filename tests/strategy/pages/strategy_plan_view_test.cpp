@@ -25,7 +25,9 @@
 #include "platform/clock.hpp"
 #include "platform/manual_scheduler.hpp"
 #include "strategy/engine/jix_strategy_history.hpp"
+#include "strategy/pages/gods_war_plan_picker_view.hpp"
 #include "strategy/pages/strategy_quick_stop_view.hpp"
+#include "support/gtk/fitted_label_lookup.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
 
@@ -279,6 +281,42 @@ TEST_F(StrategyPlanViewTest, RunningPlanAndRecommendationCardScreenshots) {
   ASSERT_TRUE(find("gods-signal-plans")->translate_coordinates(*view_->get_child(), 0, 0, x, y));
   view_->get_vadjustment()->set_value(y);
   shoot("gods-war");
+}
+
+// The plan titles, the guard's condition figures and the signal figures shrink, each to its own
+// share, before they are cut.
+TEST_F(StrategyPlanViewTest, OneLineFiguresShrinkBeforeTheyAreCut) {
+  show("PowerOfThor", 900);
+  Gtk::Widget* guard = find("smart-guard-card");
+  ASSERT_NE(guard, nullptr);
+  JixFittedLabel* condition = test::findFittedLabel(*guard);
+  ASSERT_NE(condition, nullptr);
+  EXPECT_TRUE(test::shrinksDownTo(*condition, 0.55));
+
+  view_->model().selectGame(JixStrategyGame::godsWar);
+  turn();
+  ASSERT_NE(find("gods-plan-thorWatch"), nullptr);
+  JixFittedLabel* plan = test::findFittedLabel(*find("gods-plan-thorWatch"));
+  ASSERT_NE(plan, nullptr);
+  EXPECT_TRUE(test::shrinksDownTo(*plan, 0.85));
+
+  // A signal tile in a narrow board: a long figure shrinks into it whole.
+  JixStrategyResult result;
+  result.signals.push_back(
+      {JixGodsWarSignal::Kind::returns, "整輪回收", "回收 1,234.56× / 20×", "整輪回收達 20×", 0.4, false});
+  Gtk::Window window;
+  window.add_css_class("jix-window");
+  window.set_child(godsWarSignalBoard(result, false));
+  window.set_default_size(260, 200);
+  window.present();
+  turn();
+  EXPECT_TRUE(test::saveWindowPng(window, (folder_ / "strategy-signal-narrow.png").string()));
+  JixFittedLabel* value = test::findFittedLabel(window, result.signals.front().value);
+  ASSERT_NE(value, nullptr);
+  EXPECT_LT(value->fitted().scale, 1) << value->get_width();
+  EXPECT_FALSE(value->fitted().ellipsized) << value->get_width();
+  EXPECT_TRUE(test::shrinksDownTo(*value, 0.7));
+  window.unset_child();
 }
 
 TEST_F(StrategyPlanViewTest, NarrowWindowUsesTheCompactVariants) {
