@@ -14,8 +14,8 @@
 
 #include "app/browser_session_fixture.hpp"
 #include "gtk/jix_style.hpp"
+#include "support/gtk/fitted_label_lookup.hpp"
 #include "support/gtk/widget_lookup.hpp"
-#include "workspace/fitted_text_support.hpp"
 
 namespace jix {
 namespace {

@@ -11,8 +11,8 @@
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/window.h>
 
+#include "support/gtk/fitted_label_lookup.hpp"
 #include "support/gtk/widget_lookup.hpp"
-#include "workspace/fitted_text_support.hpp"
 
 namespace jix {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtkmm/window.h>
 
-#include "workspace/fitted_text_support.hpp"
+#include "support/gtk/fitted_label_lookup.hpp"
 
 namespace jix::baccarat {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "gtk/jix_first_fitting_form.hpp"
 #include "page_view_support.hpp"
-#include "workspace/fitted_text_support.hpp"
+#include "support/gtk/fitted_label_lookup.hpp"
 
 namespace jix::slots {
 namespace {

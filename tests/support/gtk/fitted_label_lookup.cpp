@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace jix::test {
 
@@ -41,6 +42,50 @@ testing::AssertionResult shrinksDownTo(JixFittedLabel& fitted, double minimumSca
                                        << minimumScale << (below.ellipsized ? "" : " without an ellipsis");
   }
   return testing::AssertionSuccess();
+}
+
+std::vector<JixFittedLabel*> fittedWithClass(Gtk::Widget& root, std::string_view cssClass) {
+  std::vector<JixFittedLabel*> found;
+  if (auto* fitted = dynamic_cast<JixFittedLabel*>(&root)) {
+    if (fitted->label().has_css_class(Glib::ustring(std::string(cssClass)))) found.push_back(fitted);
+    return found;
+  }
+  for (Gtk::Widget* child = root.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+    for (JixFittedLabel* fitted : fittedWithClass(*child, cssClass)) found.push_back(fitted);
+  }
+  return found;
+}
+
+int naturalTextWidth(JixFittedLabel& fitted) {
+  int minimum = 0;
+  int natural = 0;
+  int ignored = 0;
+  fitted.label().measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+  return natural;
+}
+
+void allocateWidth(Gtk::Widget& widget, int width) {
+  int minimum = 0;
+  int height = 0;
+  int ignored = 0;
+  widget.measure(Gtk::Orientation::VERTICAL, width, minimum, height, ignored, ignored);
+  widget.size_allocate(Gtk::Allocation(0, 0, width, height), -1);
+}
+
+::testing::AssertionResult shrinksInsteadOfCutting(Gtk::Widget& view, JixFittedLabel& fitted) {
+  int minimum = 0;
+  int natural = 0;
+  int ignored = 0;
+  view.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+  allocateWidth(view, natural);
+  const int text = naturalTextWidth(fitted);
+  const int spare = fitted.get_width() - text;
+  allocateWidth(view, natural - spare - text / 10);
+  const JixFittedLabel::Fit fit = fitted.fitted();
+  if (fitted.get_width() < text && fit.scale < 1 && !fit.ellipsized) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << fitted.label().get_text().raw() << "\" given " << fitted.get_width()
+                                       << " of " << text << " drawn at scale " << fit.scale
+                                       << (fit.ellipsized ? ", cut" : ", whole");
 }
 
 }  // namespace jix::test

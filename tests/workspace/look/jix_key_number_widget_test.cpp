@@ -5,9 +5,9 @@
 #include <gtkmm/box.h>
 #include <gtkmm/window.h>
 
+#include "support/gtk/fitted_label_lookup.hpp"
 #include "support/gtk/frames_drawn.hpp"
 #include "support/gtk/widget_lookup.hpp"
-#include "workspace/fitted_text_support.hpp"
 
 namespace jix {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtkmm/window.h>
 
+#include "support/gtk/fitted_label_lookup.hpp"
 #include "support/gtk/widget_lookup.hpp"
-#include "workspace/fitted_text_support.hpp"
 
 namespace jix {
 namespace {
