@@ -98,10 +98,8 @@ CompanionDock::CompanionDock(BrowserSession& session, platform::Scheduler& sched
   logo_.set_size_request(36, 26);
   logo_.set_valign(Gtk::Align::CENTER);
   toggleContent_.append(logo_);
-  title_.add_css_class("jix-dock-title");
-  title_.set_ellipsize(Pango::EllipsizeMode::END);
-  title_.set_single_line_mode(true);
-  title_.set_xalign(0);
+  // The game's name and the status first shrink in a narrow dock, and only then are they cut.
+  title_.label().add_css_class("jix-dock-title");
   titleRow_.append(title_);
   titleRoom_.set_name(CompanionDockHeader::kRoomNumberId);
   titleRoom_.add_css_class("jix-dock-room");
@@ -119,11 +117,8 @@ CompanionDock::CompanionDock(BrowserSession& session, platform::Scheduler& sched
   sideRoom_.add_css_class("small");
   sideRoom_.set_xalign(0);
   textColumn_.append(sideRoom_);
-  status_.set_name(CompanionDockHeader::kStatusId);
-  status_.add_css_class("jix-dock-status");
-  status_.set_ellipsize(Pango::EllipsizeMode::END);
-  status_.set_single_line_mode(true);
-  status_.set_xalign(0);
+  status_.label().set_name(CompanionDockHeader::kStatusId);
+  status_.label().add_css_class("jix-dock-status");
   textColumn_.append(status_);
   textColumn_.set_hexpand(true);
   textColumn_.set_valign(Gtk::Align::CENTER);
@@ -266,19 +261,20 @@ void CompanionDock::renderHeader(const CompanionDockHeader& header) {
                  .inactiveLabel = CompanionDockHeader::kPulseInactiveLabel});
   logo_.set_visible(header.logoGame.has_value());
   if (header.logoGame) logo_.render({.game = *header.logoGame});
-  title_.set_text(gtk::toUstring(header.title));
+  title_.setText(header.title);
   const auto room = gtk::toUstring(header.roomNumber.value_or(""));
   titleRoom_.set_text(room);
   titleRoom_.set_visible(header.roomNumber && header.roomInTitleRow);
   sideRoom_.set_text(room);
   sideRoom_.set_visible(header.roomNumber && !header.roomInTitleRow);
   alertBadge_.set_visible(header.showsAlertBadge);
-  status_.set_text(gtk::toUstring(header.status));
-  for (const char* css : {"jix-tint-gold", "jix-tint-orange", "jix-tint-secondary"}) status_.remove_css_class(css);
+  status_.setText(header.status);
+  Gtk::Label& status = status_.label();
+  for (const char* css : {"jix-tint-gold", "jix-tint-orange", "jix-tint-secondary"}) status.remove_css_class(css);
   switch (header.statusColour) {
-    case CompanionStatusColour::gold: status_.add_css_class("jix-tint-gold"); break;
-    case CompanionStatusColour::orange: status_.add_css_class("jix-tint-orange"); break;
-    case CompanionStatusColour::secondary: status_.add_css_class("jix-tint-secondary"); break;
+    case CompanionStatusColour::gold: status.add_css_class("jix-tint-gold"); break;
+    case CompanionStatusColour::orange: status.add_css_class("jix-tint-orange"); break;
+    case CompanionStatusColour::secondary: status.add_css_class("jix-tint-secondary"); break;
   }
   gtk::setSymbol(chevron_, header.chevron);
   gtk::setAccessibleLabel(toggle_, header.toggleLabel);

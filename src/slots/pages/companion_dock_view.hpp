@@ -13,6 +13,7 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 
+#include "gtk/jix_fitted_label.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
 #include "slots/pages/companion_dock_model.hpp"
@@ -107,13 +108,13 @@ class CompanionDock : public Gtk::Box {
   JixGameLogoWidget logo_;
   Gtk::Box textColumn_{Gtk::Orientation::VERTICAL, 2};
   Gtk::Box titleRow_{Gtk::Orientation::HORIZONTAL, 6};
-  Gtk::Label title_;
+  JixFittedLabel title_{0.75};
   Gtk::Label titleRoom_;
   Gtk::Box alertBadge_{Gtk::Orientation::HORIZONTAL, 3};
   Gtk::Image alertIcon_;
   Gtk::Label alertText_;
   Gtk::Label sideRoom_;
-  Gtk::Label status_;
+  JixFittedLabel status_{0.8};
   Gtk::Box headerSpacer_;
   Gtk::Image chevron_;
   strategy::StrategyQuickStop quickStop_;

@@ -17,6 +17,7 @@
 #include "app/browser_session_fixture.hpp"
 #include "gtk/jix_style.hpp"
 #include "platform/build_config.hpp"
+#include "support/gtk/fitted_label_lookup.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
 
@@ -82,6 +83,14 @@ class CompanionDockViewTest : public test::BrowserSessionTest {
 TEST_F(CompanionDockViewTest, WithoutAGameTheHeaderInvitesAndTheToggleOpensTheTabs) {
   render();
   EXPECT_EQ(text("game-connection-status"), "開啟遊戲後自動辨識");
+  // In a narrow dock the header's title and status shrink before they are cut.
+  JixFittedLabel* title = test::findFittedLabel(*dock_, "JIX");
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(test::shrinksDownTo(*title, 0.75));
+  JixFittedLabel* status = test::findFittedLabel(*dock_, "開啟遊戲後自動辨識");
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(test::shrinksDownTo(*status, 0.8));
+  render();
   EXPECT_TRUE(shown("quick-strategy"));
   EXPECT_FALSE(shown("baccarat-guide-stop"));
   EXPECT_FALSE(shown("game-dock-tabs"));
