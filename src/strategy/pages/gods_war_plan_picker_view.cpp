@@ -7,6 +7,7 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinbutton.h>
 
+#include "gtk/jix_fixed_width.hpp"
 #include "gtk/widget_support.hpp"
 #include "strategy/pages/strategy_page_widget.hpp"
 #include "workspace/look/jix_emblem_widget.hpp"
@@ -190,9 +191,11 @@ Gtk::Widget& godsWarSignalBoard(const JixStrategyResult& result, bool compact) {
       content.append(kit::bar(signal.progress, c, 4));
       if (!compact) content.append(kit::text(signal.condition, kit::Font::caption, JixColourKey::secondary));
       tile->append(content);
-      if (compact) tile->set_size_request(150, -1);
       tile->set_hexpand(!compact);
-      grid->attach(*tile, index % columns, index / columns);
+      // In the scrolling row every tile keeps exactly its width: a long figure shrinks instead of
+      // widening its tile.
+      Gtk::Widget& cell = compact ? *Gtk::make_managed<JixFixedWidth>(150, *tile) : static_cast<Gtk::Widget&>(*tile);
+      grid->attach(cell, index % columns, index / columns);
       ++index;
     }
     if (compact) {

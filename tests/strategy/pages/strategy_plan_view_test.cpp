@@ -316,6 +316,20 @@ TEST_F(StrategyPlanViewTest, OneLineFiguresShrinkBeforeTheyAreCut) {
   EXPECT_LT(value->fitted().scale, 1) << value->get_width();
   EXPECT_FALSE(value->fitted().ellipsized) << value->get_width();
   EXPECT_TRUE(test::shrinksDownTo(*value, 0.7));
+
+  // In the compact board's scrolling row the tile keeps exactly its width, so the figure shrinks
+  // there too instead of widening the tile.
+  window.set_child(godsWarSignalBoard(result, true));
+  window.set_default_size(560, 200);
+  turn();
+  Gtk::Widget* tile = jix::test::findWidget(window, "gods-signal-returns");
+  ASSERT_NE(tile, nullptr);
+  // The tile's border box fills its holder; the tile's own width leaves out its border.
+  ASSERT_NE(tile->get_parent(), nullptr);
+  EXPECT_EQ(tile->get_parent()->get_width(), 150);
+  value = test::findFittedLabel(window, result.signals.front().value);
+  ASSERT_NE(value, nullptr);
+  EXPECT_LT(value->fitted().scale, 1) << value->get_width();
   window.unset_child();
 }
 
