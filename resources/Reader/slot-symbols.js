@@ -280,6 +280,14 @@ function installJixSlotSymbols(nonce, profiles, owner) {
   const reader = {
     jixFrameID: frameID,
     jixOwns(candidateNonce, candidateOwner) { return candidateNonce === nonce && candidateOwner === owner; },
+    // The browser may not have taken the pictures sent so far (a game source not yet verified, no
+    // folder to keep them in): it asks for them again, and they go out as before, one a second.
+    offerArtAgain() {
+      artDone.clear();
+      artTries.clear();
+      lastArtAt = 0;
+      return true;
+    },
     stop() {
       try {
         if (timer !== null) clearInterval(timer);

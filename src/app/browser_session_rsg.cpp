@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kVerifying = "正在核對遊戲版本…";
 constexpr std::string_view kNotVerified = "遊戲版本尚未核對，暫停讀取。可按更新輔助重試。";
+constexpr std::string_view kOfferArtAgain = "window.__jixSlotSymbolsV1?.offerArtAgain?.()";
 
 }  // namespace
 
@@ -46,6 +47,9 @@ void BrowserSession::finishRsgVerification(WebViewId view, const std::string& or
     verifiedRsgOrigins_[view] = key;
     failedRsgOrigins_.erase(view);
     if (message_.get() == kVerifying) changes_.assign(message_, std::optional<std::string>());
+    // The symbol reader sends each picture once, and those it sent while the source was being
+    // checked were dropped: it is asked for them again.
+    evaluate(platform::web::FrameTarget::mainFrame(view), std::string(kOfferArtAgain));
   } else {
     failedRsgOrigins_[view] = key;
     changes_.assign(message_, std::optional<std::string>(kNotVerified));

@@ -25,6 +25,13 @@ constexpr const char* kGame = "GodsofWarThorVSSeth";
 // picture of the eye symbol is a canvas the page drew; the test opens, chooses on and closes
 // the panel through the page's functions.
 constexpr const char* kGamePageTail = R"JS(
+// Counts the pictures the symbol reader draws to send, whether or not the browser takes them.
+window.artPosts = 0;
+const toDataURL = HTMLCanvasElement.prototype.toDataURL;
+HTMLCanvasElement.prototype.toDataURL = function (...args) {
+  window.artPosts += 1;
+  return toDataURL.apply(this, args);
+};
 const eye = document.createElement('canvas');
 eye.width = 48;
 eye.height = 48;
@@ -70,15 +77,23 @@ class RsgQuoteAndArtEngineTest : public SessionEngineTest {
     });
   }
 
-  // The game window, with the page's readers heard and the provider's script verified.
-  web::FrameTarget openVerifiedGame() {
+  // The game window, with the page's readers heard and the provider's script verified; with
+  // `afterArt`, only once the symbol reader has sent a picture, which the browser drops while it
+  // checks the source.
+  web::FrameTarget openVerifiedGame(bool afterArt = false) {
     const web::WebViewId game =
         SessionEngineTest::openFromPortal("https://localhost/portal", "https://localhost/portal",
                                           std::string("https://127.0.0.1/Web/SlotGame5?dir=") + kGame);
     EXPECT_TRUE(game.isValid());
+    const auto main = web::FrameTarget::mainFrame(game);
     EXPECT_TRUE(runUntil([&] { return static_cast<bool>(verified_); })) << "no verification was asked";
+    if (afterArt) {
+      EXPECT_TRUE(runUntil([&] { return evaluate(main, "window.artPosts >= 1") == web::ScriptResult::value("true"); },
+                           std::chrono::seconds(10)))
+          << "no picture was sent";
+    }
     if (verified_) verified_(true);
-    return web::FrameTarget::mainFrame(game);
+    return main;
   }
 
   std::function<void(bool)> verified_;
@@ -122,9 +137,10 @@ TEST_F(RsgQuoteAndArtEngineTest, PurchasePanelPricesReachTheSymbolWatcher) {
 }
 
 // The picture the game drew for a catalogue symbol becomes that symbol's icon in the mode shown,
-// a PNG file under the watcher's directory.
+// a PNG file under the watcher's directory, even when the reader first sent it while the game's
+// source was still being checked.
 TEST_F(RsgQuoteAndArtEngineTest, SymbolPictureBecomesTheSymbolsIcon) {
-  openVerifiedGame();
+  openVerifiedGame(/*afterArt=*/true);
   const auto& symbols = session_->slotSymbols();
   ASSERT_TRUE(symbols.directory());
   ASSERT_TRUE(runUntil([&] { return symbols.artRevision() == 1; }, std::chrono::seconds(10))) << "no picture was taken";
