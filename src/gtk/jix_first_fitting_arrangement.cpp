@@ -35,10 +35,13 @@ JixFirstFittingArrangement::JixFirstFittingArrangement(std::vector<Arrangement> 
     : arrangements_(std::move(arrangements)) {
   if (arrangements_.empty()) arrangements_.push_back({});
   // A managed container is disposed by GTK before its C++ side goes: the children leave it then.
-  signal_destroy().connect([this] { unparentChildren(); });
+  disposing_ = signal_destroy().connect([this] { unparentChildren(); });
 }
 
-JixFirstFittingArrangement::~JixFirstFittingArrangement() { unparentChildren(); }
+JixFirstFittingArrangement::~JixFirstFittingArrangement() {
+  disposing_.disconnect();
+  unparentChildren();
+}
 
 void JixFirstFittingArrangement::unparentChildren() {
   // Gone already when GTK disposed of it first.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtkmm/widget.h>
+#include <sigc++/connection.h>
 
 namespace jix {
 
@@ -51,6 +52,7 @@ class JixFirstFittingArrangement : public Gtk::Widget {
 
   std::vector<Arrangement> arrangements_;
   std::size_t chosen_ = 0;
+  sigc::connection disposing_;
 };
 
 }  // namespace jix

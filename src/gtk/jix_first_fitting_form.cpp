@@ -8,10 +8,13 @@ namespace jix {
 JixFirstFittingForm::JixFirstFittingForm() {
   set_overflow(Gtk::Overflow::HIDDEN);
   // A managed container is disposed by GTK before its C++ side goes: the forms leave it then.
-  signal_destroy().connect([this] { clearForms(); });
+  disposing_ = signal_destroy().connect([this] { clearForms(); });
 }
 
-JixFirstFittingForm::~JixFirstFittingForm() { clearForms(); }
+JixFirstFittingForm::~JixFirstFittingForm() {
+  disposing_.disconnect();
+  clearForms();
+}
 
 void JixFirstFittingForm::addForm(Gtk::Widget& form) {
   form.set_parent(*this);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtkmm/widget.h>
+#include <sigc++/connection.h>
 
 namespace jix {
 
@@ -41,6 +42,7 @@ class JixFirstFittingForm : public Gtk::Widget {
 
   std::vector<Gtk::Widget*> forms_;
   std::size_t chosen_ = 0;
+  sigc::connection disposing_;
 };
 
 }  // namespace jix

@@ -7,10 +7,13 @@ namespace jix {
 JixFixedWidth::JixFixedWidth(int width, Gtk::Widget& child) : width_(std::max(0, width)) {
   child.set_parent(*this);
   // A managed holder is disposed by GTK before its C++ side goes: the child leaves it then.
-  signal_destroy().connect([this] { unparentChild(); });
+  disposing_ = signal_destroy().connect([this] { unparentChild(); });
 }
 
-JixFixedWidth::~JixFixedWidth() { unparentChild(); }
+JixFixedWidth::~JixFixedWidth() {
+  disposing_.disconnect();
+  unparentChild();
+}
 
 void JixFixedWidth::unparentChild() {
   // Gone already when GTK disposed of it first.

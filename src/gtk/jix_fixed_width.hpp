@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtkmm/widget.h>
+#include <sigc++/connection.h>
 
 namespace jix {
 
@@ -25,6 +26,7 @@ class JixFixedWidth : public Gtk::Widget {
   void unparentChild();
 
   int width_;
+  sigc::connection disposing_;
 };
 
 }  // namespace jix

@@ -36,10 +36,13 @@ CloudRadarFiguresWidget::CloudRadarFiguresWidget(Gtk::Widget& rate, Gtk::Widget&
   caption_->set_valign(Gtk::Align::BASELINE);
   volume_->set_valign(Gtk::Align::BASELINE);
   // A managed block is disposed by GTK before its C++ side goes: the parts leave it then.
-  signal_destroy().connect([this] { unparentChildren(); });
+  disposing_ = signal_destroy().connect([this] { unparentChildren(); });
 }
 
-CloudRadarFiguresWidget::~CloudRadarFiguresWidget() { unparentChildren(); }
+CloudRadarFiguresWidget::~CloudRadarFiguresWidget() {
+  disposing_.disconnect();
+  unparentChildren();
+}
 
 void CloudRadarFiguresWidget::unparentChildren() {
   // Gone already when GTK disposed of it first.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtkmm/widget.h>
+#include <sigc++/connection.h>
 
 namespace jix::radar {
 
@@ -43,6 +44,7 @@ class CloudRadarFiguresWidget : public Gtk::Widget {
   Gtk::Widget* caption_;
   Gtk::Widget* volume_;
   bool stacked_ = false;
+  sigc::connection disposing_;
 };
 
 }  // namespace jix::radar
