@@ -5,7 +5,13 @@ target_compile_options(jix_warnings INTERFACE -Wall -Wextra -Wpedantic
   $<$<BOOL:${JIX_WERROR}>:-Werror>
   # GCC 12 reports -Wrestrict inside libstdc++'s std::string at -O3 for ordinary string
   # assignments and concatenations (a known false positive of that release).
-  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>
+  # At -O3 the same release also reports -Wstringop-overflow, -Wstringop-overread,
+  # -Warray-bounds and -Wmaybe-uninitialized inside std::string's copies for plain concatenations and assignments in
+  # the tests. Only the optimised build leaves them out: the debug and test builds, which the
+  # continuous build compiles with -Werror, still report them.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>:-Wno-stringop-overflow
+  -Wno-stringop-overread -Wno-array-bounds -Wno-maybe-uninitialized>)
 
 # The test builds need file and line in a sanitizer's or a debugger's stack trace, not the types and
 # variables of full debug information, which is most of the size of a test program and of the time
