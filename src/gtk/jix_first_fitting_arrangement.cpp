@@ -34,19 +34,6 @@ std::vector<WidgetType*> shownChildren(WidgetType* first) {
 JixFirstFittingArrangement::JixFirstFittingArrangement(std::vector<Arrangement> arrangements)
     : arrangements_(std::move(arrangements)) {
   if (arrangements_.empty()) arrangements_.push_back({});
-  // A managed container is disposed by GTK before its C++ side goes: the children leave it then.
-  disposing_ = signal_destroy().connect([this] { unparentChildren(); });
-}
-
-JixFirstFittingArrangement::~JixFirstFittingArrangement() {
-  disposing_.disconnect();
-  unparentChildren();
-}
-
-void JixFirstFittingArrangement::unparentChildren() {
-  // Gone already when GTK disposed of it first.
-  if (gobj() == nullptr) return;
-  while (Gtk::Widget* child = get_first_child()) child->unparent();
 }
 
 void JixFirstFittingArrangement::append(Gtk::Widget& child) {

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include <gtkmm/widget.h>
-#include <sigc++/connection.h>
+
+#include "gtk/jix_container_widget.hpp"
 
 namespace jix {
 
@@ -14,7 +15,7 @@ namespace jix {
 // JixFirstFittingForm, which shows one of several separate widgets, the children exist once:
 // buttons and text fields keep their names, their focus and what the user typed when the
 // arrangement changes, and nothing is shown twice to assistive technologies.
-class JixFirstFittingArrangement : public Gtk::Widget {
+class JixFirstFittingArrangement : public JixContainerWidget {
  public:
   struct Arrangement {
     Gtk::Orientation orientation = Gtk::Orientation::HORIZONTAL;
@@ -22,7 +23,6 @@ class JixFirstFittingArrangement : public Gtk::Widget {
   };
 
   explicit JixFirstFittingArrangement(std::vector<Arrangement> arrangements);
-  ~JixFirstFittingArrangement() override;
   JixFirstFittingArrangement(const JixFirstFittingArrangement&) = delete;
   JixFirstFittingArrangement& operator=(const JixFirstFittingArrangement&) = delete;
 
@@ -43,7 +43,6 @@ class JixFirstFittingArrangement : public Gtk::Widget {
     int natural = 0;
   };
 
-  void unparentChildren();
   [[nodiscard]] Widths widths(const Arrangement& arrangement) const;
   [[nodiscard]] std::size_t arrangementFor(int width) const;
   // Each shown child's width in a row `width` wide.
@@ -52,7 +51,6 @@ class JixFirstFittingArrangement : public Gtk::Widget {
 
   std::vector<Arrangement> arrangements_;
   std::size_t chosen_ = 0;
-  sigc::connection disposing_;
 };
 
 }  // namespace jix

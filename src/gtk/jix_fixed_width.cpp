@@ -4,22 +4,7 @@
 
 namespace jix {
 
-JixFixedWidth::JixFixedWidth(int width, Gtk::Widget& child) : width_(std::max(0, width)) {
-  child.set_parent(*this);
-  // A managed holder is disposed by GTK before its C++ side goes: the child leaves it then.
-  disposing_ = signal_destroy().connect([this] { unparentChild(); });
-}
-
-JixFixedWidth::~JixFixedWidth() {
-  disposing_.disconnect();
-  unparentChild();
-}
-
-void JixFixedWidth::unparentChild() {
-  // Gone already when GTK disposed of it first.
-  if (gobj() == nullptr) return;
-  if (Gtk::Widget* child = get_first_child()) child->unparent();
-}
+JixFixedWidth::JixFixedWidth(int width, Gtk::Widget& child) : width_(std::max(0, width)) { child.set_parent(*this); }
 
 Gtk::SizeRequestMode JixFixedWidth::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
 

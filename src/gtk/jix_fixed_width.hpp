@@ -1,7 +1,8 @@
 #pragma once
 
 #include <gtkmm/widget.h>
-#include <sigc++/connection.h>
+
+#include "gtk/jix_container_widget.hpp"
 
 namespace jix {
 
@@ -9,10 +10,9 @@ namespace jix {
 // long text in it shrinks or is cut instead) nor narrower while the child can be laid out in it.
 // A container such as a scrolling row gives every child its natural width; this is how a tile
 // there keeps exactly its width.
-class JixFixedWidth : public Gtk::Widget {
+class JixFixedWidth : public JixContainerWidget {
  public:
   JixFixedWidth(int width, Gtk::Widget& child);
-  ~JixFixedWidth() override;
   JixFixedWidth(const JixFixedWidth&) = delete;
   JixFixedWidth& operator=(const JixFixedWidth&) = delete;
 
@@ -23,10 +23,7 @@ class JixFixedWidth : public Gtk::Widget {
   void size_allocate_vfunc(int width, int height, int baseline) override;
 
  private:
-  void unparentChild();
-
   int width_;
-  sigc::connection disposing_;
 };
 
 }  // namespace jix

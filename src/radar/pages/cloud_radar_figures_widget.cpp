@@ -35,19 +35,6 @@ CloudRadarFiguresWidget::CloudRadarFiguresWidget(Gtk::Widget& rate, Gtk::Widget&
   // On the stacked line the caption and the volume share their first baseline.
   caption_->set_valign(Gtk::Align::BASELINE);
   volume_->set_valign(Gtk::Align::BASELINE);
-  // A managed block is disposed by GTK before its C++ side goes: the parts leave it then.
-  disposing_ = signal_destroy().connect([this] { unparentChildren(); });
-}
-
-CloudRadarFiguresWidget::~CloudRadarFiguresWidget() {
-  disposing_.disconnect();
-  unparentChildren();
-}
-
-void CloudRadarFiguresWidget::unparentChildren() {
-  // Gone already when GTK disposed of it first.
-  if (gobj() == nullptr) return;
-  while (Gtk::Widget* child = get_first_child()) child->unparent();
 }
 
 int CloudRadarFiguresWidget::besideNatural() const {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <gtkmm/widget.h>
-#include <sigc++/connection.h>
+
+#include "gtk/jix_container_widget.hpp"
 
 namespace jix::radar {
 
@@ -11,11 +12,10 @@ namespace jix::radar {
 // the trailing one, on their first baseline. Each part exists once, so the named figures are
 // never shown twice to assistive technologies, and a counting figure keeps counting when the
 // arrangement changes.
-class CloudRadarFiguresWidget : public Gtk::Widget {
+class CloudRadarFiguresWidget : public JixContainerWidget {
  public:
   // Takes the three parts; they stay with the block until it goes away.
   CloudRadarFiguresWidget(Gtk::Widget& rate, Gtk::Widget& caption, Gtk::Widget& volume);
-  ~CloudRadarFiguresWidget() override;
   CloudRadarFiguresWidget(const CloudRadarFiguresWidget&) = delete;
   CloudRadarFiguresWidget& operator=(const CloudRadarFiguresWidget&) = delete;
 
@@ -34,7 +34,6 @@ class CloudRadarFiguresWidget : public Gtk::Widget {
     int baseline = -1;
   };
 
-  void unparentChildren();
   [[nodiscard]] int besideNatural() const;
   [[nodiscard]] int volumeWidth(int width) const;
   [[nodiscard]] Line line(int width) const;
@@ -44,7 +43,6 @@ class CloudRadarFiguresWidget : public Gtk::Widget {
   Gtk::Widget* caption_;
   Gtk::Widget* volume_;
   bool stacked_ = false;
-  sigc::connection disposing_;
 };
 
 }  // namespace jix::radar
