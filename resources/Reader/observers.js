@@ -9,6 +9,16 @@ const jixReaderKit = Object.freeze({
       return undefined;
     }
   },
+  // A whole number the client may keep as a number or as decimal text; null for anything else.
+  integer(value) {
+    const number = typeof value === 'string' && /^[0-9]{1,15}$/.test(value) ? Number(value) : value;
+    return typeof number === 'number' && Number.isSafeInteger(number) ? number + 0 : null;
+  },
+  // A round identifier as decimal text: the client may keep it as a number or as text.
+  roundText(value) {
+    if (typeof value === 'string' && /^[0-9]{1,18}$/.test(value)) return `${value}`;
+    return typeof value === 'number' && Number.isSafeInteger(value) && value > 0 ? `${value}` : null;
+  },
   // The UTF-8 size of a body as JSON, the measure of the channels' caps.
   bodyBytes(body) {
     return new TextEncoder().encode(JSON.stringify(body)).length;

@@ -38,18 +38,9 @@
   const TICK_MS = 500;            // how often the client's store is read
   const HEARTBEAT_MS = 2000;      // the store counts a source silent after 6 s
   const PAGE_NAME = '__jixT9H5ObserverV1';
-  const {read, randomID} = jixReaderKit;
+  const {read, randomID, integer, roundText} = jixReaderKit;
 
   const text = (value, most) => (typeof value === 'string' && value.length > 0 && value.length <= most ? `${value}` : null);
-  const integer = (value) => {
-    const number = typeof value === 'string' && /^[0-9]{1,15}$/.test(value) ? Number(value) : value;
-    return typeof number === 'number' && Number.isSafeInteger(number) ? number + 0 : null;
-  };
-  // A round identifier as decimal text: the client may keep it as a number or as text.
-  const roundText = (value) => {
-    if (typeof value === 'string' && /^[0-9]{1,18}$/.test(value)) return `${value}`;
-    return typeof value === 'number' && Number.isSafeInteger(value) && value > 0 ? `${value}` : null;
-  };
   const token = (value) => (typeof value === 'string' ? T9_H5_ADAPTER.tokens[value] ?? null : null);
 
   // The road as tokens, the newest `MAX_ROAD` only; nothing when one entry is not a token.

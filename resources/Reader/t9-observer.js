@@ -51,7 +51,7 @@ const jixT9Legacy = (() => {
   const MAX_SAMPLES = 240;   // two minutes of readings at the bridge's pace
   const MAX_TABLES = 64;     // the store keeps at most 64 tables
   const MAX_ROAD = 128;      // the store's longest road
-  const {read} = jixReaderKit;
+  const {read, integer, roundText} = jixReaderKit;
 
   const call = (object, name, ...args) => {
     try {
@@ -62,14 +62,6 @@ const jixT9Legacy = (() => {
     }
   };
   const valueOf = (observable) => call(observable, 'GetValue');
-  const integer = (value) => {
-    const number = typeof value === 'string' && /^[0-9]{1,15}$/.test(value) ? Number(value) : value;
-    return typeof number === 'number' && Number.isSafeInteger(number) ? number + 0 : null;
-  };
-  const roundText = (value) => {
-    if (typeof value === 'string' && /^[0-9]{1,18}$/.test(value)) return `${value}`;
-    return typeof value === 'number' && Number.isSafeInteger(value) && value > 0 ? `${value}` : null;
-  };
   const text = (value, most) => (typeof value === 'string' && value.length > 0 && value.length <= most ? `${value}` :
     null);
 

@@ -3,14 +3,13 @@
 // settled spins than one packet may carry).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "browser/jix_symbol_refresh_script.hpp"
 #include "browser/page_sandbox.hpp"
 #include "platform/build_config.hpp"
+#include "platform/resources.hpp"
 
 namespace jix::test {
 namespace {
@@ -18,10 +17,7 @@ namespace {
 const std::string kNonce = "0123456789abcdef0123456789abcdef0123456789abcdef";
 
 std::string module(const std::string& name) {
-  std::ifstream file(std::string(build::kSourceResourcesDirectory) + "/Reader/" + name + ".js");
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return platform::Resources(build::kSourceResourcesDirectory).read("Reader/" + name + ".js", 1 << 20).value_or("");
 }
 
 // A main frame whose only timer the test runs by hand (`tick()`) and whose posts it keeps.
@@ -405,10 +401,9 @@ window.arts = () => window.posts.filter((p) => p.kind === 'art').map((p) => [p.s
 // reader reports the board on screen under its owner.
 TEST(ReaderModulesNode, SymbolReinstallScriptInstallsTheShippedReaderAlone) {
   if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
-  std::ifstream file(std::string(build::kSourceResourcesDirectory) + "/Symbols/catalog.json");
-  std::stringstream catalogue;
-  catalogue << file.rdbuf();
-  const auto script = JixSymbolRefreshScript::make(kNonce, "owner1", "egyptian-mythology", catalogue.str(),
+  const std::string catalogue =
+      platform::Resources(build::kSourceResourcesDirectory).read("Symbols/catalog.json", 1 << 20).value_or("");
+  const auto script = JixSymbolRefreshScript::make(kNonce, "owner1", "egyptian-mythology", catalogue,
                                                    module("slot-symbols"), "https://atg.example");
   ASSERT_TRUE(script);
   const std::string setup = kFrame + R"JS(

@@ -2,12 +2,11 @@
 // of the store's messages, which the engine test's fixture never reaches.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "browser/page_sandbox.hpp"
 #include "platform/build_config.hpp"
+#include "platform/resources.hpp"
 
 namespace jix::test {
 namespace {
@@ -15,10 +14,7 @@ namespace {
 const std::string kNonce = "0123456789abcdef0123456789abcdef0123456789abcdef";
 
 std::string module(const std::string& name) {
-  std::ifstream file(std::string(build::kSourceResourcesDirectory) + "/Reader/" + name + ".js");
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return platform::Resources(build::kSourceResourcesDirectory).read("Reader/" + name + ".js", 1 << 20).value_or("");
 }
 
 // A frame whose timeouts wait for `drain()`, which runs them in due order on a virtual clock and

@@ -31,13 +31,7 @@ class SymbolViewTest : public SlotSymbolStoreTest {
     const gint64 end = g_get_monotonic_time() + milliseconds * 1000LL;
     while (g_get_monotonic_time() < end) context->iteration(false);
   }
-  static bool shown(Gtk::Widget& root, const std::string& name) {
-    for (Gtk::Widget* w = jix::test::findWidget(root, name); w != nullptr; w = w->get_parent()) {
-      if (!w->get_visible()) return false;
-      if (w == &root) return true;
-    }
-    return false;
-  }
+  static bool shown(Gtk::Widget& root, const std::string& name) { return jix::test::shownUnder(root, name); }
   static void click(Gtk::Widget& root, const std::string& name) {
     Gtk::Widget* found = jix::test::findWidget(root, name);
     ASSERT_NE(found, nullptr) << name;

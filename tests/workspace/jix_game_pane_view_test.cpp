@@ -36,13 +36,7 @@ class JixGamePaneViewTest : public test::BrowserSessionTest {
     EXPECT_NE(found, nullptr) << name;
     return found ? *found : *pane_;
   }
-  bool shown(const std::string& name) {
-    for (Gtk::Widget* w = test::findWidget(*pane_, name); w != nullptr; w = w->get_parent()) {
-      if (!w->get_visible()) return false;
-      if (w == pane_.get()) return true;
-    }
-    return false;
-  }
+  bool shown(const std::string& name) { return test::shownUnder(*pane_, name); }
   void click(const std::string& name) { g_signal_emit_by_name(widget(name).gobj(), "clicked"); }
   // Runs the main loop until the window is laid out and drawn.
   static void settle() {

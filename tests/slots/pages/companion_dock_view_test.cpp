@@ -48,13 +48,7 @@ class CompanionDockViewTest : public test::BrowserSessionTest {
 
   void render(bool side = false) { dock_->render(true, side, expanded_, 560); }
   Gtk::Widget* find(const std::string& name) { return test::findWidget(*dock_, name); }
-  bool shown(const std::string& name) {
-    for (Gtk::Widget* w = find(name); w != nullptr; w = w->get_parent()) {
-      if (!w->get_visible()) return false;
-      if (w == dock_.get()) return true;
-    }
-    return false;
-  }
+  bool shown(const std::string& name) { return test::shownUnder(*dock_, name); }
   std::string text(const std::string& name) {
     auto* label = dynamic_cast<Gtk::Label*>(find(name));
     return label ? std::string(label->get_text()) : std::string("<none>");

@@ -88,13 +88,7 @@ class JixRoundHistoryViewTest : public jix::test::BrowserSessionTest {
     return {};
   }
   Gtk::Widget* find(const std::string& name) { return jix::test::findWidget(*view_, name); }
-  bool shown(const std::string& name) {
-    for (Gtk::Widget* w = find(name); w != nullptr; w = w->get_parent()) {
-      if (!w->get_visible()) return false;
-      if (w == view_.get()) return true;
-    }
-    return false;
-  }
+  bool shown(const std::string& name) { return jix::test::shownUnder(*view_, name); }
   std::string text(const std::string& name) {
     auto* label = dynamic_cast<Gtk::Label*>(find(name));
     return label ? std::string(label->get_text()) : std::string("<none>");

@@ -43,16 +43,6 @@ inline void showAtWidth(Gtk::Window& window, Gtk::Widget& page, int width, int h
   ASSERT_EQ(page.get_width(), width);
 }
 
-// Whether the widget `name` under `root` is there and neither it nor a container up to `root` is
-// hidden.
-inline bool shownUnder(Gtk::Widget& root, const std::string& name) {
-  for (Gtk::Widget* widget = findWidget(root, name); widget != nullptr; widget = widget->get_parent()) {
-    if (!widget->get_visible()) return false;
-    if (widget == &root) return true;
-  }
-  return false;
-}
-
 inline void clickUnder(Gtk::Widget& root, const std::string& name) {
   Gtk::Widget* widget = findWidget(root, name);
   ASSERT_NE(widget, nullptr) << name;

@@ -35,6 +35,14 @@ Gtk::Widget* findWidget(Gtk::Widget& root, std::string_view name) {
   return nullptr;
 }
 
+bool shownUnder(Gtk::Widget& root, std::string_view name) {
+  for (Gtk::Widget* widget = findWidget(root, name); widget != nullptr; widget = widget->get_parent()) {
+    if (!widget->get_visible()) return false;
+    if (widget == &root) return true;
+  }
+  return false;
+}
+
 std::string labelText(const Gtk::Widget* widget) {
   const auto* label = dynamic_cast<const Gtk::Label*>(widget);
   return label ? std::string(label->get_text()) : std::string();

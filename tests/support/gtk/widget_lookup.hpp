@@ -12,6 +12,10 @@ namespace jix::test {
 // The first widget named `name` in `root` or below it, depth first; nullptr when there is none.
 [[nodiscard]] Gtk::Widget* findWidget(Gtk::Widget& root, std::string_view name);
 
+// Whether the widget `name` under `root` is there and neither it nor a container up to `root` is
+// hidden.
+[[nodiscard]] bool shownUnder(Gtk::Widget& root, std::string_view name);
+
 // The text of a label; empty for anything else (or no widget).
 [[nodiscard]] std::string labelText(const Gtk::Widget* widget);
 
