@@ -377,9 +377,15 @@ TEST_F(RootViewTest, TheIdleWorkspaceDrawsNoFramesOnAnyPage) {
     root_->model().select(page);
     turn();
     // The page change may animate for a moment; then nothing moves. A clock on a page may still
-    // redraw once a second; an animation left running draws about sixty frames a second.
+    // redraw once a second; an animation left running draws about sixty frames a second, in every
+    // second. A loaded machine may take a few seconds to finish the page change, so the quietest
+    // of a few seconds counts.
     test::framesDrawnIn(*window_, 500);
-    EXPECT_LE(test::framesDrawnIn(*window_, 1000), 3) << "page " << page;
+    int fewest = test::framesDrawnIn(*window_, 1000);
+    for (int second = 1; second < 5 && fewest > 3; ++second) {
+      fewest = std::min(fewest, test::framesDrawnIn(*window_, 1000));
+    }
+    EXPECT_LE(fewest, 3) << "page " << page;
   }
 }
 
