@@ -55,13 +55,13 @@ JixStrategyResult JixGodsWarEvaluator::evaluate(const JixStrategySettings& setti
   }
 
   // The shared selection keeps the anchor's scope, drops rounds settled after `now`, orders by
-  // settlement and id and keeps each id's earliest record; this plan then applies its own filters.
-  std::vector<const JixStrategyRound*> run;
-  for (const JixStrategyRound* round : JixStrategyEvaluator::selectRounds(anchor, context, now)) {
-    if (round->slotValid() && round->startedAt >= anchor.at && !anchor.excluded.contains(round->id)) {
-      run.push_back(round);
-    }
-  }
+  // settlement and id and keeps each id's earliest record. This plan's own filters run before the
+  // repeats are dropped: a record that cannot count must not hide a later, usable record of the
+  // same round.
+  const auto usable = [&](const JixStrategyRound& round) {
+    return round.slotValid() && round.startedAt >= anchor.at && !anchor.excluded.contains(round.id);
+  };
+  const std::vector<const JixStrategyRound*> run = JixStrategyEvaluator::selectRounds(anchor, context, now, usable);
   const std::string_view modeRaw = rawValue(detected);
   const auto isModeRound = [&](const JixStrategyRound* round) { return round->mode && *round->mode == modeRaw; };
   const auto modeRounds = static_cast<std::size_t>(std::count_if(run.begin(), run.end(), isModeRound));

@@ -385,13 +385,13 @@ std::optional<std::string> JixStrategyEvaluator::direction(JixStrategyKind kind,
   return directionOf(kind, last, pace);
 }
 
-std::vector<const JixStrategyRound*> JixStrategyEvaluator::selectRounds(const JixStrategyAnchor& anchor,
-                                                                        const JixStrategyContext& context,
-                                                                        std::int64_t now) {
+std::vector<const JixStrategyRound*> JixStrategyEvaluator::selectRounds(
+    const JixStrategyAnchor& anchor, const JixStrategyContext& context, std::int64_t now,
+    const std::function<bool(const JixStrategyRound&)>& keep) {
   std::vector<const JixStrategyRound*> selected;
   selected.reserve(context.rounds.size());
   for (const auto& round : context.rounds) {
-    if (round.scope == anchor.scope && round.settledAt <= now) selected.push_back(&round);
+    if (round.scope == anchor.scope && round.settledAt <= now && (!keep || keep(round))) selected.push_back(&round);
   }
   const auto earlier = [](const JixStrategyRound* a, const JixStrategyRound* b) {
     if (a->settledAt != b->settledAt) return a->settledAt < b->settledAt;

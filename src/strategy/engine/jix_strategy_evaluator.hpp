@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,10 +33,12 @@ struct JixStrategyEvaluator {
                                                             JixBaccaratPace pace);
 
   // The rounds of the anchor's scope settled by `now`, by settlement time and then id, each id
-  // once (its earliest record). Shared with the Gods-of-War evaluator.
-  [[nodiscard]] static std::vector<const JixStrategyRound*> selectRounds(const JixStrategyAnchor& anchor,
-                                                                         const JixStrategyContext& context,
-                                                                         std::int64_t now);
+  // once (its earliest record). Shared with the Gods-of-War evaluator, which passes `keep` to drop
+  // the records it cannot use before the repeats go, so that such a record does not hide a later,
+  // usable record of the same round.
+  [[nodiscard]] static std::vector<const JixStrategyRound*> selectRounds(
+      const JixStrategyAnchor& anchor, const JixStrategyContext& context, std::int64_t now,
+      const std::function<bool(const JixStrategyRound&)>& keep = {});
 };
 
 }  // namespace jix::strategy

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "strategy/engine/strategy_fixtures.hpp"
 
 namespace jix::strategy {
@@ -92,6 +94,40 @@ TEST(JixGodsWarEvaluator, AnEmptyWindowShowsZeroTiles) {
   EXPECT_EQ(result.netCents, 0);
   EXPECT_EQ(result.spentCents, 0);
   for (const auto& tile : result.signals) EXPECT_FALSE(tile.triggered);
+}
+
+TEST(JixGodsWarEvaluator, ARepeatedRoundCountsOnceFromItsEarliestUsableRecord) {
+  // Two records of one round: the earlier one is not usable for this run, the later one is.
+  struct Row {
+    const char* name;
+    std::function<void(JixStrategyRound&)> spoilEarlier;
+    std::int64_t countedPayout;  // payout of the record that counts; -1 when none counts
+  };
+  const Row rows[] = {
+      {"both usable: the earlier counts", [](JixStrategyRound&) {}, 0},
+      {"earlier has no cost", [](JixStrategyRound& r) { r.cost = 0; }, 2'000},
+      {"earlier started before the anchor", [](JixStrategyRound& r) { r.startedAt = kT0 - 1; }, 2'000},
+      {"earlier settled after now", [](JixStrategyRound& r) { r.settledAt = kNow + 1; }, 2'000},
+  };
+  for (const auto& row : rows) {
+    auto earlier = thor(1, 0);
+    row.spoilEarlier(earlier);
+    auto later = thor(2, 2'000);
+    later.id = earlier.id;
+    const auto result = evaluate(board({earlier, later}));
+    EXPECT_EQ(result.rounds, 1) << row.name;
+    EXPECT_EQ(result.netCents, row.countedPayout - 100) << row.name;
+  }
+
+  // An excluded id stays out in every record.
+  auto earlier = thor(1, 0);
+  auto later = thor(2, 2'000);
+  later.id = earlier.id;
+  auto anchor = anchorAt(kT0);
+  anchor.excluded.insert(earlier.id);
+  EXPECT_EQ(
+      JixGodsWarEvaluator::evaluate(settings(JixGodsWarPreset::custom), anchor, board({earlier, later}), kNow).rounds,
+      0);
 }
 
 TEST(JixGodsWarEvaluator, ModesGateTheEvaluation) {
