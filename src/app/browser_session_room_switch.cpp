@@ -74,8 +74,9 @@ void BrowserSession::roomCommand(std::string_view action) {
                                       {"frameID", *frameID},
                                       {"game", *game},
                                       {"action", action}});
-  // The frame must be served from the origin the game is configured with: postMessage then
-  // delivers to that origin only, and a frame that navigated elsewhere gets nothing.
+  // The frame must have been served from the origin the game is configured with, and the command
+  // names that origin as its target: the frame may have navigated since its last report, and
+  // postMessage then drops the command (and its nonce) instead of handing it to another site.
   const auto origins = slots::GameCompanionStore::originsFrom(config_.sites());
   const auto origin = origins.find(*game);
   if (origin == origins.end() || origin->second.empty()) return;
@@ -83,7 +84,8 @@ void BrowserSession::roomCommand(std::string_view action) {
       "https://" + roomFrame_->securityOrigin.host != origin->second) {
     return;
   }
-  evaluate(FrameTarget::of(roomFrame_->frame), "window.postMessage(" + command + ",location.origin)");
+  evaluate(FrameTarget::of(roomFrame_->frame),
+           "window.postMessage(" + command + "," + platform::json::canonical(Value(origin->second)) + ")");
 }
 
 // Machine switch ---------------------------------------------------------------------------------

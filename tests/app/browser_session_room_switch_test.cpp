@@ -336,7 +336,7 @@ class RoomScanCommandTest : public BrowserSessionTest {
   platform::web::FrameInfo scan_;
 };
 
-TEST_F(RoomScanCommandTest, PostsTheCommandIntoTheScanFrameOnItsOwnOrigin) {
+TEST_F(RoomScanCommandTest, PostsTheCommandIntoTheScanFrameForItsConfiguredOriginOnly) {
   session().roomCommand("pause");
   const auto posted = engine_.callsOf(EngineCall::Kind::evaluateScript);
   ASSERT_EQ(posted.size(), 1U);
@@ -346,7 +346,8 @@ TEST_F(RoomScanCommandTest, PostsTheCommandIntoTheScanFrameOnItsOwnOrigin) {
                                                               {"frameID", "scan1"},
                                                               {"game", "sl2602"},
                                                               {"action", "pause"}});
-  EXPECT_EQ(posted.front().text, "window.postMessage(" + command + ",location.origin)");
+  // The target is the configured origin, not whatever the frame shows by the time it runs.
+  EXPECT_EQ(posted.front().text, "window.postMessage(" + command + ",\"https://slot-three.example\")");
 }
 
 TEST_F(RoomScanCommandTest, SendsNothingForAnUnknownActionOrAFrameOnAnotherOrigin) {
