@@ -187,8 +187,11 @@ RoomScoutVerdict RoomScoutStore::takeScan(const RoomEvent& event) {
   if (event.reason && !isOneOf(*event.reason, kScanReasons)) return Verdict::badScan;
   if (complete) {
     // A scan is complete only when this store holds the whole catalogue and a detail of this scan
-    // for every room; the reader's word alone is not enough.
-    if (content_.scanID != event.id || static_cast<std::int64_t>(content_.catalogue.size()) != total) {
+    // for every room; the reader's word alone is not enough. A frame or game that would first
+    // claim the store finds it empty after the claim, so the rooms another source gathered under
+    // the same scan id cannot bear out its claim.
+    if (!isSameSource(event) || content_.scanID != event.id ||
+        static_cast<std::int64_t>(content_.catalogue.size()) != total) {
       return Verdict::completeNotShown;
     }
     const auto detailed = std::count_if(content_.rows.begin(), content_.rows.end(),

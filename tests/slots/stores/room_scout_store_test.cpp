@@ -114,6 +114,42 @@ TEST_F(RoomScoutStoreTest, ACompleteScanMustBeBorneOutByTheStore) {
   EXPECT_EQ(store_.statusText(), "已讀取 2 / 2 房");
 }
 
+TEST_F(RoomScoutStoreTest, ACompleteScanFromANewSourceIsNotBorneOutByThePreviousOwnersRooms) {
+  // Taking the store over empties it, so the rooms another frame or game gathered under the same
+  // scan id cannot bear out the newcomer's "complete".
+  struct Case {
+    const char* name;
+    const char* frame;
+    const char* game;
+    const char* version;
+    std::string origin;
+  };
+  for (const auto& [name, frame, game, version, origin] : {
+           Case{"another frame", "f2", "sl2602", "v0.0.63", kSlotOrigin},
+           Case{"another game", "f1", "golden-seth", "v1.1.5_8", kAtgOrigin},
+       }) {
+    SCOPED_TRACE(name);
+    RoomScoutStore store(clock_, sites());
+    auto send = [&](const json::Value& body, const std::string& from) {
+      return store.receiveRoomEvent(body, from, kNonce);
+    };
+    ASSERT_EQ(send(scan("s1", "scanning", 2), kSlotOrigin), Verdict::accepted);
+    ASSERT_EQ(send(cataloguePage("s1", 2, 0, {"1", "2"}, true), kSlotOrigin), Verdict::accepted);
+    ASSERT_EQ(send(detail("s1", "1", totals(100, 90)), kSlotOrigin), Verdict::accepted);
+    ASSERT_EQ(send(detail("s1", "2", totals(100, 95)), kSlotOrigin), Verdict::accepted);
+    clock_.advanceMs(5'000);
+    auto complete = scan("s1", "complete", 2, 2, true, frame);
+    complete["game"] = game;
+    complete["version"] = version;
+    complete["checkedAt"] = clock_.nowMs();
+    EXPECT_EQ(send(complete, origin), Verdict::completeNotShown);
+    EXPECT_EQ(store.sourceFrame(), "f1");
+    EXPECT_EQ(store.game(), "sl2602");
+    EXPECT_EQ(store.state(), "scanning");
+    EXPECT_EQ(store.rows().size(), 2u);
+  }
+}
+
 TEST_F(RoomScoutStoreTest, ScanFieldsAreCheckedAndTheCatalogueClaimNeedsTheCatalogue) {
   auto body = scan("s1", "catalogue", 10, 0, true);
   EXPECT_EQ(take(body), Verdict::accepted);
