@@ -355,8 +355,9 @@ void BrowserSession::prepareMemberWorkspace() {
   }
   if (!radarProfile_ || radarProfile_->profileKey() != *key) {
     // The game account is not known to the session; the radar only compares it between a request
-    // and its answer, so one value per profile serves.
-    radarProfile_ = std::make_shared<radar::JixProfileSession>(*key, std::string(), radarCredentials_);
+    // and its answer, so one value per profile serves: the profile's key. It must not be empty,
+    // or the radar never opens its event stream and falls back to polling for good.
+    radarProfile_ = std::make_shared<radar::JixProfileSession>(*key, *key, radarCredentials_);
   }
   cloudRadar_.connect(radarProfile_);
 }

@@ -159,6 +159,8 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   EXPECT_TRUE(session().cloudRadar().connected());
   ASSERT_TRUE(session().radarProfile());
   EXPECT_EQ(session().radarProfile()->profileKey(), kProfileKey);
+  // The radar opens its event stream only for a profile with an account to compare answers with.
+  EXPECT_FALSE(session().radarProfile()->gameAccount().empty());
   EXPECT_FALSE(session().baccarat().qaNavigate);
   EXPECT_FALSE(session().baccarat().qaAcknowledge);
 }
