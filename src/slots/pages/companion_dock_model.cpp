@@ -238,6 +238,12 @@ CompanionDockCloudUpdate CompanionDockModel::cloudUpdate(const CompanionDockFact
   return update;
 }
 
+std::optional<std::string> CompanionDockModel::dashboardCandidate(const CompanionDockFacts& facts) {
+  const auto& game = facts.snapshot.game;
+  if (!game || facts.radarGame != *game || facts.radarStale) return std::nullopt;
+  return facts.radarConfirmed;
+}
+
 int CompanionDockModel::pageAfterGameChange(int page, const std::optional<std::string>& game) {
   return !isBaccaratGame(game) && page == kBaccaratPlanTab ? 0 : page;
 }
@@ -342,6 +348,10 @@ CompanionDockFacts CompanionDockController::facts(bool isActive, bool side, bool
   facts.strategyHeadline = strategies.result().headline;
 
   facts.roomDestination = JixRadarRouting::dockDestination(game, cloudGames(), rsgGames());
+  const auto& radar = session_.cloudRadar();
+  facts.radarGame = radar.game();
+  facts.radarStale = radar.isStale();
+  facts.radarConfirmed = radar.confirmed();
   facts.canRefreshReader = canRefreshReader();
   return facts;
 }

@@ -325,11 +325,10 @@ void CompanionDock::renderBody(const CompanionDockFacts& facts, const CompanionD
   showPage(body.content, facts.page, facts.side);
   if (livePage_) {
     const auto symbolGame = facts.symbolTitle ? facts.detectedGame : std::nullopt;
-    // The cloud radar's confirmed candidate reaches the dashboard once the radar client
-    // publishes it; until then the line invites the user to the radar.
-    livePage_->render(CompanionLivePageModel::state(facts),
-                      JixLiveGameVisualsModel::state(facts.snapshot, std::nullopt, facts.side),
-                      JixSettledTraceModel::state(facts.snapshot), symbolGame, facts.side);
+    livePage_->render(
+        CompanionLivePageModel::state(facts),
+        JixLiveGameVisualsModel::state(facts.snapshot, CompanionDockModel::dashboardCandidate(facts), facts.side),
+        JixSettledTraceModel::state(facts.snapshot), symbolGame, facts.side);
   }
   if (historyPage_) {
     historyPage_->render(JixVisualRoundHistoryModel::state(facts.snapshot, facts.side, historyPage_->selected(),
