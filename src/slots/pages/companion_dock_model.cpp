@@ -251,7 +251,8 @@ int CompanionDockModel::pageAfterGameChange(int page, const std::optional<std::s
 CompanionDockController::CompanionDockController(BrowserSession& session)
     : setDockRadarVisible([&session](bool shown) { session.cloudRadar().setDockRadarVisible(shown); }),
       session_(session),
-      lastGame_(session.detectedGame()) {}
+      lastGame_(session.detectedGame()),
+      lastGuideFocus_(session.baccarat().guideFocusRequest()) {}
 
 CompanionDockFacts CompanionDockController::facts(bool isActive, bool side, bool expanded) const {
   CompanionDockFacts facts;
@@ -363,6 +364,14 @@ void CompanionDockController::detectedGameChanged() {
   if (game == lastGame_) return;
   lastGame_ = game;
   page_ = CompanionDockModel::pageAfterGameChange(page_, game);
+}
+
+bool CompanionDockController::guideFocusRequested() {
+  const auto request = session_.baccarat().guideFocusRequest();
+  if (request == lastGuideFocus_) return false;
+  lastGuideFocus_ = request;
+  page_ = 0;
+  return true;
 }
 
 void CompanionDockController::updateDockCloud(bool isActive, bool expanded) {

@@ -221,6 +221,9 @@ class CompanionDockController {
   bool selectPage(int page);
   // Called when the detected game changed; resets the baccarat-only fifth tab.
   void detectedGameChanged();
+  // Whether the baccarat store asked for its guide card since the last call; the dock then
+  // shows its first page, which carries the card, and the caller expands it.
+  bool guideFocusRequested();
   // The cloud radar hand-over after any input of the rooms tab changed.
   void updateDockCloud(bool isActive, bool expanded);
 
@@ -249,6 +252,7 @@ class CompanionDockController {
   BrowserSession& session_;
   int page_ = 0;
   std::optional<std::string> lastGame_;
+  std::int64_t lastGuideFocus_ = 0;
   baccarat::BaccaratReconnectPolicy reconnect_;
 };
 

@@ -240,6 +240,9 @@ void CompanionDock::redraw() {
     lastGame_ = game;
     controller_.detectedGameChanged();
   }
+  // A guide that starts watching asks for its card: the first page, and the dock opened.
+  const bool guideFocus = controller_.guideFocusRequested();
+  if (guideFocus) controller_.updateDockCloud(isActive_, expanded_);
   if (gameChanged || isActive_ != lastIsActive_ || expanded_ != lastExpanded_) {
     controller_.updateDockCloud(isActive_, expanded_);
     if (gameChanged || isActive_ != lastIsActive_) {
@@ -251,6 +254,7 @@ void CompanionDock::redraw() {
   const auto facts = controller_.facts(isActive_, side_, expanded_);
   renderHeader(CompanionDockModel::header(facts));
   renderBody(facts, CompanionDockModel::body(facts, availableHeight_));
+  if (guideFocus && !expanded_) actions_.setExpanded(true);
 }
 
 void CompanionDock::renderHeader(const CompanionDockHeader& header) {

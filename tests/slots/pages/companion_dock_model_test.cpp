@@ -356,6 +356,20 @@ TEST_F(CompanionDockControllerTest, AGameChangeLeavesTheBaccaratPlanTab) {
   EXPECT_TRUE(facts.companionGame);
 }
 
+TEST_F(CompanionDockControllerTest, AGuideFocusRequestReturnsToTheFirstPageOnce) {
+  access().setDetectedGame("DG-Baccarat");
+  dock_.detectedGameChanged();
+  dock_.selectPage(3);
+  EXPECT_FALSE(dock_.guideFocusRequested());
+  EXPECT_EQ(dock_.page(), 3);
+  session().baccarat().requestGuideFocus();
+  EXPECT_TRUE(dock_.guideFocusRequested());
+  EXPECT_EQ(dock_.page(), 0);
+  dock_.selectPage(2);
+  EXPECT_FALSE(dock_.guideFocusRequested());
+  EXPECT_EQ(dock_.page(), 2);
+}
+
 TEST_F(CompanionDockControllerTest, TheRoomsTabMovesTheCloudRadarToTheDetectedGame) {
   access().setDetectedGame("golden-seth");
   std::vector<bool> visible;
