@@ -238,6 +238,12 @@ CompanionDockCloudUpdate CompanionDockModel::cloudUpdate(const CompanionDockFact
   return update;
 }
 
+std::optional<std::string> CompanionDockModel::dashboardCandidate(const CompanionDockFacts& facts) {
+  const auto& game = facts.snapshot.game;
+  if (!game || facts.radarGame != *game || facts.radarStale) return std::nullopt;
+  return facts.radarConfirmed;
+}
+
 int CompanionDockModel::pageAfterGameChange(int page, const std::optional<std::string>& game) {
   return !isBaccaratGame(game) && page == kBaccaratPlanTab ? 0 : page;
 }
@@ -245,7 +251,8 @@ int CompanionDockModel::pageAfterGameChange(int page, const std::optional<std::s
 CompanionDockController::CompanionDockController(BrowserSession& session)
     : setDockRadarVisible([&session](bool shown) { session.cloudRadar().setDockRadarVisible(shown); }),
       session_(session),
-      lastGame_(session.detectedGame()) {}
+      lastGame_(session.detectedGame()),
+      lastGuideFocus_(session.baccarat().guideFocusRequest()) {}
 
 CompanionDockFacts CompanionDockController::facts(bool isActive, bool side, bool expanded) const {
   CompanionDockFacts facts;
@@ -342,6 +349,10 @@ CompanionDockFacts CompanionDockController::facts(bool isActive, bool side, bool
   facts.strategyHeadline = strategies.result().headline;
 
   facts.roomDestination = JixRadarRouting::dockDestination(game, cloudGames(), rsgGames());
+  const auto& radar = session_.cloudRadar();
+  facts.radarGame = radar.game();
+  facts.radarStale = radar.isStale();
+  facts.radarConfirmed = radar.confirmed();
   facts.canRefreshReader = canRefreshReader();
   return facts;
 }
@@ -353,6 +364,14 @@ void CompanionDockController::detectedGameChanged() {
   if (game == lastGame_) return;
   lastGame_ = game;
   page_ = CompanionDockModel::pageAfterGameChange(page_, game);
+}
+
+bool CompanionDockController::guideFocusRequested() {
+  const auto request = session_.baccarat().guideFocusRequest();
+  if (request == lastGuideFocus_) return false;
+  lastGuideFocus_ = request;
+  page_ = 0;
+  return true;
 }
 
 void CompanionDockController::updateDockCloud(bool isActive, bool expanded) {

@@ -86,6 +86,12 @@ struct CompanionDockFacts {
 
   JixDockRoomDestination roomDestination = JixDockRoomDestination::waiting;
 
+  // The cloud radar: the game it follows, whether its page is stale, and the room it holds as
+  // the confirmed switch candidate.
+  std::string radarGame;
+  bool radarStale = false;
+  std::optional<std::string> radarConfirmed;
+
   [[nodiscard]] bool baccaratGame() const;
   [[nodiscard]] bool usesCloudRooms() const { return roomDestination == JixDockRoomDestination::cloud; }
 };
@@ -194,6 +200,9 @@ struct CompanionDockModel {
                                                             const std::string& radarGame);
   // Whether the machine switch under way concerns the game in view.
   [[nodiscard]] static bool showsRoomSwitch(const CompanionDockFacts& facts);
+  // The switch candidate the live dashboard names: the radar's confirmed room, only while the
+  // radar follows the game in view and its page is current.
+  [[nodiscard]] static std::optional<std::string> dashboardCandidate(const CompanionDockFacts& facts);
   // The page after the detected game changed to `game`: the fifth tab exists only for baccarat.
   [[nodiscard]] static int pageAfterGameChange(int page, const std::optional<std::string>& game);
 };
@@ -212,6 +221,9 @@ class CompanionDockController {
   bool selectPage(int page);
   // Called when the detected game changed; resets the baccarat-only fifth tab.
   void detectedGameChanged();
+  // Whether the baccarat store asked for its guide card since the last call; the dock then
+  // shows its first page, which carries the card, and the caller expands it.
+  bool guideFocusRequested();
   // The cloud radar hand-over after any input of the rooms tab changed.
   void updateDockCloud(bool isActive, bool expanded);
 
@@ -240,6 +252,7 @@ class CompanionDockController {
   BrowserSession& session_;
   int page_ = 0;
   std::optional<std::string> lastGame_;
+  std::int64_t lastGuideFocus_ = 0;
   baccarat::BaccaratReconnectPolicy reconnect_;
 };
 

@@ -240,6 +240,9 @@ void CompanionDock::redraw() {
     lastGame_ = game;
     controller_.detectedGameChanged();
   }
+  // A guide that starts watching asks for its card: the first page, and the dock opened.
+  const bool guideFocus = controller_.guideFocusRequested();
+  if (guideFocus) controller_.updateDockCloud(isActive_, expanded_);
   if (gameChanged || isActive_ != lastIsActive_ || expanded_ != lastExpanded_) {
     controller_.updateDockCloud(isActive_, expanded_);
     if (gameChanged || isActive_ != lastIsActive_) {
@@ -251,6 +254,7 @@ void CompanionDock::redraw() {
   const auto facts = controller_.facts(isActive_, side_, expanded_);
   renderHeader(CompanionDockModel::header(facts));
   renderBody(facts, CompanionDockModel::body(facts, availableHeight_));
+  if (guideFocus && !expanded_) actions_.setExpanded(true);
 }
 
 void CompanionDock::renderHeader(const CompanionDockHeader& header) {
@@ -325,11 +329,10 @@ void CompanionDock::renderBody(const CompanionDockFacts& facts, const CompanionD
   showPage(body.content, facts.page, facts.side);
   if (livePage_) {
     const auto symbolGame = facts.symbolTitle ? facts.detectedGame : std::nullopt;
-    // The cloud radar's confirmed candidate reaches the dashboard once the radar client
-    // publishes it; until then the line invites the user to the radar.
-    livePage_->render(CompanionLivePageModel::state(facts),
-                      JixLiveGameVisualsModel::state(facts.snapshot, std::nullopt, facts.side),
-                      JixSettledTraceModel::state(facts.snapshot), symbolGame, facts.side);
+    livePage_->render(
+        CompanionLivePageModel::state(facts),
+        JixLiveGameVisualsModel::state(facts.snapshot, CompanionDockModel::dashboardCandidate(facts), facts.side),
+        JixSettledTraceModel::state(facts.snapshot), symbolGame, facts.side);
   }
   if (historyPage_) {
     historyPage_->render(JixVisualRoundHistoryModel::state(facts.snapshot, facts.side, historyPage_->selected(),

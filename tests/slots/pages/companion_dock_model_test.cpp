@@ -261,6 +261,33 @@ TEST(CompanionDockModelTest, TheFifthTabFallsBackWhenASlotGameReplacesBaccarat) 
   EXPECT_EQ(CompanionDockModel::pageAfterGameChange(3, "golden-seth"), 3);
 }
 
+TEST(CompanionDockModelTest, TheDashboardNamesTheRadarsConfirmedRoomOnlyForTheGameInViewWhileCurrent) {
+  auto facts = slotFacts();
+  facts.radarGame = "golden-seth";
+  facts.radarConfirmed = "1234";
+  EXPECT_EQ(CompanionDockModel::dashboardCandidate(facts), "1234");
+
+  struct Case {
+    const char* name;
+    void (*adjust)(CompanionDockFacts&);
+  };
+  for (const Case& c : {
+           Case{"no room confirmed", [](CompanionDockFacts& f) { f.radarConfirmed.reset(); }},
+           Case{"radar on another game", [](CompanionDockFacts& f) { f.radarGame = "egyptian-mythology"; }},
+           Case{"radar page stale", [](CompanionDockFacts& f) { f.radarStale = true; }},
+           Case{"no game in view",
+                [](CompanionDockFacts& f) {
+                  f.detectedGame.reset();
+                  f.snapshot.game.reset();
+                  f.radarGame.clear();
+                }},
+       }) {
+    auto changed = facts;
+    c.adjust(changed);
+    EXPECT_EQ(CompanionDockModel::dashboardCandidate(changed), std::nullopt) << c.name;
+  }
+}
+
 TEST(CompanionDockModelTest, TheRadarFollowsOnlyTheDocksOwnCloudRoomsTab) {
   auto facts = slotFacts();
   facts.expanded = true;
@@ -327,6 +354,20 @@ TEST_F(CompanionDockControllerTest, AGameChangeLeavesTheBaccaratPlanTab) {
   EXPECT_EQ(facts.snapshot.game, "golden-seth");
   EXPECT_EQ(facts.roomDestination, JixDockRoomDestination::cloud);
   EXPECT_TRUE(facts.companionGame);
+}
+
+TEST_F(CompanionDockControllerTest, AGuideFocusRequestReturnsToTheFirstPageOnce) {
+  access().setDetectedGame("DG-Baccarat");
+  dock_.detectedGameChanged();
+  dock_.selectPage(3);
+  EXPECT_FALSE(dock_.guideFocusRequested());
+  EXPECT_EQ(dock_.page(), 3);
+  session().baccarat().requestGuideFocus();
+  EXPECT_TRUE(dock_.guideFocusRequested());
+  EXPECT_EQ(dock_.page(), 0);
+  dock_.selectPage(2);
+  EXPECT_FALSE(dock_.guideFocusRequested());
+  EXPECT_EQ(dock_.page(), 2);
 }
 
 TEST_F(CompanionDockControllerTest, TheRoomsTabMovesTheCloudRadarToTheDetectedGame) {

@@ -214,6 +214,19 @@ TEST_F(CompanionDockViewTest, ABaccaratGameGetsFiveTabsAndTheBaccaratPanel) {
   EXPECT_FALSE(shown("game-dock-tab-4"));
 }
 
+TEST_F(CompanionDockViewTest, AGuideFocusRequestOpensTheCollapsedDockOnItsFirstPage) {
+  access().setDetectedGame("DG-Baccarat");
+  expanded_ = true;
+  render();
+  click("game-dock-tab-2");
+  expanded_ = false;
+  render();
+  session().baccarat().requestGuideFocus();
+  render();
+  EXPECT_TRUE(expanded_);
+  EXPECT_EQ(dock_->controller().page(), 0);
+}
+
 TEST_F(CompanionDockViewTest, TheTickRefreshesTheStoreClocksAndAsksTheRecovery) {
   access().setDetectedGame("T9-Baccarat");
   const auto before = session().slotSymbols().clock();
