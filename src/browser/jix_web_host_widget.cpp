@@ -104,6 +104,14 @@ void applyWebInputGate(bool interactive, Gtk::Widget& host, WebKitWebView* webVi
   // Keys follow the pointer: a page that takes no clicks takes no keystrokes either.
   gtk_widget_set_focusable(page, decision.gameInputEnabled);
   gtk_widget_set_can_focus(page, decision.gameInputEnabled);
+  // Those flags only keep focus from coming; a page that already has it is let go, or it would
+  // go on receiving the keys typed during a switch.
+  if (!decision.gameInputEnabled) {
+    if (GtkRoot* root = gtk_widget_get_root(page)) {
+      GtkWidget* focus = gtk_root_get_focus(root);
+      if (focus != nullptr && (focus == page || gtk_widget_is_ancestor(focus, page))) gtk_root_set_focus(root, nullptr);
+    }
+  }
   setAccessibilityHidden(page, decision.accessibilityHidden);
 }
 

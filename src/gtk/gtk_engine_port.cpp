@@ -801,8 +801,21 @@ void releaseView(State& state, State::View& view, Release when) {
       [](gpointer data) { dropReferences(static_cast<ReleasedView*>(data)); });
 }
 
+// The program saves nothing a page offers: a download a page starts anyway (a link with a
+// "download" attribute, say) is cancelled before the engine picks a file to write it to.
+void onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
+
+void refuseDownloads(WebKitNetworkSession* session) {
+  if (session == nullptr) return;
+  const auto handler = reinterpret_cast<gpointer>(&onDownloadStarted);
+  const auto matching = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_FUNC);
+  if (g_signal_handler_find(session, matching, 0, 0, nullptr, handler, nullptr) != 0) return;
+  g_signal_connect(session, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
+}
+
 void connectView(State& state, WebKitWebView* webView, bool local) {
   State* data = &state;
+  refuseDownloads(webkit_web_view_get_network_session(webView));
   for (const char* signal : {"notify::uri", "notify::title", "notify::estimated-load-progress", "notify::is-loading"}) {
     g_signal_connect(webView, signal, G_CALLBACK(onPropertyChanged), data);
   }

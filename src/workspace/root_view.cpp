@@ -328,7 +328,9 @@ void RootView::presentDialog() {
   dialogView_ =
       std::make_unique<WebDialogView>(current, [this, dialog = current](bool accepted, const std::string& text) {
         // The session forgets the dialog first, so nothing presents it again while the page resumes.
-        browser_.setDialog(nullptr);
+        // A newer dialog that replaced this one before the sheet was redrawn stays published: its
+        // page still waits for the user's own answer.
+        if (browser_.dialog() == dialog) browser_.setDialog(nullptr);
         dialog->respond(accepted, text);
       });
   if (Gtk::Window* parent = window()) dialogView_->set_transient_for(*parent);

@@ -101,6 +101,9 @@ TEST_F(JixWebHostViewTest, ExpandedDockKeepsThePageAtFullSizeAndScalesItDown) {
 TEST_F(JixWebHostViewTest, GameInputOffKeepsPointerAndFocusFromThePage) {
   EXPECT_TRUE(pickReachesThePage());
   EXPECT_TRUE(gtk_widget_get_focusable(GTK_WIDGET(webView_)));
+  // The user was typing into the game when the switch began.
+  gtk_widget_grab_focus(GTK_WIDGET(webView_));
+  ASSERT_TRUE(runUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(webView_)) != FALSE; }));
 
   container_.isInteractive = false;
   container_.isVisible = true;  // the page stays in view during a table switch
@@ -109,6 +112,7 @@ TEST_F(JixWebHostViewTest, GameInputOffKeepsPointerAndFocusFromThePage) {
   EXPECT_TRUE(host_->get_visible());
   EXPECT_FALSE(pickReachesThePage());
   EXPECT_FALSE(gtk_widget_get_focusable(GTK_WIDGET(webView_)));
+  EXPECT_FALSE(gtk_widget_has_focus(GTK_WIDGET(webView_))) << "keys would still reach the page";
   EXPECT_TRUE(test::isHiddenFromAccessibility(*host_));
 
   container_.isVisible = std::nullopt;  // follows input: hidden

@@ -57,6 +57,12 @@ const cancelled = prompt('cancel?', 'typed');
 window.webkit.messageHandlers.jixReader.postMessage({from: 'dialogs', alerted: alerted === undefined, yes, no, named, cancelled});
 </script></body></html>)";
 
+// A link the page clicks itself that asks the engine to save the linked page as a file.
+constexpr const char* kDownloadPage = R"(<!doctype html><html><body>
+<a id="save" href="https://localhost/plain" download="saved.html">save</a>
+<script>setTimeout(() => document.getElementById('save').click(), 50);</script>
+</body></html>)";
+
 constexpr const char* kOpenerPage = R"(<!doctype html><html><body><script>
 window.open('https://localhost/child', 'game');
 window.webkit.messageHandlers.jixReader.postMessage({from: 'opener'});
@@ -214,7 +220,8 @@ class GtkEnginePortTest : public test::EngineTestHarness {
                                          {"/kept-second", kKeptSecondPage},
                                          {"/hostile-json", kHostileJsonPage},
                                          {"/limits", limitsPage()},
-                                         {"/plain", "<!doctype html><title>plain</title>"}},
+                                         {"/plain", "<!doctype html><title>plain</title>"},
+                                         {"/download", kDownloadPage}},
                                         test::kEngineTestWorlds));
   }
 
@@ -652,6 +659,35 @@ TEST_F(GtkEnginePortTest, FailedLoadIsReportedWithoutAFinishAndASilentHostTimesO
   g_object_unref(silent);
   ASSERT_TRUE(failed);
   EXPECT_EQ(delegate.failures.front().second.kind, web::LoadFailure::Kind::timedOut);
+}
+
+TEST_F(GtkEnginePortTest, APageCannotSaveAFileThroughADownload) {
+  RecordingDelegate delegate(*port_);
+  port_->setDelegate(&delegate);
+  const auto view = showWebView();
+  struct Seen {
+    int started = 0;
+    int destinationAsked = 0;
+  } seen;
+  WebKitNetworkSession* session = webkit_web_view_get_network_session(port_->widget(view));
+  const gulong handler = g_signal_connect(
+      session, "download-started", G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, Seen* seen) {
+        ++seen->started;
+        // Where the engine would write the file is asked only of a download that goes on.
+        g_signal_connect(download, "decide-destination",
+                         G_CALLBACK(+[](WebKitDownload* asked, const char*, Seen* seen) {
+                           ++seen->destinationAsked;
+                           webkit_download_cancel(asked);
+                           return TRUE;
+                         }),
+                         seen);
+      }),
+      &seen);
+  port_->loadUrl(view, "https://localhost/download");
+  ASSERT_TRUE(runUntil([&] { return seen.started > 0; }));
+  runUntil([] { return false; }, std::chrono::milliseconds(800));
+  g_signal_handler_disconnect(session, handler);
+  EXPECT_EQ(seen.destinationAsked, 0);
 }
 
 TEST(GtkEngineLocalPages, LocalWebViewReadsItsFolderOnlyAndTheBundledSimulationLoads) {

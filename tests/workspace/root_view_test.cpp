@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
+#include <gtkmm/label.h>
 #include <gtkmm/passwordentry.h>
 
 #include <gdkmm/display.h>
@@ -351,6 +352,47 @@ TEST_F(RootViewTest, APageDialogIsAnsweredOnlyAfterTheSessionForgotIt) {
   ASSERT_NE(root_->dialogSheet(), nullptr);
   session().setDialog(nullptr);
   turn();
+  EXPECT_EQ(root_->dialogSheet(), nullptr);
+}
+
+TEST_F(RootViewTest, AnswerOnASheetANewerDialogReplacedLeavesTheNewerDialogWaiting) {
+  std::vector<std::string> answers;
+  const auto record = [&answers](std::string name) {
+    return [&answers, name](bool accepted, const std::string&) {
+      answers.push_back(name + (accepted ? " accepted" : " declined"));
+    };
+  };
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  turn();
+  auto older = std::make_shared<WebDialog>("games.example", "先前", WebDialog::Kind::confirm, "", record("older"));
+  session().setDialog(older);
+  turn();
+  ASSERT_NE(root_->dialogSheet(), nullptr);
+  Gtk::Window* olderSheet = root_->dialogSheet();
+
+  // A newer panel replaces the older one before the sheet is redrawn, and the user answers the
+  // sheet still showing the older one.
+  auto newer = std::make_shared<WebDialog>("games.example", "之後", WebDialog::Kind::confirm, "", record("newer"));
+  older->cancel();
+  session().setDialog(newer);
+  g_signal_emit_by_name(test::findWidget(*olderSheet, "web-dialog-confirm")->gobj(), "clicked");
+  turn();
+
+  EXPECT_EQ(answers, std::vector<std::string>{"older declined"});
+  EXPECT_EQ(session().dialog(), newer);
+  ASSERT_NE(root_->dialogSheet(), nullptr);
+  const auto* message = dynamic_cast<Gtk::Label*>(test::findWidget(*root_->dialogSheet(), "web-dialog-message"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->get_text(), "之後");
+
+  // The newer sheet answers its own page.
+  g_signal_emit_by_name(test::findWidget(*root_->dialogSheet(), "web-dialog-confirm")->gobj(), "clicked");
+  turn();
+  EXPECT_EQ(answers, (std::vector<std::string>{"older declined", "newer accepted"}));
+  EXPECT_EQ(session().dialog(), nullptr);
   EXPECT_EQ(root_->dialogSheet(), nullptr);
 }
 
