@@ -133,12 +133,19 @@ JixLiveGameVisuals::JixLiveGameVisuals(platform::Scheduler& scheduler, std::func
   append(latest_);
 
   candidate_.set_name(JixLiveGameVisualsState::kCandidateId);
+  gtk::setSymbol(candidateIcon_, "bookmark.fill");
+  gtk::hideFromAccessibility(candidateIcon_);
+  candidateIcon_.add_css_class("jix-tint-gold");
   candidateRoom_.add_css_class("jix-candidate-room");
   candidateRoom_.add_css_class("jix-tint-gold");
-  candidate_.append(candidateRoom_);
+  candidateRoomBox_.append(candidateIcon_);
+  candidateRoomBox_.append(candidateRoom_);
+  candidate_.append(candidateRoomBox_);
   secondary(candidateNote_);
+  // The note takes the free width and wraps only there; left to its natural width, a wrapping
+  // label beside a tall button breaks after a few characters.
+  candidateNote_.set_hexpand(true);
   candidate_.append(candidateNote_);
-  candidateSpacer_.set_hexpand(true);
   candidate_.append(candidateSpacer_);
   openRadarButton_.set_name(JixLiveGameVisualsState::kOpenRadarId);
   gtk::setAccessibleLabel(openRadarButton_, JixLiveGameVisualsState::kOpenRadarLabel);
@@ -210,7 +217,7 @@ void JixLiveGameVisuals::render(const JixLiveGameVisualsState& state, const JixS
   }
 
   candidate_.set_visible(state.showsCandidateLine);
-  candidateRoom_.set_visible(state.candidate.has_value());
+  candidateRoomBox_.set_visible(state.candidate.has_value());
   candidateRoom_.set_text(gtk::toUstring(state.candidate.value_or("")));
   candidateNote_.set_text(gtk::toUstring(state.candidateNote));
 }

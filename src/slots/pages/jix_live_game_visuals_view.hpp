@@ -72,6 +72,8 @@ class JixLiveGameVisuals : public Gtk::Box {
   Gtk::Label latestNet_;
   Gtk::Image latestChevron_;
   Gtk::Box candidate_{Gtk::Orientation::HORIZONTAL, 8};
+  Gtk::Box candidateRoomBox_{Gtk::Orientation::HORIZONTAL, 4};
+  Gtk::Image candidateIcon_;
   Gtk::Label candidateRoom_;
   Gtk::Label candidateNote_;
   Gtk::Box candidateSpacer_;
