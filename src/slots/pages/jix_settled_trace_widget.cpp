@@ -38,6 +38,8 @@ JixSettledTrace::JixSettledTrace() : Gtk::Box(Gtk::Orientation::VERTICAL, 7) {
   emptyText_.add_css_class("jix-trace-scope");
   emptyText_.set_wrap(true);
   emptyText_.set_xalign(0);
+  // The sentence takes the row's width and wraps only there, not after a few characters.
+  emptyText_.set_hexpand(true);
   empty_.append(emptyText_);
   empty_.set_size_request(-1, static_cast<int>(JixSettledTraceState::kChartHeight));
   append(empty_);

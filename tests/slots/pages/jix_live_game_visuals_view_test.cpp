@@ -25,7 +25,7 @@
 namespace jix::slots {
 namespace {
 
-TEST(JixLiveGameVisualsViewTest, TheCandidateLineNamesTheConfirmedRoom) {
+TEST(JixLiveGameVisualsViewTest, TheCandidateLineNamesTheConfirmedRoomAndItsSentencesKeepToOneLine) {
   const auto display = Gdk::Display::get_default();
   Gtk::Settings::get_for_display(display)->property_gtk_application_prefer_dark_theme() = true;
   ASSERT_TRUE(JixStyle::install(display).loaded);
@@ -54,7 +54,7 @@ TEST(JixLiveGameVisualsViewTest, TheCandidateLineNamesTheConfirmedRoom) {
   const auto* line = test::findWidget(visuals, JixLiveGameVisualsState::kCandidateId);
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(line->is_drawable());
-  // The room is named in the line, and the note beside it fits on one line of the dock's width.
+  // The room is named in the line.
   std::function<const Gtk::Label*(const Gtk::Widget&, const char*)> labelWith =
       [&](const Gtk::Widget& under, const char* text) -> const Gtk::Label* {
     for (const Gtk::Widget* child = under.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
@@ -64,14 +64,17 @@ TEST(JixLiveGameVisualsViewTest, TheCandidateLineNamesTheConfirmedRoom) {
     return nullptr;
   };
   const bool named = labelWith(*line, "候選 #1024") != nullptr;
-  const auto* note = labelWith(*line, "換機進度顯示於下方輔助列");
-  ASSERT_NE(note, nullptr);
-  int oneLine = 0;
-  int atItsWidth = 0;
-  int ignored = 0;
-  note->measure(Gtk::Orientation::VERTICAL, 10'000, ignored, oneLine, ignored, ignored);
-  note->measure(Gtk::Orientation::VERTICAL, note->get_width(), ignored, atItsWidth, ignored, ignored);
-  EXPECT_EQ(atItsWidth, oneLine) << "the note wrapped although the row has room";
+  // Sentences beside other parts of a row take the row's free width and wrap only there.
+  for (const char* text : {"換機進度顯示於下方輔助列", "完成第一局後，自動生成走勢。"}) {
+    const auto* sentence = labelWith(visuals, text);
+    ASSERT_NE(sentence, nullptr) << text;
+    int oneLine = 0;
+    int atItsWidth = 0;
+    int ignored = 0;
+    sentence->measure(Gtk::Orientation::VERTICAL, 10'000, ignored, oneLine, ignored, ignored);
+    sentence->measure(Gtk::Orientation::VERTICAL, sentence->get_width(), ignored, atItsWidth, ignored, ignored);
+    EXPECT_EQ(atItsWidth, oneLine) << text << " wrapped although its row has room";
+  }
   EXPECT_TRUE(named);
 
   const auto folder = std::filesystem::path(build::kBuildDirectory) / "screenshots";
