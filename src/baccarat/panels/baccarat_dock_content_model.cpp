@@ -37,17 +37,18 @@ void BaccaratDockContentModel::change(const std::function<void()>& mutate) {
 }
 
 BaccaratLivePageState BaccaratDockContentModel::livePage() const {
-  BaccaratLivePageState page = BaccaratLivePageModel::build(store_, state_.feedback, now());
-  // The guide's picker and the plan's edit the same draft.
-  page.guide.selectedStrategy = plan_.draft().strategy;
-  return page;
+  return BaccaratLivePageModel::build(store_, state_.feedback, now());
 }
 
 void BaccaratDockContentModel::beginGuideObservation() { store_.beginGuideObservation(); }
 
 void BaccaratDockContentModel::pickGuideStrategy(JixBaccaratPlanStrategy strategy) {
-  if (plan_.draft().strategy == strategy) return;
-  plan_.edit([strategy](JixBaccaratBudgetDraft& draft) { draft.strategy = strategy; });
+  // Only the strategy of the store's own draft changes: the plan card's copy is refreshed only
+  // while its page is drawn, and another panel may have edited the plan since.
+  JixBaccaratBudgetDraft draft = store_.budgetDraft();
+  if (draft.strategy == strategy) return;
+  draft.strategy = strategy;
+  store_.setBudgetDraft(std::move(draft));
   changed.emit();
 }
 

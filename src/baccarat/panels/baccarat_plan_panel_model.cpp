@@ -231,8 +231,11 @@ void BaccaratPlanPanelModel::platformMaybeChanged() {
   const JixBaccaratPlatform platform = planPlatform();
   const bool changed = seenPlanPlatform_ && *seenPlanPlatform_ != platform;
   seenPlanPlatform_ = platform;
-  // A plan never runs on across a change of platform.
-  if (changed) store_.stopBudget();
+  // A plan never runs on across a change of platform. This card may last have been drawn long
+  // ago: a plan running for the platform it now shows was started there, by another card.
+  const std::optional<JixBaccaratBudgetSession>& session = store_.budgetSession();
+  const bool runsOnShownPlatform = session && session->config().platform == platform;
+  if (changed && !runsOnShownPlatform) store_.stopBudget();
 }
 
 void BaccaratPlanPanelModel::edit(const std::function<void(JixBaccaratBudgetDraft&)>& change) {

@@ -199,5 +199,33 @@ TEST_F(BaccaratDockContentModelTest, TheStrategyPickedOnThePanelIsTheGuidesBefor
   EXPECT_EQ(makePanel()->planPanel().draft().strategy, picked);
 }
 
+TEST_F(BaccaratDockContentModelTest, TheGuidesStrategyPickChangesOnlyTheStrategyOfTheStoresCurrentDraft) {
+  // Two panels over one store, as the dock and the radar workbench: the plan edited in one must
+  // survive a strategy picked on the other's guide card, and each guide shows the store's pick.
+  auto dock = makePanel();
+  auto workbench = makePanel();
+  const auto other = fixture.store().budgetDraft().strategy == JixBaccaratPlanStrategy::patterns
+                         ? JixBaccaratPlanStrategy::shoe
+                         : JixBaccaratPlanStrategy::patterns;
+  workbench->planPanel().edit([](JixBaccaratBudgetDraft& draft) {
+    draft.target = "123.45";
+    draft.capital = "900";
+  });
+  dock->pickGuideStrategy(other);
+  EXPECT_EQ(fixture.store().budgetDraft().strategy, other);
+  EXPECT_EQ(fixture.store().budgetDraft().target, "123.45") << "the other panel's plan is kept";
+  EXPECT_EQ(fixture.store().budgetDraft().capital, "900");
+  EXPECT_EQ(workbench->livePage().guide.selectedStrategy, other) << "the guide shows the store's strategy";
+
+  // A pick always reaches the store, even of the strategy this panel's own copy already held.
+  const auto first =
+      other == JixBaccaratPlanStrategy::patterns ? JixBaccaratPlanStrategy::shoe : JixBaccaratPlanStrategy::patterns;
+  workbench->pickGuideStrategy(first);
+  EXPECT_EQ(fixture.store().budgetDraft().strategy, first);
+  dock->pickGuideStrategy(other);
+  EXPECT_EQ(fixture.store().budgetDraft().strategy, other);
+  EXPECT_EQ(fixture.store().budgetDraft().target, "123.45");
+}
+
 }  // namespace
 }  // namespace jix::baccarat

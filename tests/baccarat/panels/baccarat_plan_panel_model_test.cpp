@@ -225,5 +225,25 @@ TEST(BaccaratPlanPanelModelTest, PickingAnotherPlatformStopsTheRunningPlan) {
   EXPECT_EQ(fixture.store().budgetAdvice().detail, "本次計畫已暫停") << "the change reached the store";
 }
 
+TEST(BaccaratPlanPanelModelTest, APanelThatLastSawAnotherPlatformLeavesAPlanStartedOnTheCurrentOneRunning) {
+  // Two plan cards over one store, as the dock's and the strategy page's: the dock last drew its
+  // card for rc; the plan was then started on T9 from the other card.
+  test::BaccaratPlanFixture fixture;
+  BaccaratPlanPanelModel dock(fixture.store(), fixture.clock());
+  BaccaratPlanPanelModel other(fixture.store(), fixture.clock());
+  dock.observe();
+  dock.edit([](JixBaccaratBudgetDraft& draft) { draft.platform = JixBaccaratPlatform::rc; });
+  other.observe();
+  other.edit([](JixBaccaratBudgetDraft& draft) { draft.platform = JixBaccaratPlatform::t9; });
+  ASSERT_TRUE(fixture.openTable());
+  other.observe();
+  ASSERT_TRUE(other.start());
+  ASSERT_TRUE(fixture.store().budgetSession());
+
+  dock.observe();
+  EXPECT_TRUE(fixture.store().budgetSession()) << "opening the dock's card must not stop a plan of this platform";
+  EXPECT_TRUE(dock.state().running);
+}
+
 }  // namespace
 }  // namespace jix::baccarat
