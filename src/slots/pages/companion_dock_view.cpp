@@ -242,8 +242,7 @@ void CompanionDock::redraw() {
   }
   // A guide that starts watching asks for its card: the first page, and the dock opened.
   const bool guideFocus = controller_.guideFocusRequested();
-  if (guideFocus) controller_.updateDockCloud(isActive_, expanded_);
-  if (gameChanged || isActive_ != lastIsActive_ || expanded_ != lastExpanded_) {
+  if (guideFocus || gameChanged || isActive_ != lastIsActive_ || expanded_ != lastExpanded_) {
     controller_.updateDockCloud(isActive_, expanded_);
     if (gameChanged || isActive_ != lastIsActive_) {
       controller_.qaT9RecoveryTick(controller_.t9RecoveryActive(isActive_));
