@@ -62,6 +62,7 @@ void ReaderMessageIntake(benchmark::State& state) {
     web::FakeEnginePort engine;
     jix::platform::MemoryDefaults defaults;
     FixedProfile profiles;
+    jix::radar::MemoryRadarCredentialVault radarCredentials;
     jix::platform::Resources resources(jix::build::kSourceResourcesDirectory);
     std::string error;
     const auto config = jix::platform::AppConfig::load(resources, &error);
@@ -71,7 +72,7 @@ void ReaderMessageIntake(benchmark::State& state) {
       return;
     }
     jix::BrowserSession session(engine, clock, scheduler, *config, resources, defaults, profiles, data.string(),
-                                jix::BrowserSessionFeatures{});
+                                radarCredentials, jix::BrowserSessionFeatures{});
     session.prepareMemberWorkspace();
     // The portal opens the game window, as a click on a game does.
     session.open(kPortal);

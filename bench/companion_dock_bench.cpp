@@ -120,7 +120,7 @@ struct FullDock {
     const auto config = jix::platform::AppConfig::load(resources, &error);
     if (!config) return;
     session = std::make_unique<jix::BrowserSession>(engine, clock, scheduler, *config, resources, defaults, profiles,
-                                                    data.string());
+                                                    data.string(), radarCredentials);
     session->prepareMemberWorkspace();
     session->rsgRounds().flushSaves();
     scheduler.runUntilIdle();
@@ -159,6 +159,7 @@ struct FullDock {
   jix::platform::web::FakeEnginePort engine;
   jix::platform::MemoryDefaults defaults;
   FixedProfile profiles;
+  jix::radar::MemoryRadarCredentialVault radarCredentials;
   jix::platform::Resources resources{jix::build::kSourceResourcesDirectory};
   std::filesystem::path data;
   std::unique_ptr<jix::BrowserSession> session;

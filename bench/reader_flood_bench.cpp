@@ -52,7 +52,7 @@ struct Flood {
     const auto config = jix::platform::AppConfig::load(resources, &error);
     if (!config || data.empty()) return;
     session = std::make_unique<jix::BrowserSession>(engine, clock, scheduler, *config, resources, defaults, profiles,
-                                                    data.string());
+                                                    data.string(), radarCredentials);
     session->prepareMemberWorkspace();
     session->open(kPortalUrl);
     const auto portal = *session->activeWebView();
@@ -88,6 +88,7 @@ struct Flood {
   web::FakeEnginePort engine;
   jix::platform::MemoryDefaults defaults;
   FixedProfile profiles;
+  jix::radar::MemoryRadarCredentialVault radarCredentials;
   jix::platform::Resources resources{jix::build::kSourceResourcesDirectory};
   std::filesystem::path data;
   std::unique_ptr<jix::BrowserSession> session;

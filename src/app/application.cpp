@@ -19,6 +19,7 @@
 #include "platform/defaults.hpp"
 #include "platform/glib_scheduler.hpp"
 #include "platform/resources.hpp"
+#include "radar/client/jix_profile_session.hpp"
 #include "workspace/look/jix_brand.hpp"
 #include "workspace/root_view.hpp"
 
@@ -59,7 +60,8 @@ class Process {
         resources_(platform::Resources::standard()),
         defaults_(makeDefaults()),
         profiles_(*defaults_),
-        session_(engine_, clock_, scheduler_, config_, resources_, *defaults_, profiles_, dataFolder()) {}
+        session_(engine_, clock_, scheduler_, config_, resources_, *defaults_, profiles_, dataFolder(),
+                 radarCredentials_) {}
 
   Gtk::ApplicationWindow& makeWindow(Gtk::Application& application) {
     window_ = std::make_unique<Gtk::ApplicationWindow>();
@@ -99,6 +101,7 @@ class Process {
   std::unique_ptr<platform::Defaults> defaults_;
   DefaultsProfileProvider profiles_;
   gtk::GtkEnginePort engine_;
+  radar::SecretServiceRadarCredentialVault radarCredentials_;
   BrowserSession session_;
   std::unique_ptr<RootView> root_;
   std::unique_ptr<Gtk::ApplicationWindow> window_;

@@ -41,7 +41,8 @@ bool isBaccaratGame(const std::optional<std::string>& game) {
 BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Clock& clock,
                                platform::Scheduler& scheduler, platform::AppConfig config,
                                platform::Resources resources, platform::Defaults& defaults, ProfileProvider& profiles,
-                               std::string dataFolder, BrowserSessionFeatures features)
+                               std::string dataFolder, radar::RadarCredentialVault& radarCredentials,
+                               BrowserSessionFeatures features)
     : engine_(engine),
       clock_(clock),
       scheduler_(scheduler),
@@ -62,6 +63,7 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
                 {features_.t9Video, features_.t9Legacy}),
       rsgRounds_(rsgPolicy_, clock_, scheduler_, dataFolder),
       radarNetwork_(scheduler_),
+      radarCredentials_(radarCredentials),
       cloudRadar_(clock_, scheduler_, radarNetwork_,
                   radar::CloudRadarStoreSettings{config_.sites().radarServiceOrigin, config_.sites().radarStreamOrigin,
                                                  hostOf(config_.sites().radarStreamOrigin),

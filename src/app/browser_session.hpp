@@ -34,6 +34,7 @@
 #include "platform/web/engine_port.hpp"
 #include "platform/web/frame_message_budget.hpp"
 #include "radar/client/cloud_radar_store.hpp"
+#include "radar/client/jix_profile_session.hpp"
 #include "radar/client/jix_room_switch_approval.hpp"
 #include "radar/client/jix_room_switch_store.hpp"
 #include "slots/stores/game_companion_store.hpp"
@@ -65,10 +66,11 @@ class BrowserSession final : public platform::web::EngineDelegate {
   static constexpr std::int64_t kRadarStreamRetryBaseNanoseconds = 2'000'000'000;
 
   // `dataFolder` is the absolute path of the application's data folder, the one that holds each
-  // profile's "members/<profileKey>/" directory.
+  // profile's "members/<profileKey>/" directory. `radarCredentials` keeps each profile's radar
+  // credential (the user's keyring in the application, memory in tests) and outlives the session.
   BrowserSession(platform::web::EnginePort& engine, platform::Clock& clock, platform::Scheduler& scheduler,
                  platform::AppConfig config, platform::Resources resources, platform::Defaults& defaults,
-                 ProfileProvider& profiles, std::string dataFolder,
+                 ProfileProvider& profiles, std::string dataFolder, radar::RadarCredentialVault& radarCredentials,
                  BrowserSessionFeatures features = BrowserSessionFeatures::compiled());
   ~BrowserSession() override;
   BrowserSession(const BrowserSession&) = delete;
@@ -368,10 +370,10 @@ class BrowserSession final : public platform::web::EngineDelegate {
   slots::PublicAssetsStore publicAssets_;
   baccarat::BaccaratStore baccarat_;
   slots::RsgRoundStore rsgRounds_;
-  // The radar's own HTTPS client, network watch and credential keyring, made before the radar.
+  // The radar's own HTTPS client and network watch, made before the radar.
   platform::HttpClient radarNetwork_;
   radar::GioRadarNetworkMonitor radarMonitor_;
-  radar::SecretServiceRadarCredentialVault radarCredentials_;
+  radar::RadarCredentialVault& radarCredentials_;
   // The profile the radar reads its credential from; replaced when the profile changes.
   std::shared_ptr<radar::JixProfileSession> radarProfile_;
   radar::CloudRadarStore cloudRadar_;

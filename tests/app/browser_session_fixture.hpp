@@ -67,7 +67,7 @@ class BrowserSessionTest : public ::testing::Test {
   void makeSession(BrowserSessionFeatures features = {}) {
     session_.reset();
     session_ = std::make_unique<BrowserSession>(engine_, clock_, scheduler_, *config_, resources_, defaults_, profiles_,
-                                                data_.path().string(), features);
+                                                data_.path().string(), radarCredentials_, features);
     access_.emplace(*session_);
     // No test reaches the network: an RSG source verification stays unanswered unless a test
     // answers it itself.
@@ -278,6 +278,8 @@ class BrowserSessionTest : public ::testing::Test {
   platform::Resources resources_{build::kSourceResourcesDirectory};
   // The application's data folder; the baccarat store keeps each profile's files under it.
   TempDir data_;
+  // Tests never reach the user's keyring.
+  radar::MemoryRadarCredentialVault radarCredentials_;
   std::optional<platform::AppConfig> config_;
   std::unique_ptr<BrowserSession> session_;
   std::optional<BrowserSessionTestAccess> access_;

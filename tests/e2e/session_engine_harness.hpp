@@ -84,7 +84,7 @@ class SessionEngineTest : public testing::Test {
     const auto data = directory_.path() / "data";
     std::filesystem::create_directories(data);
     session_ = std::make_unique<BrowserSession>(*port_, clock_, scheduler_, platform::AppConfig(build, sites),
-                                                resources_, defaults_, profiles_, data.string());
+                                                resources_, defaults_, profiles_, data.string(), radarCredentials_);
     access_.emplace(*session_);
     profiles_.key = kProfileKey;
     session_->prepareMemberWorkspace();
@@ -152,6 +152,8 @@ class SessionEngineTest : public testing::Test {
   platform::GlibScheduler scheduler_;
   platform::MemoryDefaults defaults_;
   TestProfileProvider profiles_;
+  // Tests never reach the user's keyring.
+  radar::MemoryRadarCredentialVault radarCredentials_;
   std::unique_ptr<gtk::GtkEnginePort> port_;
   std::unique_ptr<BrowserSession> session_;
   std::optional<BrowserSessionTestAccess> access_;

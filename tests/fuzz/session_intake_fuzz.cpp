@@ -85,10 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::web::FakeEnginePort engine;
   platform::MemoryDefaults defaults;
   FixedProfile profiles;
+  radar::MemoryRadarCredentialVault radarCredentials;
   fuzz::clearDirectory("session");
   BrowserSession session(engine, clock, scheduler, fuzz::shippedConfig(),
                          platform::Resources(build::kSourceResourcesDirectory), defaults, profiles,
-                         fuzz::scratchDirectory() + "/session");
+                         fuzz::scratchDirectory() + "/session", radarCredentials);
   BrowserSessionTestAccess access(session);
   session.prepareMemberWorkspace();
 
