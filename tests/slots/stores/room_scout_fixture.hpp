@@ -10,6 +10,7 @@
 
 #include "platform/clock.hpp"
 #include "slots/stores/room_scout_store.hpp"
+#include "slots/stores/slot_test_clock.hpp"
 
 // Messages of the room and display readers, built against a fake clock, for the room scout's tests.
 namespace jix::slots::test {
@@ -17,16 +18,14 @@ namespace jix::slots::test {
 namespace json = platform::json;
 using Verdict = RoomScoutVerdict;
 
-inline constexpr std::int64_t kNow = 1'700'000'000'000;
-inline const std::string kNonce(48, 'a');
 inline const std::string kSlotOrigin = "https://slot-three.example";
-inline const std::string kAtgOrigin = "https://atg.example";
+inline const std::string kScoutAtgOrigin = "https://atg.example";
 inline const std::string kThorSite = "https://thor.example";
 inline const std::string kRsgOrigin = "https://rsg-web07.rsg.example";
 inline const std::string kRsgFrame = kRsgOrigin + "/Web/SlotGame5?dir=PowerOfThor";
 
 inline RoomScoutSites sites() {
-  return {{{"sl2602", kSlotOrigin}, {"golden-seth", kAtgOrigin}, {"egyptian-mythology", kAtgOrigin}},
+  return {{{"sl2602", kSlotOrigin}, {"golden-seth", kScoutAtgOrigin}, {"egyptian-mythology", kScoutAtgOrigin}},
           kThorSite,
           "^https://rsg-web[0-9]{2}\\.rsg\\.example$"};
 }

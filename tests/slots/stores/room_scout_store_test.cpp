@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "room_scout_fixture.hpp"
+#include "slots/stores/room_scout_fixture.hpp"
 
 namespace jix::slots::test {
 namespace {
@@ -29,7 +29,7 @@ TEST_F(RoomScoutStoreTest, CommonChecksRefuseBeforeAnythingChanges) {
       {"another channel", with("channel", "jix:mobile-thor"), kSlotOrigin, Verdict::wrongChannel},
       {"another nonce", with("nonce", std::string(48, 'b')), kSlotOrigin, Verdict::wrongNonce},
       {"an unknown game", with("game", "PowerOfThor"), kSlotOrigin, Verdict::wrongGame},
-      {"the other provider's origin", base, kAtgOrigin, Verdict::wrongOrigin},
+      {"the other provider's origin", base, kScoutAtgOrigin, Verdict::wrongOrigin},
       {"another version", with("version", "v0.0.64"), kSlotOrigin, Verdict::wrongVersion},
       {"an empty frame id", with("frameID", ""), kSlotOrigin, Verdict::badFrameID},
       {"a frame id of 80 characters", with("frameID", std::string(80, 'f')), kSlotOrigin, Verdict::accepted},
@@ -126,7 +126,7 @@ TEST_F(RoomScoutStoreTest, ACompleteScanFromANewSourceIsNotBorneOutByThePrevious
   };
   for (const auto& [name, frame, game, version, origin] : {
            Case{"another frame", "f2", "sl2602", "v0.0.63", kSlotOrigin},
-           Case{"another game", "f1", "golden-seth", "v1.1.5_8", kAtgOrigin},
+           Case{"another game", "f1", "golden-seth", "v1.1.5_8", kScoutAtgOrigin},
        }) {
     SCOPED_TRACE(name);
     RoomScoutStore store(clock_, sites());

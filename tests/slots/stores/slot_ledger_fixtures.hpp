@@ -5,13 +5,12 @@
 
 #include "platform/json.hpp"
 #include "slots/stores/slot_ledger_packet.hpp"
+#include "slots/stores/slot_test_clock.hpp"
 
 // Builders of reader packets and settled records for the slot ledger's tests: a valid packet of
 // "sl2602" on machine 17, which each test then bends at the one place it is about.
 namespace jix::slots::test {
 
-inline constexpr std::int64_t kNow = 1'700'000'000'000;
-inline const std::string kNonce(48, 'a');
 inline const std::string kAtgOrigin = "https://atg-game.example";
 inline const std::string kThirdOrigin = "https://slot-three.example";
 inline const std::string kProfileKey = "0123456789abcdef01234567";
