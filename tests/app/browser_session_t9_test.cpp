@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/browser_session.hpp"
+#include "app/browser_session_fixture.hpp"
 #include "baccarat/store/jix_t9_legacy_qa_recovery_script.hpp"
 #include "baccarat/store/jix_t9_legacy_qa_script.hpp"
 #include "baccarat/store/jix_t9_legacy_qa_video_script.hpp"
-#include "browser_session_fixture.hpp"
 #include "platform/log.hpp"
 #include "workspace/jix_game_pane_model.hpp"
 

@@ -3,8 +3,8 @@
 
 #include "app/t9_table_queries.hpp"
 
+#include "app/browser_session_fixture.hpp"
 #include "baccarat/model/baccarat_radar.hpp"
-#include "browser_session_fixture.hpp"
 
 namespace jix::test {
 namespace {

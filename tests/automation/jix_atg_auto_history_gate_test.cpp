@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "automation/jix_atg_history_read_boundary.hpp"
-#include "journal_test_support.hpp"
+#include "automation/journal_test_support.hpp"
 
 namespace jix::automation {
 namespace {

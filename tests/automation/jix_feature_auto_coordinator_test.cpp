@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "automation_coordinator_support.hpp"
-#include "journal_test_support.hpp"
+#include "automation/automation_coordinator_support.hpp"
+#include "automation/journal_test_support.hpp"
 #include "platform/clock.hpp"
 #include "platform/manual_scheduler.hpp"
 #include "symbols/symbol_fixtures.hpp"

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "journal_test_support.hpp"
+#include "automation/journal_test_support.hpp"
 #include "support/faulty_system_calls.hpp"
 #include "support/temp_dir.hpp"
 

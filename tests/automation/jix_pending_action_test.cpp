@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "journal_test_support.hpp"
+#include "automation/journal_test_support.hpp"
 #include "platform/sha256.hpp"
 
 namespace jix::automation {

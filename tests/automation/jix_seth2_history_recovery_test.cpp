@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "journal_test_support.hpp"
+#include "automation/journal_test_support.hpp"
 #include "support/temp_dir.hpp"
 
 namespace jix::automation {

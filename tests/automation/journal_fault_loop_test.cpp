@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "automation/jix_pending_action_journal.hpp"
-#include "journal_test_support.hpp"
+#include "automation/journal_test_support.hpp"
 
 // Every system call of every journal operation, failed in turn: with EIO, ENOSPC, an interruption
 // and a short transfer, once or from then on. After each failure a fresh journal on the same

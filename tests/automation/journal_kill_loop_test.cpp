@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "automation/jix_pending_action_journal.hpp"
-#include "journal_test_support.hpp"
+#include "automation/journal_test_support.hpp"
 
 // A child process runs one whole action through the journal and is killed with SIGKILL before its
 // k-th system call, for every k. The child writes "D" to a pipe when it dispatches (as it would

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "automation/jix_pending_action_journal.hpp"
-#include "journal_test_support.hpp"
+#include "automation/journal_test_support.hpp"
 
 // A power-loss model of the file system under a test directory: file data is durable only after an
 // fsync of the file, and a directory entry (created, renamed or removed) only after an fsync of its

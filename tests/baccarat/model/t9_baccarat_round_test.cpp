@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "baccarat/model/json_round_trip.hpp"
 #include "baccarat/model/t9_baccarat_history.hpp"
-#include "json_round_trip.hpp"
 
 namespace jix::baccarat {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "baccarat/model/shoe_fixtures.hpp"
 #include "baccarat/model/t9_identifiers.hpp"
-#include "shoe_fixtures.hpp"
 
 namespace jix::baccarat {
 namespace {

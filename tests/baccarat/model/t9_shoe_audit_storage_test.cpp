@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "shoe_fixtures.hpp"
+#include "baccarat/model/shoe_fixtures.hpp"
 #include "support/faulty_system_calls.hpp"
 #include "support/temp_dir.hpp"
 

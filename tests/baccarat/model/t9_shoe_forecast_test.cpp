@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "json_round_trip.hpp"
-#include "shoe_fixtures.hpp"
+#include "baccarat/model/json_round_trip.hpp"
+#include "baccarat/model/shoe_fixtures.hpp"
 
 namespace jix::baccarat {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "baccarat/model/baccarat_math.hpp"
-#include "json_round_trip.hpp"
-#include "shoe_fixtures.hpp"
+#include "baccarat/model/json_round_trip.hpp"
+#include "baccarat/model/shoe_fixtures.hpp"
 
 namespace jix::baccarat {
 namespace {

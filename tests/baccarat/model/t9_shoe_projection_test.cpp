@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "json_round_trip.hpp"
-#include "shoe_fixtures.hpp"
+#include "baccarat/model/json_round_trip.hpp"
+#include "baccarat/model/shoe_fixtures.hpp"
 
 namespace jix::baccarat {
 namespace {

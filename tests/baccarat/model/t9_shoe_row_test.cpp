@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shoe_fixtures.hpp"
+#include "baccarat/model/shoe_fixtures.hpp"
 
 namespace jix::baccarat {
 namespace {

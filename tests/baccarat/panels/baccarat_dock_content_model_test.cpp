@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "baccarat_panel_fixture.hpp"
+#include "baccarat/panels/baccarat_panel_fixture.hpp"
 
 namespace jix::baccarat {
 namespace {

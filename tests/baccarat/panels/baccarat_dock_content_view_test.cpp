@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "baccarat/panels/baccarat_panel_fixture.hpp"
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
-#include "baccarat_panel_fixture.hpp"
-#include "baccarat_view_support.hpp"
+#include "baccarat/panels/baccarat_view_support.hpp"
 #include "support/gtk/fitted_label_lookup.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "baccarat_plan_fixture.hpp"
+#include "baccarat/panels/baccarat_plan_fixture.hpp"
 
 namespace jix::baccarat {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "baccarat_panel_fixture.hpp"
+#include "baccarat/panels/baccarat_panel_fixture.hpp"
 
 namespace jix::baccarat {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "baccarat/panels/baccarat_panel_fixture.hpp"
 #include "baccarat/store/baccarat_store.hpp"
-#include "baccarat_panel_fixture.hpp"
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
 #include "platform/manual_scheduler.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "baccarat/panels/baccarat_manual_bet_model.hpp"
-#include "baccarat_plan_fixture.hpp"
+#include "baccarat/panels/baccarat_plan_fixture.hpp"
 
 namespace jix::baccarat {
 namespace {

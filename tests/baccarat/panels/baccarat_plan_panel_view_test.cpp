@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "baccarat/panels/baccarat_dock_content_view.hpp"
-#include "baccarat_plan_fixture.hpp"
-#include "baccarat_view_support.hpp"
+#include "baccarat/panels/baccarat_plan_fixture.hpp"
+#include "baccarat/panels/baccarat_view_support.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "baccarat/panels/baccarat_dock_content_model.hpp"
-#include "baccarat_panel_fixture.hpp"
+#include "baccarat/panels/baccarat_panel_fixture.hpp"
 
 namespace jix::baccarat {
 namespace {

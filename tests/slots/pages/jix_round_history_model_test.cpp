@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "round_history_fixture.hpp"
 #include "slots/pages/jix_round_history_source.hpp"
+#include "slots/pages/round_history_fixture.hpp"
 
 namespace jix::slots {
 namespace {

@@ -9,7 +9,7 @@
 #include <gtkmm/window.h>
 
 #include "gtk/jix_first_fitting_form.hpp"
-#include "page_view_support.hpp"
+#include "slots/pages/page_view_support.hpp"
 #include "support/gtk/fitted_label_lookup.hpp"
 
 namespace jix::slots {

@@ -12,7 +12,7 @@
 
 #include "../../support/faulty_system_calls.hpp"
 #include "../../support/temp_dir.hpp"
-#include "slot_ledger_fixtures.hpp"
+#include "slots/stores/slot_ledger_fixtures.hpp"
 
 namespace jix::slots {
 namespace {

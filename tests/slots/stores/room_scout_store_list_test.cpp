@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "room_scout_fixture.hpp"
+#include "slots/stores/room_scout_fixture.hpp"
 #include "slots/stores/room_scout_store.hpp"
 
 namespace jix::slots::test {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "room_scout_fixture.hpp"
+#include "slots/stores/room_scout_fixture.hpp"
 #include "slots/stores/room_scout_store.hpp"
 
 namespace jix::slots::test {

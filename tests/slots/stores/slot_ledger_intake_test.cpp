@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/json.hpp"
-#include "slot_ledger_fixtures.hpp"
+#include "slots/stores/slot_ledger_fixtures.hpp"
 
 namespace jix::slots {
 namespace {

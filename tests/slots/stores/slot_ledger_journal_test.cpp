@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "slot_ledger_fixtures.hpp"
+#include "slots/stores/slot_ledger_fixtures.hpp"
 
 namespace jix::slots {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "slot_ledger_fixtures.hpp"
+#include "slots/stores/slot_ledger_fixtures.hpp"
 
 namespace jix::slots {
 namespace {
