@@ -6,11 +6,12 @@ target_compile_options(jix_warnings INTERFACE -Wall -Wextra -Wpedantic
   # GCC 12 reports -Wrestrict inside libstdc++'s std::string at -O3 for ordinary string
   # assignments and concatenations (a known false positive of that release).
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>
-  # At -O3 the same release also reports -Wstringop-overflow, -Wstringop-overread,
-  # -Warray-bounds and -Wmaybe-uninitialized inside std::string's copies for plain concatenations and assignments in
-  # the tests. Only the optimised build leaves them out: the debug and test builds, which the
-  # continuous build compiles with -Werror, still report them.
-  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>:-Wno-stringop-overflow
+  # Optimising, the same release also reports -Wstringop-overflow, -Wstringop-overread,
+  # -Warray-bounds and -Wmaybe-uninitialized inside std::string's copies for plain concatenations
+  # and assignments in the tests, wherever its inlining happens to reach them (a precompiled header
+  # or a unity batch moves that). The optimised builds leave them out: the sanitized debug build,
+  # which the continuous build compiles with -Werror, still reports them.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release,RelWithDebInfo>>:-Wno-stringop-overflow
   -Wno-stringop-overread -Wno-array-bounds -Wno-maybe-uninitialized>)
 
 # The test builds need file and line in a sanitizer's or a debugger's stack trace, not the types and

@@ -12,21 +12,30 @@
 # started under the display the test command provides, and the list follows every rebuild.
 #
 #   jix_discover_test_suites(<target> PREFIX <name prefix> [DISCOVERY_TIMEOUT <seconds>]
-#                            [PROPERTIES <name> <value>...])
+#                            [SUITES_PER_TEST <n>] [PROPERTIES <name> <value>...])
 #
 # Each test is named <prefix><suite> (a parameterised suite keeps its instantiation name,
 # `Rows/TrimTable`) and runs `<program> --gtest_filter=<suite>.*`. Property values cannot contain
 # a semicolon.
+#
+# Where a program's start costs more than most of its suites take (the sanitized core program spends
+# most of a second loading and registering its globals), SUITES_PER_TEST > 1 runs that many
+# consecutive suites in one process: the test is named <prefix><first suite>+<how many follow>. The
+# test presets set it through JIX_SUITES_PER_TEST; a developer's preset keeps one suite per test.
 
 set(JIX_TEST_SUITES_LISTER "${CMAKE_CURRENT_LIST_DIR}/JixTestSuitesList.cmake")
 
 function(jix_discover_test_suites target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX;DISCOVERY_TIMEOUT" "PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX;DISCOVERY_TIMEOUT;SUITES_PER_TEST" "PROPERTIES")
   if(NOT arg_DISCOVERY_TIMEOUT)
     set(arg_DISCOVERY_TIMEOUT 60)
   endif()
+  if(NOT arg_SUITES_PER_TEST)
+    set(arg_SUITES_PER_TEST 1)
+  endif()
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
-  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  # Named after the grouping, so that changing it lists the suites again.
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_${arg_SUITES_PER_TEST}.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(jix_program [==[$<TARGET_FILE:${target}>]==])
 set(jix_suites_file [==[${suites_file}]==])
@@ -35,6 +44,7 @@ if(NOT EXISTS \"\${jix_program}\")
 else()
   if(NOT EXISTS \"\${jix_suites_file}\" OR \"\${jix_program}\" IS_NEWER_THAN \"\${jix_suites_file}\")
     set(jix_prefix [==[${arg_PREFIX}]==])
+    set(jix_group [==[${arg_SUITES_PER_TEST}]==])
     set(jix_timeout [==[${arg_DISCOVERY_TIMEOUT}]==])
     set(jix_working_directory [==[${CMAKE_CURRENT_BINARY_DIR}]==])
     set(jix_properties [==[${arg_PROPERTIES}]==])
