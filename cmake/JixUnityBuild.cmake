@@ -1,11 +1,13 @@
-# Unity builds (CMAKE_UNITY_BUILD, set by the test presets): most of a file's compile time goes into
-# the standard library, nlohmann-json, GoogleTest and gtkmm and into the templates they instantiate,
-# so compiling a few dozen neighbouring files as one translation unit does that work once for all of
-# them. A file joins its neighbours only when nothing in it clashes with theirs: a file listed here
-# defines, at namespace scope, a helper or constant whose name a neighbour also uses, and is compiled
-# on its own. A new clash shows as a redefinition error in a Unity/unity_<n>_cxx.cxx file; rename
-# the helper or add its file here.
-set(JIX_UNITY_EXCLUDED
+# Unity builds (CMAKE_UNITY_BUILD, set by the test and release presets): most of a file's compile
+# time goes into the standard library, nlohmann-json, GoogleTest and gtkmm and into the templates
+# they instantiate, so compiling neighbouring files as one translation unit does that work once for
+# all of them. Neighbours share a namespace, so a helper or constant at namespace scope (anonymous
+# namespaces included) whose name a neighbour also uses breaks the batch with a redefinition error
+# in a Unity/unity_<group>_cxx.cxx file: rename the helper, or list its file here.
+#
+# Files that clash with a neighbour of their own folder join a batch of files from other folders,
+# whose names live in other namespaces.
+set(JIX_UNITY_ACROSS_FOLDERS
   src/app/browser_session_refresh.cpp
   src/app/browser_session_room_switch.cpp
   src/app/browser_session_t9.cpp
@@ -17,8 +19,6 @@ set(JIX_UNITY_EXCLUDED
   src/baccarat/store/jix_t9_legacy_qa_video_script.cpp
   src/baccarat/store/jix_t9_qa_video_recovery_policy.cpp
   src/baccarat/store/jix_t9_stage_approval.cpp
-  src/baccarat/store/jix_t9_stage_script.cpp
-  src/platform/http_client.cpp
   src/platform/uuid.cpp
   src/slots/pages/jix_visual_round_history_view.cpp
   src/slots/stores/room_scout_store.cpp
@@ -59,14 +59,6 @@ set(JIX_UNITY_EXCLUDED
   tests/browser/jix_symbol_refresh_script_test.cpp
   tests/browser/reader_bootstrap_test.cpp
   tests/e2e/external_baccarat_engine_test.cpp
-  tests/e2e/hostile_page_engine_test.cpp
-  tests/e2e/reader_modules_engine_test.cpp
-  tests/e2e/room_reader_engine_test.cpp
-  tests/e2e/room_switch_engine_test.cpp
-  tests/e2e/rsg_quote_and_art_engine_test.cpp
-  tests/e2e/slot_reader_modules_engine_test.cpp
-  tests/e2e/t9_legacy_reader_engine_test.cpp
-  tests/e2e/third_slot_reader_engine_test.cpp
   tests/js/reader_modules_test.cpp
   tests/js/room_reader_test.cpp
   tests/platform/files_test.cpp
@@ -84,14 +76,67 @@ set(JIX_UNITY_EXCLUDED
   tests/strategy/engine/slot_plan_drafts_test.cpp
   tests/strategy/pages/strategy_plan_model_test.cpp
 )
+# Files that clash even there are compiled on their own.
+set(JIX_UNITY_ALONE
+  src/baccarat/store/jix_t9_stage_script.cpp
+  src/platform/http_client.cpp
+  tests/e2e/hostile_page_engine_test.cpp
+  tests/e2e/reader_modules_engine_test.cpp
+  tests/e2e/room_reader_engine_test.cpp
+  tests/e2e/room_switch_engine_test.cpp
+  tests/e2e/rsg_quote_and_art_engine_test.cpp
+  tests/e2e/slot_reader_modules_engine_test.cpp
+  tests/e2e/t9_legacy_reader_engine_test.cpp
+  tests/e2e/third_slot_reader_engine_test.cpp
+)
 
-# Marks the excluded files of this directory's targets (source properties are per directory).
-function(jix_unity_exclusions)
-  set(paths)
-  foreach(file IN LISTS JIX_UNITY_EXCLUDED)
-    list(APPEND paths "${PROJECT_SOURCE_DIR}/${file}")
+# Puts the sources of `target` into batches: consecutive files of the target in batches of
+# CMAKE_UNITY_BUILD_BATCH_SIZE (set by the presets), the files of JIX_UNITY_ACROSS_FOLDERS spread
+# over batches of their own so that files of one folder land in different batches, those of
+# JIX_UNITY_ALONE in none. Source properties belong to the directory, so call this where the target
+# is made. The batches follow the order of the target's sources (sorted, as file(GLOB) lists them).
+function(jix_unity_batches target)
+  if(NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  set(size ${CMAKE_UNITY_BUILD_BATCH_SIZE})
+  if(NOT size)
+    set(size 8)
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(ordinary)
+  set(across)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(absolute "${source}" ABSOLUTE)
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${absolute}")
+    if(relative IN_LIST JIX_UNITY_ALONE)
+      continue()
+    elseif(relative IN_LIST JIX_UNITY_ACROSS_FOLDERS)
+      list(APPEND across "${absolute}")
+    else()
+      list(APPEND ordinary "${absolute}")
+    endif()
   endforeach()
-  if(paths)
-    set_source_files_properties(${paths} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  set(index 0)
+  foreach(source IN LISTS ordinary)
+    math(EXPR batch "${index} / ${size}")
+    set_source_files_properties("${source}" PROPERTIES UNITY_GROUP "${batch}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  list(LENGTH across count)
+  if(count GREATER 0)
+    # Half-size batches: a folder's files go round the batches, so a batch holds few of any folder.
+    math(EXPR batches "(${count} * 2 + ${size} - 1) / ${size}")
+    list(SORT across)
+    set(index 0)
+    foreach(source IN LISTS across)
+      math(EXPR batch "${index} % ${batches}")
+      set_source_files_properties("${source}" PROPERTIES UNITY_GROUP "across_${batch}")
+      math(EXPR index "${index} + 1")
+    endforeach()
   endif()
 endfunction()

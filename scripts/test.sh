@@ -12,16 +12,17 @@ if [[ "${CI:-}" == "true" ]]; then
   werror=ON
 fi
 
+# Every processor this process may run on (nproc follows taskset), for the build and the tests.
+jobs=$(nproc)
+
 # CI also keeps the layout of every C++ file to .clang-format.
 if [[ "${CI:-}" == "true" ]]; then
-  find src tests bench \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 clang-format --dry-run -Werror
+  find src tests bench \( -name '*.cpp' -o -name '*.hpp' \) -print0 |
+    xargs -0 -P "$jobs" -n 64 clang-format --dry-run -Werror
 fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-
-# Every processor this process may run on (nproc follows taskset), for the build and the tests.
-jobs=$(nproc)
 
 cmake --preset test-core -DJIX_WERROR="$werror"
 cmake --build --preset test-core -j "$jobs"
