@@ -186,8 +186,11 @@ TEST_F(CloudRadarStreamSessionTest, StreamsThatNeverDeliverWait2To60SecondsOnVir
 }
 
 TEST_F(CloudRadarStreamSessionTest, OnlyAStreamThatStayedUpAMinuteStartsTheBackOffAgain) {
-  streams({Script{{Step{streamHead() + frame(later())}}}, refused(500),
-           Script{{Step{streamHead() + frame(later(2'000)), 300ms}, Step{": ping\n"}}, Script::Ending::hold},
+  // Streams that deliver a page, then keep quiet but for one comment.
+  const auto heldWith = [](const CloudRadarPage& page) {
+    return Script{{Step{streamHead() + frame(page), 300ms}, Step{": ping\n"}}, Script::Ending::hold};
+  };
+  streams({Script{{Step{streamHead() + frame(later())}}}, refused(500), heldWith(later(2'000)), heldWith(later(3'000)),
            refused(500)});
   readFirstPage();
   // Connected, then closed at once: the first wait is the shortest; a failure next doubles it.
@@ -195,18 +198,28 @@ TEST_F(CloudRadarStreamSessionTest, OnlyAStreamThatStayedUpAMinuteStartsTheBackO
   EXPECT_EQ(store_->page(), later());
   EXPECT_FALSE(store_->streamConnected());
   ASSERT_TRUE(reconnectsAfter(2'000));
-  scheduler_.advanceMs(3'999);
-  jix::test::pumpFor(scheduler_, 20ms);
-  EXPECT_EQ(streamRequests(), 2U);
-  scheduler_.advanceMs(1);
-  // The third stream connects and, with a comment at 40 s, stays up until its idle limit at 85 s.
-  ASSERT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return store_->streamConnected(); }));
-  scheduler_.advanceMs(40'000);
-  jix::test::pumpFor(scheduler_, 400ms);
-  scheduler_.advanceMs(44'999);
-  EXPECT_FALSE(store_->streamWaiting());
-  scheduler_.advanceMs(1);
-  ASSERT_TRUE(waitingAfter(3));
+
+  const struct {
+    std::int64_t upMs;    // how long the connected stream stays open
+    std::int64_t waitMs;  // the wait before it
+  } rows[] = {{59'999, 4'000}, {60'000, 8'000}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.upMs);
+    const auto requests = streamRequests();
+    scheduler_.advanceMs(row.waitMs - 1);
+    jix::test::pumpFor(scheduler_, 20ms);
+    EXPECT_EQ(streamRequests(), requests);
+    scheduler_.advanceMs(1);
+    ASSERT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return store_->streamConnected(); }));
+    // The comment comes 45 s before the end, so the idle limit ends the stream exactly then.
+    scheduler_.advanceMs(row.upMs - RadarStreamTimings::kStreamIdleMs);
+    jix::test::pumpFor(scheduler_, 400ms);
+    scheduler_.advanceMs(RadarStreamTimings::kStreamIdleMs - 1);
+    EXPECT_FALSE(store_->streamWaiting());
+    scheduler_.advanceMs(1);
+    ASSERT_TRUE(waitingAfter(requests + 1));
+  }
+  // A stream one millisecond short of a minute doubled the wait again; a full minute starts over.
   ASSERT_TRUE(reconnectsAfter(2'000));
 }
 
@@ -260,6 +273,7 @@ TEST_F(CloudRadarStreamSessionTest, ARefusedCredentialStopsTheStreamUntilItChang
   streams({refusedLater(401), refusedLater(401)});
   readFirstPage();
   store_->choose("1");
+  ASSERT_EQ(store_->selected(), "1");
   ASSERT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return streamRequests() == 1 && !store_->streamRunning(); }));
   EXPECT_EQ(store_->notice(), CloudRadarStore::kCredentialRefusedNotice);
   EXPECT_FALSE(store_->canSelectRooms());
@@ -297,6 +311,7 @@ TEST_F(CloudRadarStreamSessionTest, ARateLimitedStreamWaitsTheRadarsRateLimitBac
   streams({refusedLater(429), refused(429), refused(500)});
   readFirstPage();
   store_->choose("1");
+  ASSERT_EQ(store_->selected(), "1");
   ASSERT_TRUE(waitingAfter(1));
   EXPECT_EQ(store_->notice(), CloudRadarStore::kRateLimitedNotice);
   EXPECT_FALSE(store_->selected());
