@@ -378,6 +378,7 @@ void CloudRadarStore::startStreamIfPossible() {
   if (streamTask_ || !inUse() || state_.loading || state_.filtersPending || !validFilters()) return;
   const auto profile = this->profile();
   if (!profile || !profile->radarCredential()) return;
+  if (streamRefusedCredential_ && *streamRefusedCredential_ == platform::sha256(*profile->radarCredential())) return;
   if (!state_.page || state_.page->game != state_.game || state_.page->offset != state_.offset) return;
   auto url = streamURL();
   if (!url || profile->gameAccount().empty()) return;
@@ -405,7 +406,10 @@ void CloudRadarStore::startStreamIfPossible() {
   host.page = [this, alive, ticket](const CloudRadarPage& page) {
     if (!alive.expired()) streamPage(ticket, page);
   };
-  host.streamEnded = [this, alive, ticket] { return !alive.expired() && streamEnded(ticket); };
+  host.streamEnded = [this, alive, ticket](const RadarStreamOutcome& outcome) {
+    if (alive.expired()) return CloudRadarStreamSession::AfterStream{};
+    return streamEnded(ticket, outcome);
+  };
   host.ended = [this, alive, ticket] {
     if (!alive.expired()) streamSessionEnded(ticket);
   };
@@ -432,17 +436,47 @@ void CloudRadarStore::streamLease(const StreamTicket& ticket, const std::string&
   if (streamCurrent(ticket)) streamLeaseID_ = id;
 }
 
-bool CloudRadarStore::streamEnded(const StreamTicket& ticket) {
-  if (!streamCurrent(ticket)) return false;
+CloudRadarStreamSession::AfterStream CloudRadarStore::streamEnded(const StreamTicket& ticket,
+                                                                  const RadarStreamOutcome& outcome) {
+  if (!streamCurrent(ticket)) return {};
   auto notify = notifier();
-  const bool wasConnected = state_.streamConnected;
+  CloudRadarStreamSession::AfterStream after{state_.streamConnected};
   state_.streamConnected = false;
   streamLeaseID_.reset();
-  state_.selectionReady = false;
-  state_.selected.reset();
-  state_.confirmed.reset();
-  state_.notice = state_.page ? kStreamLostKeptNotice : kStreamLostNotice;
-  return wasConnected;
+  if (outcome.kind == RadarStreamOutcome::Kind::unauthorized) {
+    // The user is told as after a refused read, and the session ends: the same credential would
+    // be refused on every retry. A stream is opened again once the credential has changed or a
+    // page read has been accepted.
+    if (const auto profile = this->profile(); profile && profile->radarCredential()) {
+      streamRefusedCredential_ = platform::sha256(*profile->radarCredential());
+    }
+    state_.selectionReady = false;
+    state_.selected.reset();
+    state_.confirmed.reset();
+    state_.notice = kCredentialRefusedNotice;
+    return after;
+  }
+  if (outcome.kind == RadarStreamOutcome::Kind::rateLimited) {
+    // The service asks the radar to slow down, whichever request it answered: the reads' back-off
+    // applies, and the session waits as long before it asks again. The candidate goes as after
+    // any rate-limited answer.
+    rateLimited();
+    state_.selectionReady = false;
+    state_.selected.reset();
+    state_.confirmed.reset();
+    after.holdOffMs = std::max<std::int64_t>(std::llround((nextAutomaticPollAt_ - uptime()) * 1'000), 0);
+    return after;
+  }
+  // A dropped stream leaves the shown page as good as the last read or streamed page made it: it
+  // stays, and with it what the user has chosen. The poll loop reads the radar again while the
+  // stream is away, and the status line no longer says that it updates itself.
+  if (!state_.page) {
+    state_.selectionReady = false;
+    state_.selected.reset();
+    state_.confirmed.reset();
+    state_.notice = kStreamLostNotice;
+  }
+  return after;
 }
 
 void CloudRadarStore::streamSessionEnded(const StreamTicket& ticket) {
@@ -830,6 +864,8 @@ void CloudRadarStore::answerPage(const Snapshot& taken, Answer answer, std::func
   }
   rateLimitCount_ = 0;
   nextAutomaticPollAt_ = 0;
+  // The service took the credential: a stream may try it again.
+  streamRefusedCredential_.reset();
   pageReceivedAtUptime_ = sourceAgeAnchor(*page);
   state_.page = std::move(page);
   updateFollowedRoom(*state_.page);

@@ -14,6 +14,7 @@
 #include "platform/http_client.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
+#include "platform/sha256.hpp"
 #include "platform/url.hpp"
 #include "radar/client/cloud_radar_manifest.hpp"
 #include "radar/client/cloud_radar_page.hpp"
@@ -65,7 +66,6 @@ class CloudRadarStore {
   static constexpr std::string_view kNetworkBackNotice = "網路已恢復，正在更新房間。";
   static constexpr std::string_view kNetworkBackHiddenNotice = "網路已恢復，返回雷達後自動更新。";
   static constexpr std::string_view kStreamLostNotice = "連線中斷，正在重新連接。";
-  static constexpr std::string_view kStreamLostKeptNotice = "連線中斷，保留上次資料並重新連接。";
   static constexpr std::string_view kStreamMismatchNotice = "雲端資料與篩選不符，請重新整理。";
   static constexpr std::string_view kAccountChangedNotice = "遊戲帳號已變更，請重新讀取房間。";
 
@@ -179,9 +179,9 @@ class CloudRadarStore {
   [[nodiscard]] bool permits(const JixRoomSwitchApproval& approval) const;
 
   // --- event stream ------------------------------------------------------------------------------
-  // Starts a stream session when the radar is in use, idle, with valid filters, a credential, a
-  // shown page of the current game and offset, a stream address and a game account; otherwise
-  // does nothing.
+  // Starts a stream session when the radar is in use, idle, with valid filters, a credential
+  // that the stream has not refused since the last accepted page read, a shown page of the
+  // current game and offset, a stream address and a game account; otherwise does nothing.
   void startStreamIfPossible();
   // Ends any session; its late callbacks change nothing.
   void stopStream();
@@ -296,7 +296,7 @@ class CloudRadarStore {
     std::string account;
   };
   [[nodiscard]] bool streamCurrent(const StreamTicket& ticket) const;
-  bool streamEnded(const StreamTicket& ticket);
+  CloudRadarStreamSession::AfterStream streamEnded(const StreamTicket& ticket, const RadarStreamOutcome& outcome);
   void streamSessionEnded(const StreamTicket& ticket);
   void streamLease(const StreamTicket& ticket, const std::string& id);
   void streamPage(const StreamTicket& ticket, const CloudRadarPage& page);
@@ -342,6 +342,9 @@ class CloudRadarStore {
   std::set<platform::HttpRequestId> requests_;
   std::shared_ptr<CloudRadarStreamSession> streamTask_;
   std::optional<std::string> streamLeaseID_;
+  // The credential the stream service refused, as a digest so that the store keeps no second copy
+  // of the secret. No stream is opened with it again until a page read has been accepted.
+  std::optional<platform::Sha256Digest> streamRefusedCredential_;
 
   // Expires with the store; callbacks of timers and requests hold it weakly.
   std::shared_ptr<int> alive_ = std::make_shared<int>();

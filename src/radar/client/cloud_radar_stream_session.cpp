@@ -40,6 +40,7 @@ void CloudRadarStreamSession::loopHead() {
   if (!proof) return end();
   host_.opening();
   if (cancelled_) return;
+  openedAtNs_ = services_.clock.uptimeNs();
 
   const std::weak_ptr<CloudRadarStreamSession> weak = weak_from_this();
   RadarStreamReceiveHandlers handlers;
@@ -49,8 +50,8 @@ void CloudRadarStreamSession::loopHead() {
   handlers.onPage = [weak](const CloudRadarPage& page, bool) {
     if (auto held = weak.lock(); held && !held->cancelled_) held->host_.page(page);
   };
-  handlers.onEnd = [weak](const RadarStreamOutcome&) {
-    if (auto held = weak.lock(); held && !held->cancelled_) held->streamEnded();
+  handlers.onEnd = [weak](const RadarStreamOutcome& outcome) {
+    if (auto held = weak.lock(); held && !held->cancelled_) held->streamEnded(outcome);
   };
   receive_ = CloudRadarStreamCandidate::receive(
       services_,
@@ -71,7 +72,9 @@ void CloudRadarStreamSession::renewNow() {
   const auto proof = host_.credential();
   // A session retired meanwhile, or a stream whose lease never came, is not renewed: the stream
   // ends, as after a refused renewal.
-  if (!host_.current() || !id || !proof) return streamEnded();
+  if (!host_.current() || !id || !proof) {
+    return streamEnded(RadarStreamOutcome::refusal(RadarStreamFailure::authorization));
+  }
   renew_ = CloudRadarStreamCandidate::renew(services_, settings_.url, *proof, *id, settings_.hosts,
                                             [weak = weak_from_this()](const RadarStreamOutcome& outcome) {
                                               auto held = weak.lock();
@@ -79,21 +82,26 @@ void CloudRadarStreamSession::renewNow() {
                                               held->renew_.reset();
                                               // The next renewal comes one interval after this one ended.
                                               if (outcome.finished()) return held->armRenewal();
-                                              held->streamEnded();
+                                              held->streamEnded(outcome);
                                             });
 }
 
-void CloudRadarStreamSession::streamEnded() {
+void CloudRadarStreamSession::streamEnded(const RadarStreamOutcome& outcome) {
   // The first of receiving and renewing to end takes the other with it.
   receive_.reset();
   renew_.reset();
   renewal_.cancel();
   if (cancelled_ || !host_.current()) return end();
-  const bool connected = host_.streamEnded();
+  const auto after = host_.streamEnded(outcome);
   if (cancelled_) return;
-  const int step = connected ? 1 : std::min(failures_, kMaxFailureStep) + 1;
+  // Sending a refused credential again would be refused again, on every retry; the store opens a
+  // new session once the credential has changed or a read has been accepted.
+  if (outcome.kind == RadarStreamOutcome::Kind::unauthorized) return end();
+  const bool healthy = after.connected && services_.clock.uptimeNs() - openedAtNs_ >= kHealthyStreamMs * 1'000'000;
+  const int step = healthy ? 1 : std::min(failures_, kMaxFailureStep) + 1;
   failures_ = step;
-  wait_ = services_.scheduler.after(retryDelayMs(step, settings_.retryBaseMs), [weak = weak_from_this()] {
+  const auto delay = std::max(retryDelayMs(step, settings_.retryBaseMs), after.holdOffMs);
+  wait_ = services_.scheduler.after(delay, [weak = weak_from_this()] {
     if (auto held = weak.lock(); held && !held->cancelled_) held->loopHead();
   });
 }

@@ -22,6 +22,12 @@ class CloudRadarStreamSession : public std::enable_shared_from_this<CloudRadarSt
   static constexpr std::int64_t kMaxRetryMs = 60'000;
   // The back-off step stops growing here: 2^5 times the base.
   static constexpr int kMaxFailureStep = 5;
+  // How long a stream that delivered a page must have stayed open before the back-off starts
+  // again from the base. A service that takes each stream and drops it after a page would
+  // otherwise be asked again after the shortest wait for ever; a minute, the longest wait, shows
+  // that it is serving again rather than flapping, and keeps such a service from being asked more
+  // often than one that refuses every stream.
+  static constexpr std::int64_t kHealthyStreamMs = 60'000;
 
   struct Settings {
     std::string url;
@@ -30,6 +36,14 @@ class CloudRadarStreamSession : public std::enable_shared_from_this<CloudRadarSt
     std::set<std::string> hosts;
     std::int64_t renewalMs = 210'000;
     std::int64_t retryBaseMs = 2'000;
+  };
+
+  // What the store made of a stream that ended while the session was current.
+  struct AfterStream {
+    // The stream had delivered a page that the store took.
+    bool connected = false;
+    // The least wait before the next stream: the radar's own rate-limit back-off after a 429.
+    std::int64_t holdOffMs = 0;
   };
 
   // The store's side of the session.
@@ -44,8 +58,9 @@ class CloudRadarStreamSession : public std::enable_shared_from_this<CloudRadarSt
     std::function<void()> opening;
     std::function<void(const std::string& leaseID)> lease;
     std::function<void(const CloudRadarPage& page)> page;
-    // A stream ended while the session was current; answers whether it had delivered a page.
-    std::function<bool()> streamEnded;
+    // A stream ended while the session was current, in the way `outcome` tells. After a refused
+    // credential the session ends instead of waiting: see streamEnded().
+    std::function<AfterStream(const RadarStreamOutcome& outcome)> streamEnded;
     // The session ended on its own (not through cancel()).
     std::function<void()> ended;
   };
@@ -64,7 +79,8 @@ class CloudRadarStreamSession : public std::enable_shared_from_this<CloudRadarSt
   [[nodiscard]] bool waiting() const { return wait_.pending(); }
 
   // The wait before the stream after one that ended: `step` is 1 after a stream that had
-  // delivered a page, else one more than the previous step, up to kMaxFailureStep + 1.
+  // delivered a page and stayed open for kHealthyStreamMs, else one more than the previous step,
+  // up to kMaxFailureStep + 1.
   [[nodiscard]] static std::int64_t retryDelayMs(int step, std::int64_t baseMs);
 
  private:
@@ -73,7 +89,7 @@ class CloudRadarStreamSession : public std::enable_shared_from_this<CloudRadarSt
   void loopHead();
   void armRenewal();
   void renewNow();
-  void streamEnded();
+  void streamEnded(const RadarStreamOutcome& outcome);
   void end();
 
   RadarStreamServices services_;
@@ -82,6 +98,7 @@ class CloudRadarStreamSession : public std::enable_shared_from_this<CloudRadarSt
   bool cancelled_ = false;
   bool ended_ = false;
   int failures_ = 0;
+  std::int64_t openedAtNs_ = 0;  // the clock's uptime when the current stream was asked for
   std::unique_ptr<RadarStreamCall> receive_;
   std::unique_ptr<RadarStreamCall> renew_;
   platform::TimerHandle renewal_;

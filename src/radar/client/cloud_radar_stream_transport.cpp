@@ -35,6 +35,15 @@ RadarStreamOutcome outcomeOf(platform::HttpError error) {
   return {error == platform::HttpError::timeout ? Kind::timeout : Kind::transport, RadarStreamFailure::response};
 }
 
+// The two refusals the session answers differently from a dropped stream: it must not send a
+// refused credential again, and it must slow down as the whole radar does when asked to. Any
+// other status is a refused reply.
+std::optional<RadarStreamOutcome> statusOutcome(int status) {
+  if (status == 401) return RadarStreamOutcome{Kind::unauthorized};
+  if (status == 429) return RadarStreamOutcome{Kind::rateLimited};
+  return std::nullopt;
+}
+
 }  // namespace
 
 // Everything one call owns. Held by the handle and, while they run, by the call's own request
@@ -95,9 +104,11 @@ struct RadarStreamCall::State {
 
   void acceptHead(const platform::HttpResponseHead& head, const std::shared_ptr<State>& self) {
     const auto* lease = head.header(kLeaseHeader);
+    if (head.url != url) return finish(RadarStreamOutcome::refusal(RadarStreamFailure::response));
+    // A refusal carries no event stream, so its status is judged before the media type and lease.
+    if (const auto refused = statusOutcome(head.status)) return finish(*refused);
     // Redirects are never followed, so a 3xx arrives here as the answer and fails the status.
-    if (head.status != 200 || head.url != url || head.mimeType() != "text/event-stream" || !lease ||
-        !isLeaseID(*lease)) {
+    if (head.status != 200 || head.mimeType() != "text/event-stream" || !lease || !isLeaseID(*lease)) {
       return finish(RadarStreamOutcome::refusal(RadarStreamFailure::response));
     }
     headAccepted = true;
@@ -255,9 +266,11 @@ std::unique_ptr<RadarStreamCall> CloudRadarStreamCandidate::renew(const RadarStr
     if (!held || held->ended) return;
     held->requestId.reset();
     if (result.error != platform::HttpError::none) return held->finish(outcomeOf(result.error));
-    if (!result.head || result.head->status != 204 || result.head->url != held->url) {
+    if (!result.head || result.head->url != held->url) {
       return held->finish(RadarStreamOutcome::refusal(RadarStreamFailure::response));
     }
+    if (const auto refused = statusOutcome(result.head->status)) return held->finish(*refused);
+    if (result.head->status != 204) return held->finish(RadarStreamOutcome::refusal(RadarStreamFailure::response));
     held->finish({});
   };
   state->armIdle(RadarStreamTimings::kRenewalIdleMs, state);

@@ -28,11 +28,13 @@ struct RadarStreamServices {
 // How a stream or a renewal ended.
 struct RadarStreamOutcome {
   enum class Kind {
-    finished,   // the service closed the stream, or renewed the lease
-    refused,    // one of the named refusals in `failure`
-    decoding,   // a whole-page payload was no page
-    timeout,    // nothing arrived within the idle limit, or the renewal took too long
-    transport,  // the transfer failed: no route, TLS, a reset connection
+    finished,      // the service closed the stream, or renewed the lease
+    refused,       // one of the named refusals in `failure`
+    unauthorized,  // the service refused the credential (401): the same one would be refused again
+    rateLimited,   // the service asked for fewer requests (429)
+    decoding,      // a whole-page payload was no page
+    timeout,       // nothing arrived within the idle limit, or the renewal took too long
+    transport,     // the transfer failed: no route, TLS, a reset connection
   };
   Kind kind = Kind::finished;
   RadarStreamFailure failure = RadarStreamFailure::response;  // meaningful for `refused` only

@@ -24,8 +24,14 @@ constexpr std::string_view kEventsPath = "/v1/events/";
 
 std::string streamHead() { return test::streamHead(); }
 std::string frame(const CloudRadarPage& page) { return test::snapshotFrame(page); }
-CloudRadarPage later() { return test::laterPage(); }
+CloudRadarPage later(std::int64_t by = 1'000) { return test::laterPage(by); }
 Script refused(int status) { return test::bareAnswer(status); }
+// The same answer a moment later, so that the test can act before it arrives.
+Script refusedLater(int status) {
+  auto script = test::bareAnswer(status);
+  script.steps.insert(script.steps.begin(), Step{"", 200ms});
+  return script;
+}
 
 TEST(CloudRadarStreamSessionBackoff, DoublesFromTheBaseUpTo60Seconds) {
   const std::int64_t defaults[] = {2'000, 4'000, 8'000, 16'000, 32'000, 60'000};
@@ -64,10 +70,12 @@ class CloudRadarStreamSessionTest : public test::ScriptedLoopbackTest {
     return refused(503);  // the manifest: the poll step's own business
   }
 
-  void makeStore(std::uint64_t renewalNanoseconds = CloudRadarStoreSettings::kDefaultRenewalNanoseconds) {
+  void makeStore(std::uint64_t renewalNanoseconds = CloudRadarStoreSettings::kDefaultRenewalNanoseconds,
+                 std::uint64_t retryBaseNanoseconds = CloudRadarStoreSettings::kDefaultRetryBaseNanoseconds) {
     store_ = std::make_unique<CloudRadarStore>(
         clock_, scheduler_, *network_,
-        CloudRadarStoreSettings{"https://localhost", "https://localhost", {"localhost"}, renewalNanoseconds});
+        CloudRadarStoreSettings{
+            "https://localhost", "https://localhost", {"localhost"}, renewalNanoseconds, retryBaseNanoseconds});
   }
 
   void streams(std::initializer_list<Script> scripts) {
@@ -102,6 +110,36 @@ class CloudRadarStreamSessionTest : public test::ScriptedLoopbackTest {
     return jix::test::pumpUntil(scheduler_, [&] { return streamRequests() == requests && store_->streamWaiting(); });
   }
 
+  // No stream is asked for one millisecond short of `waitMs`, and the next one exactly then; it
+  // has ended (and the session waits again) when this returns true.
+  bool reconnectsAfter(std::int64_t waitMs) {
+    const auto requests = streamRequests();
+    scheduler_.advanceMs(waitMs - 1);
+    jix::test::pumpFor(scheduler_, 20ms);
+    EXPECT_EQ(streamRequests(), requests) << "asked again before " << waitMs << " ms";
+    scheduler_.advanceMs(1);
+    return waitingAfter(requests + 1);
+  }
+
+  // `page` as the service would send it now: every time in it moved on with the clock, so that it
+  // stays within the clock-skew limit however far the test has moved virtual time.
+  CloudRadarPage asOfNow(CloudRadarPage page) const {
+    const auto shift = clock_.nowMs() - test::kServerTime;
+    page.serverTime += shift;
+    *page.capturedAt += shift;
+    *page.firstCheckedAt += shift;
+    *page.lastCheckedAt += shift;
+    for (auto& room : page.rooms) room.checkedAt += shift;
+    return page;
+  }
+
+  // One step of the poll loop on virtual time, with its reads answered.
+  void pollStep() {
+    scheduler_.advanceMs(CloudRadarStore::kPollIntervalMs);
+    ASSERT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return !store_->loading(); }));
+    jix::test::pumpFor(scheduler_, 20ms);
+  }
+
   mutable std::mutex mutex_;
   std::deque<Script> streams_;
   std::deque<Script> renewals_;
@@ -133,44 +171,159 @@ TEST_F(CloudRadarStreamSessionTest, AReadOpensTheStreamAndAdoptsNewerPages) {
 
 TEST_F(CloudRadarStreamSessionTest, StreamsThatNeverDeliverWait2To60SecondsOnVirtualTime) {
   streams(
-      {refused(401), refused(429), refused(302), refused(500), refused(401), refused(401), refused(401), refused(401)});
+      {refused(500), refused(503), refused(302), refused(500), refused(403), refused(502), refused(500), refused(500)});
   readFirstPage();
   ASSERT_TRUE(waitingAfter(1));
-  EXPECT_EQ(store_->notice(), CloudRadarStore::kStreamLostKeptNotice);
-  EXPECT_FALSE(store_->selectionReady());
-  std::size_t requests = 1;
+  // The shown page is as good as before the stream failed: it can still be chosen from.
+  EXPECT_EQ(store_->notice(), "");
+  EXPECT_TRUE(store_->canSelectRooms());
   for (const std::int64_t wait : {2'000, 4'000, 8'000, 16'000, 32'000, 60'000, 60'000}) {
     SCOPED_TRACE(wait);
-    scheduler_.advanceMs(wait - 1);
-    jix::test::pumpFor(scheduler_, 20ms);
-    EXPECT_EQ(streamRequests(), requests);
-    scheduler_.advanceMs(1);
-    ASSERT_TRUE(waitingAfter(++requests));
+    ASSERT_TRUE(reconnectsAfter(wait));
   }
+  // A poll step due meanwhile asked the manifest; its answer comes before the server goes away.
+  EXPECT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return !store_->loading(); }));
 }
 
-TEST_F(CloudRadarStreamSessionTest, AStreamThatHadConnectedRetriesAfter2SecondsThenBacksOff) {
-  streams({refused(401), Script{{Step{streamHead() + frame(later())}}}, refused(401)});
+TEST_F(CloudRadarStreamSessionTest, OnlyAStreamThatStayedUpAMinuteStartsTheBackOffAgain) {
+  // Streams that deliver a page, then keep quiet but for one comment.
+  const auto heldWith = [](const CloudRadarPage& page) {
+    return Script{{Step{streamHead() + frame(page), 300ms}, Step{": ping\n"}}, Script::Ending::hold};
+  };
+  streams({Script{{Step{streamHead() + frame(later())}}}, refused(500), heldWith(later(2'000)), heldWith(later(3'000)),
+           refused(500)});
   readFirstPage();
+  // Connected, then closed at once: the first wait is the shortest; a failure next doubles it.
   ASSERT_TRUE(waitingAfter(1));
-  scheduler_.advanceMs(2'000);
-  ASSERT_TRUE(waitingAfter(2));
-  EXPECT_FALSE(store_->streamConnected());
   EXPECT_EQ(store_->page(), later());
-  EXPECT_EQ(store_->notice(), CloudRadarStore::kStreamLostKeptNotice);
-  // The stream had delivered a page: the failures before it no longer count.
-  for (const std::int64_t wait : {2'000, 4'000}) {
-    SCOPED_TRACE(wait);
+  EXPECT_FALSE(store_->streamConnected());
+  ASSERT_TRUE(reconnectsAfter(2'000));
+
+  const struct {
+    std::int64_t upMs;    // how long the connected stream stays open
+    std::int64_t waitMs;  // the wait before it
+  } rows[] = {{59'999, 4'000}, {60'000, 8'000}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.upMs);
     const auto requests = streamRequests();
-    scheduler_.advanceMs(wait - 1);
+    scheduler_.advanceMs(row.waitMs - 1);
     jix::test::pumpFor(scheduler_, 20ms);
     EXPECT_EQ(streamRequests(), requests);
     scheduler_.advanceMs(1);
-    EXPECT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return streamRequests() == requests + 1; }));
-    if (wait == 2'000) {
-      ASSERT_TRUE(waitingAfter(requests + 1));
-    }
+    ASSERT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return store_->streamConnected(); }));
+    // The comment comes 45 s before the end, so the idle limit ends the stream exactly then.
+    scheduler_.advanceMs(row.upMs - RadarStreamTimings::kStreamIdleMs);
+    jix::test::pumpFor(scheduler_, 400ms);
+    scheduler_.advanceMs(RadarStreamTimings::kStreamIdleMs - 1);
+    EXPECT_FALSE(store_->streamWaiting());
+    scheduler_.advanceMs(1);
+    ASSERT_TRUE(waitingAfter(requests + 1));
   }
+  // A stream one millisecond short of a minute doubled the wait again; a full minute starts over.
+  ASSERT_TRUE(reconnectsAfter(2'000));
+}
+
+TEST_F(CloudRadarStreamSessionTest, AServiceThatDropsEveryStreamAfterAPageIsAskedLessAndLessOften) {
+  makeStore(CloudRadarStoreSettings::kDefaultRenewalNanoseconds, 100'000'000);
+  for (std::int64_t i = 1; i <= 12; ++i) streams({Script{{Step{streamHead() + frame(later(i * 1'000))}}}});
+  readFirstPage();
+  ASSERT_TRUE(waitingAfter(1));
+  // Ten seconds of virtual time in steps of 0.1 s; a stream that a step opened runs its course
+  // before time moves on.
+  for (int tick = 0; tick < 100; ++tick) {
+    scheduler_.advanceMs(100);
+    ASSERT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return store_->streamWaiting(); })) << tick;
+  }
+  // 0.1, 0.2, 0.4, 0.8, 1.6, 3.2 and 3.2 s apart: seven reconnections, where the shortest wait
+  // every time would have made a hundred.
+  EXPECT_EQ(streamRequests(), 8U);
+  EXPECT_EQ(store_->page(), later(8'000));
+}
+
+TEST_F(CloudRadarStreamSessionTest, ADroppedStreamKeepsThePageTheChoiceAndTheCandidate) {
+  makeStore(CloudRadarStoreSettings::kDefaultRenewalNanoseconds, 100'000'000);
+  streams({Script{{Step{streamHead() + frame(later(1'000))}}}, Script{{Step{streamHead() + frame(later(2'000))}}},
+           refused(500)});
+  readFirstPage();
+  ASSERT_TRUE(waitingAfter(1));
+  EXPECT_EQ(store_->page(), later(1'000));
+  EXPECT_EQ(store_->notice(), "");
+  EXPECT_TRUE(store_->selectionReady());
+  // The status line no longer says that the rooms update themselves.
+  EXPECT_EQ(store_->statusText(), "已讀取雲端資料");
+  EXPECT_TRUE(store_->canSelectRoom("2"));
+
+  // The user picks a room while the stream is away; the next drop leaves the pick alone.
+  store_->choose("2");
+  ASSERT_TRUE(reconnectsAfter(100));
+  EXPECT_EQ(store_->page(), later(2'000));
+  EXPECT_EQ(store_->selected(), "2");
+  store_->confirm();
+  EXPECT_EQ(store_->confirmed(), "2");
+
+  // A stream that fails outright leaves the confirmed candidate and the page.
+  ASSERT_TRUE(reconnectsAfter(200));
+  EXPECT_EQ(store_->confirmed(), "2");
+  EXPECT_EQ(store_->page(), later(2'000));
+  EXPECT_TRUE(store_->canSelectRoom("2"));
+  EXPECT_EQ(store_->displayState(), CloudRadarDisplayState::ready);
+}
+
+TEST_F(CloudRadarStreamSessionTest, ARefusedCredentialStopsTheStreamUntilItChangesOrAReadIsAccepted) {
+  streams({refusedLater(401), refusedLater(401)});
+  readFirstPage();
+  store_->choose("1");
+  ASSERT_EQ(store_->selected(), "1");
+  ASSERT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return streamRequests() == 1 && !store_->streamRunning(); }));
+  EXPECT_EQ(store_->notice(), CloudRadarStore::kCredentialRefusedNotice);
+  EXPECT_FALSE(store_->canSelectRooms());
+  EXPECT_FALSE(store_->selected());
+  EXPECT_EQ(store_->page(), capturedPage());
+
+  // Poll steps go on reading (here the manifest fails), but none sends the refused credential to
+  // the stream again.
+  const auto reads = count("/functions/");
+  for (int step = 0; step < 3; ++step) pollStep();
+  EXPECT_GT(count("/functions/"), reads);
+  EXPECT_EQ(streamRequests(), 1U);
+  store_->startStreamIfPossible();
+  EXPECT_FALSE(store_->streamRunning());
+
+  // A page read the service accepts lets the stream try once more; refused again, it stops again.
+  servePage(asOfNow(capturedPage()));
+  store_->readAllRooms();
+  ASSERT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return streamRequests() == 2 && !store_->streamRunning(); }));
+  EXPECT_EQ(store_->notice(), CloudRadarStore::kCredentialRefusedNotice);
+  pollStep();
+  EXPECT_EQ(streamRequests(), 2U);
+
+  // Another credential: the next poll step opens the stream with it.
+  streams({Script{{Step{streamHead() + frame(asOfNow(later()))}}, Script::Ending::hold}});
+  profile_->setRadarCredential("abc.ghi");
+  pollStep();
+  ASSERT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return store_->streamConnected(); }));
+  EXPECT_EQ(streamRequests(), 3U);
+  EXPECT_EQ(server_->requests().back().header("Authorization"), "Bearer abc.ghi");
+  EXPECT_EQ(store_->notice(), "");
+}
+
+TEST_F(CloudRadarStreamSessionTest, ARateLimitedStreamWaitsTheRadarsRateLimitBackOff) {
+  streams({refusedLater(429), refused(429), refused(500)});
+  readFirstPage();
+  store_->choose("1");
+  ASSERT_EQ(store_->selected(), "1");
+  ASSERT_TRUE(waitingAfter(1));
+  EXPECT_EQ(store_->notice(), CloudRadarStore::kRateLimitedNotice);
+  EXPECT_FALSE(store_->selected());
+  EXPECT_EQ(store_->page(), capturedPage());
+  for (const std::int64_t wait : {120'000, 240'000}) {
+    SCOPED_TRACE(wait);
+    const double uptime = static_cast<double>(clock_.uptimeNs()) / 1e9;
+    EXPECT_DOUBLE_EQ(store_->nextAutomaticPollAt() - uptime, static_cast<double>(wait) / 1'000);
+    ASSERT_TRUE(reconnectsAfter(wait));
+  }
+  // A poll step due meanwhile asked the manifest; its answer comes before the server goes away.
+  EXPECT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return !store_->loading(); }));
 }
 
 TEST_F(CloudRadarStreamSessionTest, RenewsTheLeaseAndEndsTheStreamWhenRenewalIsNotAnswered204) {
@@ -199,8 +352,9 @@ TEST_F(CloudRadarStreamSessionTest, RenewsTheLeaseAndEndsTheStreamWhenRenewalIsN
   ASSERT_TRUE(waitingAfter(1));
   EXPECT_EQ(count("/v1/renew"), 2U);
   EXPECT_FALSE(store_->streamConnected());
-  EXPECT_EQ(store_->notice(), CloudRadarStore::kStreamLostKeptNotice);
-  scheduler_.advanceMs(2'000);  // it had connected: the shortest wait
+  EXPECT_EQ(store_->notice(), "");
+  EXPECT_EQ(store_->page(), later());
+  scheduler_.advanceMs(2'000);  // the first stream to end: the shortest wait
   EXPECT_TRUE(jix::test::pumpUntil(scheduler_, [&] { return streamRequests() == 2; }));
 }
 
@@ -229,7 +383,8 @@ TEST_F(CloudRadarStreamSessionTest, AStreamWhoseLeaseHasNotComeByTheFirstRenewal
   scheduler_.advanceMs(1);
   EXPECT_TRUE(store_->streamWaiting());
   EXPECT_EQ(count("/v1/renew"), 0U);
-  EXPECT_EQ(store_->notice(), CloudRadarStore::kStreamLostKeptNotice);
+  EXPECT_EQ(store_->notice(), "");
+  EXPECT_TRUE(store_->selectionReady());
 }
 
 TEST_F(CloudRadarStreamSessionTest, AStallPastTheIdleLimitReconnects) {
@@ -240,7 +395,8 @@ TEST_F(CloudRadarStreamSessionTest, AStallPastTheIdleLimitReconnects) {
   EXPECT_FALSE(store_->streamWaiting());
   scheduler_.advanceMs(1);
   EXPECT_TRUE(store_->streamWaiting());
-  EXPECT_EQ(store_->notice(), CloudRadarStore::kStreamLostKeptNotice);
+  EXPECT_EQ(store_->notice(), "");
+  EXPECT_EQ(store_->page(), capturedPage());
 }
 
 TEST_F(CloudRadarStreamSessionTest, APageForAnotherFilterStopsTheStreamAndKeepsTheShownPage) {
@@ -258,11 +414,11 @@ TEST_F(CloudRadarStreamSessionTest, APageForAnotherFilterStopsTheStreamAndKeepsT
 }
 
 TEST_F(CloudRadarStreamSessionTest, StoppingDuringTheBackOffEndsTheSessionWithoutAnotherNotice) {
-  streams({refused(401)});
+  streams({refused(500)});
   readFirstPage();
   ASSERT_TRUE(waitingAfter(1));
   store_->stopStream();
-  EXPECT_EQ(store_->notice(), CloudRadarStore::kStreamLostKeptNotice);
+  EXPECT_EQ(store_->notice(), "");
   // Well past the wait, short of the next poll step (which may start a session of its own).
   scheduler_.advanceMs(30'000);
   jix::test::pumpFor(scheduler_, 20ms);

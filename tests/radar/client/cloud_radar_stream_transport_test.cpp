@@ -121,26 +121,34 @@ TEST_F(CloudRadarStreamTransportTest, DeliversTheLeaseThenEachNewerPageInOrderUn
 
 TEST_F(CloudRadarStreamTransportTest, RefusesEveryOtherReplyBeforeReadingItsBody) {
   const std::string body = frame(first());
+  const auto refused = RadarStreamOutcome::refusal(RadarStreamFailure::response);
   const struct {
     const char* name;
     std::string head;
+    RadarStreamOutcome outcome;
   } rows[] = {
       {"302",
        "HTTP/1.1 302 Found\r\nLocation: https://localhost/v1/events/egyptian-mythology\r\n"
        "Content-Type: text/event-stream\r\nX-JIX-Stream: " +
-           std::string(kLease) + "\r\nConnection: close\r\n\r\n"},
-      {"401", head(401)},
-      {"429", head(429)},
-      {"another media type", head(200, "application/json")},
-      {"no lease", head(200, "text/event-stream", "")},
-      {"an upper-case lease", head(200, "text/event-stream", "X-JIX-Stream: 0F8FAD5B-D9CB-469F-A165-70867728950E")},
+           std::string(kLease) + "\r\nConnection: close\r\n\r\n",
+       refused},
+      // The session must tell these two from a dropped stream, whatever else the reply says.
+      {"401", head(401), RadarStreamOutcome{Kind::unauthorized}},
+      {"401 without media type or lease", head(401, "text/plain", ""), RadarStreamOutcome{Kind::unauthorized}},
+      {"429", head(429), RadarStreamOutcome{Kind::rateLimited}},
+      {"429 as JSON", head(429, "application/json", ""), RadarStreamOutcome{Kind::rateLimited}},
+      {"403", head(403), refused},
+      {"another media type", head(200, "application/json"), refused},
+      {"no lease", head(200, "text/event-stream", ""), refused},
+      {"an upper-case lease", head(200, "text/event-stream", "X-JIX-Stream: 0F8FAD5B-D9CB-469F-A165-70867728950E"),
+       refused},
       {"a lease that is no version-4 UUID",
-       head(200, "text/event-stream", "X-JIX-Stream: 0f8fad5b-d9cb-369f-a165-70867728950e")},
+       head(200, "text/event-stream", "X-JIX-Stream: 0f8fad5b-d9cb-369f-a165-70867728950e"), refused},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_TRUE(play(Script{{Step{row.head + body}}}));
-    EXPECT_EQ(outcome_, RadarStreamOutcome::refusal(RadarStreamFailure::response));
+    EXPECT_EQ(outcome_, row.outcome);
     EXPECT_TRUE(events_.empty());
   }
 }
@@ -289,6 +297,16 @@ TEST_F(CloudRadarStreamTransportTest, RenewalPostsTheLeaseAndNeeds204) {
   renew();
   ASSERT_TRUE(ended());
   EXPECT_EQ(outcome_, RadarStreamOutcome::refusal(RadarStreamFailure::response));
+
+  // A renewal sends the same credential as the stream, and is refused or slowed down alike.
+  for (const auto& [status, kind] : {std::pair{401, Kind::unauthorized}, std::pair{429, Kind::rateLimited}}) {
+    SCOPED_TRACE(status);
+    outcome_.reset();
+    serve(test::bareAnswer(status));
+    renew();
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(outcome_, RadarStreamOutcome{kind});
+  }
 }
 
 TEST_F(CloudRadarStreamTransportTest, RenewalGivesUpAfter10SecondsOfSilence) {
