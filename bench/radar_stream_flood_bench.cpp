@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,9 +99,20 @@ class ResidentPeak {
   std::jthread sampler_;
 };
 
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct Turn {
+  double wallMs = 0;
+  double cpuMs = 0;
+};
+
 // One turn of `context`: prepare, poll up to `kLongestWaitMs`, check and dispatch. Returns how long
 // the dispatch took, or nothing when no source was ready.
-std::optional<SteadyClock::duration> runOneTurn(GMainContext* context, std::vector<GPollFD>& fds) {
+std::optional<Turn> runOneTurn(GMainContext* context, std::vector<GPollFD>& fds) {
   gint priority = 0;
   g_main_context_prepare(context, &priority);
   gint timeout = 0;
@@ -113,8 +125,10 @@ std::optional<SteadyClock::duration> runOneTurn(GMainContext* context, std::vect
   g_poll(fds.data(), static_cast<guint>(count), timeout);
   if (!g_main_context_check(context, priority, fds.data(), count)) return std::nullopt;
   const auto start = SteadyClock::now();
+  const double startCpuMs = threadCpuMs();
   g_main_context_dispatch(context);
-  return SteadyClock::now() - start;
+  return Turn{std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count(),
+              threadCpuMs() - startCpuMs};
 }
 
 void RadarStreamFlood(benchmark::State& state) {
@@ -141,6 +155,7 @@ void RadarStreamFlood(benchmark::State& state) {
   GMainContext* context = g_main_context_new();
   g_main_context_acquire(context);
   std::vector<double> turnsMs;
+  double longestCpuMs = 0;
   std::int64_t pages = 0;
   std::optional<jix::radar::RadarStreamOutcome> outcome;
   std::int64_t idle = 0;
@@ -173,12 +188,13 @@ void RadarStreamFlood(benchmark::State& state) {
                                                      std::chrono::duration<double>(floodSeconds()));
       while (SteadyClock::now() < deadline && !outcome) {
         if (const auto turn = runOneTurn(context, fds)) {
-          turnsMs.push_back(std::chrono::duration<double, std::milli>(*turn).count());
+          turnsMs.push_back(turn->wallMs);
+          longestCpuMs = std::max(longestCpuMs, turn->cpuMs);
         }
       }
       call.reset();
     }
-    served = server->bytesWritten();
+    served = std::max<std::uint64_t>(server->bytesWritten(), head.size()) - head.size();
     peak = resident.peak();
     // The client stops before the server, so the server's writer sees the hang-up.
     network.reset();
@@ -197,6 +213,9 @@ void RadarStreamFlood(benchmark::State& state) {
     return turnsMs[std::min(turnsMs.size() - 1, static_cast<std::size_t>(share * static_cast<double>(turnsMs.size())))];
   };
   state.counters["longestTurnMs"] = turnsMs.empty() ? 0.0 : turnsMs.back();
+  // Wall time includes whatever else the machine ran meanwhile (here the server and the client's
+  // worker among others); the main thread's own CPU time is what the turn cost.
+  state.counters["longestTurnCpuMs"] = longestCpuMs;
   state.counters["p99TurnMs"] = percentile(0.99);
   state.counters["turns"] = static_cast<double>(turnsMs.size());
   state.counters["peakRssOverIdleMB"] = static_cast<double>(std::max<std::int64_t>(0, peak - idle)) / 1e6;
