@@ -156,6 +156,7 @@ void RadarStreamFlood(benchmark::State& state) {
   g_main_context_acquire(context);
   std::vector<double> turnsMs;
   double longestCpuMs = 0;
+  double totalCpuMs = 0;
   std::int64_t pages = 0;
   std::optional<jix::radar::RadarStreamOutcome> outcome;
   std::int64_t idle = 0;
@@ -190,6 +191,7 @@ void RadarStreamFlood(benchmark::State& state) {
         if (const auto turn = runOneTurn(context, fds)) {
           turnsMs.push_back(turn->wallMs);
           longestCpuMs = std::max(longestCpuMs, turn->cpuMs);
+          totalCpuMs += turn->cpuMs;
         }
       }
       call.reset();
@@ -220,6 +222,9 @@ void RadarStreamFlood(benchmark::State& state) {
   state.counters["turns"] = static_cast<double>(turnsMs.size());
   state.counters["peakRssOverIdleMB"] = static_cast<double>(std::max<std::int64_t>(0, peak - idle)) / 1e6;
   state.counters["servedMB"] = static_cast<double>(served) / 1e6;
+  // What reading the stream costs the main thread, so a bound on what one turn is given to read
+  // can be turned into the length of that turn.
+  state.counters["mainCpuMsPerMB"] = served > 0 ? totalCpuMs / (static_cast<double>(served) / 1e6) : 0.0;
   state.counters["framesServed"] = static_cast<double>(served / frame.size());
   state.counters["frameBytes"] = static_cast<double>(frame.size());
   state.counters["pages"] = static_cast<double>(pages);

@@ -90,6 +90,14 @@ void initialiseCurlOnce() {
 
 // The streamed body of one request between the worker, which appends what arrives, and the main
 // thread, which takes all of it at once. Shared by the two, so guarded by its own mutex.
+//
+// Its bound, HttpClient::kMaxUndeliveredBodyBytes, is what one turn of the main loop may be given
+// to read at once. The one streamed body, the radar's event stream, is decoded byte by byte: in a
+// release build a full 128 KiB batch of its frames took about 3 ms of the main thread, a fifth of
+// a 16 ms frame, which leaves room for a slower machine. A loopback peer writing as fast as it
+// could still got its bytes through at the rate it did with no bound, so the bound costs the
+// stream nothing; a smaller one would shorten turns that are already short, at the price of
+// pausing and resuming the transfer more often.
 struct HttpBodyQueue {
   std::mutex mutex;
   std::string pending;          // arrived and not yet taken by the main thread

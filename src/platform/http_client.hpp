@@ -117,10 +117,8 @@ class HttpClient {
   // A streamed body waits for the main thread in one queue per request, handed over whole on one
   // turn of the loop. While this many bytes wait (the batch being handed over included), the
   // transfer is paused: the peer waits for the reader, instead of the reader's memory and its
-  // turns growing with whatever the peer sends. The bound is also the most one turn is given to
-  // read. Reading 128 KiB of the radar stream byte by byte takes about a millisecond in a release
-  // build, far inside a 16 ms frame, and a loopback peer flooding that stream still got its bytes
-  // through about as fast as with no bound at all.
+  // turns growing with whatever the peer sends. It is also the most one turn is given to read;
+  // why this size is told beside the queue in http_client.cpp.
   static constexpr std::size_t kMaxUndeliveredBodyBytes = 128 * 1024;
   // A paused transfer resumes once the queue is down to this, so that it is not paused again by
   // the very next chunk.
