@@ -246,22 +246,34 @@ TEST_F(HttpClientTest, PausesAStreamThatOutrunsTheMainThreadAndLosesNoByte) {
   EXPECT_EQ(http->undeliveredBodyBytes(id), 0u);
 }
 
-TEST_F(HttpClientTest, AStreamPausedForTheMainThreadIsNoStalledPeer) {
+// A transfer paused because the main thread is behind is no stalled peer, so the idle limit
+// leaves it alone; the overall limit is the caller's, and still ends it.
+TEST_F(HttpClientTest, AStreamPausedForTheMainThreadMeetsItsOverallLimitButNotItsIdleLimit) {
   const auto body = floodBody();
   auto server = flood(body);
-  auto http = client();
-  Record record;
-  auto request = get(urlOf(*server));
-  request.maxBodyBytes = body.size();
-  request.idleTimeout = 1s;
-  auto id = http->start(request, record.handlers(true));
-  holdUntilFull(*http, id);
-  // Well past the idle limit, all of it paused.
-  std::this_thread::sleep_for(2500ms);
-  ASSERT_TRUE(test::pumpUntil(
-      scheduler_, [&] { return record.result.has_value(); }, 60s));
-  EXPECT_EQ(record.result->error, HttpError::none) << record.result->detail;
-  EXPECT_TRUE(record.streamed == body);
+  const struct {
+    const char* name;
+    std::chrono::milliseconds timeout;
+    std::chrono::milliseconds idleTimeout;
+    HttpError expected;
+  } rows[] = {{"idle limit", 30s, 1s, HttpError::none}, {"overall limit", 1500ms, 0ms, HttpError::timeout}};
+  for (const auto& row : rows) {
+    Record record;
+    auto http = client();
+    auto request = get(urlOf(*server));
+    request.maxBodyBytes = body.size();
+    request.timeout = row.timeout;
+    request.idleTimeout = row.idleTimeout;
+    auto id = http->start(request, record.handlers(true));
+    holdUntilFull(*http, id);
+    // Past the limit under test, paused all along.
+    std::this_thread::sleep_for(2500ms);
+    ASSERT_TRUE(test::pumpUntil(
+        scheduler_, [&] { return record.result.has_value(); }, 60s))
+        << row.name;
+    EXPECT_EQ(record.result->error, row.expected) << row.name << ": " << record.result->detail;
+    EXPECT_EQ(record.streamed == body, row.expected == HttpError::none) << row.name;
+  }
 }
 
 TEST_F(HttpClientTest, AStreamPausedForTheMainThreadEndsWithoutAnotherCallback) {
