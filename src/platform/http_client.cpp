@@ -88,10 +88,34 @@ void initialiseCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// The handlers of the requests that are still wanted. Only the main thread touches it; posted
-// deliveries hold it weakly, so a delivery that arrives after the client is gone does nothing.
+// The streamed body of one request between the worker, which appends what arrives, and the main
+// thread, which takes all of it at once. Shared by the two, so guarded by its own mutex.
+//
+// Its bound, HttpClient::kMaxUndeliveredBodyBytes, is what one turn of the main loop may be given
+// to read at once. The one streamed body, the radar's event stream, is decoded byte by byte: in a
+// release build a full 128 KiB batch of its frames took about 3 ms of the main thread, a fifth of
+// a 16 ms frame, which leaves room for a slower machine. A loopback peer writing as fast as it
+// could still got its bytes through at the rate it did with no bound, so the bound costs the
+// stream nothing; a smaller one would shorten turns that are already short, at the price of
+// pausing and resuming the transfer more often.
+struct HttpBodyQueue {
+  std::mutex mutex;
+  std::string pending;          // arrived and not yet taken by the main thread
+  std::size_t undelivered = 0;  // `pending` and the batch the main thread is handing to onBody
+  bool deliveryPosted = false;  // a delivery is queued on the main thread; it will take `pending`
+  bool paused = false;          // the worker paused the transfer and waits to be told to resume
+};
+
+struct HttpLiveRequest {
+  std::shared_ptr<HttpHandlers> handlers;
+  std::shared_ptr<HttpBodyQueue> body;  // streamed requests only
+};
+
+// The requests that are still wanted. Only the main thread touches it; posted deliveries hold it
+// weakly, so a delivery that arrives after the client is gone does nothing. The client empties
+// it when it is destroyed, so a delivery whose handler destroyed the client sees its request gone.
 struct Registry {
-  std::unordered_map<HttpRequestId, std::shared_ptr<HttpHandlers>> live;
+  std::unordered_map<HttpRequestId, HttpLiveRequest> live;
 };
 
 }  // namespace
@@ -118,10 +142,10 @@ std::string HttpResponseHead::mimeType() const {
 
 struct HttpClient::Impl {
   struct Command {
-    enum class Kind { start, cancel } kind;
+    enum class Kind { start, cancel, resume } kind;
     HttpRequestId id;
     HttpRequest request;
-    bool streaming = false;
+    std::shared_ptr<HttpBodyQueue> body;  // a streamed request's queue, at its start
   };
 
   // One request in the worker's hands. Only the worker thread touches it.
@@ -131,7 +155,7 @@ struct HttpClient::Impl {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     HttpRequest request;
-    bool streaming = false;
+    std::shared_ptr<HttpBodyQueue> queue;  // set when the body is streamed
     std::string body;
     std::size_t bodyBytes = 0;
     std::size_t headerBytes = 0;
@@ -156,6 +180,9 @@ struct HttpClient::Impl {
   }
 
   ~Impl() {
+    // Deliveries still queued, and one whose handler is destroying the client right now, find
+    // their request gone and neither call back nor reach for this object again.
+    registry->live.clear();
     worker.request_stop();
     curl_multi_wakeup(multi);
     worker.join();
@@ -185,7 +212,7 @@ struct HttpClient::Impl {
       auto found = registry->live.find(id);
       if (found == registry->live.end()) return;
       // A handler may cancel its own request or start others; keep the handlers alive meanwhile.
-      auto handlers = found->second;
+      auto handlers = found->second.handlers;
       if (last) registry->live.erase(found);
       deliver(*handlers);
     });
@@ -214,18 +241,24 @@ struct HttpClient::Impl {
           curl_multi_remove_handle(multi, found->second->easy);
           transfers.erase(found);
         }
+      } else if (command.kind == Command::Kind::resume) {
+        // libcurl handles are the worker's alone, so the main thread asks for this through the
+        // queue. The chunk the transfer was paused on comes again to onBodyBytes, possibly
+        // within this call.
+        auto found = transfers.find(command.id);
+        if (found != transfers.end()) curl_easy_pause(found->second->easy, CURLPAUSE_CONT);
       } else {
-        begin(command.id, std::move(command.request), command.streaming);
+        begin(command.id, std::move(command.request), std::move(command.body));
       }
     }
   }
 
-  void begin(HttpRequestId id, HttpRequest request, bool streaming) {
+  void begin(HttpRequestId id, HttpRequest request, std::shared_ptr<HttpBodyQueue> queue) {
     auto transfer = std::make_unique<Transfer>();
     transfer->owner = this;
     transfer->id = id;
     transfer->request = std::move(request);
-    transfer->streaming = streaming;
+    transfer->queue = std::move(queue);
     transfer->easy = curl_easy_init();
     if (!transfer->easy || !configure(*transfer) || curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
       auto result = failure(HttpError::transport, "the request could not be set up");
@@ -266,7 +299,11 @@ struct HttpClient::Impl {
     set(CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
     if (request.idleTimeout.count() > 0) {
-      // libcurl counts stalls in whole seconds: less than one byte a second for that long.
+      // libcurl counts stalls in whole seconds: less than one byte a second for that long. A
+      // transfer paused because the main thread is behind is not the peer's stall: libcurl leaves
+      // a paused transfer out of this check and starts counting afresh when it resumes. The
+      // overall limit above keeps counting while paused, so a reader that never catches up still
+      // ends the request there.
       set(CURLOPT_LOW_SPEED_LIMIT, 1L);
       set(CURLOPT_LOW_SPEED_TIME, static_cast<long>((request.idleTimeout.count() + 999) / 1000));
     }
@@ -356,15 +393,69 @@ struct HttpClient::Impl {
       transfer.overCap = true;
       return 0;  // aborts the transfer
     }
-    transfer.bodyBytes += length;
-    if (transfer.streaming) {
-      transfer.owner->post(transfer.id, false, [chunk = std::string(data, length)](HttpHandlers& handlers) {
-        if (handlers.onBody) handlers.onBody(chunk);
-      });
-    } else {
-      transfer.body.append(data, length);
+    if (transfer.queue) {
+      // Counted only once queued: a paused chunk is offered again on resuming.
+      if (!transfer.owner->queueBody(transfer, data, length)) return CURL_WRITEFUNC_PAUSE;
+      transfer.bodyBytes += length;
+      return length;
     }
+    transfer.bodyBytes += length;
+    transfer.body.append(data, length);
     return length;
+  }
+
+  // Worker thread. Appends a streamed chunk to the request's queue, or answers false, having
+  // marked the queue paused, when that would take it over its bound. An empty queue takes any
+  // chunk (libcurl's are at most CURL_MAX_WRITE_SIZE), so a paused transfer always has a delivery
+  // queued that will resume it.
+  bool queueBody(Transfer& transfer, const char* data, std::size_t length) {
+    HttpBodyQueue& queue = *transfer.queue;
+    bool first = false;
+    {
+      std::lock_guard lock(queue.mutex);
+      if (queue.undelivered > 0 && queue.undelivered + length > kMaxUndeliveredBodyBytes) {
+        queue.paused = true;
+        return false;
+      }
+      queue.pending.append(data, length);
+      queue.undelivered += length;
+      first = !std::exchange(queue.deliveryPosted, true);
+    }
+    // Chunks that arrive while a delivery waits join it: however fast the peer writes, each
+    // request has at most one delivery queued on the main thread.
+    if (first) postBody(transfer.id, transfer.queue);
+    return true;
+  }
+
+  void postBody(HttpRequestId id, std::shared_ptr<HttpBodyQueue> queue) {
+    scheduler.post([this, weak = weakRegistry, id, queue = std::move(queue)] {
+      auto registry = weak.lock();
+      if (!registry) return;
+      auto found = registry->live.find(id);
+      if (found == registry->live.end()) return;
+      auto handlers = found->second.handlers;
+      std::string batch;
+      {
+        std::lock_guard lock(queue->mutex);
+        batch.swap(queue->pending);
+        queue->deliveryPosted = false;
+      }
+      if (handlers->onBody) handlers->onBody(batch);
+      bool resume = false;
+      {
+        std::lock_guard lock(queue->mutex);
+        queue->undelivered -= batch.size();
+        if (queue->paused && queue->undelivered <= kResumeUndeliveredBodyBytes) {
+          queue->paused = false;
+          resume = true;
+        }
+      }
+      // The handler may have cancelled its request or destroyed the client; the request's entry
+      // is gone in both cases, and while it stands `this` does too.
+      if (resume && registry->live.contains(id)) {
+        enqueue(Command{.kind = Command::Kind::resume, .id = id, .request = {}, .body = nullptr});
+      }
+    });
   }
 
   void collectFinished() {
@@ -421,8 +512,8 @@ HttpClient::~HttpClient() = default;
 HttpRequestId HttpClient::start(HttpRequest request, HttpHandlers handlers) {
   assert(impl_->scheduler.isMainThread());
   HttpRequestId id = impl_->nextId++;
-  bool streaming = static_cast<bool>(handlers.onBody);
-  impl_->registry->live.emplace(id, std::make_shared<HttpHandlers>(std::move(handlers)));
+  auto body = handlers.onBody ? std::make_shared<HttpBodyQueue>() : nullptr;
+  impl_->registry->live.emplace(id, HttpLiveRequest{std::make_shared<HttpHandlers>(std::move(handlers)), body});
 
   bool valid = isHttpsUrl(request.url) && isMethodToken(request.method) &&
                std::ranges::all_of(
@@ -441,7 +532,7 @@ HttpRequestId HttpClient::start(HttpRequest request, HttpHandlers handlers) {
     return id;
   }
   impl_->enqueue(Impl::Command{
-      .kind = Impl::Command::Kind::start, .id = id, .request = std::move(request), .streaming = streaming});
+      .kind = Impl::Command::Kind::start, .id = id, .request = std::move(request), .body = std::move(body)});
   return id;
 }
 
@@ -450,7 +541,15 @@ void HttpClient::cancel(HttpRequestId id) {
   if (impl_->registry->live.erase(id) == 0) {
     return;
   }
-  impl_->enqueue(Impl::Command{.kind = Impl::Command::Kind::cancel, .id = id, .request = {}, .streaming = false});
+  impl_->enqueue(Impl::Command{.kind = Impl::Command::Kind::cancel, .id = id, .request = {}, .body = nullptr});
+}
+
+std::size_t HttpClient::undeliveredBodyBytes(HttpRequestId id) const {
+  assert(impl_->scheduler.isMainThread());
+  auto found = impl_->registry->live.find(id);
+  if (found == impl_->registry->live.end() || !found->second.body) return 0;
+  std::lock_guard lock(found->second.body->mutex);
+  return found->second.body->undelivered;
 }
 
 }  // namespace jix::platform

@@ -75,7 +75,9 @@ struct HttpResult {
 struct HttpHandlers {
   // The final response head, before any body chunk. Informational (1xx) heads are skipped.
   std::function<void(const HttpResponseHead&)> onHead;
-  // When set, the body is delivered chunk by chunk as it arrives and not collected.
+  // When set, the body is delivered chunk by chunk as it arrives and not collected. The chunks
+  // are the bytes that arrived since the last one, up to kMaxUndeliveredBodyBytes; the transfer
+  // waits while the main thread is behind.
   std::function<void(std::string_view)> onBody;
   // Exactly once per request that was not cancelled.
   std::function<void(HttpResult)> onComplete;
@@ -111,6 +113,20 @@ class HttpClient {
 
   // Caps the response head, so a server cannot grow it without bound before the body cap applies.
   static constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+
+  // A streamed body waits for the main thread in one queue per request, handed over whole on one
+  // turn of the loop. While this many bytes wait (the batch being handed over included), the
+  // transfer is paused: the peer waits for the reader, instead of the reader's memory and its
+  // turns growing with whatever the peer sends. It is also the most one turn is given to read;
+  // why this size is told beside the queue in http_client.cpp.
+  static constexpr std::size_t kMaxUndeliveredBodyBytes = 128 * 1024;
+  // A paused transfer resumes once the queue is down to this, so that it is not paused again by
+  // the very next chunk.
+  static constexpr std::size_t kResumeUndeliveredBodyBytes = kMaxUndeliveredBodyBytes / 2;
+
+  // Main thread. The bytes of the streamed body of request `id` received and not yet passed to its
+  // `onBody`; 0 for a request that is not streamed, finished or unknown. For tests of the bound.
+  [[nodiscard]] std::size_t undeliveredBodyBytes(HttpRequestId id) const;
 
  private:
   struct Impl;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "platform/manual_scheduler.hpp"
 #include "support/https_test_server.hpp"
@@ -65,6 +67,21 @@ class HttpClientTest : public ::testing::Test {
   std::unique_ptr<HttpsTestServer> serve(HttpsTestServer::Responder responder) {
     std::string error;
     auto server = HttpsTestServer::start(*certificate_, 0, std::move(responder), &error);
+    EXPECT_TRUE(server) << error;
+    return server;
+  }
+  // A server that answers every request with `body`, written as fast as the client reads it.
+  std::unique_ptr<HttpsTestServer> flood(const std::string& body) {
+    std::string error;
+    auto server = HttpsTestServer::startScripted(
+        *certificate_, 0,
+        [&body](const auto&) {
+          HttpsTestServer::Script script{{{HttpsTestServer::answer(200, "OK")}}};
+          for (std::size_t at = 0; at < body.size(); at += 64 * 1024)
+            script.steps.push_back({body.substr(at, 64 * 1024)});
+          return script;
+        },
+        &error);
     EXPECT_TRUE(server) << error;
     return server;
   }
@@ -168,6 +185,114 @@ TEST_F(HttpClientTest, StreamsTheBodyInsteadOfCollectingIt) {
   EXPECT_EQ(record.events, (std::vector<std::string>{"head", "body", "complete"}));
   EXPECT_EQ(record.streamed, body);
   EXPECT_TRUE(record.result->body.empty());
+}
+
+// Many times the bound of what may wait for the main thread, in letters that show a lost,
+// repeated or reordered piece.
+std::string floodBody() {
+  std::string body(24 * HttpClient::kMaxUndeliveredBodyBytes, ' ');
+  std::uint32_t state = 1;
+  for (auto& byte : body) {
+    state = state * 1'103'515'245u + 12'345u;
+    byte = static_cast<char>('a' + (state >> 16) % 26);
+  }
+  return body;
+}
+
+// Keeps the main thread from running anything, as a long turn of the loop does, until the stream
+// of `id` has filled its queue to the last chunk libcurl hands over (16 KiB at most), and then a
+// while longer, so that a transfer that is not paused would pile up far more. Returns the most
+// that waited at any time.
+std::size_t holdUntilFull(const HttpClient& http, HttpRequestId id) {
+  constexpr std::size_t kLargestChunk = 16 * 1024;
+  std::size_t most = 0;
+  auto sample = [&] { most = std::max(most, http.undeliveredBodyBytes(id)); };
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (most + kLargestChunk <= HttpClient::kMaxUndeliveredBodyBytes && std::chrono::steady_clock::now() < deadline) {
+    sample();
+    std::this_thread::sleep_for(1ms);
+  }
+  for (int round = 0; round < 300; ++round) {
+    sample();
+    std::this_thread::sleep_for(1ms);
+  }
+  return most;
+}
+
+TEST_F(HttpClientTest, PausesAStreamThatOutrunsTheMainThreadAndLosesNoByte) {
+  const auto body = floodBody();
+  auto server = flood(body);
+  auto http = client();
+  Record record;
+  HttpRequestId id = 0;
+  std::size_t most = 0;
+  auto handlers = record.handlers(true);
+  handlers.onBody = [&, streamed = handlers.onBody](std::string_view chunk) {
+    most = std::max(most, http->undeliveredBodyBytes(id));
+    streamed(chunk);
+  };
+  auto request = get(urlOf(*server));
+  request.maxBodyBytes = body.size();
+  id = http->start(request, handlers);
+
+  most = holdUntilFull(*http, id);
+  EXPECT_GE(most + 16 * 1024, HttpClient::kMaxUndeliveredBodyBytes);
+  ASSERT_TRUE(test::pumpUntil(
+      scheduler_, [&] { return record.result.has_value(); }, 60s));
+  EXPECT_LE(most, HttpClient::kMaxUndeliveredBodyBytes);
+  EXPECT_EQ(record.result->error, HttpError::none) << record.result->detail;
+  EXPECT_EQ(record.streamed.size(), body.size());
+  EXPECT_TRUE(record.streamed == body);
+  EXPECT_EQ(http->undeliveredBodyBytes(id), 0u);
+}
+
+// A transfer paused because the main thread is behind is no stalled peer, so the idle limit
+// leaves it alone; the overall limit is the caller's, and still ends it.
+TEST_F(HttpClientTest, AStreamPausedForTheMainThreadMeetsItsOverallLimitButNotItsIdleLimit) {
+  const auto body = floodBody();
+  auto server = flood(body);
+  const struct {
+    const char* name;
+    std::chrono::milliseconds timeout;
+    std::chrono::milliseconds idleTimeout;
+    HttpError expected;
+  } rows[] = {{"idle limit", 30s, 1s, HttpError::none}, {"overall limit", 1500ms, 0ms, HttpError::timeout}};
+  for (const auto& row : rows) {
+    Record record;
+    auto http = client();
+    auto request = get(urlOf(*server));
+    request.maxBodyBytes = body.size();
+    request.timeout = row.timeout;
+    request.idleTimeout = row.idleTimeout;
+    auto id = http->start(request, record.handlers(true));
+    holdUntilFull(*http, id);
+    // Past the limit under test, paused all along.
+    std::this_thread::sleep_for(2500ms);
+    ASSERT_TRUE(test::pumpUntil(
+        scheduler_, [&] { return record.result.has_value(); }, 60s))
+        << row.name;
+    EXPECT_EQ(record.result->error, row.expected) << row.name << ": " << record.result->detail;
+    EXPECT_EQ(record.streamed == body, row.expected == HttpError::none) << row.name;
+  }
+}
+
+TEST_F(HttpClientTest, AStreamPausedForTheMainThreadEndsWithoutAnotherCallback) {
+  const auto body = floodBody();
+  auto server = flood(body);
+  for (const bool destroyClient : {false, true}) {
+    Record record;
+    auto http = client();
+    auto id = http->start(get(urlOf(*server)), record.handlers(true));
+    holdUntilFull(*http, id);
+    if (destroyClient) {
+      http.reset();
+    } else {
+      http->cancel(id);
+    }
+    test::pumpFor(scheduler_, 200ms);
+    EXPECT_TRUE(record.events.empty()) << (destroyClient ? "destroyed" : "cancelled");
+    EXPECT_TRUE(record.streamed.empty());
+  }
 }
 
 TEST_F(HttpClientTest, TimesOutOnASilentServer) {

@@ -14,6 +14,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -25,6 +26,9 @@ namespace {
 
 constexpr std::size_t kMaxRequestHeadBytes = 16 * 1024;
 constexpr int kHandshakeTimeoutSeconds = 5;
+// How long one write of a scripted answer may block before the server looks whether it was told
+// to stop or the client hung up: a client that stops reading must not hold the server's stop.
+constexpr int kWriteWaitMilliseconds = 100;
 
 std::string lowercase(std::string text) {
   for (auto& c : text) {
@@ -90,6 +94,7 @@ struct HttpsTestServer::Impl {
   mutable std::mutex mutex;
   std::vector<Request> requests;         // guarded by `mutex`
   std::vector<std::thread> connections;  // guarded by `mutex`
+  std::atomic<std::uint64_t> written{0};
   std::thread acceptor;
 
   ~Impl() {
@@ -221,10 +226,28 @@ struct HttpsTestServer::Impl {
     }
   }
 
-  bool play(SSL* ssl, int socket, const Script& script) const {
+  // Writes all of `bytes`; false when the client hung up, the connection failed or the server was
+  // told to stop while the client was not reading.
+  bool writeAll(SSL* ssl, int socket, const std::string& bytes) {
+    while (true) {
+      const int count = SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size()));
+      if (count > 0) {
+        written += static_cast<std::uint64_t>(count);
+        return true;
+      }
+      // The socket's send timeout turns a client that stopped reading into a retry; the same
+      // buffer is offered again, as OpenSSL requires.
+      if (SSL_get_error(ssl, count) != SSL_ERROR_WANT_WRITE) return false;
+      if (waitForEnd(socket, 0)) return false;
+    }
+  }
+
+  bool play(SSL* ssl, int socket, const Script& script) {
+    timeval wait{0, kWriteWaitMilliseconds * 1000};
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     for (const auto& step : script.steps) {
-      if (!step.bytes.empty() && SSL_write(ssl, step.bytes.data(), static_cast<int>(step.bytes.size())) <= 0) {
-        return false;
+      for (std::uint64_t round = 0; round < step.repeat && !step.bytes.empty(); ++round) {
+        if (!writeAll(ssl, socket, step.bytes)) return false;
       }
       if (step.pause.count() > 0 && waitForEnd(socket, static_cast<int>(step.pause.count()))) return false;
     }
@@ -307,6 +330,8 @@ std::vector<HttpsTestServer::Request> HttpsTestServer::requests() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->requests;
 }
+
+std::uint64_t HttpsTestServer::bytesWritten() const { return impl_->written; }
 
 std::string HttpsTestServer::answer(int status, const std::string& reason, const std::vector<std::string>& headers,
                                     const std::string& body) {

@@ -41,10 +41,13 @@ class HttpsTestServer {
   using Responder = std::function<std::optional<std::string>(const Request&)>;
 
   // An answer written piece by piece, for streams: each step's bytes go out in a write of their
-  // own, followed by a pause of real time, so the client sees them arrive apart.
+  // own, followed by a pause of real time, so the client sees them arrive apart. A step repeated
+  // writes its bytes that many times back to back before the pause, as fast as the client takes
+  // them: a flood of any length costs the server one copy of the bytes.
   struct Step {
     std::string bytes;
     std::chrono::milliseconds pause{0};
+    std::uint64_t repeat = 1;
   };
   struct Script {
     std::vector<Step> steps;
@@ -69,6 +72,8 @@ class HttpsTestServer {
   [[nodiscard]] std::uint16_t port() const;
   // The requests read so far, oldest first.
   [[nodiscard]] std::vector<Request> requests() const;
+  // The bytes of scripted answers written so far, over every connection.
+  [[nodiscard]] std::uint64_t bytesWritten() const;
 
   // Convenience answers.
   static std::string answer(int status, const std::string& reason, const std::vector<std::string>& headers = {},
