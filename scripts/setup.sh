@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the application and the tests need.
+# Installs every Debian package the build, the application and the tests need, and any package
+# named on the command line.
 # Idempotent: apt runs only when a package is missing, so a second run takes seconds.
 set -euo pipefail
 
@@ -18,6 +19,8 @@ packages=(
   gstreamer1.0-libav
   xvfb xauth dbus-daemon fonts-noto-cjk ca-certificates openssl locales nodejs
 )
+# A caller that needs more (scripts/lab.sh) names its packages.
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

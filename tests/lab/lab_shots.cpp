@@ -1,0 +1,321 @@
+// The lab's photographer: the real application stack (session, engine, workspace) in one window of
+// a given size, played against the imitation game sites the lab serves, saving a PNG of every
+// workspace page and every dock tab once the readers have fed the stores. Run by scripts/lab.sh
+// inside the lab's namespaces, where the lab's sites.json, certificate authority and host names
+// are in place; it changes nothing outside its output folder and the lab's profile folder.
+#include <gdkmm/display.h>
+#include <gtk/gtk.h>
+#include <gtkmm/button.h>
+#include <gtkmm/init.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/browser_session.hpp"
+#include "app/defaults_profile_provider.hpp"
+#include "gtk/gtk_engine_port.hpp"
+#include "gtk/jix_style.hpp"
+#include "platform/app_config.hpp"
+#include "platform/clock.hpp"
+#include "platform/defaults.hpp"
+#include "platform/glib_scheduler.hpp"
+#include "platform/resources.hpp"
+#include "radar/client/jix_profile_session.hpp"
+#include "slots/pages/companion_dock_model.hpp"
+#include "support/gtk/widget_lookup.hpp"
+#include "support/gtk/window_screenshot.hpp"
+#include "workspace/root_view.hpp"
+
+namespace jix::lab {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  std::filesystem::path out;
+  std::filesystem::path games;
+  int width = 1440;
+  int height = 900;
+  int settleSeconds = 15;
+  std::string radarCredential;
+};
+
+struct Game {
+  std::string name;
+  std::string url;
+};
+
+// Turns the main loop for `duration`, or until `done` holds; true when it held.
+bool turnUntil(const std::function<bool()>& done, std::chrono::milliseconds duration) {
+  auto* context = g_main_context_default();
+  const auto end = Clock::now() + duration;
+  while (Clock::now() < end) {
+    if (done && done()) return true;
+    g_main_context_iteration(context, FALSE);
+    if (!g_main_context_pending(context)) g_usleep(2'000);
+  }
+  return done && done();
+}
+
+void turnFor(std::chrono::milliseconds duration) { turnUntil(nullptr, duration); }
+
+std::optional<std::vector<Game>> readGames(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  if (!file) return std::nullopt;
+  const auto json = nlohmann::json::parse(file, nullptr, false);
+  if (!json.is_object() || !json.contains("games") || !json["games"].is_array()) return std::nullopt;
+  std::vector<Game> games;
+  for (const auto& entry : json["games"]) {
+    if (!entry.is_object() || !entry.value("name", nlohmann::json()).is_string() ||
+        !entry.value("url", nlohmann::json()).is_string()) {
+      return std::nullopt;
+    }
+    games.push_back({entry["name"].get<std::string>(), entry["url"].get<std::string>()});
+  }
+  return games;
+}
+
+// The application's own process, with the lab's settings folder and a credential vault in memory
+// (the lab never reaches the user's keyring).
+class Lab {
+ public:
+  Lab(const platform::AppConfig& config, const Options& options)
+      : options_(options),
+        config_(config),
+        resources_(platform::Resources::standard()),
+        defaults_(makeDefaults()),
+        profiles_(*defaults_),
+        session_(engine_, clock_, scheduler_, config_, resources_, *defaults_, profiles_, dataFolder(),
+                 radarCredentials_) {
+    if (!options.radarCredential.empty()) {
+      radarCredentials_.save(profiles_.profileKey().value_or(""), options.radarCredential);
+    }
+    window_ = std::make_unique<Gtk::Window>();
+    window_->add_css_class("jix-window");
+    window_->set_default_size(options.width, options.height);
+    window_->set_resizable(false);
+    root_ = std::make_unique<RootView>(RootView::Services{
+        .browser = session_,
+        .engine = engine_,
+        .webViews = [this](platform::web::WebViewId view) { return engine_.widget(view); },
+        .scheduler = scheduler_,
+        .resources = resources_,
+        .version = config_.build().version,
+        .buildNumber = config_.build().buildNumber,
+    });
+    window_->set_child(*root_);
+    root_->attach(*window_);
+    window_->present();
+  }
+
+  ~Lab() {
+    window_->unset_child();
+    root_.reset();
+    window_.reset();
+  }
+
+  Lab(const Lab&) = delete;
+  Lab& operator=(const Lab&) = delete;
+
+  int run(const std::vector<Game>& games) {
+    if (!turnUntil([this] { return session_.memberWorkspaceReady(); }, std::chrono::seconds(30))) {
+      std::fputs("lab-shots: the member workspace did not become ready\n", stderr);
+      return 1;
+    }
+    turnFor(std::chrono::seconds(2));
+    shoot("radar-empty");
+
+    root_->model().select(RootViewModel::kGame);
+    session_.openGameWebsite();
+    if (!waitForLoad("portal")) return 1;
+    shoot("portal");
+
+    for (const Game& game : games) {
+      if (!openGame(game)) {
+        failures_ += 1;
+        continue;
+      }
+      turnFor(std::chrono::seconds(options_.settleSeconds));
+      shootGame(game.name);
+      session_.returnToPortal();
+      turnFor(std::chrono::seconds(1));
+    }
+
+    root_->model().select(RootViewModel::kSettings);
+    shoot("settings");
+    std::printf("lab-shots: %d pictures in %s, %d games failed\n", pictures_, options_.out.c_str(), failures_);
+    return failures_ == 0 ? 0 : 1;
+  }
+
+ private:
+  static std::unique_ptr<platform::Defaults> makeDefaults() {
+    if (const auto directory = platform::FileDefaults::standardDirectory()) {
+      return std::make_unique<platform::FileDefaults>(*directory);
+    }
+    return std::make_unique<platform::MemoryDefaults>();
+  }
+
+  static std::string dataFolder() {
+    return std::string(g_get_user_data_dir()) + "/" + std::string(baccarat::BaccaratStore::kApplicationFolder);
+  }
+
+  bool waitForLoad(const char* what) {
+    const bool loaded = turnUntil(
+        [this] {
+          const auto view = session_.activeWebView();
+          if (!view) return false;
+          const auto state = engine_.viewState(*view);
+          return state && !state->isLoading && !state->url.empty();
+        },
+        std::chrono::seconds(30));
+    if (!loaded) std::fprintf(stderr, "lab-shots: the %s did not load\n", what);
+    turnFor(std::chrono::seconds(1));
+    return loaded;
+  }
+
+  // Opens the game the way a player does: its page opens it from the portal in a window of its own.
+  bool openGame(const Game& game) {
+    const auto portal = session_.activeWebView();
+    if (!portal) return false;
+    root_->model().select(RootViewModel::kGame);
+    const std::string script = "window.open(" + nlohmann::json(game.url).dump() + "); true";
+    engine_.evaluateScript(platform::web::FrameTarget::mainFrame(*portal), platform::web::ContentWorld::page(), script,
+                           [](const platform::web::ScriptResult&) {});
+    if (!turnUntil([this] { return session_.hasGameWindow(); }, std::chrono::seconds(20))) {
+      std::fprintf(stderr, "lab-shots: %s: the portal's window was not made\n", game.name.c_str());
+      return false;
+    }
+    return waitForLoad(game.name.c_str());
+  }
+
+  void shootGame(const std::string& name) {
+    root_->model().select(RootViewModel::kGame);
+    root_->gamePaneModel().setCompanionExpanded(false);
+    shoot("game-" + name);
+    root_->gamePaneModel().setCompanionExpanded(true);
+    turnFor(std::chrono::milliseconds(500));
+    std::vector<Gtk::Widget*> tabs;
+    if (auto* strip = test::findWidget(*root_, slots::CompanionDockBody::kTabsId)) {
+      for (auto* child = strip->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        tabs.push_back(child);
+      }
+    }
+    if (tabs.empty()) shoot("game-" + name + "-dock");
+    for (std::size_t index = 0; index < tabs.size(); ++index) {
+      if (auto* button = dynamic_cast<Gtk::Button*>(tabs[index])) button->activate();
+      shoot("game-" + name + "-dock-" + std::to_string(index + 1));
+    }
+    root_->gamePaneModel().setCompanionExpanded(false);
+    for (const auto& [page, label] :
+         {std::pair{RootViewModel::kRadar, "radar"}, std::pair{RootViewModel::kStrategy, "strategy"},
+          std::pair{RootViewModel::kHistory, "history"}}) {
+      root_->model().select(page);
+      shoot(std::string(label) + "-" + name);
+    }
+    root_->model().select(RootViewModel::kGame);
+  }
+
+  void shoot(const std::string& name) {
+    turnFor(std::chrono::milliseconds(700));
+    const auto path =
+        options_.out / (name + "-" + std::to_string(options_.width) + "x" + std::to_string(options_.height) + ".png");
+    if (test::saveWindowPng(*window_, path.string())) {
+      pictures_ += 1;
+    } else {
+      std::fprintf(stderr, "lab-shots: could not save %s\n", path.c_str());
+      failures_ += 1;
+    }
+  }
+
+  const Options& options_;
+  platform::AppConfig config_;
+  platform::Resources resources_;
+  platform::GlibScheduler scheduler_;
+  platform::SystemClock clock_;
+  std::unique_ptr<platform::Defaults> defaults_;
+  DefaultsProfileProvider profiles_;
+  gtk::GtkEnginePort engine_;
+  radar::MemoryRadarCredentialVault radarCredentials_;
+  BrowserSession session_;
+  std::unique_ptr<RootView> root_;
+  std::unique_ptr<Gtk::Window> window_;
+  int pictures_ = 0;
+  int failures_ = 0;
+};
+
+std::optional<Options> parse(int argc, char* argv[]) {
+  Options options;
+  for (int index = 1; index < argc; ++index) {
+    const std::string argument = argv[index];
+    const auto value = [&]() -> std::optional<std::string> {
+      if (index + 1 >= argc) return std::nullopt;
+      return std::string(argv[++index]);
+    };
+    std::optional<std::string> text;
+    if (argument == "--out" && (text = value())) {
+      options.out = *text;
+    } else if (argument == "--games" && (text = value())) {
+      options.games = *text;
+    } else if (argument == "--size" && (text = value())) {
+      if (std::sscanf(text->c_str(), "%dx%d", &options.width, &options.height) != 2) return std::nullopt;
+    } else if (argument == "--settle" && (text = value())) {
+      options.settleSeconds = std::stoi(*text);
+    } else if (argument == "--radar-credential" && (text = value())) {
+      options.radarCredential = *text;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.out.empty() || options.games.empty()) return std::nullopt;
+  return options;
+}
+
+}  // namespace
+}  // namespace jix::lab
+
+int main(int argc, char* argv[]) {
+  using namespace jix;
+  const auto options = lab::parse(argc, argv);
+  if (!options) {
+    std::fputs(
+        "usage: jix_lab_shots --out DIR --games FILE [--size WxH] [--settle SECONDS] [--radar-credential TEXT]\n",
+        stderr);
+    return 2;
+  }
+  const auto games = lab::readGames(options->games);
+  if (!games) {
+    std::fprintf(stderr, "lab-shots: cannot read the games of %s\n", options->games.c_str());
+    return 2;
+  }
+  std::string configError;
+  const auto config = platform::AppConfig::load(platform::Resources::standard(), &configError);
+  if (!config) {
+    std::fprintf(stderr, "lab-shots: %s\n", configError.c_str());
+    return 1;
+  }
+  if (!gtk_init_check()) {
+    std::fputs("lab-shots: no display\n", stderr);
+    return 1;
+  }
+  Gtk::init_gtkmm_internals();
+  std::filesystem::create_directories(options->out);
+  Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = true;
+  for (const auto& problem : JixStyle::install(Gdk::Display::get_default()).problems) {
+    std::fprintf(stderr, "lab-shots: style: %s\n", problem.c_str());
+  }
+  auto lab = std::make_unique<lab::Lab>(*config, *options);
+  const int status = lab->run(*games);
+  lab.reset();
+  return status;
+}
