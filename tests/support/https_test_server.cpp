@@ -39,43 +39,34 @@ std::string lowercase(std::string text) {
 
 }  // namespace
 
-std::optional<TestCertificate> TestCertificate::make(const std::filesystem::path& directory, std::string* error) {
-  TestCertificate made{directory / "loopback-cert.pem", directory / "loopback-key.pem"};
-  std::string certificate = made.certificate.string();
-  std::string key = made.key.string();
-  const char* argv[] = {"openssl",
-                        "req",
-                        "-x509",
-                        "-newkey",
-                        "ec",
-                        "-pkeyopt",
-                        "ec_paramgen_curve:prime256v1",
-                        "-nodes",
-                        "-days",
-                        "2",
-                        "-subj",
-                        "/CN=localhost",
-                        "-addext",
-                        "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                        "-keyout",
-                        key.c_str(),
-                        "-out",
-                        certificate.c_str(),
-                        nullptr};
+std::string runOpensslTool(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "openssl");
+  std::vector<gchar*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   gchar* standardError = nullptr;
   gint status = 0;
   GError* spawnError = nullptr;
-  gboolean spawned = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                                  static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
-                                  nullptr, nullptr, &standardError, &status, &spawnError);
+  const gboolean spawned = g_spawn_sync(nullptr, argv.data(), nullptr,
+                                        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
+                                        nullptr, nullptr, nullptr, &standardError, &status, &spawnError);
   std::string reason;
   if (!spawned) {
     reason = std::string("cannot run openssl: ") + (spawnError ? spawnError->message : "unknown");
   } else if (!g_spawn_check_wait_status(status, nullptr)) {
-    reason = std::string("openssl failed: ") + (standardError ? standardError : "");
+    reason = "openssl " + arguments[1] + " failed: " + (standardError ? standardError : "");
   }
   g_clear_error(&spawnError);
   g_free(standardError);
+  return reason;
+}
+
+std::optional<TestCertificate> TestCertificate::make(const std::filesystem::path& directory, std::string* error) {
+  TestCertificate made{directory / "loopback-cert.pem", directory / "loopback-key.pem"};
+  const std::string reason =
+      runOpensslTool({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
+                      "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout",
+                      made.key.string(), "-out", made.certificate.string()});
   if (!reason.empty()) {
     if (error) *error = reason;
     return std::nullopt;

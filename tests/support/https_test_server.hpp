@@ -22,6 +22,10 @@ struct TestCertificate {
   static std::optional<TestCertificate> make(const std::filesystem::path& directory, std::string* error);
 };
 
+// Runs the openssl tool with `arguments` (the tool's name not included), its output dropped. The
+// reason it could not run or failed, with the tool's own message; empty when it succeeded.
+std::string runOpensslTool(std::vector<std::string> arguments);
+
 // An HTTPS server on the loopback interface, running in the test process. Each connection gets
 // one request head read and one answer, chosen by the responder.
 class HttpsTestServer {

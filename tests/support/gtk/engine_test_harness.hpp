@@ -5,12 +5,10 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "gtk/gtk_engine_port.hpp"
 #include "platform/web/web_types.hpp"
 #include "support/https_test_server.hpp"
+#include "support/imitation_server.hpp"
 #include "support/temp_dir.hpp"
 
 namespace jix::platform::web {
@@ -34,15 +33,14 @@ inline constexpr auto kEngineWaitLimit = std::chrono::seconds(45);
 // Runs the default main context until `done` holds or the time is up; true when it held.
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kEngineWaitLimit);
 
-// A tiny HTTPS server on 127.0.0.1:443 that serves fixed pages by path (the query is ignored).
-// Each connection is served on a worker thread of the service: one request, one response, then
-// the connection closes. The engine keeps a connection it opened ahead of a request for its next
-// request to the same host, which may be the next test's: destroying the server closes every
-// connection it accepted, so that no request reaches a server that is gone.
+// The imitation server on 127.0.0.1:443 serving fixed pages by path on every host (the query is
+// ignored), plus the shared page scripts under `/lib/` and a held WebSocket on any path. The
+// engine keeps a connection it opened ahead of a request for its next request to the same host,
+// which may be the next test's: destroying the server closes every connection it accepted, so
+// that no request reaches a server that is gone.
 class LoopbackTlsServer {
  public:
   LoopbackTlsServer(const TestCertificate& files, std::map<std::string, std::string> pages);
-  ~LoopbackTlsServer();
   LoopbackTlsServer(const LoopbackTlsServer&) = delete;
   LoopbackTlsServer& operator=(const LoopbackTlsServer&) = delete;
 
@@ -50,34 +48,7 @@ class LoopbackTlsServer {
   bool start(std::string& failure);
 
  private:
-  // What the worker threads serve from. A worker may still reach the handler after the server
-  // disconnected it, and the server waits for running connections only so long: each run
-  // therefore holds the site, never the server.
-  struct Site {
-    Site(const TestCertificate& files, std::map<std::string, std::string> pages);
-    ~Site();
-    Site(const Site&) = delete;
-    Site& operator=(const Site&) = delete;
-
-    // Serves one connection on the calling worker thread and closes it.
-    void run(GSocketConnection* connection);
-    void serve(GSocketConnection* connection) const;
-
-    const std::map<std::string, std::string> pages;
-    GTlsCertificate* certificate = nullptr;
-    // Cancelled when the server goes, so a connection still being served ends at once.
-    GCancellable* cancellable = nullptr;
-    // The connections being served now, which the server waits for when it goes.
-    std::mutex mutex;
-    std::condition_variable closed;
-    int serving = 0;
-  };
-
-  static gboolean onRun(GThreadedSocketService* service, GSocketConnection* connection, GObject* source, gpointer data);
-
-  const std::shared_ptr<Site> site_;
-  GSocketService* service_ = nullptr;
-  gulong runHandler_ = 0;
+  ImitationServer server_;
 };
 
 // A fixture with the server (serving `pages()` on https://localhost and https://127.0.0.1), an
