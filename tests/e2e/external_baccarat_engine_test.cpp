@@ -8,60 +8,17 @@
 #include <vector>
 
 #include "e2e/session_engine_harness.hpp"
+#include "support/site_fixtures.hpp"
 
 namespace jix::test {
 namespace {
 
 namespace web = platform::web;
 
-// The DG table client: its socket never reaches a server here, so the page hands the client's
-// messages to the socket itself, as the server would. It joins table 3 and deals two rounds;
-// `dealThird()` reconnects and deals a third. Message listeners on sockets are counted.
-constexpr const char* kDGPage = R"(<!doctype html><html><head><title>dg</title></head><body><script>
-window.live = {socketListeners: 0};
-const addListener = EventTarget.prototype.addEventListener, removeListener = EventTarget.prototype.removeEventListener;
-EventTarget.prototype.addEventListener = function(...a) {
-  if (this instanceof WebSocket && a[0] === 'message') window.live.socketListeners += 1;
-  return addListener.apply(this, a);
-};
-EventTarget.prototype.removeEventListener = function(...a) {
-  if (this instanceof WebSocket && a[0] === 'message') window.live.socketListeners -= 1;
-  return removeListener.apply(this, a);
-};
-const connect = () => {
-  const socket = new WebSocket('wss://127.0.0.1/game-socket');
-  socket.onerror = () => {};
-  return socket;
-};
-let socket = connect();
-const send = (message) => socket.dispatchEvent(new MessageEvent('message', {data: JSON.stringify(message)}));
-let road = '';
-const round = (n, winner, player, banker, points) => [
-  () => send({cmd: 'tableInfo', tableId: 3, roundNo: '202612140001R' + n, state: 1, road, tableName: 'DG 3'}),
-  () => { road += winner; send({cmd: 'tableInfo', tableId: 3, roundNo: '202612140001R' + n, state: 4, road,
-      tableName: 'DG 3', result: {player, banker, playerPoint: points[0], bankerPoint: points[1], winner}}); }];
-const play = (steps) => {
-  const next = () => { const step = steps.shift(); if (step) { step(); setTimeout(next, 400); } };
-  setTimeout(next, 400);
-};
-play([() => send({cmd: 'joinTable', tableId: 3, minBet: 10, maxBet: 2000, chipUnit: 10}),
-  () => send({cmd: 'userBalance', balance: 500}),
-  () => send({cmd: 'betAccepted', tableId: 3}),
-  ...round(1, 'P', [[1, 9], [2, 13]], [[1, 2], [2, 3]], [9, 5]),
-  () => send({cmd: 'userBalance', balance: 480}),
-  ...round(2, 'B', [[1, 2], [2, 4]], [[1, 8], [2, 10]], [6, 8])]);
-// The client reconnects, as after a dropped connection, and deals a third round on the new socket.
-window.dealThird = () => {
-  socket = connect();
-  play(round(3, 'T', [[1, 8], [2, 10]], [[4, 8], [3, 13]], [8, 8]));
-};
-</script></body></html>)";
-
-constexpr const char* kGamePage = R"(<!doctype html><html><head><title>game</title></head><body>
-<iframe id="dg" src="https://127.0.0.1/ddnewpc/index.html"></iframe>
-</body></html>)";
-
-constexpr const char* kPortalPage = "<!doctype html><html><head><title>portal</title></head><body></body></html>";
+// The game page (dg/game.html) framing the DG table client (dg/table.html) of the DG origin in its
+// test sequence: it joins table 3 and deals two rounds; `dealThird()` reconnects and deals a third.
+constexpr const char* kGameUrl =
+    "https://localhost/game?table=https%3A%2F%2F127.0.0.1%2Fddnewpc%2Findex.html%3Fscript%3Dtest";
 
 class ExternalBaccaratEngineTest : public SessionEngineTest {
  protected:
@@ -69,7 +26,10 @@ class ExternalBaccaratEngineTest : public SessionEngineTest {
     platform::SiteConfig sites = loopbackSites();
     sites.defaultPortalUrl = "https://localhost/portal";
     sites.baccaratOrigins.dgMain = "https://127.0.0.1";
-    startSession({{"/portal", kPortalPage}, {"/game", kGamePage}, {"/ddnewpc/index.html", kDGPage}}, sites, "");
+    startSession(withSiteLibrary({{"/portal", sitePage("portal.html")},
+                                  {"/game", sitePage("dg/game.html")},
+                                  {"/ddnewpc/index.html", sitePage("dg/table.html")}}),
+                 sites, "");
   }
 };
 
@@ -80,8 +40,7 @@ std::vector<std::string> rounds(const baccarat::BaccaratStore& store) {
 }
 
 TEST_F(ExternalBaccaratEngineTest, TableClientMessagesFeedTheTableStoreAcrossARefresh) {
-  const web::WebViewId game =
-      openFromPortal("https://localhost/portal", "https://localhost/portal", "https://localhost/game");
+  const web::WebViewId game = openFromPortal("https://localhost/portal", "https://localhost/portal", kGameUrl);
   ASSERT_TRUE(game.isValid());
   const auto& store = session_->baccarat();
   ASSERT_TRUE(runUntil([&] { return store.records().size() == 2; }, std::chrono::seconds(20)))

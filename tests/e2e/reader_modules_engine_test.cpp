@@ -9,45 +9,12 @@
 #include <vector>
 
 #include "e2e/session_engine_harness.hpp"
+#include "support/site_fixtures.hpp"
 
 namespace jix::test {
 namespace {
 
 namespace web = platform::web;
-
-// The T9 H5 client at the root page: table 7 is open and deals three rounds (a player natural, a
-// banker natural, a tie), each through betting, dealing and the published result; table 8 only
-// changes its status.
-constexpr const char* kH5TablePageTail = R"JS(
-const client = {connection: {online: true, lastMessageAt: Date.now()}, room: {tableId: 7, gameType: 'Baccarat'},
-  tables: {7: {tableId: 7, roundId: '1000', status: 0, name: 'Baccarat 7', road: [], result: null},
-           8: {tableId: 8, roundId: '5000', status: 101, name: 'Baccarat 8', road: ['B'], result: null}}};
-window.h5Client = client;
-const hands = [
-  {player: ['S9', 'H13'], banker: ['S2', 'H3'], playerPoint: 9, bankerPoint: 5, winner: 'P'},
-  {player: ['S2', 'H4'], banker: ['S8', 'H10'], playerPoint: 6, bankerPoint: 8, winner: 'B'},
-  {player: ['S8', 'H10'], banker: ['D8', 'C13'], playerPoint: 8, bankerPoint: 8, winner: 'T'}];
-const steps = [];
-hands.forEach((hand, index) => {
-  steps.push((t) => { t.roundId = String(1001 + index); t.status = 101; t.result = null; });
-  steps.push((t) => { t.status = 106; });
-  steps.push((t) => { t.status = 107; t.result = hand; t.road = [...t.road, hand.winner]; });
-});
-steps.push(() => { client.tables[8].status = 103; window.dealt = true; });
-const deal = () => {
-  const step = steps.shift();
-  if (!step) return;
-  step(client.tables[7]);
-  client.connection.lastMessageAt = Date.now();
-  pageTimeout(deal, 700);
-};
-pageTimeout(deal, 700);
-</script></body></html>)JS";
-
-std::string h5TablePage() {
-  return std::string("<!doctype html><html><head><title>h5</title></head><body><script>") + kReaderTimerCounter +
-         kH5TablePageTail;
-}
 
 // The ATG slot client in its frame: idle on machine 77, it spins twice, taking the stake when the
 // spin starts and paying the win when it settles under a spin id the server dealt.
@@ -81,8 +48,6 @@ constexpr const char* kGamePage = R"(<!doctype html><html><head><title>game</tit
 <iframe id="slot" src="https://127.0.0.1/egames/slot?gn=egyptian-mythology"></iframe>
 </body></html>)";
 
-constexpr const char* kPortalPage = "<!doctype html><html><head><title>portal</title></head><body></body></html>";
-
 class ReaderModulesEngineTest : public SessionEngineTest {
  protected:
   // The shipped modules, as the application reads them; the portal is not the root page, which
@@ -90,7 +55,10 @@ class ReaderModulesEngineTest : public SessionEngineTest {
   void SetUp() override {
     platform::SiteConfig sites = loopbackSites();
     sites.defaultPortalUrl = "https://localhost/portal";
-    startSession({{"/portal", kPortalPage}, {"/", h5TablePage()}, {"/game", kGamePage}, {"/egames/slot", slotPage()}},
+    startSession(withSiteLibrary({{"/portal", sitePage("portal.html")},
+                                  {"/", sitePage("t9/h5-table.html")},
+                                  {"/game", kGamePage},
+                                  {"/egames/slot", slotPage()}}),
                  sites, "");
   }
 
@@ -99,11 +67,11 @@ class ReaderModulesEngineTest : public SessionEngineTest {
   }
 };
 
-// The H5 table client deals three rounds on its open table: the table store holds the table, the
-// three results as rounds and the road, and knows the game is shown. Stopping the readers ends
-// every timer and listener they held; a refresh leaves exactly one reader of each kind running.
+// The H5 table client (t9/h5-table.html, its test sequence) deals three rounds on its open table: the table store holds
+// the table, the three results as rounds and the road, and knows the game is shown. Stopping the readers ends every
+// timer and listener they held; a refresh leaves exactly one reader of each kind running.
 TEST_F(ReaderModulesEngineTest, H5TablePageDealingRoundsFeedsTheTableStore) {
-  const web::WebViewId game = openFromPortal("https://localhost/?lobby=1");
+  const web::WebViewId game = openFromPortal("https://localhost/?lobby=1&script=test");
   ASSERT_TRUE(game.isValid());
   const auto& store = session_->baccarat();
   const auto main = web::FrameTarget::mainFrame(game);

@@ -20,6 +20,7 @@
 #include "e2e/engine_test_worlds.hpp"
 #include "platform/json.hpp"
 #include "support/gtk/engine_test_harness.hpp"
+#include "support/site_fixtures.hpp"
 
 namespace jix::test {
 namespace {
@@ -34,148 +35,9 @@ constexpr const char* kStageHost = "127.0.0.1";
 constexpr const char* kLegacyHost = "localhost";
 constexpr const char* kLegacyPath = "/VideoBaccarat/index.html";
 
-// The stage client: the room element carries its view model as `__vue__`; the multi-table panel
-// opens a moment after its button is clicked and then shows the tiles the test chose.
-constexpr const char* kStagePage = R"HTML(<!doctype html><html><head><title>stage</title></head><body>
-<main class="game__room game-view">
-  <button class="chip__left--multiview">multi</button>
-  <section class="game__multiTable" hidden><button class="game__multiTable--close">close</button></section>
-</main>
-<script>
-(function () {
-  'use strict';
-  const log = {panelOpens: 0, panelCloses: 0, goRooms: [], bets: 0};
-  const root = document.querySelector('main');
-  const panel = root.querySelector('.game__multiTable');
-  const ws = {nowGameList: {tableId: 5, gameType: 80001}, tableList: [
-    {tableId: 5, gameType: 80001, roundId: 900, gameStatus: 1},
-    {tableId: 9, gameType: 80001, roundId: 123, gameStatus: 1},
-    {tableId: 12, gameType: 80001, roundId: 77, gameStatus: 1}]};
-  const game = {$store: {state: {ws: ws}}, gameList: [{tableId: 5, gameType: 80001}], isAuto: false, stopAuto: true,
-    totalMoney: 0, betData: [], submitIndex: 0, isCheckOrderNumber: false, orderCheckData: [], remakeChipData: [],
-    newPlaceBetData: {}, nowPlaceBetData: {banker: [], player: [], tie: []},
-    autoBetDataList: {IsRunning_Auto: false, IsRunning_Follow: false, IsRunning_Multi: false},
-    isOpenMultiTableWindow: false};
-  root.__vue__ = game;
-  const fixture = {log: log, game: game, ws: ws, panelOpens: true, tiles: [{table: 9, switchable: true, icon: true}]};
-  window.fixture = fixture;
-  function showTiles() {
-    for (const wanted of fixture.tiles) {
-      const tile = document.createElement('div');
-      tile.className = 'game';
-      tile.setAttribute('data-table-id', String(wanted.table));
-      tile.setAttribute('data-game-type', '80001');
-      tile.__vue__ = {isInGameRoomSwitchable: wanted.switchable};
-      if (wanted.icon) {
-        const icon = document.createElement('span');
-        icon.className = 'game__header--goroom';
-        icon.addEventListener('click', () => log.goRooms.push(wanted.table));
-        tile.appendChild(icon);
-      }
-      panel.appendChild(tile);
-    }
-  }
-  root.querySelector('.chip__left--multiview').addEventListener('click', () => {
-    log.panelOpens += 1;
-    if (!fixture.panelOpens) return;
-    setTimeout(() => { game.isOpenMultiTableWindow = true; panel.hidden = false; showTiles(); }, 150);
-  });
-  panel.querySelector('.game__multiTable--close').addEventListener('click', () => {
-    log.panelCloses += 1;
-    game.isOpenMultiTableWindow = false;
-    panel.hidden = true;
-    for (const tile of panel.querySelectorAll('.game')) tile.remove();
-  });
-  // The chips of the page: a click on any of them would be a bet.
-  document.addEventListener('click', (event) => { if (event.target.closest('.chip')) log.bets += 1; }, true);
-  fixture.ready = true;
-})();
-</script></body></html>)HTML";
-
-// The legacy client of version 3.10392915 with two idle tables, 5 (shown) and 9, and the T9
-// reader's page object that hands the scripts the client's handler for the reader's nonce.
-constexpr const char* kLegacyPageTemplate = R"HTML(<!doctype html><html><head><title>legacy</title></head><body>
-<video id="live" width="640" height="360" muted></video>
-<script>
-(function () {
-  'use strict';
-  const NONCE = '@NONCE@';
-  const log = {sends: [], reconnects: [], reloads: [], touches: [], clicks: 0};
-  const value = (v) => ({GetValue: () => v});
-  const idle = () => ({GetTableTotalBetMoney: () => 0});
-  function table(id, round) {
-    const row = {TableID: id, IsBChainTable: false, IsLive2ndTable: false, BindRoomID: -1, RoundID: value(round),
-      CurState: value(101)};
-    for (const name of ['GeneralSelfBetData', 'EventSelfBetData', 'RoomSelfBetData', 'GeneralTempBetData',
-      'EventTempBetData', 'RoomTempBetData']) row[name] = idle();
-    return row;
-  }
-  const rows = {5: table(5, '900'), 9: table(9, '123')};
-  const receipts = {};
-  const fixture = {log: log, rows: rows, receipts: receipts, tables: {Keys: [5, 9], GetValueByKey: (key) => rows[key]},
-    visibleTable: 5, idleProof: false, idleReason: 'no-state', reconnectAnswer: () => true, reloadAnswer: () => true,
-    touchPlay: () => {}};
-  const appData = {CurGameType: 3, CurTableID: 5, IsOnRoomUI: value(false),
-    GetBetSN: (id) => (Object.prototype.hasOwnProperty.call(receipts, id) ? receipts[id] : null),
-    GetGameData: (name) => (name === 'Baccarat' && fixture.tables ? {Tables: fixture.tables} : null)};
-  fixture.handler = {IsConnected: true, IsInTable: true, AppData: appData, IsReconnectingNow: false, LastMessageGap: 20,
-    IsCorGameOpened: true,
-    RequestRecoveryReconnect(reason) { log.reconnects.push(reason); return fixture.reconnectAnswer(); }};
-  window.fixture = fixture;
-  window.AppMain = {CLIENT_VERSION: '3.10392915'};
-  window.GameType = {Baccarat: 3, Lobby: 1};
-  window.AutoBetModule = {Ins: {IsRunning: false}};
-  window.AppConfig = {IsMobilePlatform: false};
-  window.SendTool = {
-    SendData(...args) { log.sends.push(args); },
-    Ins: {NotifyListTargetsDic: {GetValueByKey: (key) => (key === 'ReloadToCurState' ?
-      {Callers: [{ReloadToCurState() {}, StateHelper: {CurGameState: 3}, AppData: appData}]} : undefined)}},
-  };
-  window.RecoveryReload = {IsReloadInFlight: false, NavigationStarted: false,
-    Request(reason, flag) { log.reloads.push([reason, flag]); return fixture.reloadAnswer(); }};
-  window.IngameVideoPlayer = {Instance: {IsClicked: false,
-    CallJsFunction(name) { log.touches.push(name); fixture.touchPlay(); return Promise.resolve(); },
-    OnClickEvent() { log.clicks += 1; }}};
-  // Lets the video element play as a decoder would show it to scripts: running, with a picture,
-  // its time moving with the clock.
-  fixture.playVideo = () => {
-    const video = document.getElementById('live');
-    const start = performance.now();
-    Object.defineProperty(video, 'paused', {get: () => false});
-    Object.defineProperty(video, 'readyState', {get: () => 4});
-    Object.defineProperty(video, 'videoWidth', {get: () => 640});
-    Object.defineProperty(video, 'currentTime', {get: () => (performance.now() - start) / 1000});
-  };
-  window.__gameCompanionT9ObserverV1 = {
-    qaHandler: (nonce) => (nonce === NONCE ? fixture.handler : null),
-    qaVisibleTable: (nonce, handler) => (nonce === NONCE && handler === fixture.handler ? fixture.visibleTable : null),
-    qaIdleProof: () => fixture.idleProof,
-    qaIdleReason: () => fixture.idleReason,
-  };
-  fixture.ready = true;
-  // Tells the test which frame the client runs in.
-  window.webkit.messageHandlers.jixReader.postMessage({from: 'legacy-fixture', framed: window.top !== window,
-    load: location.search});
-})();
-</script></body></html>)HTML";
-
-// The client's desktop shell: it keeps the list of entered tables and shows the client in a frame.
-constexpr const char* kShellPage = R"HTML(<!doctype html><html><head><title>shell</title></head><body>
-<script>
-window.entered = [5];
-window.removed = [];
-window.GetGameWindowCount = () => 1;
-window.GetEnteredTableIDList = () => window.entered.slice();
-window.RemoveTableID = (id) => { window.removed.push(id); window.entered = window.entered.filter((x) => x !== id); };
-</script>
-<iframe id="game" src="/VideoBaccarat/index.html?framed=1" width="760" height="500"></iframe>
-</body></html>)HTML";
-
-std::string legacyPage() {
-  std::string page = kLegacyPageTemplate;
-  page.replace(page.find("@NONCE@"), 7, kNonce);
-  return page;
-}
+// The imitation pages (t9/stage.html, t9/legacy-controls.html, t9/legacy-shell.html): the legacy
+// client takes the reader nonce its page object answers to from its query.
+const std::string kNonceQuery = "?nonce=" + kNonce;
 
 std::int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -224,18 +86,19 @@ const std::string kClosed = kDisconnected + " fixture.handler.IsCorGameOpened = 
 class T9PageScriptsTest : public EngineTestHarness {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(
-        startEngine({{"/", kStagePage}, {kLegacyPath, legacyPage()}, {"/VideoBaccarat/shell.html", kShellPage}},
-                    kEngineTestWorlds));
+    ASSERT_NO_FATAL_FAILURE(startEngine({{"/", sitePage("t9/stage.html")},
+                                         {kLegacyPath, sitePage("t9/legacy-controls.html")},
+                                         {"/VideoBaccarat/shell.html", sitePage("t9/legacy-shell.html")}},
+                                        kEngineTestWorlds));
     view_ = showWebView();
   }
 
   // Loads `url` afresh and waits for its fixture.
   void load(const std::string& url) {
-    const std::string query = "?load=" + std::to_string(++loads_);
-    port_->loadUrl(view_, url + query);
-    const std::string ready =
-        "location.search === '" + query + "' && !!window.fixture && window.fixture.ready === true";
+    const std::string load = std::to_string(++loads_);
+    port_->loadUrl(view_, url + (url.find('?') == std::string::npos ? "?" : "&") + "load=" + load);
+    const std::string ready = "new URLSearchParams(location.search).get('load') === '" + load +
+                              "' && !!window.fixture && window.fixture.ready === true";
     ASSERT_TRUE(runUntil([&] { return evaluate(main(), ready) == web::ScriptResult::value("true"); }))
         << "the fixture page never became ready: " << url;
   }
@@ -359,7 +222,7 @@ TEST_F(T9PageScriptsTest, LegacyNavigatorSendsTheClientsOwnJoinTableOnce) {
       {"the client throws", "window.SendTool.SendData = () => { throw new Error('socket'); }", command, "uncertain", "",
        "", nothingSent},
   };
-  run(cases, std::string("https://") + kLegacyHost + kLegacyPath,
+  run(cases, std::string("https://") + kLegacyHost + kLegacyPath + kNonceQuery,
       baccarat::JixT9LegacyQAScript::source(kLegacyHost) + std::string(baccarat::JixT9LegacyQAScript::kCallLine),
       kLegacyInvariant);
 }
@@ -420,7 +283,7 @@ TEST_F(T9PageScriptsTest, RecoveryAsksTheClientToReconnectOrReloadAndAnswersEver
        kDisconnected + " fixture.handler.RequestRecoveryReconnect = () => { throw new Error('socket'); }", reconnect,
        "uncertain", "", "", nothing},
   };
-  run(cases, std::string("https://") + kLegacyHost + kLegacyPath,
+  run(cases, std::string("https://") + kLegacyHost + kLegacyPath + kNonceQuery,
       baccarat::JixT9LegacyQARecoveryScript::source(kLegacyHost) +
           std::string(baccarat::JixT9LegacyQARecoveryScript::kCallLine),
       kLegacyInvariant + " && fixture.log.sends.length === 0");
@@ -456,7 +319,7 @@ TEST_F(T9PageScriptsTest, VideoRestartTouchesTheClientsPlayerAndWaitsForThePictu
       {"the player throws", "window.IngameVideoPlayer.Instance.CallJsFunction = () => { throw new Error('decoder'); }",
        restart, "uncertain", "video-error", "", "fixture.log.clicks === 0"},
   };
-  run(cases, std::string("https://") + kLegacyHost + kLegacyPath,
+  run(cases, std::string("https://") + kLegacyHost + kLegacyPath + kNonceQuery,
       baccarat::JixT9LegacyQAVideoScript::source(kLegacyHost) +
           std::string(baccarat::JixT9LegacyQAVideoScript::kCallLine),
       kLegacyInvariant + " && fixture.log.sends.length === 0");
@@ -486,7 +349,7 @@ TEST_F(T9PageScriptsTest, ReloadOfAFramedDesktopClientClearsItsTableFromTheShell
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     messages_.clear();
-    port_->loadUrl(view_, std::string("https://") + kLegacyHost + "/VideoBaccarat/shell.html");
+    port_->loadUrl(view_, std::string("https://") + kLegacyHost + "/VideoBaccarat/shell.html" + kNonceQuery);
     ASSERT_TRUE(runUntil([&] { return messageFrom("legacy-fixture") != nullptr; }));
     const auto client = web::FrameTarget::of(messageFrom("legacy-fixture")->frame.frame);
     ASSERT_NE(messageFrom("legacy-fixture")->body.find("\"framed\":true"), std::string::npos);
