@@ -21,4 +21,12 @@ std::string sitePage(std::string_view relativePath) {
   return text.str();
 }
 
+std::map<std::string, std::string> withSiteLibrary(std::map<std::string, std::string> pages) {
+  for (const auto& entry : std::filesystem::directory_iterator(siteFixturesDirectory() / "lib")) {
+    const std::string name = entry.path().filename().string();
+    pages.emplace("/lib/" + name, sitePage("lib/" + name));
+  }
+  return pages;
+}
+
 }  // namespace jix::test

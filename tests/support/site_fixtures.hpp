@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,9 @@ namespace jix::test {
 // Fails the calling test (and returns an empty text) when it cannot be read, so a page renamed
 // without its test shows as that, not as a page that never reports.
 [[nodiscard]] std::string sitePage(std::string_view relativePath);
+
+// `pages` (path to text, as the loopback server serves them) with every shared page script of the
+// folder's `lib/` added under `/lib/<name>`, as every host of the lab serves them.
+[[nodiscard]] std::map<std::string, std::string> withSiteLibrary(std::map<std::string, std::string> pages);
 
 }  // namespace jix::test
