@@ -16,38 +16,6 @@ namespace {
 
 namespace web = platform::web;
 
-// The ATG slot client in its frame: idle on machine 77, it spins twice, taking the stake when the
-// spin starts and paying the win when it settles under a spin id the server dealt.
-constexpr const char* kSlotPageTail = R"JS(
-const client = {version: 'v3.4.31_3', room: '77', balance: 100, stake: 1, multiplier: 1, auto: false,
-  spin: {id: '', status: 'idle', win: 0, freeAwarded: 0}, free: {active: false, remaining: 0}};
-window.atgClient = client;
-const spins = [{id: 'aaaaaaaaaaaaaaaaaaaaaaaa', win: 0}, {id: 'bbbbbbbbbbbbbbbbbbbbbbbb', win: 2.5}];
-const steps = [];
-for (const spin of spins) {
-  steps.push(() => { client.balance -= client.stake; client.spin = {id: '', status: 'spining', win: 0, freeAwarded: 0}; });
-  steps.push(() => { client.balance += spin.win; client.spin = {id: spin.id, status: 'idle', win: spin.win, freeAwarded: 0}; });
-}
-steps.push(() => { window.spun = true; });
-const next = () => {
-  const step = steps.shift();
-  if (!step) return;
-  step();
-  pageTimeout(next, 900);
-};
-pageTimeout(next, 900);
-</script></body></html>)JS";
-
-std::string slotPage() {
-  return std::string("<!doctype html><html><head><title>slot</title></head><body><script>") + kReaderTimerCounter +
-         kSlotPageTail;
-}
-
-// The game page on the portal's host, with the slot game in a frame of the configured ATG origin.
-constexpr const char* kGamePage = R"(<!doctype html><html><head><title>game</title></head><body>
-<iframe id="slot" src="https://127.0.0.1/egames/slot?gn=egyptian-mythology"></iframe>
-</body></html>)";
-
 class ReaderModulesEngineTest : public SessionEngineTest {
  protected:
   // The shipped modules, as the application reads them; the portal is not the root page, which
@@ -57,8 +25,8 @@ class ReaderModulesEngineTest : public SessionEngineTest {
     sites.defaultPortalUrl = "https://localhost/portal";
     startSession(withSiteLibrary({{"/portal", sitePage("portal.html")},
                                   {"/", sitePage("t9/h5-table.html")},
-                                  {"/game", kGamePage},
-                                  {"/egames/slot", slotPage()}}),
+                                  {"/game", sitePage("atg/game.html")},
+                                  {"/egames/slot", sitePage("atg/slot.html")}}),
                  sites, "");
   }
 
@@ -115,10 +83,13 @@ TEST_F(ReaderModulesEngineTest, H5TablePageDealingRoundsFeedsTheTableStore) {
             web::ScriptResult::value("\"0,0,undefined\""));
 }
 
-// The slot client spins twice: the companion ledger holds both spins as records with the
-// reader's totals, follows the reader's frame, and the reader's page object answers for it.
+// The ATG slot client in its frame (atg/slot.html, its "spins" sequence) spins twice on machine 77,
+// taking the stake when the spin starts and paying the win when it settles under a spin id the
+// server dealt: the companion ledger holds both spins as records with the reader's totals,
+// follows the reader's frame, and the reader's page object answers for it.
 TEST_F(ReaderModulesEngineTest, SlotFrameSpinningTwiceFeedsTheCompanionLedger) {
-  const web::WebViewId game = openFromPortal("https://localhost/game");
+  const web::WebViewId game =
+      openFromPortal("https://localhost/game?slot=https://127.0.0.1/egames/slot?gn=egyptian-mythology%26script=spins");
   ASSERT_TRUE(game.isValid());
   const auto& companion = session_->companion();
   ASSERT_TRUE(runUntil([&] { return access_->slotNavigationFrame().has_value(); }))

@@ -6,71 +6,24 @@
 #include <string>
 
 #include "e2e/session_engine_harness.hpp"
+#include "support/site_fixtures.hpp"
 
 namespace jix::test {
 namespace {
 
 namespace web = platform::web;
 
-// Counts the pending timeouts, live intervals and listeners of everything that runs after it.
-constexpr const char* kCounter = R"JS(
-window.live = {timeouts: new Set(), intervals: new Set(), listeners: 0};
-(() => {
-  const setT = window.setTimeout.bind(window), clearT = window.clearTimeout.bind(window);
-  window.setTimeout = (f, ms) => {
-    const id = setT(() => { window.live.timeouts.delete(id); f(); }, ms);
-    window.live.timeouts.add(id);
-    return id;
-  };
-  window.clearTimeout = (id) => { window.live.timeouts.delete(id); clearT(id); };
-  const setI = window.setInterval.bind(window), clearI = window.clearInterval.bind(window);
-  window.setInterval = (f, ms) => { const id = setI(f, ms); window.live.intervals.add(id); return id; };
-  window.clearInterval = (id) => { window.live.intervals.delete(id); clearI(id); };
-  const add = window.addEventListener.bind(window), remove = window.removeEventListener.bind(window);
-  window.addEventListener = (...a) => { window.live.listeners += 1; add(...a); };
-  window.removeEventListener = (...a) => { window.live.listeners -= 1; remove(...a); };
-})();
-)JS";
-
-// The ATG client idle on machine 77 with a lobby of three rooms over two list pages; the first
-// detail request for room 102 fails, later ones answer.
-constexpr const char* kSlotPageTail = R"JS(
-const rooms = {
-  101: {roomId: 101, todayBet: 1000, todayWin: 950, bet: 30000, win: 29100, periodLabel: '近30天', freeGap: 12},
-  102: {roomId: 102, todayBet: 500, todayWin: 800, bet: 20000, win: 21000, periodLabel: '近30天', freeGap: 3},
-  103: {roomId: 103, todayBet: 0, todayWin: 0, bet: 100, win: 40, periodLabel: '近30天'}};
-window.requests = [];
-let refused = false;
-window.atgClient = {version: 'v3.4.31_3', room: '77', balance: 100, stake: 1, multiplier: 1, auto: false,
-  spin: {id: '', status: 'idle', win: 0, freeAwarded: 0}, free: {active: false, remaining: 0},
-  lobby: {request(method, params) {
-    window.requests.push(method);
-    if (method === 'getSlotTables') {
-      const list = params.page === 1 ? [rooms[101], rooms[102]] : [rooms[103]];
-      return Promise.resolve({code: 0, data: {total: 3, pages: 2,
-        list: list.map((r) => ({roomId: r.roomId, todayBet: r.todayBet, todayWin: r.todayWin}))}});
-    }
-    if (params.roomId === 102 && !refused) { refused = true; return Promise.resolve({code: 500}); }
-    return Promise.resolve({code: 0, data: rooms[params.roomId]});
-  }}};
-</script></body></html>)JS";
-
-std::string slotPage() {
-  return std::string("<!doctype html><html><head><title>slot</title></head><body><script>") + kCounter + kSlotPageTail;
-}
-
-constexpr const char* kGamePage = R"(<!doctype html><html><head><title>game</title></head><body>
-<iframe id="slot" src="https://127.0.0.1/egames/slot?gn=egyptian-mythology"></iframe>
-</body></html>)";
-
-constexpr const char* kPortalPage = "<!doctype html><html><head><title>portal</title></head><body></body></html>";
-
+// The ATG client (atg/slot.html, its "rooms" sequence) idle on machine 77 with a lobby of three
+// rooms over two list pages; the first detail request for room 102 fails, later ones answer.
 class RoomReaderEngineTest : public SessionEngineTest {
  protected:
   void SetUp() override {
     platform::SiteConfig sites = loopbackSites();
     sites.defaultPortalUrl = "https://localhost/portal";
-    startSession({{"/portal", kPortalPage}, {"/game", kGamePage}, {"/egames/slot", slotPage()}}, sites, "");
+    startSession(withSiteLibrary({{"/portal", sitePage("portal.html")},
+                                  {"/game", sitePage("atg/game.html")},
+                                  {"/egames/slot", sitePage("atg/slot.html")}}),
+                 sites, "");
   }
 
   // The session's room command, as the session posts it into the scanning frame.
@@ -86,7 +39,8 @@ class RoomReaderEngineTest : public SessionEngineTest {
 // timer and listener the reader held.
 TEST_F(RoomReaderEngineTest, LobbyScanFillsTheRoomScoutAndAnswersCommands) {
   const web::WebViewId game =
-      openFromPortal("https://localhost/portal", "https://localhost/portal", "https://localhost/game");
+      openFromPortal("https://localhost/portal", "https://localhost/portal",
+                     "https://localhost/game?slot=https://127.0.0.1/egames/slot?gn=egyptian-mythology%26script=rooms");
   ASSERT_TRUE(game.isValid());
   const auto& rooms = session_->rooms();
   ASSERT_TRUE(runUntil([&] { return rooms.state() == "partial"; }, std::chrono::seconds(20)))

@@ -8,38 +8,25 @@
 
 #include "e2e/session_engine_harness.hpp"
 #include "support/room_switches.hpp"
+#include "support/site_fixtures.hpp"
 
 namespace jix::test {
 namespace {
 
 namespace web = platform::web;
 
-// The ATG client of "golden-seth", idle on machine 77, offering machines 77 and 42. Its switch
-// control moves it to the machine it is given after 300 ms. The slot profile registry of the
-// shipped readers knows no game yet, so the page stands in for the one entry this game needs.
-constexpr const char* kSlotPage = R"(<!doctype html><html><head><title>slot</title></head><body><script>
-const client = {version: 'v1.1.5_8', room: '77', balance: 100, stake: 1, multiplier: 1, auto: false,
-  spin: {id: '', status: 'idle', win: 0, freeAwarded: 0}, free: {active: false, remaining: 0},
-  machines: [{number: '77', state: 'open'}, {number: '42', state: 'open'}],
-  switchMachine(target) { window.operated = (window.operated || 0) + 1; setTimeout(() => { client.room = target; }, 300); }};
-window.atgClient = client;
-const profiles = {fromUrl: (href) => ({id: 'golden-seth', version: 'v1.1.5_8', provider: 'ATG',
-  origin: new URL(href).origin})};
-Object.defineProperty(window, 'JixSlotProfiles', {get: () => profiles, set: () => {}});
-</script></body></html>)";
-
-constexpr const char* kGamePage = R"(<!doctype html><html><head><title>game</title></head><body>
-<iframe id="slot" src="https://127.0.0.1/egames/slot?gn=golden-seth"></iframe>
-</body></html>)";
-
-constexpr const char* kPortalPage = "<!doctype html><html><head><title>portal</title></head><body></body></html>";
-
+// The ATG client of "golden-seth" (atg/slot.html, its "switch" sequence), idle on machine 77,
+// offering machines 77 and 42; its switch control moves it to the machine it is given after
+// 300 ms.
 class RoomSwitchEngineTest : public SessionEngineTest {
  protected:
   void SetUp() override {
     platform::SiteConfig sites = loopbackSites();
     sites.defaultPortalUrl = "https://localhost/portal";
-    startSession({{"/portal", kPortalPage}, {"/game", kGamePage}, {"/egames/slot", kSlotPage}}, sites, "");
+    startSession(withSiteLibrary({{"/portal", sitePage("portal.html")},
+                                  {"/game", sitePage("atg/game.html")},
+                                  {"/egames/slot", sitePage("atg/slot.html")}}),
+                 sites, "");
     // The radar stands behind the approval; its own rules are tested with its store.
     access_->setRadarPermits([](const radar::JixRoomSwitchApproval&) { return true; });
   }
@@ -47,7 +34,8 @@ class RoomSwitchEngineTest : public SessionEngineTest {
 
 TEST_F(RoomSwitchEngineTest, TheGamePageOperatesItsSwitchControlOnceAndTheSwitchCompletes) {
   const web::WebViewId game =
-      openFromPortal("https://localhost/portal", "https://localhost/portal", "https://localhost/game");
+      openFromPortal("https://localhost/portal", "https://localhost/portal",
+                     "https://localhost/game?slot=https://127.0.0.1/egames/slot?gn=golden-seth%26script=switch");
   ASSERT_TRUE(game.isValid());
   const auto& companion = session_->companion();
   ASSERT_TRUE(runUntil([&] {

@@ -12,49 +12,14 @@
 #include <vector>
 
 #include "e2e/session_engine_harness.hpp"
+#include "support/site_fixtures.hpp"
 
 namespace jix::test {
 namespace {
 
 namespace web = platform::web;
 
-constexpr const char* kPortalPage = "<!doctype html><html><head><title>portal</title></head><body></body></html>";
 constexpr const char* kGame = "GodsofWarThorVSSeth";
-
-// The client in the thor mode with a settled board on screen and its purchase panel closed. The
-// picture of the eye symbol is a canvas the page drew; the test opens, chooses on and closes
-// the panel through the page's functions.
-constexpr const char* kGamePageTail = R"JS(
-// Counts the pictures the symbol reader draws to send, whether or not the browser takes them.
-window.artPosts = 0;
-const toDataURL = HTMLCanvasElement.prototype.toDataURL;
-HTMLCanvasElement.prototype.toDataURL = function (...args) {
-  window.artPosts += 1;
-  return toDataURL.apply(this, args);
-};
-const eye = document.createElement('canvas');
-eye.width = 48;
-eye.height = 48;
-const pen = eye.getContext('2d');
-pen.fillStyle = '#c33';
-pen.fillRect(0, 0, 48, 48);
-const client = {version: '4.1.4', playMode: 'thor', balance: 100, totalBet: 1, autoPlay: false,
-  reels: Array.from({length: 30}, (_, i) => 1 + (i % 5)),
-  round: {serial: 'R-1', state: 'idle', win: 0, isFreeGame: false, freeSpinsLeft: 0},
-  hud: {balance: 100, totalBet: 1, win: 0}, buyFeaturePanel: {visible: false, options: []},
-  symbolArt: {thor: {eye}}};
-window.rsgSlotClient = client;
-const option = (type, price, selected) => ({type, price, selected});
-window.showPanel = () => {
-  client.buyFeaturePanel = {visible: true, options: [option('free', 50.1, false), option('super', 120, false)]};
-  return true;
-};
-window.chooseSuper = () => {
-  client.buyFeaturePanel = {visible: true, options: [option('free', 50.1, false), option('super', 120, true)]};
-  return true;
-};
-window.hidePanel = () => { client.buyFeaturePanel = {visible: false, options: []}; return true; };
-</script></body></html>)JS";
 
 // The sites of the test: the portal on "localhost", the RSG game-web family just "127.0.0.1".
 platform::SiteConfig gameWebSites() {
@@ -65,12 +30,17 @@ platform::SiteConfig gameWebSites() {
   return sites;
 }
 
+// The client (rsg/game.html, its "quote" sequence) in the thor mode with a settled board on screen
+// and its purchase panel closed. The picture of the eye symbol is a canvas the page drew; the test
+// opens, chooses on and closes the panel through the page's functions.
 class RsgQuoteAndArtEngineTest : public SessionEngineTest {
  protected:
   void SetUp() override {
-    const std::string page =
-        std::string("<!doctype html><html><head><title>rsg</title></head><body><script>") + kReaderTimerCounter;
-    startSession({{"/portal", kPortalPage}, {"/Web/SlotGame5", page + kGamePageTail}}, gameWebSites(), "");
+    startSession(withSiteLibrary({{"/portal", sitePage("portal.html")},
+                                  {"/Web/SlotGame5", sitePage("rsg/game.html")},
+                                  {"/WebUI3/game.js", sitePage("rsg/game.js")},
+                                  {"/WebUI3/game.css", sitePage("rsg/game.css")}}),
+                 gameWebSites(), "");
     // The provider's public script is checked by a stand-in that answers when the test says so.
     access_->setRsgBundleVerifier([this](const std::string&, const std::string&, std::function<void(bool)> done) {
       verified_ = std::move(done);
@@ -81,9 +51,9 @@ class RsgQuoteAndArtEngineTest : public SessionEngineTest {
   // `afterArt`, only once the symbol reader has sent a picture, which the browser drops while it
   // checks the source.
   web::FrameTarget openVerifiedGame(bool afterArt = false) {
-    const web::WebViewId game =
-        SessionEngineTest::openFromPortal("https://localhost/portal", "https://localhost/portal",
-                                          std::string("https://127.0.0.1/Web/SlotGame5?dir=") + kGame);
+    const web::WebViewId game = SessionEngineTest::openFromPortal(
+        "https://localhost/portal", "https://localhost/portal",
+        std::string("https://127.0.0.1/Web/SlotGame5?dir=") + kGame + "&script=quote");
     EXPECT_TRUE(game.isValid());
     const auto main = web::FrameTarget::mainFrame(game);
     EXPECT_TRUE(runUntil([&] { return static_cast<bool>(verified_); })) << "no verification was asked";

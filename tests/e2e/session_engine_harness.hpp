@@ -44,21 +44,6 @@ inline platform::SiteConfig loopbackSites() {
   return sites;
 }
 
-// Counts the live intervals, timeouts and listeners of everything that runs after it. The page's
-// own dealing runs on the timers kept before the count starts, so only the readers are counted.
-inline constexpr const char* kReaderTimerCounter = R"JS(
-const pageTimeout = window.setTimeout.bind(window);
-window.live = {intervals: new Set(), listeners: 0};
-(() => {
-  const setI = window.setInterval.bind(window), clearI = window.clearInterval.bind(window);
-  window.setInterval = (f, ms) => { const id = setI(f, ms); window.live.intervals.add(id); return id; };
-  window.clearInterval = (id) => { window.live.intervals.delete(id); clearI(id); };
-  const add = window.addEventListener.bind(window), remove = window.removeEventListener.bind(window);
-  window.addEventListener = (...a) => { window.live.listeners += 1; add(...a); };
-  window.removeEventListener = (...a) => { window.live.listeners -= 1; remove(...a); };
-})();
-)JS";
-
 // The real session over the real engine, its pages served on loopback HTTPS for the hosts
 // "localhost" and "127.0.0.1", with a member workspace ready.
 class SessionEngineTest : public testing::Test {

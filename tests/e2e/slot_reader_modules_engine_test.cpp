@@ -13,66 +13,13 @@
 
 #include "e2e/session_engine_harness.hpp"
 #include "platform/clock.hpp"
+#include "support/site_fixtures.hpp"
 #include "symbols/jix_symbol_rules.hpp"
 
 namespace jix::test {
 namespace {
 
 namespace web = platform::web;
-
-constexpr const char* kPortalPage = "<!doctype html><html><head><title>portal</title></head><body></body></html>";
-
-// A board of the ATG and RSG fixtures: 30 cells, all "1" but for `scatters` cells of `scatter`.
-std::string boardLiteral(int scatters, int scatter) {
-  std::string cells = "[";
-  for (int cell = 0; cell < 30; ++cell) {
-    if (cell > 0) cells += ',';
-    cells += std::to_string(cell < scatters ? scatter : 1 + cell % 5);
-  }
-  return cells + "]";
-}
-
-// The RSG game client at its game page, with its public script and style sheet. It waits for the
-// test's `window.go`, then spins twice on a stake of 2: a loss, then a win of 5 whose board shows
-// four scatters (symbol 10). The display follows the balance, and the round serial changes as the
-// spin cascades.
-std::string rsgGamePage() {
-  return std::string(
-             "<!doctype html><html><head><title>rsg</title><link rel=\"stylesheet\" href=\"/WebUI3/game.css\">"
-             "<script src=\"/WebUI3/game.js?v=1\"></script></head><body><script>") +
-         kReaderTimerCounter + "const plain = " + boardLiteral(0, 10) + ", scatters = " + boardLiteral(4, 10) + ";\n" +
-         R"JS(
-const client = {version: '4.0.3', balance: 500, totalBet: 2, autoPlay: false, reels: plain,
-  round: {serial: 'R-100', state: 'idle', win: 0, isFreeGame: false, freeSpinsLeft: 0},
-  hud: {balance: 500, totalBet: 2, win: 0}};
-window.rsgSlotClient = client;
-const spins = [{serial: 'R-101', win: 0, reels: plain}, {serial: 'R-102', win: 5, reels: scatters}];
-const steps = [];
-for (const spin of spins) {
-  steps.push(() => {
-    client.balance -= client.totalBet;
-    client.round = {serial: spin.serial, state: 'spinning', win: 0, isFreeGame: false, freeSpinsLeft: 0};
-    client.hud = {balance: client.balance, totalBet: 2, win: 0};
-  });
-  steps.push(() => { client.round = {...client.round, serial: spin.serial + 'b'}; });
-  steps.push(() => {
-    client.balance += spin.win;
-    client.reels = spin.reels;
-    client.round = {...client.round, state: 'idle', win: spin.win};
-    client.hud = {balance: client.balance, totalBet: 2, win: spin.win};
-  });
-}
-steps.push(() => { window.spun = true; });
-const next = () => {
-  if (window.go !== true) { pageTimeout(next, 200); return; }
-  const step = steps.shift();
-  if (!step) return;
-  step();
-  pageTimeout(next, 700);
-};
-pageTimeout(next, 200);
-</script></body></html>)JS";
-}
 
 // The RSG game on "127.0.0.1", whose origin is the provider's game-web family in this test; the
 // portal is on "localhost".
@@ -83,10 +30,10 @@ class RsgReaderModulesEngineTest : public SessionEngineTest {
     sites.defaultPortalUrl = "https://localhost/portal";
     sites.atgGameOrigin = "https://atg-game.example";
     sites.rsgGameWebOriginPattern = "^https://127\\.0\\.0\\.1$";
-    startSession({{"/portal", kPortalPage},
-                  {"/Web/SlotGame5", rsgGamePage()},
-                  {"/WebUI3/game.js", "window.gameScriptLoaded = true;"},
-                  {"/WebUI3/game.css", "body { margin: 0; }"}},
+    startSession(withSiteLibrary({{"/portal", sitePage("portal.html")},
+                                  {"/Web/SlotGame5", sitePage("rsg/game.html")},
+                                  {"/WebUI3/game.js", sitePage("rsg/game.js")},
+                                  {"/WebUI3/game.css", sitePage("rsg/game.css")}}),
                  sites, "");
     // The provider's public script is checked by a stand-in that answers when the test says so.
     access_->setRsgBundleVerifier(
@@ -100,8 +47,11 @@ class RsgReaderModulesEngineTest : public SessionEngineTest {
   std::function<void(bool)> verified_;
 };
 
-// Nothing reaches a store before the game's public script is verified. After it, two spins of the
-// imitation client become two ledger records that add up, the display's values reach the room
+// The RSG game client (rsg/game.html, its "spins" sequence) waits for the test's `window.go`, then
+// spins twice on a stake of 2: a loss, then a win of 5 whose board shows four scatters (symbol 10);
+// the display follows the balance, and the round serial changes as the spin cascades.
+// Nothing reaches a store before the game's public script is verified. After it, the two spins
+// become two ledger records that add up, the display's values reach the room
 // scout store, the page's public files reach the asset inventory, and the winning board raises
 // the symbol alert the rule asks for. The session's RSG stop script then ends every reader.
 TEST_F(RsgReaderModulesEngineTest, VerifiedRsgGameFeedsTheRoundLedgerDisplayAssetsAndSymbolAlerts) {
@@ -110,8 +60,9 @@ TEST_F(RsgReaderModulesEngineTest, VerifiedRsgGameFeedsTheRoundLedgerDisplayAsse
   rule.conditions = {{"scatter", 4}};
   ASSERT_TRUE(session_->slotSymbols().set(rule, "PowerOfThor", clock_.nowMs()));
 
-  const web::WebViewId game = SessionEngineTest::openFromPortal("https://localhost/portal", "https://localhost/portal",
-                                                                "https://127.0.0.1/Web/SlotGame5?dir=PowerOfThor");
+  const web::WebViewId game =
+      SessionEngineTest::openFromPortal("https://localhost/portal", "https://localhost/portal",
+                                        "https://127.0.0.1/Web/SlotGame5?dir=PowerOfThor&script=spins");
   ASSERT_TRUE(game.isValid());
   const auto main = web::FrameTarget::mainFrame(game);
   ASSERT_TRUE(runUntil([&] { return verifications_.size() == 1 && verified_; })) << "no verification was asked";
@@ -177,25 +128,18 @@ TEST_F(RsgReaderModulesEngineTest, VerifiedRsgGameFeedsTheRoundLedgerDisplayAsse
             web::ScriptResult::value("\"0,0,undefined\""));
 }
 
-// The fixed Power-of-Thor site, here on "localhost": its game page shows the display only after a
-// while, and it loads one public script.
-constexpr const char* kThorSitePageTail = R"JS(
-window.thorSiteClient = {hud: null};
-pageTimeout(() => { window.thorSiteClient.hud = {balance: 88}; window.shown = true; }, 1500);
-</script><script src="/game/thor.js"></script></body></html>)JS";
-
+// The fixed Power-of-Thor site (thor/site.html, its test sequence), here on "localhost": its game
+// page shows the display only after a while, and it loads one public script.
 class ThorSiteReaderModulesEngineTest : public SessionEngineTest {
  protected:
   void SetUp() override {
     platform::SiteConfig sites = loopbackSites();
     sites.defaultPortalUrl = "https://localhost/portal";
     sites.thorSiteOrigin = "https://localhost";
-    startSession(
-        {{"/portal", kPortalPage},
-         {"/Web/SlotGame1", std::string("<!doctype html><html><head><title>thor</title></head><body><script>") +
-                                kReaderTimerCounter + kThorSitePageTail},
-         {"/game/thor.js", "window.thorScript = true;"}},
-        sites, "");
+    startSession(withSiteLibrary({{"/portal", sitePage("portal.html")},
+                                  {"/Web/SlotGame1", sitePage("thor/site.html")},
+                                  {"/game/thor.js", sitePage("thor/thor.js")}}),
+                 sites, "");
   }
 };
 
@@ -204,7 +148,7 @@ class ThorSiteReaderModulesEngineTest : public SessionEngineTest {
 // reaches the asset inventory without a game label; stopping both readers ends their timers.
 TEST_F(ThorSiteReaderModulesEngineTest, ThorSitePageFeedsTheDisplayAndAssetStores) {
   const web::WebViewId game = SessionEngineTest::openFromPortal("https://localhost/portal", "https://localhost/portal",
-                                                                "https://localhost/Web/SlotGame1");
+                                                                "https://localhost/Web/SlotGame1?script=test");
   ASSERT_TRUE(game.isValid());
   const auto main = web::FrameTarget::mainFrame(game);
   const auto& rooms = session_->rooms();
@@ -227,38 +171,16 @@ TEST_F(ThorSiteReaderModulesEngineTest, ThorSitePageFeedsTheDisplayAndAssetStore
             web::ScriptResult::value("\"0,0,undefined\""));
 }
 
-// The ATG slot client in its frame on machine 77: once the test says so it spins once, and the
-// settled board shows four scatters (symbol 12).
-std::string atgSlotPage() {
-  return std::string("<!doctype html><html><head><title>slot</title></head><body><script>") + kReaderTimerCounter +
-         "const plain = " + boardLiteral(0, 12) + ", scatters = " + boardLiteral(4, 12) + ";\n" + R"JS(
-const client = {version: 'v3.4.31_3', room: '77', balance: 100, stake: 1, multiplier: 1, auto: false, reels: plain,
-  spin: {id: 'a'.repeat(24), status: 'idle', win: 0, freeAwarded: 0}, free: {active: false, remaining: 0}};
-window.atgClient = client;
-const steps = [
-  () => { client.balance -= 1; client.spin = {id: '', status: 'spining', win: 0, freeAwarded: 0}; },
-  () => { client.balance += 3; client.reels = scatters;
-          client.spin = {id: 'b'.repeat(24), status: 'idle', win: 3, freeAwarded: 0}; window.spun = true; }];
-const next = () => {
-  if (window.go !== true) { pageTimeout(next, 200); return; }
-  const step = steps.shift();
-  if (!step) return;
-  step();
-  pageTimeout(next, 900);
-};
-pageTimeout(next, 200);
-</script></body></html>)JS";
-}
-
+// The ATG slot client in its frame on machine 77 (atg/slot.html, its "symbols" sequence): once the
+// test says so it spins once, and the settled board shows four scatters (symbol 12).
 class AtgSymbolReaderEngineTest : public SessionEngineTest {
  protected:
   void SetUp() override {
     platform::SiteConfig sites = loopbackSites();
     sites.defaultPortalUrl = "https://localhost/portal";
-    startSession({{"/portal", kPortalPage},
-                  {"/game", R"(<!doctype html><html><head><title>game</title></head><body>
-<iframe src="https://127.0.0.1/egames/slot?gn=egyptian-mythology"></iframe></body></html>)"},
-                  {"/egames/slot", atgSlotPage()}},
+    startSession(withSiteLibrary({{"/portal", sitePage("portal.html")},
+                                  {"/game", sitePage("atg/game.html")},
+                                  {"/egames/slot", sitePage("atg/slot.html")}}),
                  sites, "");
   }
 };
@@ -271,8 +193,9 @@ TEST_F(AtgSymbolReaderEngineTest, SymbolReaderOwnedByTheSlotReaderRaisesTheAlert
   rule.enabled = true;
   rule.conditions = {{"scatter", 4}};
   ASSERT_TRUE(session_->slotSymbols().set(rule, "egyptian-mythology", clock_.nowMs()));
-  const web::WebViewId game = SessionEngineTest::openFromPortal("https://localhost/portal", "https://localhost/portal",
-                                                                "https://localhost/game");
+  const web::WebViewId game = SessionEngineTest::openFromPortal(
+      "https://localhost/portal", "https://localhost/portal",
+      "https://localhost/game?slot=https://127.0.0.1/egames/slot?gn=egyptian-mythology%26script=symbols");
   ASSERT_TRUE(game.isValid());
   ASSERT_TRUE(runUntil([&] { return access_->slotNavigationFrame().has_value(); }))
       << "the slot frame's reader was not heard";
