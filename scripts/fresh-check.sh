@@ -5,10 +5,12 @@
 # setup script installs everything the build, the application and the tests need.
 #
 # Usage, as root, from anywhere in the repository:
-#   scripts/fresh-check.sh [--cpus LIST] [--ci] [--keep]
+#   scripts/fresh-check.sh [--cpus LIST] [--ci] [--keep] [--lab DIR]
 #     --cpus LIST  pin the run to these processors (taskset -c LIST), e.g. 0,1
 #     --ci         run as CI does (CI=true: warnings are errors)
 #     --keep       keep the run's root afterwards and print where it is
+#     --lab DIR    run the lab's photographer (scripts/lab.sh --screenshots) instead of the tests
+#                  and copy its pictures to DIR
 #
 # The bootstrapped root is made once and cached in JIX_FRESH_CACHE (default /var/tmp/jix-fresh);
 # every run starts from a pristine copy of it. The working tree is copied in as git sees it
@@ -21,7 +23,7 @@ set -euo pipefail
 # mount made here and every process started in the root disappear with the namespace even if this
 # script is killed, and the trap below unmounts in order on every ordinary exit path.
 if [[ "${1:-}" == "--inside" ]]; then
-  root=$2 cpus=$3 ci=$4
+  root=$2 cpus=$3 ci=$4 lab=$5
   mounted=()
   leave() {
     # Processes the tests left running in the root (this shell is process 1 of the namespace).
@@ -58,9 +60,12 @@ if [[ "${1:-}" == "--inside" ]]; then
   # finds everything installed, runs with a loopback interface of its own. The tests listen on
   # fixed loopback ports (443 among them), which other work on a shared machine may hold.
   TIMEFORMAT='fresh-check: setup took %0R s'
-  time "${in_root[@]}" bash -lc 'cd /src && bash scripts/setup.sh'
+  extra=""
+  [[ "$lab" == "true" ]] && extra="iproute2"
+  time "${in_root[@]}" bash -lc "cd /src && bash scripts/setup.sh $extra"
 
   command=("${in_root[@]}" bash -lc 'cd /src && bash scripts/test.sh')
+  [[ "$lab" == "true" ]] && command=("${in_root[@]}" bash -lc 'cd /src && bash scripts/lab.sh --screenshots /lab-shots')
   [[ -n "$cpus" ]] && command=(taskset -c "$cpus" "${command[@]}")
   TIMEFORMAT='fresh-check: test command took %0R s (user %0U s, system %0S s)'
   set +e
@@ -70,13 +75,14 @@ if [[ "${1:-}" == "--inside" ]]; then
   exit "$status"
 fi
 
-cpus="" ci="false" keep="false"
+cpus="" ci="false" keep="false" lab=""
 while (($# > 0)); do
   case "$1" in
     --cpus) cpus=${2:?--cpus needs a list such as 0,1}; shift 2 ;;
     --ci) ci="true"; shift ;;
     --keep) keep="true"; shift ;;
-    *) echo "usage: $0 [--cpus LIST] [--ci] [--keep]" >&2; exit 2 ;;
+    --lab) lab=$(realpath -m "${2:?--lab needs a folder for the pictures}"); shift 2 ;;
+    *) echo "usage: $0 [--cpus LIST] [--ci] [--keep] [--lab DIR]" >&2; exit 2 ;;
   esac
 done
 
@@ -142,6 +148,10 @@ flock 8
 flock -u 9
 finish() {
   local status=$?
+  if [[ -n "$lab" && -d "$run/root/lab-shots" ]]; then
+    mkdir -p "$lab" && cp -a "$run/root/lab-shots/." "$lab/"
+    echo "fresh-check: the lab's pictures are in $lab"
+  fi
   if [[ -d "$run/root/var/cache/apt/archives" ]]; then
     cp -ln "$run/root/var/cache/apt/archives/"*.deb "$cache/archives/" 2>/dev/null || true
   fi
@@ -173,4 +183,4 @@ mkdir "$run/root/src"
 ) | tar -C "$run/root/src" -xf -
 
 unshare --mount --pid --fork --mount-proc --propagation private -- \
-  bash "$repository/scripts/fresh-check.sh" --inside "$run/root" "$cpus" "$ci"
+  bash "$repository/scripts/fresh-check.sh" --inside "$run/root" "$cpus" "$ci" "$([[ -n "$lab" ]] && echo true || echo false)"

@@ -222,15 +222,45 @@ class Lab {
           std::pair{RootViewModel::kHistory, "history"}}) {
       root_->model().select(page);
       shoot(std::string(label) + "-" + name);
+      // The cloud radar reads its rooms when the player asks it to, as a player would first.
+      if (page == RootViewModel::kRadar && pressFirstButtonUnder("cloud-connection-status")) {
+        turnFor(std::chrono::seconds(4));
+        shoot("radar-" + name + "-rooms");
+      }
     }
     root_->model().select(RootViewModel::kGame);
+  }
+
+  // Presses the first button inside the widget named `name`; false when there is none.
+  bool pressFirstButtonUnder(const char* name) {
+    Gtk::Widget* area = test::findWidget(*root_, name);
+    if (area == nullptr) return false;
+    std::vector<Gtk::Widget*> pending{area};
+    while (!pending.empty()) {
+      Gtk::Widget* widget = pending.back();
+      pending.pop_back();
+      if (auto* button = dynamic_cast<Gtk::Button*>(widget); button != nullptr && button->is_sensitive()) {
+        button->activate();
+        return true;
+      }
+      for (auto* child = widget->get_last_child(); child != nullptr; child = child->get_prev_sibling()) {
+        pending.push_back(child);
+      }
+    }
+    return false;
   }
 
   void shoot(const std::string& name) {
     turnFor(std::chrono::milliseconds(700));
     const auto path =
         options_.out / (name + "-" + std::to_string(options_.width) + "x" + std::to_string(options_.height) + ".png");
-    if (test::saveWindowPng(*window_, path.string())) {
+    // A frame the renderer dropped is taken again once.
+    bool saved = test::saveWindowPng(*window_, path.string());
+    if (!saved) {
+      turnFor(std::chrono::milliseconds(500));
+      saved = test::saveWindowPng(*window_, path.string());
+    }
+    if (saved) {
       pictures_ += 1;
     } else {
       std::fprintf(stderr, "lab-shots: could not save %s\n", path.c_str());
