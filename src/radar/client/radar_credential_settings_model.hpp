@@ -55,7 +55,7 @@ class RadarCredentialSettingsModel {
       "憑證格式：兩段由英文字母、數字、「_」或「-」組成的文字，中間以一個「.」相連，例如 abc.def，不含空白。";
   static constexpr std::string_view kSaved = "憑證已儲存。";
   static constexpr std::string_view kHeldForThisRun = "憑證已設定，只保留到關閉程式為止。";
-  static constexpr std::string_view kRefused = "憑證格式不正確，未儲存；請依下方格式確認後重新輸入。";
+  static constexpr std::string_view kRefused = "憑證格式不正確，未儲存；請依欄位下方的格式確認後重新輸入。";
   static constexpr std::string_view kForgotten = "已刪除憑證。";
   static constexpr std::string_view kSaveTitle = "儲存";
   static constexpr std::string_view kSavingTitle = "儲存中…";

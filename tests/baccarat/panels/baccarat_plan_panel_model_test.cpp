@@ -141,6 +141,7 @@ TEST(BaccaratPlanPanelModelTest, ALiveWalletFillsTheBalanceCardAndTheCapital) {
   EXPECT_EQ(model.draft().capital, "9.05");
   EXPECT_EQ(model.state().startBlock, Block::noConfig) << "a maximum loss of 500 above a capital of 9.05";
   EXPECT_TRUE(hasNotice(model.state(), kAmountRule));
+  model.edit([](JixBaccaratBudgetDraft& draft) { draft.capital = ""; });
 
   ASSERT_TRUE(fixture.heartbeat(8));
   state = model.state();
