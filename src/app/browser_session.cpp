@@ -360,6 +360,7 @@ void BrowserSession::prepareMemberWorkspace() {
     // and its answer, so one value per profile serves: the profile's key. It must not be empty,
     // or the radar never opens its event stream and falls back to polling for good.
     radarProfile_ = std::make_shared<radar::JixProfileSession>(*key, *key, radarCredentials_);
+    radarProfileConnection_ = radarProfile_->changed.connect([this] { cloudRadar_.credentialChanged(); });
   }
   cloudRadar_.connect(radarProfile_);
 }

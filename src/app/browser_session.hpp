@@ -377,6 +377,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // The profile the radar reads its credential from; replaced when the profile changes.
   std::shared_ptr<radar::JixProfileSession> radarProfile_;
   radar::CloudRadarStore cloudRadar_;
+  // Tells the radar when the profile's credential is entered, forgotten or read from the keyring.
+  platform::Connection radarProfileConnection_;
   strategy::JixStrategyStore strategies_;
   symbols::SlotSymbolStore slotSymbols_;
   radar::JixRoomSwitchStore roomSwitch_;

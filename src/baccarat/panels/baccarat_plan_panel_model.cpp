@@ -81,8 +81,27 @@ std::optional<BaccaratPlanStartBlock> BaccaratPlanPanelModel::startBlock(const B
   if (!live.settled) return Block::walletUnsettled;
   if (live.balanceCents < live.minimumCents) return Block::balanceBelowMinimum;
   const std::int64_t amount = inputs.config->capitalCents.value_or(live.balanceCents);
-  if (amount < live.minimumCents || amount > live.balanceCents) return Block::amountOutOfRange;
+  if (amount < live.minimumCents) return Block::capitalBelowMinimum;
+  if (amount > live.balanceCents) return Block::capitalAboveBalance;
   return std::nullopt;
+}
+
+std::string_view BaccaratPlanPanelModel::startReason(BaccaratPlanStartBlock block) {
+  using enum BaccaratPlanStartBlock;
+  switch (block) {
+    case noConfig: return "無法開始：請先修正下方的金額設定。";
+    case ladderSaveFailed: return "無法開始：手動紀錄尚未儲存。";
+    case pendingBet: return "無法開始：上一筆手動下注尚待核對。";
+    case platformUnsupported: return "無法開始：此平台的餘額讀取尚未驗證。";
+    case notConnected: return "無法開始：尚未連接遊戲。";
+    case noLiveWallet: return "無法開始：尚未讀到本桌餘額。";
+    case walletStale: return "無法開始：餘額待更新。";
+    case walletUnsettled: return "無法開始：個人注單狀態待核對。";
+    case balanceBelowMinimum: return "無法開始：餘額低於桌台最低注。";
+    case capitalBelowMinimum: return "無法開始：本次本金低於桌台最低注。";
+    case capitalAboveBalance: return "無法開始：本次本金高於目前可用餘額。";
+  }
+  return {};
 }
 
 double BaccaratPlanPanelModel::progress(std::int64_t netCents, std::int64_t targetCents) {
@@ -119,8 +138,13 @@ BaccaratPlanPanelState BaccaratPlanPanelModel::state() const {
 
   state.balance = wallet ? money(wallet->balanceCents) : "—";
   if (!wallet) {
-    state.syncLine = supported ? "在內建瀏覽器登入並進入支援的百家樂後，自動同步。"
-                               : "此平台的餘額讀取尚未驗證，不會套用其他平台數字。";
+    // Beside "已連接" the line may not ask the player to log in and open a table they are at.
+    if (!supported) {
+      state.syncLine = "此平台的餘額讀取尚未驗證，不會套用其他平台數字。";
+    } else {
+      state.syncLine =
+          connected ? BaccaratPlanPanelState::kWaitingForBalance : "在內建瀏覽器登入並進入支援的百家樂後，自動同步。";
+    }
   } else {
     state.limitsLine = "桌台最低 " + money(wallet->minimumCents) + " · 最高 " + money(wallet->maximumCents);
     if (wallet->fresh(now) && store_.connected()) {
@@ -141,6 +165,7 @@ BaccaratPlanPanelState BaccaratPlanPanelModel::state() const {
       .now = now,
   });
   state.canStart = !state.startBlock;
+  if (state.startBlock) state.startReason = std::string(startReason(*state.startBlock));
   state.startTitle = session ? "套用並重新開始" : (!journal.runs.empty() ? "從目前餘額重新開始" : "開始本次計畫");
   state.showsPause = session.has_value();
   state.showsUseBalance = wallet.has_value();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "baccarat/model/jix_baccarat_wallet_snapshot.hpp"
@@ -28,7 +29,8 @@ enum class BaccaratPlanStartBlock : std::uint8_t {
   walletStale,
   walletUnsettled,
   balanceBelowMinimum,
-  amountOutOfRange,
+  capitalBelowMinimum,
+  capitalAboveBalance,
 };
 
 // What the start checks read, gathered so that the rule is a pure function.
@@ -75,6 +77,10 @@ struct BaccaratPlanPanelState {
   static constexpr const char* kDetectedId = "baccarat-plan-detected-platform";
   static constexpr const char* kBalanceId = "baccarat-plan-balance";
   static constexpr const char* kStartId = "baccarat-plan-start";
+  static constexpr const char* kStartReasonId = "baccarat-plan-start-reason";
+  // The balance card's line while the game is connected but no balance of the open table has
+  // been read: the connection stands, only the balance is missing.
+  static constexpr const char* kWaitingForBalance = "已連接遊戲，等待讀取目前桌台的餘額。";
   static constexpr const char* kPauseTitle = "暫停";
   static constexpr const char* kCapitalId = "baccarat-plan-capital";
   static constexpr const char* kCapitalTitle = "本次本金（留空使用目前餘額）";
@@ -121,6 +127,8 @@ struct BaccaratPlanPanelState {
   std::string startTitle{};
   bool canStart = false;
   std::optional<BaccaratPlanStartBlock> startBlock{};
+  // Beside a disabled start button: why it is disabled, in one short sentence.
+  std::optional<std::string> startReason{};
   bool showsPause = false;
   bool showsUseBalance = false;
   // Form.
@@ -148,6 +156,7 @@ class BaccaratPlanPanelModel {
   [[nodiscard]] static std::optional<JixBaccaratBudgetConfig> config(const JixBaccaratBudgetDraft& draft,
                                                                      JixBaccaratPlatform platform);
   [[nodiscard]] static std::optional<BaccaratPlanStartBlock> startBlock(const BaccaratPlanStartInputs& inputs);
+  [[nodiscard]] static std::string_view startReason(BaccaratPlanStartBlock block);
   // Net over target, capped to 0…1.
   [[nodiscard]] static double progress(std::int64_t netCents, std::int64_t targetCents);
 

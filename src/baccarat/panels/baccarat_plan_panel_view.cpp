@@ -66,6 +66,12 @@ BaccaratPlanPanel::BaccaratPlanPanel(BaccaratPlanPanelModel& model)
   balance_.render({.tint = JixColourKey::accent});
   content_.append(balance_);
   content_.append(actions_);
+  startReason_.set_name(Panel::kStartReasonId);
+  startReason_.add_css_class("caption");
+  startReason_.add_css_class(tint(JixColourKey::gold));
+  startReason_.set_wrap(true);
+  startReason_.set_xalign(0);
+  content_.append(startReason_);
 
   buildField(capital_, Panel::kCapitalTitle, Panel::kCapitalId, &JixBaccaratBudgetDraft::capital);
   content_.append(capital_.box);
@@ -269,6 +275,8 @@ void BaccaratPlanPanel::renderActions(const BaccaratPlanPanelState& state) {
     pause->signal_clicked().connect([this] { model_.pause(); });
     actions_.append(*pause);
   }
+  startReason_.set_text(gtk::toUstring(state.startReason.value_or("")));
+  startReason_.set_visible(state.startReason.has_value());
 }
 
 void BaccaratPlanPanel::renderForm(const BaccaratPlanPanelState& state) {

@@ -51,6 +51,7 @@ class BaccaratPlanPanel : public JixPanelWidget {
   Gtk::DropDown platform_;
   JixPanelWidget balance_{Gtk::Orientation::VERTICAL, 5};
   Gtk::Box actions_{Gtk::Orientation::HORIZONTAL, 10};
+  Gtk::Label startReason_;
   Field capital_;
   JixActionButton useBalance_{JixActionButtonStyle{.prominent = false, .compact = true}};
   Gtk::Box limits_{Gtk::Orientation::HORIZONTAL, 12};

@@ -191,7 +191,9 @@ std::string CloudRadarStore::statusText() const {
     case CloudRadarDisplayState::connecting: return "正在連接雲端雷達";
     case CloudRadarDisplayState::updating:
       return isStale() && !state_.loading ? "部分房間已更新，可先選擇" : "正在更新，可先查看";
-    case CloudRadarDisplayState::unavailable: return state_.page ? "暫時無法更新" : "暫時無法連線";
+    case CloudRadarDisplayState::unavailable:
+      if (credentialNeeded()) return std::string(kCredentialNeededStatus);
+      return state_.page ? "暫時無法更新" : "暫時無法連線";
     case CloudRadarDisplayState::expired: return "資料已過期，等待更新";
     case CloudRadarDisplayState::waiting:
       if (!state_.page->initialScan) return "等待採集資料";
@@ -202,6 +204,10 @@ std::string CloudRadarStore::statusText() const {
       return state_.streamConnected ? "已連線・自動更新" : "已讀取雲端資料";
   }
   return {};
+}
+
+bool CloudRadarStore::credentialNeeded() const {
+  return state_.notice == kCredentialMissingNotice || state_.notice == kCredentialMalformedNotice;
 }
 
 bool CloudRadarStore::canSelectRooms() const {
@@ -805,6 +811,10 @@ void CloudRadarStore::reload(std::function<void()> done) {
   state_.notice.clear();
   send(std::move(url), *authorization, kMaxPageBytes,
        [this, taken, done = std::move(done)](Answer answer) mutable { answerPage(taken, std::move(answer), done); });
+}
+
+void CloudRadarStore::credentialChanged() {
+  if (credentialNeeded() && inUse() && connected()) reload();
 }
 
 bool CloudRadarStore::statusAccepted(int status) {

@@ -55,6 +55,9 @@ class CloudRadarStore {
   static constexpr std::string_view kCredentialRefusedNotice = "雲端雷達憑證遭拒絕，請稍後再試。";
   static constexpr std::string_view kCredentialMissingNotice = "請先在設定中輸入雲端雷達憑證。";
   static constexpr std::string_view kCredentialMalformedNotice = "雲端雷達憑證格式不正確，請在設定中重新輸入。";
+  // The status while one of the two notices above stands, and the line below it.
+  static constexpr std::string_view kCredentialNeededStatus = "需要雲端雷達憑證";
+  static constexpr std::string_view kCredentialNeededFollowUp = "輸入憑證後會自動讀取。";
   static constexpr std::string_view kServiceMisconfiguredNotice = "雲端雷達服務位址設定無效。";
   static constexpr std::string_view kInvalidFiltersNotice = "請確認篩選數值。";
   static constexpr std::string_view kStatusFailedNotice = "雲端暫時無法更新。";
@@ -123,6 +126,9 @@ class CloudRadarStore {
   [[nodiscard]] std::optional<CloudRadarRecency> recency(std::int64_t checkedAt) const;
   [[nodiscard]] CloudRadarDisplayState displayState() const;
   [[nodiscard]] std::string statusText() const;
+  // True while the standing notice asks the user to enter a credential: nothing recovers by
+  // itself then, and the page says so instead of promising an automatic update.
+  [[nodiscard]] bool credentialNeeded() const;
   [[nodiscard]] bool canSelectRooms() const;
   [[nodiscard]] bool roomReadComplete() const;
   [[nodiscard]] bool validFilters() const;
@@ -155,6 +161,9 @@ class CloudRadarStore {
   // The user's read action. `done` runs when its request, if any, has finished.
   void readAllRooms(std::function<void()> done = {});
   void reload(std::function<void()> done = {});
+  // The profile's credential was entered, replaced or forgotten: a read held back for want of one
+  // starts at once instead of at the next poll.
+  void credentialChanged();
   void filtersChanged(bool gameChanged);
   void turnPage(std::int64_t delta);
   // One manifest poll step; `done` runs when it has finished.

@@ -4,38 +4,82 @@
 
 namespace jix::radar {
 
-std::optional<std::string> MemoryRadarCredentialVault::load(std::string_view profileKey) {
-  const auto found = credentials_.find(profileKey);
-  if (found == credentials_.end()) return std::nullopt;
-  return found->second;
+void MemoryRadarCredentialVault::load(std::string_view profileKey, Loaded answer) {
+  answer(find(profileKey), RadarCredentialKeeping::thisRun);
 }
 
-bool MemoryRadarCredentialVault::save(std::string_view profileKey, std::string_view credential) {
-  credentials_.insert_or_assign(std::string(profileKey), std::string(credential));
-  return true;
+void MemoryRadarCredentialVault::save(std::string_view profileKey, std::string_view credential, Saved answer) {
+  put(profileKey, credential);
+  answer(RadarCredentialKeeping::thisRun);
 }
 
 void MemoryRadarCredentialVault::erase(std::string_view profileKey) {
   if (const auto found = credentials_.find(profileKey); found != credentials_.end()) credentials_.erase(found);
 }
 
+std::optional<std::string> MemoryRadarCredentialVault::find(std::string_view profileKey) const {
+  const auto found = credentials_.find(profileKey);
+  if (found == credentials_.end()) return std::nullopt;
+  return found->second;
+}
+
+void MemoryRadarCredentialVault::put(std::string_view profileKey, std::string_view credential) {
+  credentials_.insert_or_assign(std::string(profileKey), std::string(credential));
+}
+
 JixProfileSession::JixProfileSession(std::string profileKey, std::string gameAccount, RadarCredentialVault& vault)
     : profileKey_(std::move(profileKey)), gameAccount_(std::move(gameAccount)), vault_(vault) {
-  auto stored = vault_.load(profileKey_);
+  vault_.load(profileKey_, [this, alive = std::weak_ptr<int>(alive_), generation = generation_](
+                               std::optional<std::string> stored, RadarCredentialKeeping where) {
+    // A credential the user entered or forgot while the keyring was asked is newer than its answer.
+    if (alive.expired() || generation != generation_) return;
+    loaded(std::move(stored), where);
+  });
+}
+
+void JixProfileSession::loaded(std::optional<std::string> stored, RadarCredentialKeeping where) {
   // Something that is not a credential (an old or damaged entry) is not offered to requests.
-  if (stored && isRadarCredential(*stored)) radarCredential_ = std::move(stored);
+  if (stored && isRadarCredential(*stored)) {
+    radarCredential_ = std::move(stored);
+    keeping_ = where == RadarCredentialKeeping::keyring ? Keeping::keyring : Keeping::thisRun;
+  } else {
+    keeping_ = Keeping::none;
+  }
+  changed.emit();
 }
 
 JixProfileSession::CredentialChange JixProfileSession::setRadarCredential(std::string_view credential) {
-  if (!isRadarCredential(credential)) return CredentialChange::refused;
+  if (!isRadarCredential(credential) || savePending()) return CredentialChange::refused;
   radarCredential_ = std::string(credential);
-  if (vault_.persistent() && vault_.save(profileKey_, credential)) return CredentialChange::saved;
-  return CredentialChange::heldForThisRun;
+  keeping_ = Keeping::saving;
+  const std::uint64_t generation = ++generation_;
+  ++savesOut_;
+  vault_.save(profileKey_, credential,
+              [this, alive = std::weak_ptr<int>(alive_), generation](RadarCredentialKeeping where) {
+                if (!alive.expired()) saved(generation, where);
+              });
+  changed.emit();
+  return CredentialChange::accepted;
+}
+
+void JixProfileSession::saved(std::uint64_t generation, RadarCredentialKeeping where) {
+  --savesOut_;
+  if (generation == generation_) {
+    keeping_ = where == RadarCredentialKeeping::keyring ? Keeping::keyring : Keeping::thisRun;
+  } else if (!radarCredential_) {
+    // The user forgot the credential while the vault was still keeping it, and the erase may have
+    // come first: erase it again so that a forgotten credential stays gone.
+    vault_.erase(profileKey_);
+  }
+  changed.emit();
 }
 
 void JixProfileSession::forgetRadarCredential() {
   radarCredential_.reset();
+  keeping_ = Keeping::none;
+  ++generation_;
   vault_.erase(profileKey_);
+  changed.emit();
 }
 
 bool JixProfileSession::isRadarCredential(std::string_view text) {

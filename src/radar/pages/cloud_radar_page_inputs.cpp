@@ -24,6 +24,7 @@ CloudRadarStoreReading CloudRadarStoreReading::of(const CloudRadarStore& store) 
   r.displayState = store.displayState();
   r.statusText = store.statusText();
   r.notice = store.notice();
+  r.credentialNeeded = store.credentialNeeded();
   r.selected = store.selected();
   r.confirmed = store.confirmed();
   r.offset = store.offset();

@@ -38,6 +38,7 @@ struct CloudRadarStoreReading {
   CloudRadarDisplayState displayState = CloudRadarDisplayState::idle;
   std::string statusText;
   std::string notice;
+  bool credentialNeeded = false;
   std::optional<std::string> selected;
   std::optional<std::string> confirmed;
   std::int64_t offset = 0;

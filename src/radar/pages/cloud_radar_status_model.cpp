@@ -30,8 +30,13 @@ CloudRadarStatusBannerState CloudRadarStatusBannerState::make(const CloudRadarSt
   s.buttonEnabled = !store.loading;
   if (!store.notice.empty()) {
     s.notice = store.notice;
-    s.noticeFollowUp =
-        store.page && store.page->total != 0 ? "可先查看上次資料，更新恢復後再確認換機。" : "恢復後會自動更新。";
+    if (store.credentialNeeded) {
+      // Nothing recovers by itself without a credential; the line says what brings the rooms.
+      s.noticeFollowUp = CloudRadarStore::kCredentialNeededFollowUp;
+    } else {
+      s.noticeFollowUp =
+          store.page && store.page->total != 0 ? "可先查看上次資料，更新恢復後再確認換機。" : "恢復後會自動更新。";
+    }
   } else {
     s.showsExpired = store.displayState == CloudRadarDisplayState::expired;
   }

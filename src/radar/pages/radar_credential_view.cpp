@@ -16,12 +16,16 @@ void wrapped(Gtk::Label& label) {
 }  // namespace
 
 RadarCredentialView::RadarCredentialView(std::shared_ptr<JixProfileSession> profile)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 10), model_(std::move(profile)) {
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 10), model_(profile) {
   wrapped(status_);
   wrapped(storage_);
+  storage_.set_hexpand(true);
+  storage_.set_name(std::string(RadarCredentialSettingsState::kStorageId));
   storage_.add_css_class("jix-secondary");
   append(status_);
-  append(storage_);
+  storageRow_.append(busy_);
+  storageRow_.append(storage_);
+  append(storageRow_);
 
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
   field_.set_name(std::string(RadarCredentialSettingsState::kFieldId));
@@ -31,15 +35,19 @@ RadarCredentialView::RadarCredentialView(std::shared_ptr<JixProfileSession> prof
   field_.signal_changed().connect([this] { render(); });
 
   row->append(field_);
-  save_.set_label("儲存");
   save_.set_name(std::string(RadarCredentialSettingsState::kSaveId));
   save_.signal_clicked().connect([this] {
-    model_.save(field_.get_text().raw());
-    field_.set_text("");
+    if (model_.save(field_.get_text().raw())) field_.set_text("");
     render();
   });
   row->append(save_);
   append(*row);
+
+  wrapped(format_);
+  format_.set_name(std::string(RadarCredentialSettingsState::kFormatId));
+  format_.add_css_class("caption");
+  format_.add_css_class("jix-secondary");
+  append(format_);
 
   forget_.set_label("刪除憑證");
   forget_.set_name(std::string(RadarCredentialSettingsState::kForgetId));
@@ -51,7 +59,10 @@ RadarCredentialView::RadarCredentialView(std::shared_ptr<JixProfileSession> prof
   });
   append(forget_);
   wrapped(feedback_);
+  feedback_.set_name(std::string(RadarCredentialSettingsState::kFeedbackId));
   append(feedback_);
+  // The keyring answers later, on the main loop; the section follows each answer.
+  if (profile) profileChanged_ = profile->changed.connect([this] { render(); });
   render();
 }
 
@@ -59,7 +70,12 @@ void RadarCredentialView::render() {
   const RadarCredentialSettingsState state = model_.state(field_.get_text().raw());
   status_.set_text(gtk::toUstring(state.status));
   storage_.set_text(gtk::toUstring(state.storage));
-  storage_.set_visible(!state.storage.empty());
+  storageRow_.set_visible(!state.storage.empty());
+  busy_.set_visible(state.pending);
+  busy_.set_spinning(state.pending);
+  format_.set_text(gtk::toUstring(state.format));
+  format_.set_visible(!state.format.empty());
+  save_.set_label(gtk::toUstring(state.saveTitle));
   save_.set_sensitive(state.canSave);
   forget_.set_sensitive(state.canForget);
   feedback_.set_text(gtk::toUstring(state.feedback));

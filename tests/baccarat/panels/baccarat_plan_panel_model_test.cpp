@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "baccarat/panels/baccarat_manual_bet_model.hpp"
@@ -85,7 +87,7 @@ TEST(BaccaratPlanPanelModelTest, StartIsCheckedInItsOrderAndTheFirstFailureIsThe
     Block expected;
   };
   const Step steps[] = {
-      {"capital below the minimum", [](auto& in) { in.config->capitalCents = 4'000; }, Block::amountOutOfRange},
+      {"capital below the minimum", [](auto& in) { in.config->capitalCents = 4'000; }, Block::capitalBelowMinimum},
       {"balance below the minimum", [](auto& in) { in.live->balanceCents = 4'000; }, Block::balanceBelowMinimum},
       {"unsettled", [](auto& in) { in.live->settled = false; }, Block::walletUnsettled},
       {"6,000 ms old", [](auto& in) { in.now += 1; }, Block::walletStale},
@@ -104,7 +106,7 @@ TEST(BaccaratPlanPanelModelTest, StartIsCheckedInItsOrderAndTheFirstFailureIsThe
 
   BaccaratPlanStartInputs capital = ready;
   capital.config->capitalCents = 100'001;
-  EXPECT_EQ(BaccaratPlanPanelModel::startBlock(capital), Block::amountOutOfRange) << "capital above the balance";
+  EXPECT_EQ(BaccaratPlanPanelModel::startBlock(capital), Block::capitalAboveBalance);
   BaccaratPlanStartInputs future = ready;
   future.now = 1'000'000 - 1;
   EXPECT_EQ(BaccaratPlanPanelModel::startBlock(future), Block::walletStale) << "stamped after now";
@@ -139,11 +141,51 @@ TEST(BaccaratPlanPanelModelTest, ALiveWalletFillsTheBalanceCardAndTheCapital) {
   EXPECT_EQ(model.draft().capital, "9.05");
   EXPECT_EQ(model.state().startBlock, Block::noConfig) << "a maximum loss of 500 above a capital of 9.05";
   EXPECT_TRUE(hasNotice(model.state(), kAmountRule));
+  model.edit([](JixBaccaratBudgetDraft& draft) { draft.capital = ""; });
 
   ASSERT_TRUE(fixture.heartbeat(8));
   state = model.state();
   EXPECT_EQ(state.balance, "—") << "a wallet of another table is neither shown nor used";
   EXPECT_FALSE(state.showsUseBalance);
+  // Connected at a table whose balance is not read yet: the card does not ask the player to log
+  // in and open a table beside "已連接", and the disabled start says why.
+  EXPECT_EQ(state.connection, "已連接");
+  EXPECT_EQ(state.syncLine, BaccaratPlanPanelState::kWaitingForBalance);
+  EXPECT_FALSE(state.canStart);
+  EXPECT_EQ(state.startReason, BaccaratPlanPanelModel::startReason(Block::noLiveWallet));
+}
+
+// Every reason the start button can be disabled for has its own sentence beside it, and an
+// enabled button has none.
+TEST(BaccaratPlanPanelModelTest, EveryDisabledStartSaysWhy) {
+  using enum BaccaratPlanStartBlock;
+  std::set<std::string_view> seen;
+  for (const Block block :
+       {noConfig, ladderSaveFailed, pendingBet, platformUnsupported, notConnected, noLiveWallet, walletStale,
+        walletUnsettled, balanceBelowMinimum, capitalBelowMinimum, capitalAboveBalance}) {
+    const std::string_view reason = BaccaratPlanPanelModel::startReason(block);
+    EXPECT_FALSE(reason.empty()) << static_cast<int>(block);
+    EXPECT_TRUE(seen.insert(reason).second) << reason;
+  }
+
+  test::BaccaratPlanFixture fixture;
+  BaccaratPlanPanelModel model(fixture.store(), fixture.clock());
+  EXPECT_EQ(model.state().startReason, BaccaratPlanPanelModel::startReason(notConnected));
+  ASSERT_TRUE(fixture.openTable());
+  model.observe();
+  model.edit([](JixBaccaratBudgetDraft& draft) {
+    draft.capital = "0.5";
+    draft.loss = "0.2";
+  });
+  EXPECT_EQ(model.state().startReason, BaccaratPlanPanelModel::startReason(capitalBelowMinimum))
+      << "a capital below the table minimum has no notice of its own";
+  model.edit([](JixBaccaratBudgetDraft& draft) {
+    draft.capital = "";
+    draft.loss = "500";
+  });
+  const BaccaratPlanPanelState ready = model.state();
+  ASSERT_TRUE(ready.canStart) << static_cast<int>(ready.startBlock.value_or(noConfig));
+  EXPECT_FALSE(ready.startReason);
 }
 
 TEST(BaccaratPlanPanelModelTest, TheLadderPreviewShowsEachStageAndMarksTheRunsLevel) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
@@ -104,6 +105,28 @@ TEST_F(BaccaratPlanViewsTest, TheCompactGuideCardShowsTheLockedHintOfARunningPla
   }
   EXPECT_EQ(find("baccarat-guide-start"), nullptr) << "the watch is on";
   EXPECT_EQ(find("baccarat-guide-strategy"), nullptr) << "a running plan fixes the strategy";
+}
+
+// At a table whose balance is not read yet, the header's "已連接" stands beside a line that says
+// the balance is awaited, and the disabled start button says why, at both window sizes.
+TEST_F(BaccaratPlanViewsTest, ADisabledStartSaysWhyBesideTheConnectedHeader) {
+  ASSERT_TRUE(fixture_.heartbeat(8));
+  for (const auto& [width, height] : {std::pair{1040, 720}, std::pair{1920, 1080}}) {
+    BaccaratPanelViewTest::show(BaccaratDockContentModel::kPlanPage, {}, width, height);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    ASSERT_FALSE(find("baccarat-plan-start")->get_sensitive()) << size;
+    EXPECT_TRUE(test::shownUnder(*window_, BaccaratPlanPanelState::kStartReasonId)) << size;
+    EXPECT_EQ(test::labelText(find(BaccaratPlanPanelState::kStartReasonId)),
+              BaccaratPlanPanelModel::startReason(BaccaratPlanStartBlock::noLiveWallet))
+        << size;
+    const auto texts = test::shownTexts(*find("baccarat-plan"));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "已連接"), texts.end()) << size;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), BaccaratPlanPanelState::kWaitingForBalance), texts.end()) << size;
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "在內建瀏覽器登入並進入支援的百家樂後，自動同步。"), texts.end())
+        << size;
+    shoot("plan-waiting-balance-" + size);
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -262,9 +262,31 @@ TEST_F(CloudRadarStoreTest, AMissingCredentialAsksForItInsteadOfWaitingForever) 
   store_->readAllRooms();
   EXPECT_EQ(store_->notice(), CloudRadarStore::kCredentialMissingNotice);
   EXPECT_EQ(store_->displayState(), CloudRadarDisplayState::unavailable);
+  // The status names what is missing; "no connection for now" would promise a recovery that
+  // never comes without the user.
+  EXPECT_TRUE(store_->credentialNeeded());
+  EXPECT_EQ(store_->statusText(), CloudRadarStore::kCredentialNeededStatus);
   EXPECT_FALSE(store_->loading());
   jix::test::pumpFor(scheduler_, std::chrono::milliseconds(50));
   EXPECT_EQ(requestCount(), 0U);
+}
+
+TEST_F(CloudRadarStoreTest, AnEnteredCredentialReadsTheRoomsAtOnce) {
+  profile_->forgetRadarCredential();
+  servePage(json200(pageBody(capturedPage())));
+  store_->connect(profile_);
+  store_->setRadarVisible(true);
+  scheduler_.advanceMs(0);
+  store_->readAllRooms();
+  ASSERT_TRUE(store_->credentialNeeded());
+  store_->credentialChanged();
+  EXPECT_EQ(requestCount(), 0U) << "still no credential, still nothing sent";
+
+  profile_->setRadarCredential("abc.def");
+  store_->credentialChanged();
+  ASSERT_TRUE(settle(1));
+  EXPECT_TRUE(store_->page()) << store_->notice();
+  EXPECT_FALSE(store_->credentialNeeded());
 }
 
 TEST_F(CloudRadarStoreTest, RefusesAServiceOriginThatIsNotABareHttpsOrigin) {

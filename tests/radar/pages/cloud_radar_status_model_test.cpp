@@ -48,6 +48,21 @@ TEST(CloudRadarStatusBanner, ExplainsANoticeBeforeAnExpiredPage) {
   EXPECT_EQ(CloudRadarStatusBannerState::make(store, true).noticeFollowUp, "恢復後會自動更新。");
 }
 
+// Without a credential nothing comes back by itself: the line under the notice says what brings
+// the rooms instead of promising an automatic recovery.
+TEST(CloudRadarStatusBanner, AMissingCredentialPromisesNoRecoveryOfItsOwn) {
+  CloudRadarStoreReading store;
+  store.hasRequestedRooms = true;
+  store.displayState = CloudRadarDisplayState::unavailable;
+  store.statusText = std::string(CloudRadarStore::kCredentialNeededStatus);
+  store.notice = std::string(CloudRadarStore::kCredentialMissingNotice);
+  store.credentialNeeded = true;
+  const auto banner = CloudRadarStatusBannerState::make(store, false);
+  EXPECT_EQ(banner.statusText, CloudRadarStore::kCredentialNeededStatus);
+  EXPECT_EQ(banner.notice, CloudRadarStore::kCredentialMissingNotice);
+  EXPECT_EQ(banner.noticeFollowUp, CloudRadarStore::kCredentialNeededFollowUp);
+}
+
 TEST(CloudRadarStatusBanner, ADelayedReadyRadarWarns) {
   auto store = test::readyInputs().store;
   EXPECT_TRUE(CloudRadarStatusBannerState::make(store, false).pulseActive);
