@@ -99,7 +99,7 @@ class Lab {
         session_(engine_, clock_, scheduler_, config_, resources_, *defaults_, profiles_, dataFolder(),
                  radarCredentials_) {
     if (!options.radarCredential.empty()) {
-      radarCredentials_.save(profiles_.profileKey().value_or(""), options.radarCredential);
+      radarCredentials_.save(profiles_.profileKey().value_or(""), options.radarCredential, [](auto) {});
     }
     window_ = std::make_unique<Gtk::Window>();
     window_->add_css_class("jix-window");
