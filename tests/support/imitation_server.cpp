@@ -407,7 +407,18 @@ int ImitationServer::Site::answer(GIOStream* tls, int status, std::string_view c
 
 int ImitationServer::Site::dispatch(GIOStream* tls, GInputStream* input, GSocket* socket,
                                     const ImitationRequest& request) {
-  if (g_ascii_strcasecmp(request.header("Upgrade").c_str(), "websocket") == 0) {
+  const ImitationRoute* found = nullptr;
+  for (const auto& route : settings.routes.routes) {
+    if (route.path != request.path) continue;
+    if (route.host == request.host) {
+      found = &route;
+      break;
+    }
+    if (route.host == ImitationRoute::kEveryHost && found == nullptr) found = &route;
+  }
+  // A socket asked of a page's address gets the page, which fails the upgrade as a real server
+  // would: a client that must see its socket refused points it at a page.
+  if (found == nullptr && g_ascii_strcasecmp(request.header("Upgrade").c_str(), "websocket") == 0) {
     return holdWebSocket(tls, input, socket, request);
   }
   const auto& hosts = settings.routes.radar;
@@ -422,15 +433,6 @@ int ImitationServer::Site::dispatch(GIOStream* tls, GInputStream* input, GSocket
       return answer(tls, reply.status, reply.contentType, reply.body, reply.headers);
     }
     return serveRadarStream(tls, request);
-  }
-  const ImitationRoute* found = nullptr;
-  for (const auto& route : settings.routes.routes) {
-    if (route.path != request.path) continue;
-    if (route.host == request.host) {
-      found = &route;
-      break;
-    }
-    if (route.host == ImitationRoute::kEveryHost && found == nullptr) found = &route;
   }
   std::optional<std::string> content;
   std::string type;

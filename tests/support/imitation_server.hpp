@@ -19,7 +19,7 @@
 
 // The imitation server of the engine tests and of the lab: HTTPS on one address, pages chosen by
 // the Host header and the path (the query is ignored), the shared page scripts under `/lib/` on
-// every host, a WebSocket accepted on any path and held open in silence, and the cloud radar's
+// every host, a WebSocket accepted on any path that serves no page and held open in silence, and the cloud radar's
 // service and event stream on the hosts named for them.
 //
 // Each connection is served on a thread of its own (one request, one response, then the
