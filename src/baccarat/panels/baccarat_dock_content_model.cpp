@@ -65,7 +65,7 @@ BaccaratRadarPageState BaccaratDockContentModel::radarPage() {
   const auto readings = BaccaratRadarPageModel::readings(store_, state_, filter, at);
   state_.prioritySelection.update(filter,
                                   BaccaratRadarPageModel::ids(BaccaratRadarPageModel::ranked(readings, filter)));
-  return BaccaratRadarPageModel::build(store_, state_, inputs_.layout, inputs_.video, at, readings);
+  return BaccaratRadarPageModel::build(store_, state_, inputs_.layout, at, readings);
 }
 
 BaccaratHistoryPageState BaccaratDockContentModel::historyPage() const {
@@ -81,7 +81,7 @@ std::optional<BaccaratCandidateSheetState> BaccaratDockContentModel::candidateSh
   const BaccaratRadarCandidate& candidate = *state_.candidate;
   BaccaratCandidateSheetState sheet;
   if (state_.candidateStageSwitch) {
-    sheet.title = inputs_.video ? "確認切換桌台？" : "測試切換桌台？";
+    sheet.title = store_.features().video ? "確認切換桌台？" : "測試切換桌台？";
     sheet.confirmTitle = "確認切桌";
   } else {
     sheet.title = "設為候選桌台？";
@@ -93,7 +93,7 @@ std::optional<BaccaratCandidateSheetState> BaccaratDockContentModel::candidateSh
         candidate.match->title() + "\n" + candidate.match->direction() + "\n" + candidate.match->reason() + "\n";
   }
   if (state_.candidateStageSwitch) {
-    sheet.message += inputs_.video ? "確認後切換桌台，不會下注。" : "無現金測試站：確認後切桌，不會下注。";
+    sheet.message += store_.features().video ? "確認後切換桌台，不會下注。" : "無現金測試站：確認後切桌，不會下注。";
   } else {
     sheet.message += "確認只儲存候選，請在遊戲內自行切桌。";
   }

@@ -48,8 +48,6 @@ class BaccaratDockContentModel {
     BaccaratPanelLayout layout{};
     std::function<void()> didStartStageSwitch{};
     std::function<void(int)> pageRequested{};
-    // The product build's wording; test builds say that the switch is a test.
-    bool video = false;
   };
 
   BaccaratDockContentModel(BaccaratStore& store, platform::Defaults& defaults, platform::Clock& clock, Inputs inputs);

@@ -114,8 +114,7 @@ TEST_F(BaccaratDockContentModelTest, InStageSwitchModeAConfirmedPickStartsTheSwi
   auto panel = makePanel({.didStartStageSwitch = [&] { ++started; }});
   const auto focus = fixture.store().guideFocusRequest();
 
-  const auto button =
-      BaccaratCandidateButtonState::forTable(fixture.store(), 11, false, false, fixture.clock().nowMs());
+  const auto button = BaccaratCandidateButtonState::forTable(fixture.store(), 11, false, fixture.clock().nowMs());
   EXPECT_EQ(button.title, "測試切桌");
   EXPECT_EQ(button.accessibilityHint, "確認後切換桌台。");
   panel->pick(11);
@@ -148,6 +147,51 @@ TEST_F(BaccaratDockContentModelTest, InStageSwitchModeAConfirmedPickStartsTheSwi
   panel->confirmCandidate();
   EXPECT_EQ(panel->state().feedback, "遊戲目前就在 13 桌。");
   EXPECT_EQ(navigations, 2);
+}
+
+// The switch's wording comes from the store's features, which the application takes from the
+// build: no panel can word a product build's switch as a test, whatever it was built with.
+TEST(BaccaratDockContentModelWordingTest, TheSwitchIsWordedForTheBuildTheStoreRunsIn) {
+  struct Case {
+    const char* name;
+    BaccaratStore::Features features;
+    test::BaccaratPanelFixture::Client client;
+    const char* button;
+    const char* title;
+    const char* closing;
+  };
+  for (const Case& c : {
+           Case{"test build, H5 test client",
+                {},
+                test::BaccaratPanelFixture::Client::h5,
+                "測試切桌",
+                "測試切換桌台？",
+                "無現金測試站：確認後切桌，不會下注。"},
+           Case{"product build, legacy client",
+                {.video = true, .legacy = true},
+                test::BaccaratPanelFixture::Client::legacy,
+                "切換此桌",
+                "確認切換桌台？",
+                "確認後切換桌台，不會下注。"},
+       }) {
+    SCOPED_TRACE(c.name);
+    test::BaccaratPanelFixture fixture(c.features, c.client);
+    ASSERT_TRUE(fixture.eightTables());
+    fixture.store().qaNavigate = [](const BaccaratRadarCandidate&) { return true; };
+    ASSERT_TRUE(fixture.store().qaStageSwitchMode());
+    BaccaratDockContentModel panel(fixture.store(), fixture.defaults(), fixture.clock(), {});
+
+    const BaccaratRadarPageState page = panel.radarPage();
+    ASSERT_TRUE(page.priority && page.priority->candidate);
+    EXPECT_EQ(page.priority->candidate->title, c.button);
+    ASSERT_FALSE(page.cards.empty());
+    EXPECT_EQ(page.cards.front().candidate.title, c.button);
+    panel.pick(11);
+    const auto sheet = panel.candidateSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title, c.title);
+    EXPECT_TRUE(sheet->message.ends_with(c.closing)) << sheet->message;
+  }
 }
 
 TEST_F(BaccaratDockContentModelTest, APickThatCanNoLongerBeMadeSaysSo) {
