@@ -11,6 +11,9 @@ BaccaratDockContentModel::BaccaratDockContentModel(BaccaratStore& store, platfor
     : store_(store), defaults_(defaults), clock_(clock), inputs_(std::move(inputs)), plan_(store, clock) {
   // A stored text that names no filter reads as `all` but is left as it is on disk.
   if (auto stored = defaults_.getString(kRoadFilterKey)) state_.roadFilterRaw = std::move(*stored);
+  defaultsConnection_ = defaults_.changed.connect([this](std::string_view key) {
+    if (key == kRoadFilterKey) followStoredFilter();
+  });
 }
 
 int BaccaratDockContentModel::resolvedPage(int page) {
@@ -102,10 +105,22 @@ std::optional<BaccaratCandidateSheetState> BaccaratDockContentModel::candidateSh
 
 void BaccaratDockContentModel::selectFilter(BaccaratRoadFilter filter) {
   const std::string raw(rawValue(filter));
-  if (state_.roadFilterRaw != raw) defaults_.setString(kRoadFilterKey, raw);
+  const bool differs = state_.roadFilterRaw != raw;
   change([&] {
     state_.roadFilterRaw = raw;
     state_.feedback.clear();
+    refreshPriority();
+  });
+  // Stored after this panel changed, so that the notice finds it already following; a failed
+  // write keeps the choice for this panel alone.
+  if (differs) defaults_.setString(kRoadFilterKey, raw);
+}
+
+void BaccaratDockContentModel::followStoredFilter() {
+  std::string raw = defaults_.getString(kRoadFilterKey).value_or(std::string(rawValue(BaccaratRoadFilter::all)));
+  if (raw == state_.roadFilterRaw) return;
+  change([&] {
+    state_.roadFilterRaw = std::move(raw);
     refreshPriority();
   });
 }

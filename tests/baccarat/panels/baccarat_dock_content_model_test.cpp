@@ -58,6 +58,47 @@ TEST_F(BaccaratDockContentModelTest, AFilterButtonStoresItsRawValueAndClearsTheF
   EXPECT_EQ(makePanel()->state().roadFilter(), BaccaratRoadFilter::singleJump) << "shared by every panel";
 }
 
+TEST_F(BaccaratDockContentModelTest, EveryOpenPanelFollowsTheStoredFilterAsItChanges) {
+  ASSERT_TRUE(fixture.eightTables());
+  auto dock = makePanel();
+  auto workbench = makePanel();
+  ASSERT_EQ(workbench->radarPage().priority->tableID, 11);
+  int redraws = 0;
+  const platform::Connection counting = workbench->changed.connect([&] { ++redraws; });
+
+  dock->selectFilter(BaccaratRoadFilter::bankerHeavy);
+  EXPECT_EQ(workbench->state().roadFilter(), BaccaratRoadFilter::bankerHeavy);
+  EXPECT_EQ(redraws, 1) << "the other panel redraws once";
+  const BaccaratRadarPageState followed = workbench->radarPage();
+  EXPECT_TRUE(followed.filters[static_cast<std::size_t>(BaccaratRoadFilter::bankerHeavy)].selected);
+  ASSERT_TRUE(followed.priority);
+  EXPECT_EQ(followed.priority->tableID, 15) << "the priority follows the new filter's ranking";
+
+  // Whatever writes the stored value is followed; a value that names no filter reads as all.
+  fixture.defaults().setString(BaccaratDockContentModel::kRoadFilterKey, "sideways");
+  EXPECT_EQ(dock->state().roadFilterRaw, "sideways");
+  EXPECT_EQ(workbench->state().roadFilter(), BaccaratRoadFilter::all);
+  fixture.defaults().setString(BaccaratDockContentModel::kRoadFilterKey, "dragon");
+  fixture.defaults().remove(BaccaratDockContentModel::kRoadFilterKey);
+  EXPECT_EQ(dock->state().roadFilter(), BaccaratRoadFilter::all);
+
+  // A write that fails keeps the choice in the panel that made it.
+  fixture.defaults().setFailsWrites(true);
+  redraws = 0;
+  dock->selectFilter(BaccaratRoadFilter::dragon);
+  EXPECT_EQ(dock->state().roadFilter(), BaccaratRoadFilter::dragon);
+  EXPECT_EQ(workbench->state().roadFilter(), BaccaratRoadFilter::all);
+  EXPECT_EQ(redraws, 0);
+
+  // Another key changes nothing; a panel gone is not called.
+  fixture.defaults().setFailsWrites(false);
+  fixture.defaults().setString("jix.other", "dragon");
+  EXPECT_EQ(redraws, 0);
+  dock.reset();
+  fixture.defaults().setString(BaccaratDockContentModel::kRoadFilterKey, "singleJump");
+  EXPECT_EQ(workbench->state().roadFilter(), BaccaratRoadFilter::singleJump);
+}
+
 TEST_F(BaccaratDockContentModelTest, ACandidateIsConfirmedOnlyWhileWhatWasPickedStillHolds) {
   ASSERT_TRUE(fixture.eightTables());
   auto panel = makePanel();
