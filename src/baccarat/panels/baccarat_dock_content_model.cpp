@@ -184,7 +184,17 @@ void BaccaratDockContentModel::confirmCandidate() {
   change([&] {
     state_.feedback = feedback;
     state_.candidate.reset();
-    if (started || confirmed) state_.followed = BaccaratFollowedPattern{candidate, started};
+    if (started || confirmed) {
+      // Only the recommended table is followed: a table taken from an ordinary card says nothing
+      // about the recommendation, which must not then ask to be found again.
+      refreshPriority();
+      const BaccaratPrioritySelection& recommended = state_.prioritySelection;
+      if (recommended.filter == candidate.filter && recommended.tableID == candidate.tableID) {
+        state_.followed = BaccaratFollowedPattern{candidate, started};
+      } else {
+        state_.followed.reset();
+      }
+    }
   });
   if (started) {
     // The live page returns to its guide card, then the host moves to the game.
