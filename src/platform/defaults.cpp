@@ -269,7 +269,7 @@ bool Defaults::set(std::string_view key, DefaultsValue value) {
   }
   Map next = values();
   next.insert_or_assign(std::string(key), std::move(value));
-  return commit(std::move(next));
+  return committed(key, std::move(next));
 }
 
 bool Defaults::setString(std::string_view key, std::string value) {
@@ -301,7 +301,15 @@ bool Defaults::remove(std::string_view key) {
   }
   Map next = values();
   next.erase(std::string(key));
-  return commit(std::move(next));
+  return committed(key, std::move(next));
+}
+
+bool Defaults::committed(std::string_view key, Map next) {
+  if (!commit(std::move(next))) {
+    return false;
+  }
+  changed.emit(key);
+  return true;
 }
 
 // --- MemoryDefaults ---

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "platform/observable.hpp"
 
 // Small typed settings that survive a restart, keyed by dotted names ("jix.baccarat.roadFilter").
 //
@@ -40,6 +41,11 @@ class Defaults {
   virtual ~Defaults() = default;
   Defaults(const Defaults&) = delete;
   Defaults& operator=(const Defaults&) = delete;
+
+  // Emitted with the key after each set or remove that changed what is stored under it, so that
+  // every view showing a setting follows it, whichever view changed it. A refused or failed write,
+  // or one that stores the value already there, emits nothing.
+  Signal<std::string_view> changed;
 
   [[nodiscard]] std::optional<std::string> getString(std::string_view key) const;
   // A double, or an int64 converted to double.
@@ -78,6 +84,8 @@ class Defaults {
 
  private:
   bool set(std::string_view key, DefaultsValue value);
+  // Commits `next`, a change of `key`, and tells the observers once it is stored.
+  bool committed(std::string_view key, Map next);
 
 #ifndef NDEBUG
   std::thread::id owner_ = std::this_thread::get_id();

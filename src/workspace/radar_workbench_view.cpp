@@ -1,7 +1,6 @@
 #include "workspace/radar_workbench_view.hpp"
 
 #include "app/browser_session.hpp"
-#include "baccarat/store/jix_t9_feature_gate.hpp"
 #include "gtk/widget_support.hpp"
 #include "slots/pages/room_scout_view.hpp"
 #include "slots/pages/rsg_thirty_day_summary_view.hpp"
@@ -30,8 +29,7 @@ RadarWorkbench::RadarWorkbench(BrowserSession& browser, platform::Scheduler& sch
       model_(browser.baccarat(), browser.defaults(), browser.clock(),
              {.layout = {.showsRadarHeading = false, .compactTables = false, .narrowDock = false},
               .didStartStageSwitch = [this] { openGame_(); },
-              .pageRequested = {},
-              .video = baccarat::JixT9FeatureGate::video()}),
+              .pageRequested = {}}),
       redraw_(scheduler, [this] { render(); }) {
   set_name(RadarWorkbenchState::kId);
   add_css_class("jix-page");

@@ -196,6 +196,25 @@ TYPED_TEST(DefaultsContract, AFailedWriteReportsFalseAndChangesNothing) {
   EXPECT_EQ(d.getInt64("jix.count"), 2);
 }
 
+TYPED_TEST(DefaultsContract, ObserversHearTheKeyOfEveryStoredChangeAndNothingElse) {
+  Defaults& d = this->defaults();
+  std::vector<std::string> heard;
+  const Connection listening = d.changed.connect([&](std::string_view key) {
+    // An observer reads the value already stored.
+    heard.push_back(std::string(key) + "=" + d.getString(key).value_or("(none)"));
+  });
+  ASSERT_TRUE(d.setString("jix.a", "1"));
+  ASSERT_TRUE(d.setString("jix.a", "1"));  // the same value: nothing changed
+  ASSERT_TRUE(d.setInt64("jix.b", 2));
+  EXPECT_FALSE(d.setString("jix.a", "\xC3\x28"));
+  ASSERT_TRUE(d.remove("jix.a"));
+  ASSERT_TRUE(d.remove("jix.a"));  // nothing was stored
+  this->failWrites(true);
+  EXPECT_FALSE(d.setString("jix.c", "3"));
+  EXPECT_FALSE(d.remove("jix.b"));
+  EXPECT_EQ(heard, (std::vector<std::string>{"jix.a=1", "jix.b=(none)", "jix.a=(none)"}));
+}
+
 // --- the file ---
 
 class FileDefaultsTest : public ::testing::Test {

@@ -11,6 +11,9 @@ BaccaratDockContentModel::BaccaratDockContentModel(BaccaratStore& store, platfor
     : store_(store), defaults_(defaults), clock_(clock), inputs_(std::move(inputs)), plan_(store, clock) {
   // A stored text that names no filter reads as `all` but is left as it is on disk.
   if (auto stored = defaults_.getString(kRoadFilterKey)) state_.roadFilterRaw = std::move(*stored);
+  defaultsConnection_ = defaults_.changed.connect([this](std::string_view key) {
+    if (key == kRoadFilterKey) followStoredFilter();
+  });
 }
 
 int BaccaratDockContentModel::resolvedPage(int page) {
@@ -65,7 +68,7 @@ BaccaratRadarPageState BaccaratDockContentModel::radarPage() {
   const auto readings = BaccaratRadarPageModel::readings(store_, state_, filter, at);
   state_.prioritySelection.update(filter,
                                   BaccaratRadarPageModel::ids(BaccaratRadarPageModel::ranked(readings, filter)));
-  return BaccaratRadarPageModel::build(store_, state_, inputs_.layout, inputs_.video, at, readings);
+  return BaccaratRadarPageModel::build(store_, state_, inputs_.layout, at, readings);
 }
 
 BaccaratHistoryPageState BaccaratDockContentModel::historyPage() const {
@@ -81,7 +84,7 @@ std::optional<BaccaratCandidateSheetState> BaccaratDockContentModel::candidateSh
   const BaccaratRadarCandidate& candidate = *state_.candidate;
   BaccaratCandidateSheetState sheet;
   if (state_.candidateStageSwitch) {
-    sheet.title = inputs_.video ? "確認切換桌台？" : "測試切換桌台？";
+    sheet.title = store_.features().video ? "確認切換桌台？" : "測試切換桌台？";
     sheet.confirmTitle = "確認切桌";
   } else {
     sheet.title = "設為候選桌台？";
@@ -93,7 +96,7 @@ std::optional<BaccaratCandidateSheetState> BaccaratDockContentModel::candidateSh
         candidate.match->title() + "\n" + candidate.match->direction() + "\n" + candidate.match->reason() + "\n";
   }
   if (state_.candidateStageSwitch) {
-    sheet.message += inputs_.video ? "確認後切換桌台，不會下注。" : "無現金測試站：確認後切桌，不會下注。";
+    sheet.message += store_.features().video ? "確認後切換桌台，不會下注。" : "無現金測試站：確認後切桌，不會下注。";
   } else {
     sheet.message += "確認只儲存候選，請在遊戲內自行切桌。";
   }
@@ -102,10 +105,22 @@ std::optional<BaccaratCandidateSheetState> BaccaratDockContentModel::candidateSh
 
 void BaccaratDockContentModel::selectFilter(BaccaratRoadFilter filter) {
   const std::string raw(rawValue(filter));
-  if (state_.roadFilterRaw != raw) defaults_.setString(kRoadFilterKey, raw);
+  const bool differs = state_.roadFilterRaw != raw;
   change([&] {
     state_.roadFilterRaw = raw;
     state_.feedback.clear();
+    refreshPriority();
+  });
+  // Stored after this panel changed, so that the notice finds it already following; a failed
+  // write keeps the choice for this panel alone.
+  if (differs) defaults_.setString(kRoadFilterKey, raw);
+}
+
+void BaccaratDockContentModel::followStoredFilter() {
+  std::string raw = defaults_.getString(kRoadFilterKey).value_or(std::string(rawValue(BaccaratRoadFilter::all)));
+  if (raw == state_.roadFilterRaw) return;
+  change([&] {
+    state_.roadFilterRaw = std::move(raw);
     refreshPriority();
   });
 }
@@ -169,7 +184,17 @@ void BaccaratDockContentModel::confirmCandidate() {
   change([&] {
     state_.feedback = feedback;
     state_.candidate.reset();
-    if (started || confirmed) state_.followed = BaccaratFollowedPattern{candidate, started};
+    if (started || confirmed) {
+      // Only the recommended table is followed: a table taken from an ordinary card says nothing
+      // about the recommendation, which must not then ask to be found again.
+      refreshPriority();
+      const BaccaratPrioritySelection& recommended = state_.prioritySelection;
+      if (recommended.filter == candidate.filter && recommended.tableID == candidate.tableID) {
+        state_.followed = BaccaratFollowedPattern{candidate, started};
+      } else {
+        state_.followed.reset();
+      }
+    }
   });
   if (started) {
     // The live page returns to its guide card, then the host moves to the game.

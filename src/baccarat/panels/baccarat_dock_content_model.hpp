@@ -48,10 +48,10 @@ class BaccaratDockContentModel {
     BaccaratPanelLayout layout{};
     std::function<void()> didStartStageSwitch{};
     std::function<void(int)> pageRequested{};
-    // The product build's wording; test builds say that the switch is a test.
-    bool video = false;
   };
 
+  // The panel follows the road filter stored in `defaults` as it changes, whichever panel changed
+  // it, so two open panels never disagree about it.
   BaccaratDockContentModel(BaccaratStore& store, platform::Defaults& defaults, platform::Clock& clock, Inputs inputs);
 
   // Emitted once after every command that changed the presentation state.
@@ -110,6 +110,8 @@ class BaccaratDockContentModel {
   void change(const std::function<void()>& mutate);
   [[nodiscard]] std::int64_t now() const { return clock_.nowMs(); }
   void refreshPriority();
+  // Takes the filter stored in the defaults, as another panel may have changed it.
+  void followStoredFilter();
 
   BaccaratStore& store_;
   platform::Defaults& defaults_;
@@ -119,6 +121,7 @@ class BaccaratDockContentModel {
   BaccaratPlanPanelModel plan_;
   int page_ = kLivePage;
   bool shown_ = false;
+  platform::Connection defaultsConnection_;
 };
 
 }  // namespace jix::baccarat

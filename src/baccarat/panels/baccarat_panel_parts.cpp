@@ -116,14 +116,14 @@ BaccaratCandidateButtonState BaccaratCandidateButtonState::make(const Inputs& in
 }
 
 BaccaratCandidateButtonState BaccaratCandidateButtonState::forTable(const BaccaratStore& store, std::int64_t tableID,
-                                                                    bool inPriority, bool video, std::int64_t now) {
+                                                                    bool inPriority, std::int64_t now) {
   const bool switchMode = store.qaStageSwitchMode();
   return make({
       .tableID = tableID,
       .availability = store.candidateAvailability(tableID, now),
       .confirmed = store.confirmedCandidateID() == tableID,
       .switchMode = switchMode,
-      .testMode = !video,
+      .testMode = !store.features().video,
       .blocked = switchMode && !store.qaStageSwitchAvailable(),
       .current = store.activeTableID() == tableID,
       .identifier = inPriority ? std::optional<std::string>(kPriorityId) : std::nullopt,

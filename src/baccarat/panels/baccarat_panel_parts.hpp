@@ -122,9 +122,10 @@ struct BaccaratCandidateButtonState {
     std::optional<std::string> identifier{};
   };
   [[nodiscard]] static BaccaratCandidateButtonState make(const Inputs& inputs);
-  // The inputs the panel gives a table's button, read from the store at `now`.
+  // The inputs the panel gives a table's button, read from the store at `now`; the test wording
+  // follows the store's features.
   [[nodiscard]] static BaccaratCandidateButtonState forTable(const BaccaratStore& store, std::int64_t tableID,
-                                                             bool inPriority, bool video, std::int64_t now);
+                                                             bool inPriority, std::int64_t now);
 };
 
 // The table-switch status, the confirmed candidate and the last feedback line, shown on the live

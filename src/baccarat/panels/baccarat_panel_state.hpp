@@ -10,8 +10,8 @@
 
 namespace jix::baccarat {
 
-// The table the user last confirmed from the radar, with the pattern it showed at that moment:
-// stored as the candidate, or the table a started switch moves the game to.
+// The recommended table the user last confirmed from the radar, with the pattern it showed at that
+// moment: stored as the candidate, or the table a started switch moves the game to.
 struct BaccaratFollowedPattern {
   BaccaratRadarCandidate candidate;
   bool switched = false;
@@ -35,8 +35,9 @@ struct BaccaratPanelState {
   std::optional<std::string> expandedHistoryID;
   BaccaratPrioritySelection prioritySelection;
   std::string roadFilterRaw = "all";
-  // Set by each successful confirmation, cleared with the candidate; the radar offers
-  // "重新找桌" while its recommendation differs from it.
+  // Set by each successful confirmation of the recommended table, cleared by the confirmation of
+  // any other table and with the candidate; the radar offers "重新找桌" while its recommendation
+  // differs from it.
   std::optional<BaccaratFollowedPattern> followed;
 
   // The stored filter text, or `all` when it names no filter.

@@ -106,7 +106,7 @@ std::string BaccaratRadarPageModel::emptyText(const BaccaratStore& store, Baccar
 }
 
 BaccaratRadarCardState BaccaratRadarPageModel::card(const BaccaratStore& store, const BaccaratRadarReading& reading,
-                                                    BaccaratRoadFilter filter, bool priority, bool compact, bool video,
+                                                    BaccaratRoadFilter filter, bool priority, bool compact,
                                                     std::int64_t now) {
   const T9BaccaratTable& table = reading.table;
   BaccaratRadarCardState card;
@@ -135,17 +135,17 @@ BaccaratRadarCardState BaccaratRadarPageModel::card(const BaccaratStore& store, 
   card.modelNote = BaccaratModelNoteState::make(store, table.id);
   if (const auto match = reading.match(filter)) card.signal.side = match->nextSide;
   card.roundCards = BaccaratRoundCardsState::make(table, card.fresh);
-  card.candidate = BaccaratCandidateButtonState::forTable(store, table.id, false, video, now);
+  card.candidate = BaccaratCandidateButtonState::forTable(store, table.id, false, now);
   return card;
 }
 
 BaccaratRadarPageState BaccaratRadarPageModel::build(const BaccaratStore& store, const BaccaratPanelState& state,
-                                                     const BaccaratPanelLayout& layout, bool video, std::int64_t now) {
-  return build(store, state, layout, video, now, readings(store, state, state.roadFilter(), now));
+                                                     const BaccaratPanelLayout& layout, std::int64_t now) {
+  return build(store, state, layout, now, readings(store, state, state.roadFilter(), now));
 }
 
 BaccaratRadarPageState BaccaratRadarPageModel::build(const BaccaratStore& store, const BaccaratPanelState& state,
-                                                     const BaccaratPanelLayout& layout, bool video, std::int64_t now,
+                                                     const BaccaratPanelLayout& layout, std::int64_t now,
                                                      const std::vector<BaccaratRadarReading>& all) {
   const BaccaratRoadFilter filter = state.roadFilter();
   const std::vector<BaccaratRadarReading> best = ranked(all, filter);
@@ -201,7 +201,7 @@ BaccaratRadarPageState BaccaratRadarPageModel::build(const BaccaratStore& store,
       panel.signal.side = match->nextSide;
       panel.roundCards = BaccaratRoundCardsState::make(selected->table, selected->fresh);
       if (!layout.compactTables) panel.stageLine = "目前" + selected->table.stage() + "・依歷史牌型排列，不代表勝率";
-      panel.candidate = BaccaratCandidateButtonState::forTable(store, selected->id(), true, video, now);
+      panel.candidate = BaccaratCandidateButtonState::forTable(store, selected->id(), true, now);
       if (recommendationChanged(store, state.followed, selected->id(), filter, match)) {
         panel.showsNext = true;
         panel.nextTitle = "重新找桌";
@@ -233,7 +233,7 @@ BaccaratRadarPageState BaccaratRadarPageModel::build(const BaccaratStore& store,
   page.cards.reserve(displayed.size());
   for (const BaccaratRadarReading* reading : displayed) {
     const bool isPriority = selected != nullptr && reading->id() == selected->id();
-    page.cards.push_back(card(store, *reading, filter, isPriority, layout.compactTables, video, now));
+    page.cards.push_back(card(store, *reading, filter, isPriority, layout.compactTables, now));
   }
   if (all.empty()) page.emptyText = emptyText(store, filter);
   if (all.size() >= 4) {

@@ -168,16 +168,16 @@ struct BaccaratRadarPageModel {
 
   // The page for `state`, whose priority selection the caller has already updated.
   [[nodiscard]] static BaccaratRadarPageState build(const BaccaratStore& store, const BaccaratPanelState& state,
-                                                    const BaccaratPanelLayout& layout, bool video, std::int64_t now);
+                                                    const BaccaratPanelLayout& layout, std::int64_t now);
   // The same from the readings `readings()` gave for this state, filter and time, so that a
   // caller that needed them first does not read every table twice.
   [[nodiscard]] static BaccaratRadarPageState build(const BaccaratStore& store, const BaccaratPanelState& state,
-                                                    const BaccaratPanelLayout& layout, bool video, std::int64_t now,
+                                                    const BaccaratPanelLayout& layout, std::int64_t now,
                                                     const std::vector<BaccaratRadarReading>& all);
 
   // One card of a reading under `filter`.
   [[nodiscard]] static BaccaratRadarCardState card(const BaccaratStore& store, const BaccaratRadarReading& reading,
-                                                   BaccaratRoadFilter filter, bool priority, bool compact, bool video,
+                                                   BaccaratRoadFilter filter, bool priority, bool compact,
                                                    std::int64_t now);
   // Whether the radar's recommendation — `tableID` showing `match` under `filter` — differs from
   // the pattern the followed table showed when it was last confirmed. A stored candidate counts

@@ -199,6 +199,9 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] std::optional<std::string> qaSourceFrame() const { return sourceFrame_; }
   [[nodiscard]] std::optional<std::int64_t> qaTableEventAt(std::int64_t tableID) const;
   [[nodiscard]] bool qaStageSwitchMode() const;
+  // The T9 features this store runs with (the build's, unless a test chose others). Every panel
+  // words the table switch from these, so none can show a product build the test wording.
+  [[nodiscard]] const Features& features() const { return features_; }
   [[nodiscard]] bool qaStageSwitchAvailable() const;
   [[nodiscard]] bool historyUsesStorage() const { return history_.inUse(); }
 

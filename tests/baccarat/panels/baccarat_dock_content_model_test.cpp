@@ -58,6 +58,47 @@ TEST_F(BaccaratDockContentModelTest, AFilterButtonStoresItsRawValueAndClearsTheF
   EXPECT_EQ(makePanel()->state().roadFilter(), BaccaratRoadFilter::singleJump) << "shared by every panel";
 }
 
+TEST_F(BaccaratDockContentModelTest, EveryOpenPanelFollowsTheStoredFilterAsItChanges) {
+  ASSERT_TRUE(fixture.eightTables());
+  auto dock = makePanel();
+  auto workbench = makePanel();
+  ASSERT_EQ(workbench->radarPage().priority->tableID, 11);
+  int redraws = 0;
+  const platform::Connection counting = workbench->changed.connect([&] { ++redraws; });
+
+  dock->selectFilter(BaccaratRoadFilter::bankerHeavy);
+  EXPECT_EQ(workbench->state().roadFilter(), BaccaratRoadFilter::bankerHeavy);
+  EXPECT_EQ(redraws, 1) << "the other panel redraws once";
+  const BaccaratRadarPageState followed = workbench->radarPage();
+  EXPECT_TRUE(followed.filters[static_cast<std::size_t>(BaccaratRoadFilter::bankerHeavy)].selected);
+  ASSERT_TRUE(followed.priority);
+  EXPECT_EQ(followed.priority->tableID, 15) << "the priority follows the new filter's ranking";
+
+  // Whatever writes the stored value is followed; a value that names no filter reads as all.
+  fixture.defaults().setString(BaccaratDockContentModel::kRoadFilterKey, "sideways");
+  EXPECT_EQ(dock->state().roadFilterRaw, "sideways");
+  EXPECT_EQ(workbench->state().roadFilter(), BaccaratRoadFilter::all);
+  fixture.defaults().setString(BaccaratDockContentModel::kRoadFilterKey, "dragon");
+  fixture.defaults().remove(BaccaratDockContentModel::kRoadFilterKey);
+  EXPECT_EQ(dock->state().roadFilter(), BaccaratRoadFilter::all);
+
+  // A write that fails keeps the choice in the panel that made it.
+  fixture.defaults().setFailsWrites(true);
+  redraws = 0;
+  dock->selectFilter(BaccaratRoadFilter::dragon);
+  EXPECT_EQ(dock->state().roadFilter(), BaccaratRoadFilter::dragon);
+  EXPECT_EQ(workbench->state().roadFilter(), BaccaratRoadFilter::all);
+  EXPECT_EQ(redraws, 0);
+
+  // Another key changes nothing; a panel gone is not called.
+  fixture.defaults().setFailsWrites(false);
+  fixture.defaults().setString("jix.other", "dragon");
+  EXPECT_EQ(redraws, 0);
+  dock.reset();
+  fixture.defaults().setString(BaccaratDockContentModel::kRoadFilterKey, "singleJump");
+  EXPECT_EQ(workbench->state().roadFilter(), BaccaratRoadFilter::singleJump);
+}
+
 TEST_F(BaccaratDockContentModelTest, ACandidateIsConfirmedOnlyWhileWhatWasPickedStillHolds) {
   ASSERT_TRUE(fixture.eightTables());
   auto panel = makePanel();
@@ -114,8 +155,7 @@ TEST_F(BaccaratDockContentModelTest, InStageSwitchModeAConfirmedPickStartsTheSwi
   auto panel = makePanel({.didStartStageSwitch = [&] { ++started; }});
   const auto focus = fixture.store().guideFocusRequest();
 
-  const auto button =
-      BaccaratCandidateButtonState::forTable(fixture.store(), 11, false, false, fixture.clock().nowMs());
+  const auto button = BaccaratCandidateButtonState::forTable(fixture.store(), 11, false, fixture.clock().nowMs());
   EXPECT_EQ(button.title, "測試切桌");
   EXPECT_EQ(button.accessibilityHint, "確認後切換桌台。");
   panel->pick(11);
@@ -148,6 +188,51 @@ TEST_F(BaccaratDockContentModelTest, InStageSwitchModeAConfirmedPickStartsTheSwi
   panel->confirmCandidate();
   EXPECT_EQ(panel->state().feedback, "遊戲目前就在 13 桌。");
   EXPECT_EQ(navigations, 2);
+}
+
+// The switch's wording comes from the store's features, which the application takes from the
+// build: no panel can word a product build's switch as a test, whatever it was built with.
+TEST(BaccaratDockContentModelWordingTest, TheSwitchIsWordedForTheBuildTheStoreRunsIn) {
+  struct Case {
+    const char* name;
+    BaccaratStore::Features features;
+    test::BaccaratPanelFixture::Client client;
+    const char* button;
+    const char* title;
+    const char* closing;
+  };
+  for (const Case& c : {
+           Case{"test build, H5 test client",
+                {},
+                test::BaccaratPanelFixture::Client::h5,
+                "測試切桌",
+                "測試切換桌台？",
+                "無現金測試站：確認後切桌，不會下注。"},
+           Case{"product build, legacy client",
+                {.video = true, .legacy = true},
+                test::BaccaratPanelFixture::Client::legacy,
+                "切換此桌",
+                "確認切換桌台？",
+                "確認後切換桌台，不會下注。"},
+       }) {
+    SCOPED_TRACE(c.name);
+    test::BaccaratPanelFixture fixture(c.features, c.client);
+    ASSERT_TRUE(fixture.eightTables());
+    fixture.store().qaNavigate = [](const BaccaratRadarCandidate&) { return true; };
+    ASSERT_TRUE(fixture.store().qaStageSwitchMode());
+    BaccaratDockContentModel panel(fixture.store(), fixture.defaults(), fixture.clock(), {});
+
+    const BaccaratRadarPageState page = panel.radarPage();
+    ASSERT_TRUE(page.priority && page.priority->candidate);
+    EXPECT_EQ(page.priority->candidate->title, c.button);
+    ASSERT_FALSE(page.cards.empty());
+    EXPECT_EQ(page.cards.front().candidate.title, c.button);
+    panel.pick(11);
+    const auto sheet = panel.candidateSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title, c.title);
+    EXPECT_TRUE(sheet->message.ends_with(c.closing)) << sheet->message;
+  }
 }
 
 TEST_F(BaccaratDockContentModelTest, APickThatCanNoLongerBeMadeSaysSo) {

@@ -73,16 +73,7 @@ TEST_F(BaccaratDockContentViewTest, TheRadarPageRanksTheTablesAndConfirmsACandid
 
   click("baccarat-priority-candidate");
   content_->renderNow();
-  ASSERT_NE(content_->candidateSheet(), nullptr);
-  test::iterateFor(250);
-  const std::string sheetPath = (folder_ / "baccarat-candidate-sheet.png").string();
-  EXPECT_TRUE(test::saveWindowPng(*content_->candidateSheet(), sheetPath));
-  auto* confirm =
-      dynamic_cast<Gtk::Button*>(test::findWidget(*content_->candidateSheet(), "baccarat-candidate-confirm"));
-  ASSERT_NE(confirm, nullptr);
-  g_signal_emit_by_name(confirm->gobj(), "clicked");
-  content_->renderNow();
-  EXPECT_EQ(content_->candidateSheet(), nullptr);
+  confirmCandidateSheet("candidate-sheet");
   EXPECT_EQ(fixture_.store().confirmedCandidateID(), 11);
   ASSERT_NE(find("baccarat-confirmed-candidate"), nullptr);
   EXPECT_EQ(test::labelText(find("baccarat-candidate-feedback")), "候選 11 桌已儲存，請在遊戲內自行切桌。");
@@ -224,6 +215,48 @@ TEST_F(BaccaratDockContentViewTest, TheAnalysisPageShowsItsSectionsAndTheRankCha
   ASSERT_NE(find("baccarat-live-probability-gate"), nullptr);
   ASSERT_NE(find("baccarat-rank-chart"), nullptr);
   EXPECT_TRUE(contains(test::shownTexts(*content_), "7 桌・本次觀察"));
+}
+
+// The eight tables read from the product's legacy client, in a store with the product build's
+// T9 features: the radar offers real table switches.
+struct BaccaratProductPanelFixture : test::BaccaratPanelFixture {
+  BaccaratProductPanelFixture() : BaccaratPanelFixture({.video = true, .legacy = true}, Client::legacy) {}
+};
+
+class BaccaratProductRadarViewTest : public test::BaccaratPanelViewTest<BaccaratProductPanelFixture> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::installPanelStyle());
+    ASSERT_TRUE(fixture_.eightTables());
+    fixture_.store().qaNavigate = [](const BaccaratRadarCandidate&) { return true; };
+  }
+
+  [[nodiscard]] std::string nextTitle() {
+    auto* next = dynamic_cast<Gtk::Button*>(find("baccarat-next-priority"));
+    return next != nullptr ? std::string(next->get_label()) : std::string();
+  }
+};
+
+// A product build's radar at the smallest window and at full HD, after the player switched to a
+// table from its ordinary card: the switch is worded as a real one, and the recommendation, which
+// did not change, still offers the next recommended table.
+TEST_F(BaccaratProductRadarViewTest, ASwitchFromAnOrdinaryCardIsRealAndLeavesTheRecommendation) {
+  show(1, {}, 1040, 720);
+  const auto before = test::shownTexts(*content_);
+  EXPECT_TRUE(contains(before, "切換此桌"));
+  EXPECT_FALSE(contains(before, "測試切桌"));
+
+  click("baccarat-candidate-13");
+  content_->renderNow();
+  ASSERT_NE(content_->candidateSheet(), nullptr);
+  EXPECT_TRUE(contains(test::shownTexts(*content_->candidateSheet()), "確認切換桌台？"));
+  confirmCandidateSheet("product-switch-sheet");
+
+  shoot("product-radar-1040x720");
+  EXPECT_EQ(nextTitle(), "換一個推薦桌");
+  window_->set_default_size(1920, 1080);
+  shoot("product-radar-1920x1080");
+  EXPECT_EQ(nextTitle(), "換一個推薦桌");
 }
 
 TEST_F(BaccaratDockContentViewTest, TheClockStopsWhenThePanelIsUnmapped) {

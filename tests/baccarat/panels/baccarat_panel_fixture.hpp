@@ -23,13 +23,18 @@ namespace jix::test {
 //    7  the game's table, result published      18  banker dragon of 3, but silent for 16 s
 //
 // Ranked under "all": 11, 13, 14 (open shapes of equal length, by id), 15 (heavy), 12 (not open).
+//
+// By default the store has a test build's features and the reader is the H5 test client; the
+// product build's features with the legacy client on the production origin can be chosen.
 class BaccaratPanelFixture {
  public:
   static constexpr std::int64_t kStart = 1'700'000'000'000;
   static constexpr std::int64_t kActiveTable = 7;
 
-  BaccaratPanelFixture()
-      : store_(clock_, scheduler_, origins(), (temp_.path() / "data").string(), baccarat::BaccaratStore::Features{}) {}
+  enum class Client { h5, legacy };
+
+  explicit BaccaratPanelFixture(baccarat::BaccaratStore::Features features = {}, Client client = Client::h5)
+      : client_(client), store_(clock_, scheduler_, origins(), (temp_.path() / "data").string(), features) {}
 
   [[nodiscard]] baccarat::BaccaratStore& store() { return store_; }
   [[nodiscard]] platform::FakeClock& clock() { return clock_; }
@@ -53,30 +58,25 @@ class BaccaratPanelFixture {
            post(events().tableEvent(kActiveTable, "202401010001R1", 101, std::nullopt, std::nullopt, "DG"));
   }
 
-  bool send(const platform::json::Value& body) {
+  // Sends `body` as the fixture's client, marked as that client's.
+  bool send(platform::json::Value body) {
+    if (client_ == Client::legacy) {
+      return store_.receive(body, kT9, std::string(kT9) + std::string(baccarat::BaccaratStore::path), nonce(),
+                            kReaderFrame);
+    }
+    body["h5"] = true;
     return store_.receive(body, kH5, std::string(kH5) + "/", nonce(), kReaderFrame);
   }
 
-  // A present, hooked and online H5 reader showing table 7.
-  bool connect() {
-    auto presence = events().message("presence");
-    presence["h5"] = true;
-    auto beat = events().heartbeat(kActiveTable);
-    beat["h5"] = true;
-    return send(presence) && send(beat);
-  }
+  // A present, hooked and online reader showing table 7.
+  bool connect() { return send(events().message("presence")) && heartbeat(); }
 
-  bool heartbeat(std::int64_t activeTable = kActiveTable) {
-    auto beat = events().heartbeat(activeTable);
-    beat["h5"] = true;
-    return send(beat);
-  }
+  bool heartbeat(std::int64_t activeTable = kActiveTable) { return send(events().heartbeat(activeTable)); }
 
   // One H5 table report with its road; a result is only taken for the shown table.
   bool table(std::int64_t id, const std::string& round, int status, const std::vector<std::string>& road,
              const std::optional<baccarat::T9BaccaratResult>& result = std::nullopt) {
     auto body = events().tableEvent(id, round, status, result);
-    body["h5"] = true;
     body["road"] = road;
     body["roadStatus"] = "valid";
     return send(body);
@@ -115,11 +115,13 @@ class BaccaratPanelFixture {
 
  private:
   static constexpr const char* kH5 = "https://t9-h5.example";
+  static constexpr const char* kT9 = "https://t9.example";
   static inline const platform::web::FrameRef kReaderFrame{platform::web::WebViewId{1}, 4'294'967'297};
 
   [[nodiscard]] static std::string nonce() { return std::string(48, 'a'); }
   [[nodiscard]] BaccaratEvents events() const { return {clock_, nonce()}; }
 
+  Client client_;
   std::vector<std::string> ownRoad_;
   platform::FakeClock clock_{kStart};
   platform::ManualScheduler scheduler_{clock_};

@@ -28,6 +28,12 @@ class BaccaratRadarScenarioTest : public testing::Test {
         BaccaratRadarPageModel::ranked(BaccaratRadarPageModel::readings(fixture.store(), state, filter, now), filter));
   }
 
+  // The title of the priority card's advancing button; empty while it is hidden.
+  [[nodiscard]] std::string nextTitle() {
+    const BaccaratRadarPageState page = panel.radarPage();
+    return page.priority && page.priority->showsNext ? page.priority->nextTitle : std::string();
+  }
+
   test::BaccaratPanelFixture fixture;
   BaccaratDockContentModel panel{fixture.store(), fixture.defaults(), fixture.clock(), {}};
 };
@@ -104,10 +110,6 @@ TEST_F(BaccaratRadarScenarioTest, ABrokenPatternKeepsItsTableAsUnavailableUntilT
 }
 
 TEST_F(BaccaratRadarScenarioTest, ReFindingIsOfferedOnceTheRecommendationDiffersFromTheConfirmedPattern) {
-  const auto nextTitle = [&] {
-    const BaccaratRadarPageState page = panel.radarPage();
-    return page.priority && page.priority->showsNext ? page.priority->nextTitle : std::string();
-  };
   EXPECT_EQ(nextTitle(), "換一個推薦桌") << "nothing confirmed yet";
   panel.pick(11);
   panel.confirmCandidate();
@@ -129,6 +131,29 @@ TEST_F(BaccaratRadarScenarioTest, ReFindingIsOfferedOnceTheRecommendationDiffers
   panel.advancePriority();
   EXPECT_EQ(nextTitle(), "重新找桌");
   panel.clearCandidate();
+  EXPECT_EQ(nextTitle(), "換一個推薦桌");
+}
+
+TEST_F(BaccaratRadarScenarioTest, ConfirmingAnOrdinaryCardLeavesTheRecommendationAsItWas) {
+  ASSERT_EQ(panel.radarPage().priority->tableID, 11);
+  // 13 is on an ordinary card; nothing about 11 changes by confirming it.
+  panel.pick(13);
+  panel.confirmCandidate();
+  ASSERT_EQ(fixture.store().confirmedCandidateID(), 13);
+  EXPECT_EQ(nextTitle(), "換一個推薦桌");
+  panel.advancePriority();
+  ASSERT_EQ(panel.radarPage().priority->tableID, 13);
+  EXPECT_EQ(nextTitle(), "換一個推薦桌") << "the recommendation reached the table confirmed, unchanged";
+
+  // Having followed the recommendation, confirming another table follows that one instead.
+  panel.pick(13);
+  panel.confirmCandidate();
+  panel.advancePriority();
+  ASSERT_EQ(nextTitle(), "重新找桌");
+  panel.pick(15);
+  panel.confirmCandidate();
+  ASSERT_EQ(fixture.store().confirmedCandidateID(), 15);
+  EXPECT_EQ(panel.radarPage().priority->tableID, 14);
   EXPECT_EQ(nextTitle(), "換一個推薦桌");
 }
 

@@ -7,6 +7,7 @@
 
 #include <gdkmm/display.h>
 #include <glibmm/main.h>
+#include <gtkmm/button.h>
 #include <gtkmm/settings.h>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,18 @@ class BaccaratPanelViewTest : public testing::Test {
   }
 
   Gtk::Widget* find(std::string_view name) { return findWidget(*window_, name); }
+
+  // Saves the open candidate sheet as a screenshot named `name`, then confirms it.
+  void confirmCandidateSheet(const std::string& name) {
+    ASSERT_NE(content_->candidateSheet(), nullptr);
+    iterateFor(250);
+    const std::string path = (folder_ / ("baccarat-" + name + ".png")).string();
+    EXPECT_TRUE(saveWindowPng(*content_->candidateSheet(), path)) << path;
+    auto* confirm = dynamic_cast<Gtk::Button*>(findWidget(*content_->candidateSheet(), "baccarat-candidate-confirm"));
+    click(confirm);
+    content_->renderNow();
+    EXPECT_EQ(content_->candidateSheet(), nullptr);
+  }
 
   static void click(Gtk::Widget* button) {
     ASSERT_NE(button, nullptr);
