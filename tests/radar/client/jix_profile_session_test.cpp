@@ -8,7 +8,7 @@ namespace jix::radar {
 namespace {
 
 using Keeping = JixProfileSession::Keeping;
-using test::HeldRadarCredentialVault;
+using jix::test::HeldRadarCredentialVault;
 
 TEST(JixProfileSessionCredential, AcceptsOnlyTheTwoPartFormWithoutLineBreaks) {
   struct Row {

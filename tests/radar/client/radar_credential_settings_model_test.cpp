@@ -8,7 +8,7 @@ namespace jix::radar {
 namespace {
 
 using Model = RadarCredentialSettingsModel;
-using test::HeldRadarCredentialVault;
+using jix::test::HeldRadarCredentialVault;
 
 TEST(RadarCredentialSettingsModel, SaysPlainlyWhenNoKeyringKeepsTheCredential) {
   MemoryRadarCredentialVault memory;

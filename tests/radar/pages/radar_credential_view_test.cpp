@@ -64,7 +64,7 @@ class RadarCredentialViewTest : public testing::Test {
   // over it in a window of the given size.
   void show(int width, int height) {
     close();
-    keyring_ = std::make_unique<test::HeldRadarCredentialVault>();
+    keyring_ = std::make_unique<jix::test::HeldRadarCredentialVault>();
     profile_ = std::make_shared<JixProfileSession>("k", "k", *keyring_);
     keyring_->releaseLoad();
     page_ = std::make_unique<WorkspaceSettingsView>([] {}, [] {}, profile_);
@@ -94,7 +94,7 @@ class RadarCredentialViewTest : public testing::Test {
 
   static constexpr std::pair<int, int> kSizes[] = {{1040, 720}, {1920, 1080}};
 
-  std::unique_ptr<test::HeldRadarCredentialVault> keyring_;
+  std::unique_ptr<jix::test::HeldRadarCredentialVault> keyring_;
   std::shared_ptr<JixProfileSession> profile_;
   std::filesystem::path folder_;
   std::string size_;
