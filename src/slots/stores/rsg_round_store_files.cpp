@@ -167,6 +167,8 @@ bool RsgRoundStore::loadFile(std::string_view name, std::int64_t now, bool& stat
 
   // A clock set back since the files were written never makes them unreadable (SlotLedgerClock).
   static_assert(kFreshnessMs == RsgIncompleteRound::kFutureToleranceMs);
+  // A brought-back cover (bringRsgCoverBack) ends at the reading time only with this margin.
+  static_assert(kUnlinkedMarginMs == RsgIncompleteRound::kFutureToleranceMs);
   if (document) {
     const std::int64_t judgedAt =
         SlotLedgerClock::judgedAt(now, rsgNewestHeld(document->records, &*document), kFreshnessMs);

@@ -15,8 +15,9 @@ namespace jix::slots {
 //
 // Accepting such times must not let one entry reach the records still to come: a journal entry
 // that knows neither its spin nor its start covers every record of its game or machine started
-// before its time, so one dated in 2099 would hold every later record for review for good. Such
-// an entry keeps its time only up to the reading time; it still holds the history for review.
+// up to a margin after its time, so one dated in 2099 would hold every later record for review for
+// good. Such an entry is taken as seen just before the reading: its cover ends at the reading time,
+// so it still holds the history started before then, and no spin started after.
 struct SlotLedgerClock {
   SlotLedgerClock() = delete;
 
@@ -27,13 +28,13 @@ struct SlotLedgerClock {
     return std::min(std::max(now, newestHeld), std::numeric_limits<std::int64_t>::max() - tolerance);
   }
 
-  // The time a read entry that covers by time keeps: its own, or `now` when it lies more than
-  // `tolerance` ahead of it.
+  // The time a read entry that covers by time keeps: its own, or, when that lies more than
+  // `tolerance` ahead of `now`, the time whose cover of `tolerance` ends at `now`.
   [[nodiscard]] static constexpr std::int64_t coverTimeOnRead(std::int64_t observedAt, std::int64_t now,
                                                               std::int64_t tolerance) {
     constexpr std::int64_t kEnd = std::numeric_limits<std::int64_t>::max();
     const std::int64_t limit = now > kEnd - tolerance ? kEnd : now + tolerance;
-    return observedAt > limit ? now : observedAt;
+    return observedAt > limit ? std::max<std::int64_t>(now - tolerance, 1) : observedAt;
   }
 };
 

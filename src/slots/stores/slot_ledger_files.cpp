@@ -69,7 +69,8 @@ bool acceptableState(const SlotHistoryFile& state, std::int64_t reference) {
                      [&](const SlotIncompleteRound& entry) { return entry.review && entry.valid(reference); });
 }
 
-// An entry without spin id or start covers records by its time alone; see SlotLedgerClock.
+// An entry without spin id or start covers records by its time alone; see SlotLedgerClock. Its
+// cover reaches as far past its time as the tolerance, so a brought-back cover ends at `now`.
 void bringCoverBack(SlotIncompleteRound& entry, std::int64_t now) {
   if (entry.spinId || entry.startedAt) return;
   entry.observedAt = SlotLedgerClock::coverTimeOnRead(entry.observedAt, now, SlotIncompleteRound::kFutureToleranceMs);

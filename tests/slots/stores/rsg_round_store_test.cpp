@@ -365,6 +365,7 @@ TEST_F(RsgRoundStoreTest, AClockSetBackOrAFutureDateNeitherBlocksNorHidesLaterSp
   EXPECT_EQ(store_.records().size(), 2U);
   EXPECT_EQ(store_.unresolvedCount(), 1U);
 
+  clock_.advanceMs(10'000);  // S3 starts after the profile was read
   ASSERT_TRUE(receive(packet(Value::array({record("S3", clock_.nowMs())}))));
   const auto later = std::find_if(store_.records().begin(), store_.records().end(),
                                   [](const RsgRecordedRound& kept) { return kept.serial == "S3"; });

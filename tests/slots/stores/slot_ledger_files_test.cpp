@@ -141,8 +141,9 @@ TEST(SlotLedgerFilesTest, WallClockSetBackDoesNotRefuseTheProfilesOwnFiles) {
   EXPECT_TRUE(result->pending);
 }
 
-// An entry that covers by its time alone keeps that time only up to the reading time; an entry
-// tied to its start keeps its own, and neither makes the files unreadable.
+// An entry that covers by its time alone and lies past the tolerance ahead of the reading time
+// keeps a cover that ends at the reading time; an entry tied to its start keeps its own time, and
+// neither makes the files unreadable.
 TEST(SlotLedgerFilesTest, AFarFutureEntryIsReadWithItsCoverBroughtBackToTheReadingTime) {
   constexpr std::int64_t k2099 = 4'102'444'800'000;
   struct Row {
@@ -153,8 +154,8 @@ TEST(SlotLedgerFilesTest, AFarFutureEntryIsReadWithItsCoverBroughtBackToTheReadi
   };
   const Row rows[] = {
       {"within the tolerance", kNow + 6'000, std::nullopt, kNow + 6'000},
-      {"past the tolerance", kNow + 6'001, std::nullopt, kNow},
-      {"in 2099", k2099, std::nullopt, kNow},
+      {"past the tolerance", kNow + 6'001, std::nullopt, kNow - 6'000},
+      {"in 2099", k2099, std::nullopt, kNow - 6'000},
       {"in 2099, tied to its start", k2099, k2099 - 1'000, k2099},
   };
   for (const auto& row : rows) {
