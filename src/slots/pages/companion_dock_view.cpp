@@ -404,7 +404,7 @@ void CompanionDock::showPage(CompanionDockContent content, int page, bool side) 
     }
     case live: {
       auto livePage = std::make_unique<CompanionLivePage>(
-          session_.slotSymbols(), scheduler_,
+          session_.slotSymbols(), session_.strategies(), scheduler_,
           CompanionLivePageActions{.refreshReader = [this] { controller_.refreshReader(); },
                                    .openRecords = [this] { selectPage(kRecordsTab); },
                                    .openSymbols = [this] { actions_.openSymbols(); },

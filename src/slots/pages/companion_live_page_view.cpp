@@ -33,11 +33,12 @@ void reconnectButton(JixActionButton& button, const char* id, std::function<void
 
 }  // namespace
 
-CompanionLivePage::CompanionLivePage(symbols::SlotSymbolStore& symbols, platform::Scheduler& scheduler,
-                                     CompanionLivePageActions actions)
+CompanionLivePage::CompanionLivePage(symbols::SlotSymbolStore& symbols, strategy::JixStrategyStore& strategies,
+                                     platform::Scheduler& scheduler, CompanionLivePageActions actions)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 14),
       symbols_(symbols),
       actions_(std::move(actions)),
+      strategyCard_(strategies, scheduler, true),
       dashboard_(
           scheduler, [this] { actions_.openRecords(); }, [this] { actions_.openRadar(); }) {
   add_css_class("jix-live-page");
@@ -102,6 +103,7 @@ CompanionLivePage::CompanionLivePage(symbols::SlotSymbolStore& symbols, platform
   symbolSetup_.caption.set_text(CompanionLivePageState::kSymbolSetupCaption);
   append(symbolSetup_.button);
 
+  append(strategyCard_);
   append(dashboard_);
 }
 
@@ -172,6 +174,8 @@ void CompanionLivePage::render(const CompanionLivePageState& state, const JixLiv
     symbolStatusGame_ = symbolGame;
     insert_child_after(*symbolStatus_, symbolSetup_.button);
   }
+  strategyCard_.set_visible(state.showsStrategyCard);
+  if (state.showsStrategyCard) strategyCard_.render(state.strategyPlace);
   dashboard_.render(dashboard, trace);
 }
 

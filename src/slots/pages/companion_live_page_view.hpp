@@ -13,6 +13,7 @@
 #include "platform/scheduler.hpp"
 #include "slots/pages/companion_live_page_model.hpp"
 #include "slots/pages/jix_live_game_visuals_view.hpp"
+#include "strategy/pages/strategy_status_card_view.hpp"
 #include "workspace/look/jix_button_styles_widget.hpp"
 #include "workspace/look/jix_panel_widget.hpp"
 
@@ -35,8 +36,8 @@ struct CompanionLivePageActions {
 // The dock's live page of a slot game: built once, shown by render().
 class CompanionLivePage : public Gtk::Box {
  public:
-  CompanionLivePage(symbols::SlotSymbolStore& symbols, platform::Scheduler& scheduler,
-                    CompanionLivePageActions actions);
+  CompanionLivePage(symbols::SlotSymbolStore& symbols, strategy::JixStrategyStore& strategies,
+                    platform::Scheduler& scheduler, CompanionLivePageActions actions);
   ~CompanionLivePage() override;
   CompanionLivePage(const CompanionLivePage&) = delete;
   CompanionLivePage& operator=(const CompanionLivePage&) = delete;
@@ -85,6 +86,8 @@ class CompanionLivePage : public Gtk::Box {
   std::unique_ptr<symbols::SlotSymbolDockStatusView> symbolStatus_;
   std::optional<std::string> symbolStatusGame_;
 
+  // The running plan's compact card, so its counts and guard meters stay in sight during play.
+  strategy::StrategyStatusCard strategyCard_;
   JixLiveGameVisuals dashboard_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/text.hpp"
 #include "slots/stores/rsg_round_store.hpp"
+#include "slots/stores/slot_ledger_clock.hpp"
 
 namespace jix::slots {
 
@@ -18,6 +19,23 @@ bool isProfileKey(std::string_view key) {
 std::optional<json::Value> parseFile(const std::string& bytes) {
   // Records and entries are flat objects inside one array inside the document.
   return json::parse(bytes, RsgRoundFiles::kMaxFileBytes, 4, nullptr);
+}
+
+// The newest time `records` and the journal of `document` hold.
+std::int64_t rsgNewestHeld(const std::vector<RsgRecordedRound>& records, const RsgHistoryFile* document) {
+  std::int64_t newest = 0;
+  for (const auto& record : records) newest = std::max(newest, record.settledAt);
+  if (document) {
+    if (document->pending) newest = std::max(newest, document->pending->observedAt);
+    for (const auto& entry : document->unresolved) newest = std::max(newest, entry.observedAt);
+  }
+  return newest;
+}
+
+// An entry without serial or start covers records by its time alone; see SlotLedgerClock.
+void bringRsgCoverBack(RsgIncompleteRound& entry, std::int64_t now) {
+  if (entry.serial || entry.startedAt) return;
+  entry.observedAt = SlotLedgerClock::coverTimeOnRead(entry.observedAt, now, RsgIncompleteRound::kFutureToleranceMs);
 }
 
 }  // namespace
@@ -147,15 +165,23 @@ bool RsgRoundStore::loadFile(std::string_view name, std::int64_t now, bool& stat
     return false;
   }
 
+  // A clock set back since the files were written never makes them unreadable (SlotLedgerClock).
+  static_assert(kFreshnessMs == RsgIncompleteRound::kFutureToleranceMs);
+  // A brought-back cover (bringRsgCoverBack) ends at the reading time only with this margin.
+  static_assert(kUnlinkedMarginMs == RsgIncompleteRound::kFutureToleranceMs);
   if (document) {
-    if (!acceptDocument(*document, now)) return false;
+    const std::int64_t judgedAt =
+        SlotLedgerClock::judgedAt(now, rsgNewestHeld(document->records, &*document), kFreshnessMs);
+    if (!acceptDocument(*document, judgedAt)) return false;
     const bool takesJournal = name == kStateFile || !stateLoaded;
     if (takesJournal) {
       journalPending_ = document->pending;
       unresolved_ = std::move(document->unresolved);
       reviewAllGames_ = std::move(document->reviewAllGames);
+      if (journalPending_) bringRsgCoverBack(*journalPending_, now);
+      for (auto& entry : unresolved_) bringRsgCoverBack(entry, now);
     }
-    if (!mergeLoaded(document->records, now)) return false;
+    if (!mergeLoaded(document->records, judgedAt)) return false;
     if (name == kStateFile) {
       stateLoaded = true;
     } else {
@@ -163,7 +189,9 @@ bool RsgRoundStore::loadFile(std::string_view name, std::int64_t now, bool& stat
     }
     return true;
   }
-  if (!mergeLoaded(*records, now)) return false;
+  if (!mergeLoaded(*records, SlotLedgerClock::judgedAt(now, rsgNewestHeld(*records, nullptr), kFreshnessMs))) {
+    return false;
+  }
   if (name == kRecordsFile) {
     if (!stateLoaded) markCompatibilityDirty();
     compatibilityCopy = std::move(*records);

@@ -1,9 +1,10 @@
 #include "slots/stores/slot_ledger_files.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <set>
 #include <unordered_map>
+
+#include "slots/stores/slot_ledger_clock.hpp"
 
 namespace jix::slots {
 
@@ -66,6 +67,13 @@ bool acceptableState(const SlotHistoryFile& state, std::int64_t reference) {
   }
   return std::all_of(state.unresolved.begin(), state.unresolved.end(),
                      [&](const SlotIncompleteRound& entry) { return entry.review && entry.valid(reference); });
+}
+
+// An entry without spin id or start covers records by its time alone; see SlotLedgerClock. Its
+// cover reaches as far past its time as the tolerance, so a brought-back cover ends at `now`.
+void bringCoverBack(SlotIncompleteRound& entry, std::int64_t now) {
+  if (entry.spinId || entry.startedAt) return;
+  entry.observedAt = SlotLedgerClock::coverTimeOnRead(entry.observedAt, now, SlotIncompleteRound::kFutureToleranceMs);
 }
 
 }  // namespace
@@ -188,8 +196,7 @@ std::int64_t SlotLedgerAcceptance::referenceTime(const std::optional<SlotHistory
     for (const auto& entry : state->unresolved) newest = std::max(newest, entry.observedAt);
   }
   if (rounds) consider(*rounds);
-  // Keeps `reference + tolerance` from overflowing for a file that names the end of time.
-  return std::min(newest, std::numeric_limits<std::int64_t>::max() - kFutureToleranceMs);
+  return SlotLedgerClock::judgedAt(now, newest, kFutureToleranceMs);
 }
 
 std::optional<SlotLedgerContents> SlotLedgerAcceptance::combine(const std::optional<SlotHistoryFile>& state,
@@ -203,6 +210,8 @@ std::optional<SlotLedgerContents> SlotLedgerAcceptance::combine(const std::optio
     if (!takeRecords(state->records, reference, seen, contents.records)) return std::nullopt;
     contents.pending = state->pending;
     contents.unresolved = state->unresolved;
+    if (contents.pending) bringCoverBack(*contents.pending, now);
+    for (auto& entry : contents.unresolved) bringCoverBack(entry, now);
     if (state->reviewAllGames)
       contents.reviewAllGames.insert(state->reviewAllGames->begin(), state->reviewAllGames->end());
   }

@@ -80,13 +80,12 @@ struct SlotLedgerAcceptance {
   static constexpr std::int64_t kFutureToleranceMs = 6'000;
 
   // The time the files are judged at: the reading time, or the newest time the files hold when
-  // that is later. A wall clock set back between two runs must not turn a profile's own files
-  // into "unacceptable" ones and stop every later save; a bound against times beyond what the
-  // files themselves hold would say nothing about them.
+  // that is later (SlotLedgerClock).
   [[nodiscard]] static std::int64_t referenceTime(const std::optional<SlotHistoryFile>& state,
                                                   const std::optional<std::vector<ReaderRecord>>& rounds,
                                                   std::int64_t now);
-  // The ledger from whichever files exist, or nothing when either is unacceptable.
+  // The ledger from whichever files exist, or nothing when either is unacceptable. A journal
+  // entry that covers by its time alone keeps that time only up to `now` (SlotLedgerClock).
   [[nodiscard]] static std::optional<SlotLedgerContents> combine(const std::optional<SlotHistoryFile>& state,
                                                                  const std::optional<std::vector<ReaderRecord>>& rounds,
                                                                  std::int64_t now);

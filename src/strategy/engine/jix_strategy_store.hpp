@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,10 @@ class JixStrategyStore {
   [[nodiscard]] const JixStrategySettings& settings() const { return settings_.get(); }
   [[nodiscard]] const std::vector<JixStrategyUse>& history() const { return history_.get(); }
   [[nodiscard]] bool historySaveFailed() const { return historySaveFailed_.get(); }
+  // Some stored history could not be read: the list itself, or only the older list beside it.
   [[nodiscard]] bool historyReadIssue() const { return historyReadIssue_.get(); }
+  // The list itself could not be read: nothing of the history is known, so nothing is suggested.
+  [[nodiscard]] bool historyUnreadable() const { return historyUnreadable_.get(); }
   [[nodiscard]] const std::optional<std::string>& historyNotice() const { return historyNotice_.get(); }
   [[nodiscard]] const std::optional<JixStrategyUse>& interruptedRun() const { return interruptedRun_.get(); }
 
@@ -106,6 +110,7 @@ class JixStrategyStore {
   platform::Published<std::vector<JixStrategyUse>> history_;
   platform::Published<bool> historySaveFailed_;
   platform::Published<bool> historyReadIssue_;
+  platform::Published<bool> historyUnreadable_;
   platform::Published<std::optional<std::string>> historyNotice_;
   platform::Published<std::optional<JixStrategyUse>> interruptedRun_;
 
@@ -115,6 +120,10 @@ class JixStrategyStore {
   bool historyRunSaved_ = false;
   std::optional<JixStrategyUse> lastVerifiedCheckpoint_;
   std::map<std::string, std::vector<JixStrategyUse>, std::less<>> pendingHistoryByOwner_;
+  // Profiles whose older list a re-read still found unreadable: the store goes on without it for
+  // the rest of the process. Saving never rewrites that list, so its warning could not otherwise
+  // be cleared.
+  std::set<std::string, std::less<>> legacySetAside_;
   std::optional<JixStrategyContext> latest_;
   std::optional<JixStrategyAnchor> anchor_;
   std::optional<JixStrategyResult> finishedResult_;

@@ -138,6 +138,7 @@ void JixStrategyStore::retryHistorySave() {
   const auto stored = JixStrategyHistory::read(historyOwner_, historyDefaults_);
   if (!stored) {
     changes_.assign(historyReadIssue_, true);
+    changes_.assign(historyUnreadable_, true);
     changes_.assign(historySaveFailed_, true);
     return;
   }
@@ -167,20 +168,29 @@ void JixStrategyStore::reloadHistory() {
   if (!historyOwner_) {
     changes_.assign(history_, std::vector<JixStrategyUse>{});
     changes_.assign(historyReadIssue_, false);
+    changes_.assign(historyUnreadable_, false);
     return;
   }
   auto state = JixStrategyHistory::read(historyOwner_, historyDefaults_);
   if (!state) {
     changes_.assign(history_, std::vector<JixStrategyUse>{});
     changes_.assign(historyReadIssue_, true);
+    changes_.assign(historyUnreadable_, true);
     return;
   }
   changes_.assign(history_, std::move(state->entries));
-  changes_.assign(historyReadIssue_, state->legacyUnavailable);
+  changes_.assign(historyReadIssue_, state->legacyUnavailable && !legacySetAside_.contains(*historyOwner_));
+  changes_.assign(historyUnreadable_, false);
 }
 
 void JixStrategyStore::retryHistoryLoad() {
   auto batch = changes_.batch();
+  // The user asked again after being told: an older list that still cannot be read is set aside,
+  // and the readable list goes on alone. It stays stored as it was.
+  if (historyOwner_) {
+    const auto state = JixStrategyHistory::read(historyOwner_, historyDefaults_);
+    if (state && state->legacyUnavailable) legacySetAside_.insert(*historyOwner_);
+  }
   const auto* queue = ownerQueue();
   if (queue && !queue->empty()) {
     retryHistorySave();
@@ -220,7 +230,9 @@ void JixStrategyStore::applyReviewMarks(const JixStrategyContext& context) {
 }
 
 std::vector<JixStrategySuggestion> JixStrategyStore::suggestions(JixStrategyGame game) const {
-  if (historyReadIssue_.get()) return {};
+  // An unreadable older list leaves the readable entries to suggest from; an unreadable list
+  // leaves nothing known.
+  if (historyUnreadable_.get()) return {};
   const std::optional<std::string> mode = latest_ && latest_->game == game ? currentMode() : std::nullopt;
   return JixStrategyHistory::suggestions(history_.get(), game, mode);
 }

@@ -224,7 +224,7 @@ StrategyPageBlocks StrategyPlanModel::blocks(const StrategyPageFeeds& feeds, dou
   b.statusCard = runsHere;
   b.interruptionHistory = b.statusCard && (store_.continuityNotice() || store_.hasExcludedHistory());
   b.recommendationGroup = !(runsHere && store_.result().phase != JixStrategyResult::Phase::finished);
-  b.recommendationCard = b.recommendationGroup && !store_.historyReadIssue();
+  b.recommendationCard = b.recommendationGroup && !store_.historyUnreadable();
   b.historyNotice = b.recommendationGroup && store_.historyNotice().has_value();
   b.slotPlans = usesLedgerLimits();
   b.guardInSlotPlans = b.slotPlans && game != JixStrategyGame::godsWar;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gdkmm/display.h>
@@ -46,7 +47,40 @@ class CompanionDockViewTest : public test::BrowserSessionTest {
     dock_.reset();
   }
 
-  void render(bool side = false) { dock_->render(true, side, expanded_, 560); }
+  void render(bool side = false, double availableHeight = 560) {
+    dock_->render(true, side, expanded_, availableHeight);
+  }
+  // Settled spins on machine 77 of 戰神賽特 2, one per reader packet, as the reader reports them.
+  void playSpins(int count) {
+    const std::string nonce(48, 'c');
+    for (int spin = 1; spin <= count; ++spin) {
+      clock_.advanceMs(5'000);
+      auto body = companionPacket(nonce);
+      ReaderRecord record;
+      record.game = "golden-seth";
+      record.version = "v1.1.5_8";
+      record.room = "77";
+      record.spinId = std::to_string(1000 + spin);
+      record.before = 10'000;
+      record.cost = 100;
+      record.payout = spin % 3 == 0 ? 450 : 0;
+      record.after = record.before - record.cost + record.payout;
+      record.net = record.payout - record.cost;
+      record.startedAt = clock_.nowMs() - 2'000;
+      record.settledAt = clock_.nowMs() - 1'000;
+      body["records"].push_back(record.toJson());
+      body["totals"]["count"] = spin;
+      session().companion().receive(body, "https://atg-game.example", nonce);
+    }
+  }
+  // Shows the window at `width` x `height` and waits until the dock has taken that width.
+  void resize(int width, int height) {
+    window_.set_default_size(width, height);
+    window_.present();
+    auto context = Glib::MainContext::get_default();
+    const gint64 end = g_get_monotonic_time() + 2'000'000;
+    while (dock_->get_width() != width && g_get_monotonic_time() < end) context->iteration(false);
+  }
   Gtk::Widget* find(const std::string& name) { return test::findWidget(*dock_, name); }
   bool shown(const std::string& name) { return test::shownUnder(*dock_, name); }
   std::string text(const std::string& name) {
@@ -139,27 +173,7 @@ TEST_F(CompanionDockViewTest, ASlotGameShowsItsTitleLivePageAndCloudRoomsTab) {
 
 TEST_F(CompanionDockViewTest, RecordsAndPlansPagesOfASlotGame) {
   access().setDetectedGame("golden-seth");
-  // One settled spin per reader packet, as the reader reports them.
-  const std::string nonce(48, 'c');
-  for (int spin = 1; spin <= 6; ++spin) {
-    clock_.advanceMs(5'000);
-    auto body = companionPacket(nonce);
-    ReaderRecord record;
-    record.game = "golden-seth";
-    record.version = "v1.1.5_8";
-    record.room = "77";
-    record.spinId = std::to_string(1000 + spin);
-    record.before = 10'000;
-    record.cost = 100;
-    record.payout = spin % 3 == 0 ? 450 : 0;
-    record.after = record.before - record.cost + record.payout;
-    record.net = record.payout - record.cost;
-    record.startedAt = clock_.nowMs() - 2'000;
-    record.settledAt = clock_.nowMs() - 1'000;
-    body["records"].push_back(record.toJson());
-    body["totals"]["count"] = spin;
-    session().companion().receive(body, "https://atg-game.example", nonce);
-  }
+  playSpins(6);
   expanded_ = true;
   render();
   shoot("slot-live-rounds");
@@ -192,6 +206,26 @@ TEST_F(CompanionDockViewTest, ARunningPlanShowsTheSharedStatusCardAndQuickStop) 
   render();
   EXPECT_FALSE(shown("strategy-live-card"));
   EXPECT_FALSE(shown("strategy-stop-header"));
+}
+
+// While playing, the live page keeps the running plan's compact card in sight above the
+// dashboard, at the smallest window and at a large one.
+TEST_F(CompanionDockViewTest, ARunningPlanShowsItsStatusCardOnTheLivePage) {
+  access().setDetectedGame("golden-seth");
+  session().strategies().start(strategy::JixStrategyGame::seth2, strategy::JixStrategyKind::observe30, {});
+  playSpins(3);
+  expanded_ = true;
+  for (const auto& [width, height] : {std::pair{1040, 720}, std::pair{1920, 1080}}) {
+    resize(width, height);
+    render(false, height - 160);
+    ASSERT_EQ(dock_->controller().page(), 0);
+    EXPECT_TRUE(shown("strategy-live-card")) << width;
+    EXPECT_TRUE(shown("game-visual-dashboard")) << width;
+    shoot("slot-live-plan-" + std::to_string(width) + "x" + std::to_string(height));
+  }
+  session().strategies().stop();
+  render();
+  EXPECT_FALSE(shown("strategy-live-card"));
 }
 
 TEST_F(CompanionDockViewTest, ABaccaratGameGetsFiveTabsAndTheBaccaratPanel) {

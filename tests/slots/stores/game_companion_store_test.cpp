@@ -440,6 +440,25 @@ TEST_F(GameCompanionStoreTest, WallClockSetBackBetweenRunsKeepsTheProfileWritabl
   EXPECT_EQ(store_->records().size(), 1U);
 }
 
+// A record settled in 2099 and a journal entry observed in 2099 that knows neither spin nor
+// start: the profile still reads, and the entry holds the machine's history for review without
+// covering the spins played after it.
+TEST_F(GameCompanionStoreTest, AFutureDatedJournalEntryNeverHidesLaterSpins) {
+  constexpr std::int64_t k2099 = 4'102'444'800'000;
+  SlotHistoryFile file;
+  file.records = spins(1, 3, kNow - 100'000);
+  file.records.push_back(test::record(4, k2099));
+  file.unresolved = {test::heldRound(k2099)};
+  writeText(statePath(), file.encode());
+  openProfile();
+  ASSERT_FALSE(store_->storageCorrupt());
+  ASSERT_TRUE(send(next()));
+  const auto later = playSpin(10, 500);
+  ASSERT_EQ(store_->records().size(), 5U);
+  EXPECT_FALSE(store_->reviewRecordIDs().contains(later.id()));
+  EXPECT_TRUE(store_->historyNeedsReview("sl2602"));
+}
+
 TEST_F(GameCompanionStoreTest, MalformedProfileKeyLeavesTheStoreWithoutFiles) {
   for (const std::string& key : {std::string(24, 'A'), std::string(23, 'a')}) {
     store_->switchMember(key, std::nullopt);

@@ -349,6 +349,31 @@ TEST_F(RsgRoundStoreTest, UnreadableFilesAreNeverOverwritten) {
   }
 }
 
+// Dates never make the profile unreadable: a record an hour ahead of the clock (the clock went
+// back between runs) and one settled in 2099 are both read. A journal entry dated 2099 that knows
+// neither serial nor start still holds the game for review, but covers no spin played after.
+TEST_F(RsgRoundStoreTest, AClockSetBackOrAFutureDateNeitherBlocksNorHidesLaterSpins) {
+  constexpr std::int64_t k2099 = 4'102'444'800'000;
+  const Value unlinked{
+      {"game", "PowerOfThor"}, {"version", "4.0.3"}, {"freeGame", false}, {"review", true}, {"observedAt", k2099}};
+  write("rsg-state-v1.json", Value{{"schema", 1},
+                                   {"records", {record("S1", clock_.nowMs() + 3'600'000), record("S2", k2099)}},
+                                   {"unresolved", {unlinked}}}
+                                 .dump());
+  store_.switchMember(kKey, std::nullopt);
+  EXPECT_FALSE(store_.saveFailed());
+  EXPECT_EQ(store_.records().size(), 2U);
+  EXPECT_EQ(store_.unresolvedCount(), 1U);
+
+  clock_.advanceMs(10'000);  // S3 starts after the profile was read
+  ASSERT_TRUE(receive(packet(Value::array({record("S3", clock_.nowMs())}))));
+  const auto later = std::find_if(store_.records().begin(), store_.records().end(),
+                                  [](const RsgRecordedRound& kept) { return kept.serial == "S3"; });
+  ASSERT_NE(later, store_.records().end());
+  EXPECT_FALSE(store_.recordNeedsReview(*later));
+  EXPECT_FALSE(store_.saveFailed());
+}
+
 TEST_F(RsgRoundStoreTest, TheSameIdWithOtherContentInTwoFilesMakesTheProfileUnreadable) {
   const auto kept = record("S1", clock_.nowMs() - 1'000);
   auto other = kept;

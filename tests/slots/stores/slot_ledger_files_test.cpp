@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,7 @@ namespace {
 
 using test::kNow;
 
-SlotIncompleteRound held(std::int64_t observedAt) {
-  SlotIncompleteRound round;
-  round.game = "sl2602";
-  round.version = "v0.0.63";
-  round.room = "17";
-  round.review = true;
-  round.observedAt = observedAt;
-  return round;
-}
+SlotIncompleteRound held(std::int64_t observedAt) { return test::heldRound(observedAt); }
 
 std::vector<ReaderRecord> records(std::size_t count, std::int64_t firstSpin = 1) {
   std::vector<ReaderRecord> list;
@@ -146,6 +139,37 @@ TEST(SlotLedgerFilesTest, WallClockSetBackDoesNotRefuseTheProfilesOwnFiles) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->records.size(), 3U);
   EXPECT_TRUE(result->pending);
+}
+
+// An entry that covers by its time alone and lies past the tolerance ahead of the reading time
+// keeps a cover that ends at the reading time; an entry tied to its start keeps its own time, and
+// neither makes the files unreadable.
+TEST(SlotLedgerFilesTest, AFarFutureEntryIsReadWithItsCoverBroughtBackToTheReadingTime) {
+  constexpr std::int64_t k2099 = 4'102'444'800'000;
+  struct Row {
+    const char* name;
+    std::int64_t observedAt;
+    std::optional<std::int64_t> startedAt;
+    std::int64_t kept;
+  };
+  const Row rows[] = {
+      {"within the tolerance", kNow + 6'000, std::nullopt, kNow + 6'000},
+      {"past the tolerance", kNow + 6'001, std::nullopt, kNow - 6'000},
+      {"in 2099", k2099, std::nullopt, kNow - 6'000},
+      {"in 2099, tied to its start", k2099, k2099 - 1'000, k2099},
+  };
+  for (const auto& row : rows) {
+    SlotHistoryFile state;
+    state.records = records(2);
+    auto entry = held(row.observedAt);
+    entry.startedAt = row.startedAt;
+    state.pending = entry;
+    state.unresolved = {entry};
+    const auto contents = SlotLedgerAcceptance::combine(state, std::nullopt, kNow);
+    ASSERT_TRUE(contents) << row.name;
+    EXPECT_EQ(contents->unresolved.at(0).observedAt, row.kept) << row.name;
+    EXPECT_EQ(contents->pending->observedAt, row.kept) << row.name;
+  }
 }
 
 TEST(SlotLedgerFolderTest, WritesOnlyBytesThatChangedAndRetriesAfterAFailure) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/json.hpp"
+#include "slots/stores/slot_ledger_journal.hpp"
 #include "slots/stores/slot_ledger_packet.hpp"
 #include "slots/stores/slot_test_clock.hpp"
 
@@ -35,6 +36,18 @@ inline ReaderRecord record(std::int64_t spin, std::int64_t startedAt, std::int64
   r.startedAt = startedAt;
   r.settledAt = startedAt + 1'000;
   return r;
+}
+
+// A journal entry of machine 17 held for review, observed at `observedAt`, that knows neither its
+// spin nor its start.
+inline SlotIncompleteRound heldRound(std::int64_t observedAt) {
+  SlotIncompleteRound round;
+  round.game = "sl2602";
+  round.version = "v0.0.63";
+  round.room = "17";
+  round.review = true;
+  round.observedAt = observedAt;
+  return round;
 }
 
 inline platform::json::Value current(const std::string& room = "17") {

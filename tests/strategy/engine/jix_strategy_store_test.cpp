@@ -237,6 +237,43 @@ TEST_F(JixStrategyStoreTest, ProfileSwitchKeepsEachOwnersHistoryApart) {
   EXPECT_EQ(store_.latestInterrupted(JixStrategyGame::seth1), store_.history()[0]);
 }
 
+// A corrupt older list beside a readable one: the warning shows, the usual plays still come from
+// the readable runs, and reading again goes on without the older list, which stays as stored.
+TEST_F(JixStrategyStoreTest, AnUnreadableOlderListNeverHidesTheReadableRunsAndARereadSetsItAside) {
+  const auto observe = [this](int rounds) {
+    ASSERT_TRUE(store_.start(JixStrategyGame::seth1, JixStrategyKind::observe30, {}));
+    store_.sync(slot({}), std::nullopt);
+    syncAfter(1'000, played(rounds));
+    store_.stop();
+  };
+  observe(3);
+  const std::string legacyKey = *JixStrategyHistory::key(kOwner, 1);
+  defaults_.setString(legacyKey, "broken");
+  store_.switchMember(kOtherOwner);
+  store_.switchMember(kOwner);
+  EXPECT_TRUE(store_.historyReadIssue());
+  EXPECT_FALSE(store_.historyUnreadable());
+  ASSERT_EQ(store_.history().size(), 1U);
+  ASSERT_TRUE(store_.suggestion(JixStrategyGame::seth1));
+  EXPECT_EQ(store_.suggestion(JixStrategyGame::seth1)->uses, 1);
+
+  store_.retryHistoryLoad();
+  EXPECT_FALSE(store_.historyReadIssue());
+  observe(2);  // a later write reloads the history
+  EXPECT_EQ(store_.history().size(), 2U);
+  EXPECT_FALSE(store_.historyReadIssue());
+  EXPECT_EQ(store_.suggestion(JixStrategyGame::seth1)->uses, 2);
+  EXPECT_EQ(defaults_.getString(legacyKey), "broken");
+
+  // The list itself unreadable: nothing is known, and reading again cannot set it aside.
+  defaults_.setString(*JixStrategyHistory::key(kOwner, 2), "broken");
+  store_.retryHistoryLoad();
+  EXPECT_TRUE(store_.historyReadIssue());
+  EXPECT_TRUE(store_.historyUnreadable());
+  EXPECT_TRUE(store_.history().empty());
+  EXPECT_TRUE(store_.suggestions(JixStrategyGame::seth1).empty());
+}
+
 TEST_F(JixStrategyStoreTest, AReviewOfOneGameMarksOnlyThatGamesRuns) {
   for (const auto game : {JixStrategyGame::seth1, JixStrategyGame::seth2}) {
     ASSERT_TRUE(store_.start(game, JixStrategyKind::observe30, {}));

@@ -283,6 +283,26 @@ TEST_F(StrategyPlanModelTest, RunningPlanShowsStatusAndHidesRecommendationsUntil
   EXPECT_FALSE(page.blocks(feeds, 900).previousGameNotice);
 }
 
+// Only the older list unreadable: the warning shows beside the usual plays of the readable runs.
+// The list itself unreadable: the usual-plays card is left out, since nothing of it is known.
+TEST_F(StrategyPlanModelTest, AnUnreadableOlderListWarnsButKeepsTheRecommendationCard) {
+  const std::string other = "fedcba9876543210fedcba98";
+  defaults_.setString(*JixStrategyHistory::key(other, 1), "broken");
+  store_.switchMember(other);
+  auto& page = shown(std::nullopt, other);
+  page.selectGame(JixStrategyGame::seth1);
+  StrategyPageFeeds feeds;
+  auto b = page.blocks(feeds, 900);
+  EXPECT_TRUE(b.historyReadWarning);
+  EXPECT_TRUE(b.recommendationCard);
+
+  defaults_.setString(*JixStrategyHistory::key(other, 2), "broken");
+  store_.retryHistoryLoad();
+  b = page.blocks(feeds, 900);
+  EXPECT_TRUE(b.historyReadWarning);
+  EXPECT_FALSE(b.recommendationCard);
+}
+
 TEST_F(StrategyPlanModelTest, RoomPresetAndTailFilterOpenTheRadarForTheSelectedGame) {
   auto& page = shown();
   page.selectGame(JixStrategyGame::seth2);

@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "gtk/jix_style.hpp"
 #include "platform/build_config.hpp"
@@ -281,6 +283,25 @@ TEST_F(StrategyPlanViewTest, RunningPlanAndRecommendationCardScreenshots) {
   ASSERT_TRUE(find("gods-signal-plans")->translate_coordinates(*view_->get_child(), 0, 0, x, y));
   view_->get_vadjustment()->set_value(y);
   shoot("gods-war");
+}
+
+// Only the older history list unreadable: the warning and the usual plays of the readable runs
+// stand together, at the smallest window and at a large one.
+TEST_F(StrategyPlanViewTest, AnUnreadableOlderListShowsTheWarningBesideTheUsualPlays) {
+  ASSERT_TRUE(JixStrategyHistory::save({use("00000000-0000-4000-8000-00000000000a", JixStrategyGame::thor1,
+                                            JixStrategyKind::observe30, 30, -1'234, kT0 - 60'000),
+                                        use("00000000-0000-4000-8000-00000000000b", JixStrategyGame::thor1,
+                                            JixStrategyKind::bigWin, 12, std::nullopt, kT0 - 120'000)},
+                                       kOwner, defaults_));
+  defaults_.setString(*JixStrategyHistory::key(kOwner, 1), "broken");
+  show("PowerOfThor");
+  for (const auto& [width, height] : {std::pair{1040, 720}, std::pair{1920, 1080}}) {
+    window_->set_default_size(width, height);
+    turn();
+    EXPECT_NE(find("strategy-history-read-warning"), nullptr) << width;
+    EXPECT_NE(find("strategy-history-recommendation"), nullptr) << width;
+    shoot("history-older-unreadable-" + std::to_string(width) + "x" + std::to_string(height));
+  }
 }
 
 // The plan titles, the guard's condition figures and the signal figures shrink, each to its own
