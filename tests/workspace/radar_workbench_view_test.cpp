@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include "app/browser_session_fixture.hpp"
@@ -107,6 +110,29 @@ class RadarWorkbenchViewTest : public test::BrowserSessionTest {
     }
   }
 
+  // Nine tables of a T9 H5 reader showing table 7, each with a road of its own length, all open
+  // for bets; true when the store took every message.
+  bool feedBaccaratTables() {
+    const std::string nonce(48, 'c');
+    const std::string origin = "https://t9-h5-test.example";
+    const test::BaccaratEvents events{clock_, nonce};
+    const auto send = [&](platform::json::Value body) {
+      body["h5"] = true;
+      return session().baccarat().receive(body, origin, origin + "/", nonce, platform::web::FrameRef{});
+    };
+    bool taken = send(events.message("presence")) && send(events.heartbeat(7));
+    const std::vector<std::string> pattern{"banker", "banker", "player", "banker", "player", "player", "banker"};
+    for (std::int64_t table = 7; table <= 15 && taken; ++table) {
+      std::vector<std::string> road;
+      for (std::int64_t index = 0; index < 6 + 2 * (table - 7); ++index) {
+        road.push_back(pattern[static_cast<std::size_t>(index + table) % pattern.size()]);
+      }
+      road.insert(road.end(), 4, "banker");
+      taken = send(events.tableEvent(table, std::to_string(1000 + table), 101, std::nullopt, road));
+    }
+    return taken;
+  }
+
   static inline const std::string kRoomNonce = std::string(48, 'b');
   std::unique_ptr<RadarWorkbench> workbench_;
   Gtk::Overlay pageArea_;
@@ -157,6 +183,87 @@ TEST_F(RadarWorkbenchViewTest, ALiveBaccaratGameGetsCountersAndThreeTabsOverTheP
   EXPECT_TRUE(find("baccarat-workspace-tab-3")->has_css_class("prominent"));
   click("baccarat-workspace-tab-2");
   EXPECT_NE(find("baccarat-history"), nullptr);
+}
+
+// The radar's cards share the row's width between them at any window size, whether the three
+// priority tables or all nine are shown, and the tabs stay above the panel's first row.
+TEST_F(RadarWorkbenchViewTest, TheRadarCardsFillTheRowAtEveryWindowSize) {
+  access().setDetectedGame("T9-Baccarat");
+  ASSERT_TRUE(feedBaccaratTables());
+  render();
+  for (const auto& [width, height] : {std::pair{1040, 720}, std::pair{1440, 900}, std::pair{1920, 1080}}) {
+    window_.set_default_size(width, height);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    for (const bool all : {false, true}) {
+      if (all) click(baccarat::BaccaratRadarPageState::kShowAllId);
+      render();
+      Gtk::Widget* grid = find("baccarat-radar-cards");
+      ASSERT_NE(grid, nullptr) << size;
+      // The panel scrolled down to its cards, as a player reads them.
+      auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(grid->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+      ASSERT_NE(scroller, nullptr) << size;
+      // Once more after a layout: a new page's adjustment learns its length only then.
+      graphene_rect_t gridBounds;
+      for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(gtk_widget_compute_bounds(grid->gobj(), find("baccarat-multi-table-radar")->gobj(), &gridBounds));
+        scroller->get_vadjustment()->set_value(gridBounds.origin.y);
+        test::runMainLoop(150'000);
+      }
+      shoot("baccarat-cards-" + std::string(all ? "all-" : "") + size);
+      EXPECT_GE(grid->get_width(), width / 2) << size << ": the grid takes the page's width";
+      int widest = 0;
+      int cards = 0;
+      int firstRowLeft = grid->get_width();
+      int firstRowRight = 0;
+      int firstRowTop = -1;
+      for (Gtk::Widget* child = grid->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        graphene_rect_t bounds;
+        ASSERT_TRUE(gtk_widget_compute_bounds(child->gobj(), grid->gobj(), &bounds));
+        if (firstRowTop < 0) firstRowTop = static_cast<int>(bounds.origin.y);
+        if (static_cast<int>(bounds.origin.y) == firstRowTop) {
+          firstRowLeft = std::min(firstRowLeft, static_cast<int>(bounds.origin.x));
+          firstRowRight = std::max(firstRowRight, static_cast<int>(bounds.origin.x + bounds.size.width));
+        }
+        widest = std::max(widest, static_cast<int>(bounds.size.width));
+        ++cards;
+        // Each card's road ends at its newest result, however narrow the card.
+        const std::function<void(Gtk::Widget&)> checkRoads = [&](Gtk::Widget& widget) {
+          if (auto* road = dynamic_cast<Gtk::ScrolledWindow*>(&widget);
+              road && road->has_css_class("jix-baccarat-road")) {
+            const auto adjustment = road->get_hadjustment();
+            EXPECT_DOUBLE_EQ(adjustment->get_value(), adjustment->get_upper() - adjustment->get_page_size())
+                << size << " " << std::string(child->get_name());
+          }
+          for (Gtk::Widget* inner = widget.get_first_child(); inner != nullptr; inner = inner->get_next_sibling()) {
+            checkRoads(*inner);
+          }
+        };
+        checkRoads(*child);
+      }
+      ASSERT_EQ(cards, all ? 9 : 3) << size;
+      EXPECT_GE(widest, 220) << size;
+      EXPECT_LE(widest, 420) << size;
+      // The first row leaves less than one card's room free, unless its cards are at their widest;
+      // what is left is shared on both sides.
+      const int free = grid->get_width() - (firstRowRight - firstRowLeft);
+      if (widest < 420) {
+        EXPECT_LT(free, 230) << size << ": the first row spans " << firstRowLeft << "-" << firstRowRight;
+      }
+      EXPECT_LE(std::abs(firstRowLeft - (grid->get_width() - firstRowRight)), 1) << size;
+      // The page opens at its top, with the tabs above the panel rather than over it.
+      Gtk::Widget* tabs = find(RadarWorkbenchState::kTabsId);
+      Gtk::Widget* panel = find("baccarat-dock-content");
+      ASSERT_NE(tabs, nullptr);
+      ASSERT_NE(panel, nullptr);
+      graphene_rect_t tabBounds;
+      graphene_rect_t panelBounds;
+      ASSERT_TRUE(gtk_widget_compute_bounds(tabs->gobj(), GTK_WIDGET(workbench_->gobj()), &tabBounds));
+      ASSERT_TRUE(gtk_widget_compute_bounds(panel->gobj(), GTK_WIDGET(workbench_->gobj()), &panelBounds));
+      EXPECT_LE(tabBounds.origin.y + tabBounds.size.height, panelBounds.origin.y) << size;
+      EXPECT_LE(panelBounds.origin.y + panelBounds.size.height, static_cast<float>(window_.get_height()) + 1) << size;
+      if (all) click(baccarat::BaccaratRadarPageState::kShowAllId);
+    }
+  }
 }
 
 TEST_F(RadarWorkbenchViewTest, AnRsgDisplayShowsTheThirtyDayReportAndTheNoAllRoomDataNotice) {

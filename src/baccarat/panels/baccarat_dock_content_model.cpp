@@ -33,6 +33,12 @@ void BaccaratDockContentModel::show(int page) {
   changed.emit();
 }
 
+void BaccaratDockContentModel::setNarrowDock(bool narrow) {
+  if (inputs_.layout.narrowDock == narrow) return;
+  inputs_.layout.narrowDock = narrow;
+  changed.emit();
+}
+
 void BaccaratDockContentModel::change(const std::function<void()>& mutate) {
   const BaccaratPanelState before = state_;
   mutate();

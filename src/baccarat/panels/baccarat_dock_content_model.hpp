@@ -68,6 +68,9 @@ class BaccaratDockContentModel {
 
   [[nodiscard]] const BaccaratPanelState& state() const { return state_; }
   [[nodiscard]] const BaccaratPanelLayout& layout() const { return inputs_.layout; }
+  // The host's width decides `narrowDock` and may cross its edge while a page is shown; the
+  // pages read the layout on every build, so they follow on the next redraw.
+  void setNarrowDock(bool narrow);
   [[nodiscard]] BaccaratStore& store() const { return store_; }
 
   // The pages at the clock's time. Building the radar page first lets the priority selection

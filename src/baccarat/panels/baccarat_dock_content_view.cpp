@@ -123,9 +123,7 @@ void BaccaratDockContent::buildPage() {
               .requestPage = [&model](int target) { model.requestPage(target); },
               .beginObservation = [&model] { model.beginGuideObservation(); },
               .pickStrategy = [&model](JixBaccaratPlanStrategy strategy) { model.pickGuideStrategy(strategy); },
-          },
-          // A narrow dock has no room for the full guide card's ladder and step chips.
-          model.layout().narrowDock ? BaccaratGuideLayout::compact : BaccaratGuideLayout::full);
+          });
       live_ = live.get();
       page_ = std::move(live);
       break;

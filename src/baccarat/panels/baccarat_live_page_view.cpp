@@ -30,7 +30,7 @@ Gtk::Widget& hand(const BaccaratHandState& state) {
 
 }  // namespace
 
-BaccaratLivePage::BaccaratLivePage(BaccaratStore& store, Actions actions, BaccaratGuideLayout guideLayout)
+BaccaratLivePage::BaccaratLivePage(BaccaratStore& store, Actions actions)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 12),
       actions_(std::move(actions)),
       guide_(store,
@@ -40,7 +40,7 @@ BaccaratLivePage::BaccaratLivePage(BaccaratStore& store, Actions actions, Baccar
                  .openRadar = [this] { actions_.requestPage(1); },
                  .openPlan = [this] { actions_.requestPage(4); },
              },
-             guideLayout) {
+             BaccaratGuideLayout::full) {
   set_name("baccarat-live-table");
   add_css_class("jix-baccarat-page");
 }

@@ -10,7 +10,9 @@
 
 namespace jix::baccarat {
 
-// Page 0 of the baccarat panel: the followed table. Rebuilt only when its state changed.
+// Page 0 of the baccarat panel: the followed table. Rebuilt only when its state changed. Its guide
+// card is the full one at every width: the compact layout leaves out the resume button, the steps
+// and the plan's progress, which a player with the panel beside the game needs as much as anyone.
 class BaccaratLivePage : public Gtk::Box {
  public:
   struct Actions {
@@ -22,7 +24,7 @@ class BaccaratLivePage : public Gtk::Box {
     std::function<void(JixBaccaratPlanStrategy)> pickStrategy;
   };
 
-  BaccaratLivePage(BaccaratStore& store, Actions actions, BaccaratGuideLayout guideLayout = BaccaratGuideLayout::full);
+  BaccaratLivePage(BaccaratStore& store, Actions actions);
   ~BaccaratLivePage() override;
   BaccaratLivePage(const BaccaratLivePage&) = delete;
   BaccaratLivePage& operator=(const BaccaratLivePage&) = delete;

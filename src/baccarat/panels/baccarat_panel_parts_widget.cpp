@@ -1,5 +1,6 @@
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
 
+#include <gtkmm/adjustment.h>
 #include <gtkmm/image.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
@@ -66,6 +67,11 @@ Gtk::Widget& roadStrip(const BaccaratRoadStrip& strip) {
     row->append(text);
   }
   scroller->set_child(*row);
+  // The newest results are the ones the guide and the patterns speak of: a strip longer than its
+  // room shows its end, and keeps showing it whenever its room or its length changes.
+  Gtk::Adjustment* adjustment = scroller->get_hadjustment().get();
+  adjustment->signal_changed().connect(
+      [adjustment] { adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size()); });
   scroller->set_size_request(-1, 25);
   gtk::setAccessibleLabel(*scroller, strip.accessibilityLabel);
   return *scroller;

@@ -35,6 +35,7 @@ Gtk::Widget& spacer();
 // The style class of a theme colour's text.
 [[nodiscard]] std::string tint(JixColourKey key);
 
+// A road as one row of circles that opens at its newest result.
 Gtk::Widget& roadStrip(const BaccaratRoadStrip& strip);
 Gtk::Widget& playingCard(const BaccaratCardFace& face, bool compact);
 Gtk::Widget& roundCards(const BaccaratRoundCardsState& state);

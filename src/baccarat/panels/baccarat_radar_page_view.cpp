@@ -1,14 +1,19 @@
 #include "baccarat/panels/baccarat_radar_page_view.hpp"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
-#include <gtkmm/flowbox.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/image.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/popover.h>
 
+#include "baccarat/panels/baccarat_card_grid.hpp"
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
+#include "gtk/jix_container_widget.hpp"
 #include "gtk/widget_support.hpp"
 #include "workspace/look/jix_button_styles_widget.hpp"
 #include "workspace/look/jix_panel_widget.hpp"
@@ -37,6 +42,102 @@ Gtk::Image& symbol(std::string_view name, JixColourKey colour) {
   gtk::hideFromAccessibility(*image);
   return *image;
 }
+
+// The table cards in rows that follow the width they are given (see `BaccaratCardGrid`). A flow
+// box would spread a short list over columns it cannot fill and ignore the cards' maximum width.
+class BaccaratRadarCardGridWidget : public JixContainerWidget {
+ public:
+  BaccaratRadarCardGridWidget(int minimum, int maximum) : minimum_(minimum), maximum_(maximum) {
+    set_hexpand(true);
+    set_valign(Gtk::Align::START);
+  }
+
+  void append(Gtk::Widget& card) {
+    card.set_parent(*this);
+    cards_.push_back(&card);
+  }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
+
+  void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
+                     int& naturalBaseline) const override {
+    minimumBaseline = naturalBaseline = -1;
+    const int narrowest = narrowestCard();
+    if (orientation == Gtk::Orientation::HORIZONTAL) {
+      // One column at the least; the page's width decides how many more there are.
+      minimum = narrowest;
+      natural = std::max(narrowest, maximum_);
+      return;
+    }
+    const BaccaratCardGrid grid = arrangement(forSize >= 0 ? forSize : narrowest, narrowest);
+    minimum = natural = 0;
+    for (int row = 0; row < grid.rows(cards_.size()); ++row) {
+      const auto [rowMinimum, rowNatural] = rowHeights(grid, row);
+      minimum += rowMinimum + (row > 0 ? BaccaratCardGrid::kSpacing : 0);
+      natural += rowNatural + (row > 0 ? BaccaratCardGrid::kSpacing : 0);
+    }
+  }
+
+  void size_allocate_vfunc(int width, int height, int) override {
+    const BaccaratCardGrid grid = arrangement(width, narrowestCard());
+    std::vector<std::pair<int, int>> heights;
+    int natural = 0;
+    for (int row = 0; row < grid.rows(cards_.size()); ++row) {
+      heights.push_back(rowHeights(grid, row));
+      natural += heights.back().second + (row > 0 ? BaccaratCardGrid::kSpacing : 0);
+    }
+    // Rows take their natural height when the room allows it, as a box would.
+    const bool roomy = natural <= height;
+    int top = 0;
+    for (std::size_t index = 0; index < cards_.size(); ++index) {
+      const std::size_t row = index / static_cast<std::size_t>(grid.columns);
+      const int column = static_cast<int>(index % static_cast<std::size_t>(grid.columns));
+      if (column == 0 && row > 0) {
+        top += (roomy ? heights[row - 1].second : heights[row - 1].first) + BaccaratCardGrid::kSpacing;
+      }
+      const int left = grid.leading + column * (grid.cardWidth + BaccaratCardGrid::kSpacing);
+      cards_[index]->size_allocate(
+          Gtk::Allocation(left, top, grid.cardWidth, roomy ? heights[row].second : heights[row].first), -1);
+    }
+  }
+
+ private:
+  // The cards' own minimum may exceed the page's: a card is never made narrower than its content.
+  [[nodiscard]] int narrowestCard() const {
+    int narrowest = minimum_;
+    for (Gtk::Widget* card : cards_) {
+      int cardMinimum = 0;
+      int ignored = 0;
+      int baseline = -1;
+      card->measure(Gtk::Orientation::HORIZONTAL, -1, cardMinimum, ignored, baseline, baseline);
+      narrowest = std::max(narrowest, cardMinimum);
+    }
+    return narrowest;
+  }
+  [[nodiscard]] BaccaratCardGrid arrangement(int width, int narrowest) const {
+    return BaccaratCardGrid::at(std::max(width, narrowest), cards_.size(), narrowest, std::max(maximum_, narrowest));
+  }
+  // The minimum and natural height of a row: those of its tallest card at the grid's card width.
+  [[nodiscard]] std::pair<int, int> rowHeights(const BaccaratCardGrid& grid, int row) const {
+    std::pair<int, int> heights{0, 0};
+    const auto columns = static_cast<std::size_t>(grid.columns);
+    const std::size_t first = static_cast<std::size_t>(row) * columns;
+    for (std::size_t index = first; index < std::min(cards_.size(), first + columns); ++index) {
+      int cardMinimum = 0;
+      int cardNatural = 0;
+      int baseline = -1;
+      cards_[index]->measure(Gtk::Orientation::VERTICAL, grid.cardWidth, cardMinimum, cardNatural, baseline, baseline);
+      heights.first = std::max(heights.first, cardMinimum);
+      heights.second = std::max(heights.second, cardNatural);
+    }
+    return heights;
+  }
+
+  int minimum_;
+  int maximum_;
+  std::vector<Gtk::Widget*> cards_;
+};
 
 }  // namespace
 
@@ -287,20 +388,9 @@ void BaccaratRadarPage::render(const BaccaratRadarPageState& state) {
   widgets::appendCandidateStatus(*this, state.candidateStatus, {actions_.acknowledge, actions_.clearCandidate});
 
   if (!state.cards.empty()) {
-    auto* grid = Gtk::make_managed<Gtk::FlowBox>();
+    auto* grid = Gtk::make_managed<BaccaratRadarCardGridWidget>(state.cardMinimumWidth, state.cardMaximumWidth);
     grid->set_name("baccarat-radar-cards");
-    grid->set_selection_mode(Gtk::SelectionMode::NONE);
-    grid->set_homogeneous(true);
-    grid->set_column_spacing(10);
-    grid->set_row_spacing(10);
-    grid->set_min_children_per_line(1);
-    grid->set_max_children_per_line(6);
-    grid->set_valign(Gtk::Align::START);
-    for (const auto& cardState : state.cards) {
-      auto& widget = card(cardState);
-      widget.set_size_request(state.cardMinimumWidth, -1);
-      grid->append(widget);
-    }
+    for (const auto& cardState : state.cards) grid->append(card(cardState));
     append(*grid);
   }
   if (state.emptyText) {

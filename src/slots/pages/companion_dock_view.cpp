@@ -360,6 +360,8 @@ void CompanionDock::selectPage(int page) {
 
 void CompanionDock::showPage(CompanionDockContent content, int page, bool side) {
   if (content == CompanionDockContent::baccarat && baccaratPage_ && shownContent_ == content) {
+    // The dock moves beside the game and back as the window crosses its width edge.
+    baccaratModel_->setNarrowDock(side);
     baccaratPage_->setPage(page);
     return;
   }

@@ -272,6 +272,24 @@ TEST_F(BaccaratDockContentModelTest, PresentationStateSurvivesPageChanges) {
   EXPECT_EQ(panel->state().expandedHistoryID, "7:1002") << "one row open at a time";
 }
 
+TEST_F(BaccaratDockContentModelTest, TheRadarPagesNarrowLayoutFollowsTheHostsWidthWhileThePanelLives) {
+  ASSERT_TRUE(fixture.eightTables());
+  auto panel = makePanel({.layout = {.showsRadarHeading = true, .compactTables = false, .narrowDock = false}});
+  int changes = 0;
+  auto connection = panel->changed.connect([&] { ++changes; });
+  EXPECT_EQ(panel->radarPage().filterColumns, 6);
+  panel->setNarrowDock(true);
+  EXPECT_EQ(changes, 1);
+  const auto narrow = panel->radarPage();
+  EXPECT_EQ(narrow.filterColumns, 3);
+  EXPECT_TRUE(narrow.layout.narrowDock) << "the priority header reads the layout from the page";
+  panel->setNarrowDock(true);
+  EXPECT_EQ(changes, 1) << "the same width again changes nothing";
+  panel->setNarrowDock(false);
+  EXPECT_EQ(panel->radarPage().filterColumns, 6);
+  EXPECT_EQ(changes, 2);
+}
+
 TEST_F(BaccaratDockContentModelTest, TheStrategyPickedOnThePanelIsTheGuidesBeforeAPlanStarts) {
   auto panel = makePanel();
   const auto picked = fixture.store().budgetDraft().strategy == JixBaccaratPlanStrategy::patterns

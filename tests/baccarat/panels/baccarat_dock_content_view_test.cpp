@@ -9,7 +9,6 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
-#include <gtkmm/expander.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
@@ -28,6 +27,16 @@ namespace {
 
 bool contains(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// Every road strip under `root`, in the order they are drawn.
+void collectRoads(Gtk::Widget& root, std::vector<Gtk::ScrolledWindow*>& roads) {
+  if (auto* road = dynamic_cast<Gtk::ScrolledWindow*>(&root); road && road->has_css_class("jix-baccarat-road")) {
+    roads.push_back(road);
+  }
+  for (Gtk::Widget* child = root.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+    collectRoads(*child, roads);
+  }
 }
 
 class BaccaratDockContentViewTest : public test::BaccaratPanelViewTest<test::BaccaratPanelFixture> {
@@ -174,19 +183,44 @@ TEST_F(BaccaratDockContentViewTest, AHistoryRowOpensToItsCardFacesAndClosesAgain
   EXPECT_FALSE(model_->state().expandedHistoryID);
 }
 
-TEST_F(BaccaratDockContentViewTest, ANarrowDockShowsTheCompactGuideCard) {
-  show(0, {.showsRadarHeading = true, .compactTables = true, .narrowDock = true}, 460, 900);
+// Beside the game the dock is at its narrowest; the guide card still offers everything.
+TEST_F(BaccaratDockContentViewTest, ANarrowDockShowsTheFullGuideCardWithItsStepsAndLinks) {
+  show(0, {.showsRadarHeading = true, .compactTables = true, .narrowDock = true}, 404, 900);
   ASSERT_NE(find("baccarat-guide-card"), nullptr);
-  ASSERT_NE(find("baccarat-guide-details"), nullptr);
+  EXPECT_EQ(find("baccarat-guide-details"), nullptr) << "nothing hides in a closed group";
   const auto texts = test::shownTexts(*find("baccarat-guide-card"));
-  EXPECT_TRUE(contains(texts, "7 桌 · 本局觀察"));
-  EXPECT_FALSE(contains(texts, "實戰副駕")) << "the full card's header stays out";
-  auto* details = dynamic_cast<Gtk::Expander*>(find("baccarat-guide-details"));
-  ASSERT_NE(details, nullptr);
-  EXPECT_FALSE(details->get_expanded());
-  details->set_expanded(true);
-  shoot("guide-card-compact");
-  EXPECT_TRUE(contains(test::shownTexts(*find("baccarat-guide-card")), "注額與止損"));
+  for (const char* text : {"實戰副駕", "連線", "找桌", "本局", "核對", "7 桌", "設定注額與止損"}) {
+    EXPECT_TRUE(contains(texts, text)) << text;
+  }
+  EXPECT_NE(find("baccarat-guide-strategy"), nullptr);
+  EXPECT_NE(find("baccarat-guide-start"), nullptr);
+  shoot("guide-card-narrow");
+}
+
+// The live page keeps the last 24 results of the followed table, more than fit beside the game:
+// the row shows the newest ones, which the guide's texts speak of; so does every card's road.
+TEST_F(BaccaratDockContentViewTest, BesideTheGameEveryRoadShowsItsNewestResults) {
+  ASSERT_TRUE(fixture_.recordRounds(30));
+  for (const auto& [width, height] : {std::pair{1040, 720}, std::pair{1920, 1080}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    for (const int page : {BaccaratDockContentModel::kLivePage, BaccaratDockContentModel::kRadarPage}) {
+      showBesideGame(page, width, height);
+      shoot(std::string(page == BaccaratDockContentModel::kLivePage ? "beside-game-live-" : "beside-game-radar-") +
+            size);
+      std::vector<Gtk::ScrolledWindow*> roads;
+      collectRoads(*content_, roads);
+      ASSERT_FALSE(roads.empty()) << size << " page " << page;
+      if (page == BaccaratDockContentModel::kLivePage) {
+        const auto live = roads.front()->get_hadjustment();
+        ASSERT_GT(live->get_upper(), live->get_page_size() + 100) << size << ": the road is longer than its row";
+      }
+      for (Gtk::ScrolledWindow* road : roads) {
+        const auto adjustment = road->get_hadjustment();
+        EXPECT_DOUBLE_EQ(adjustment->get_value(), adjustment->get_upper() - adjustment->get_page_size())
+            << size << " page " << page;
+      }
+    }
+  }
 }
 
 TEST_F(BaccaratDockContentViewTest, AGuideFocusRequestScrollsTheLivePageBackToTheGuideCard) {

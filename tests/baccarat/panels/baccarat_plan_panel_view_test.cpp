@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "baccarat/panels/baccarat_dock_content_view.hpp"
+#include "baccarat/panels/baccarat_guide_card_view.hpp"
 #include "baccarat/panels/baccarat_plan_fixture.hpp"
 #include "baccarat/panels/baccarat_view_support.hpp"
 #include "support/gtk/widget_lookup.hpp"
@@ -91,20 +92,56 @@ TEST_F(BaccaratPlanViewsTest, ThePlanPanelStartsALadderPlanThatTheGuideCardThenF
   shoot("guide-history");
 }
 
+// Beside the game the panel is at its narrowest; the live page's guide card still shows the steps,
+// the plan's progress and, once the watch stops, the button that resumes it.
+TEST_F(BaccaratPlanViewsTest, BesideTheGameTheGuideCardShowsTheLockedHintOfARunningPlanInFull) {
+  ASSERT_TRUE(fixture_.store().startBudget(
+      test::BaccaratPlanFixture::plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker, 1'000)));
+  for (const auto& [width, height] : {std::pair{1040, 720}, std::pair{1920, 1080}}) {
+    showBesideGame(BaccaratDockContentModel::kLivePage, width, height);
+    shoot("beside-game-guide-" + std::to_string(width) + "x" + std::to_string(height));
+  }
+  const auto texts = test::shownTexts(*find("baccarat-guide-card"));
+  for (const char* text : {"實戰副駕", "觀察中", "連線", "找桌", "本局", "核對", "莊", "本局已固定",
+                           "本局提示單注 10.00", "本次餘額變動 +0.00", "距目標 1000.00", "設定注額與止損"}) {
+    EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+  }
+  EXPECT_EQ(find("baccarat-guide-details"), nullptr) << "nothing hides in a closed group";
+  EXPECT_EQ(find("baccarat-guide-start"), nullptr) << "the watch is on";
+  EXPECT_EQ(find("baccarat-guide-strategy"), nullptr) << "a running plan fixes the strategy";
+
+  fixture_.store().stopBudget();
+  content_->renderNow();
+  shoot("beside-game-guide-paused");
+  Gtk::Widget* resume = find("baccarat-guide-start");
+  ASSERT_NE(resume, nullptr) << "the hint stays and the watch is off";
+  const auto resumeTexts = test::shownTexts(*resume);
+  EXPECT_NE(std::find(resumeTexts.begin(), resumeTexts.end(), "繼續觀察"), resumeTexts.end());
+  EXPECT_NE(find("baccarat-guide-strategy"), nullptr) << "without a plan the strategy is the player's again";
+}
+
+// The card's compact layout over the same locked hint, in a window of its own.
 TEST_F(BaccaratPlanViewsTest, TheCompactGuideCardShowsTheLockedHintOfARunningPlan) {
   ASSERT_TRUE(fixture_.store().startBudget(
       test::BaccaratPlanFixture::plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker, 1'000)));
-  BaccaratPanelViewTest::show(BaccaratDockContentModel::kLivePage, {.narrowDock = true}, 460, 900);
-  auto* details = dynamic_cast<Gtk::Expander*>(find("baccarat-guide-details"));
+  BaccaratGuideCard card(fixture_.store(), {}, BaccaratGuideLayout::compact);
+  card.render(BaccaratGuideCardModel::build(fixture_.store()));
+  Gtk::Window window;
+  window.add_css_class("jix-window");
+  window.set_default_size(404, 600);
+  window.set_child(card);
+  window.present();
+  auto* details = dynamic_cast<Gtk::Expander*>(test::findWidget(window, "baccarat-guide-details"));
   ASSERT_NE(details, nullptr);
   details->set_expanded(true);
-  shoot("guide-card-compact-hint");
-  const auto texts = test::shownTexts(*find("baccarat-guide-card"));
+  shoot(window, "guide-card-compact-hint");
+  const auto texts = test::shownTexts(card);
   for (const char* text : {"7 桌 · 本局觀察", "觀察中", "莊", "本局已固定", "提示單注 10.00", "局號 1001 · 平注莊家"}) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
   }
-  EXPECT_EQ(find("baccarat-guide-start"), nullptr) << "the watch is on";
-  EXPECT_EQ(find("baccarat-guide-strategy"), nullptr) << "a running plan fixes the strategy";
+  EXPECT_EQ(test::findWidget(window, "baccarat-guide-start"), nullptr) << "the watch is on";
+  EXPECT_EQ(test::findWidget(window, "baccarat-guide-strategy"), nullptr) << "a running plan fixes the strategy";
+  window.unset_child();
 }
 
 // At a table whose balance is not read yet, the header's "已連接" stands beside a line that says

@@ -7,12 +7,14 @@
 
 #include <gdkmm/display.h>
 #include <glibmm/main.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/settings.h>
 
 #include <gtest/gtest.h>
 
 #include "baccarat/panels/baccarat_dock_content_view.hpp"
+#include "browser/jix_dock_sizing.hpp"
 #include "gtk/jix_style.hpp"
 #include "platform/build_config.hpp"
 #include "support/gtk/widget_lookup.hpp"
@@ -47,16 +49,23 @@ inline std::filesystem::path screenshotFolder() {
 template <typename Fixture>
 class BaccaratPanelViewTest : public testing::Test {
  protected:
-  void TearDown() override {
+  void TearDown() override { close(); }
+
+  void close() {
     if (window_) {
       window_->unset_child();
       window_->destroy();
     }
+    // The panel is held here, not by the row beside the game: take it out before it goes.
+    if (game_ && content_) game_->remove(*content_);
+    game_.reset();
     content_.reset();
+    model_.reset();
     window_.reset();
   }
 
   void show(int page, baccarat::BaccaratPanelLayout layout = {}, int width = 1100, int height = 1000) {
+    close();
     model_ = std::make_unique<baccarat::BaccaratDockContentModel>(
         fixture_.store(), fixture_.defaults(), fixture_.clock(),
         baccarat::BaccaratDockContentModel::Inputs{.layout = layout});
@@ -65,6 +74,31 @@ class BaccaratPanelViewTest : public testing::Test {
     window_->add_css_class("jix-window");
     window_->set_default_size(width, height);
     window_->set_child(*content_);
+    window_->present();
+    content_->renderNow();
+    iterateFor(250);
+  }
+
+  // The panel as the dock beside the game holds it in a window of `width` by `height`: narrow, at
+  // the dock's width for that window, right of an empty stand-in for the game.
+  void showBesideGame(int page, int width, int height) {
+    close();
+    model_ = std::make_unique<baccarat::BaccaratDockContentModel>(
+        fixture_.store(), fixture_.defaults(), fixture_.clock(),
+        baccarat::BaccaratDockContentModel::Inputs{
+            .layout = {.showsRadarHeading = true, .compactTables = false, .narrowDock = true}});
+    content_ = std::make_unique<baccarat::BaccaratDockContent>(*model_, fixture_.scheduler(), page);
+    content_->set_size_request(static_cast<int>(JixDockSizing::sideWidth(false, width)), -1);
+    content_->set_hexpand(false);
+    game_ = std::make_unique<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);
+    auto* stage = Gtk::make_managed<Gtk::Box>();
+    stage->set_hexpand(true);
+    game_->append(*stage);
+    game_->append(*content_);
+    window_ = std::make_unique<Gtk::Window>();
+    window_->add_css_class("jix-window");
+    window_->set_default_size(width, height);
+    window_->set_child(*game_);
     window_->present();
     content_->renderNow();
     iterateFor(250);
@@ -108,6 +142,7 @@ class BaccaratPanelViewTest : public testing::Test {
   std::filesystem::path folder_ = screenshotFolder();
   std::unique_ptr<baccarat::BaccaratDockContentModel> model_;
   std::unique_ptr<baccarat::BaccaratDockContent> content_;
+  std::unique_ptr<Gtk::Box> game_;
   std::unique_ptr<Gtk::Window> window_;
 };
 

@@ -11,6 +11,7 @@
 
 #include <gdkmm/display.h>
 #include <glibmm/main.h>
+#include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
@@ -246,6 +247,31 @@ TEST_F(CompanionDockViewTest, ABaccaratGameGetsFiveTabsAndTheBaccaratPanel) {
   EXPECT_EQ(opened_, std::vector<std::string>{"radar"});
   shoot("rsg-rooms");
   EXPECT_FALSE(shown("game-dock-tab-4"));
+}
+
+// The dock moves beside the game and back as the window crosses its width edge while the baccarat
+// panel stays; the radar's filter grid follows without a change of game.
+TEST_F(CompanionDockViewTest, TheBaccaratRadarFollowsTheDockBesideTheGameAndBack) {
+  access().setDetectedGame("T9-Baccarat");
+  expanded_ = true;
+  render(false);
+  click("game-dock-tab-1");
+  const auto columnOfDoubleJump = [&] {
+    Gtk::Widget* button = find("baccarat-filter-doubleJump");
+    auto* grid = button ? dynamic_cast<Gtk::Grid*>(button->get_parent()) : nullptr;
+    if (grid == nullptr) return std::pair{-1, -1};
+    int column = -1;
+    int row = -1;
+    int width = 0;
+    int height = 0;
+    grid->query_child(*button, column, row, width, height);
+    return std::pair{column, row};
+  };
+  EXPECT_EQ(columnOfDoubleJump(), (std::pair{3, 0})) << "six columns below the game";
+  render(true);
+  EXPECT_EQ(columnOfDoubleJump(), (std::pair{0, 1})) << "three columns beside it";
+  render(false);
+  EXPECT_EQ(columnOfDoubleJump(), (std::pair{3, 0}));
 }
 
 TEST_F(CompanionDockViewTest, AGuideFocusRequestOpensTheCollapsedDockOnItsFirstPage) {
