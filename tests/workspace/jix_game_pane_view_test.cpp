@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/picture.h>
 #include <gtkmm/window.h>
 
 #include "app/browser_session_fixture.hpp"
@@ -179,6 +182,35 @@ TEST_F(JixGamePaneViewTest, TheDockToggleExpandsTheDock) {
   render();
   std::string problem;
   EXPECT_TRUE(test::hasAccessibleLabel(widget("companion-toggle"), "收合輔助列", &problem)) << problem;
+}
+
+// The logo's art is three times as wide as high with the game's name across it; fitted into a
+// small frame, the name shrinks below what anyone can read.
+TEST_F(JixGamePaneViewTest, TheTopBarDrawsTheGameLogoLargeEnoughToRead) {
+  ASSERT_TRUE(JixStyle::install(Gdk::Display::get_default()).loaded);
+  window_.set_default_size(1040, 720);
+  makeReady();
+  openGameWindow(test::kRsgGameUrl);
+  access().setDetectedGame("PowerOfThor");
+  render();
+  window_.present();
+  settle();
+  ASSERT_TRUE(shown("game-pane-logo"));
+  Gtk::Picture* picture = nullptr;
+  const std::function<void(Gtk::Widget&)> search = [&](Gtk::Widget& parent) {
+    for (Gtk::Widget* child = parent.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+      if (auto* found = dynamic_cast<Gtk::Picture*>(child); found && found->get_visible()) picture = found;
+      search(*child);
+    }
+  };
+  search(widget("game-pane-logo"));
+  ASSERT_NE(picture, nullptr);
+  ASSERT_TRUE(picture->get_paintable());
+  const double aspect = picture->get_paintable()->get_intrinsic_aspect_ratio();
+  ASSERT_GT(aspect, 0);
+  // The picture keeps the art's proportions inside its allocation.
+  const double drawnHeight = std::min<double>(picture->get_height(), picture->get_width() / aspect);
+  EXPECT_GE(drawnHeight, 32) << picture->get_width() << " x " << picture->get_height();
 }
 
 TEST_F(JixGamePaneViewTest, TheExpandedDockShowsTheSymbolLineOfTheDetectedGameWhileItsRuleIsOn) {
