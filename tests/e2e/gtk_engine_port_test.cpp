@@ -694,7 +694,7 @@ TEST_F(GtkEnginePortTest, AFailedOrErrorAnsweredLoadLogsTheEnginesReasonWithoutP
        "load failed: https://name-lookup.invalid, g-resolver-error-quark " +
            std::to_string(G_RESOLVER_ERROR_NOT_FOUND) + ": "},
       {"certificate", untrusting, "https://localhost/lobby?token=s3cret",
-       "load failed: https://localhost, WebKitNetworkError "},
+       "load failed: https://localhost, g-tls-error-quark " + std::to_string(G_TLS_ERROR_BAD_CERTIFICATE) + ": "},
       {"error status", view, "https://localhost/missing?token=s3cret",
        "page answered with HTTP 404: https://localhost"},
   };
