@@ -271,6 +271,8 @@ void StrategyPlanView::buildGameSelector(Gtk::Box& page, bool compact, int colum
     auto* card = Gtk::make_managed<JixGameSelectCardWidget>();
     card->render(JixGameSelectCard{raw, game == selected, compact, feeds.detectedGame == raw});
     Gtk::Button& tile = kit::plainButton(*card, "strategy-game-" + raw, [this, game] { model_.selectGame(game); });
+    // The button adds nothing around the tile, so the row's columns count the tile's own width.
+    tile.add_css_class("jix-game-tile");
     gtk::setAccessibleLabel(tile, title(game));
     gtk::setAccessibleValue(tile, game == selected ? "已選擇" : "");
     row.attach(tile, static_cast<int>(i) % columns, static_cast<int>(i) / columns);
