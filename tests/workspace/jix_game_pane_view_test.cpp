@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,12 +14,14 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/picture.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
 #include "app/browser_session_fixture.hpp"
 #include "gtk/jix_style.hpp"
 #include "support/gtk/fitted_label_lookup.hpp"
 #include "support/gtk/widget_lookup.hpp"
+#include "support/gtk/window_screenshot.hpp"
 
 namespace jix {
 namespace {
@@ -211,6 +214,57 @@ TEST_F(JixGamePaneViewTest, TheTopBarDrawsTheGameLogoLargeEnoughToRead) {
   // The picture keeps the art's proportions inside its allocation.
   const double drawnHeight = std::min<double>(picture->get_height(), picture->get_width() / aspect);
   EXPECT_GE(drawnHeight, 32) << picture->get_width() << " x " << picture->get_height();
+}
+
+// Clicking the header's toggle moves the dock (beside the game, or below it), and the toggle keeps
+// what the click left on it: the pointer's hover, the press, the focus. None of them may turn the
+// header into the stock theme's grey slab.
+TEST_F(JixGamePaneViewTest, TheDockHeaderKeepsItsColoursInEveryStateAClickLeavesOnIt) {
+  const auto display = Gdk::Display::get_default();
+  const auto settings = Gtk::Settings::get_for_display(display);
+  settings->property_gtk_application_prefer_dark_theme() = true;
+  // Without transitions, each state is drawn at once.
+  const bool animations = settings->property_gtk_enable_animations().get_value();
+  settings->property_gtk_enable_animations() = false;
+  ASSERT_TRUE(JixStyle::install(display).loaded);
+  makeReady();
+  session().openGameWebsite();
+  render();
+  window_.present();
+  settle();
+  click("companion-toggle");
+  render();
+  settle();
+  Gtk::Widget& toggle = widget("companion-toggle");
+  ASSERT_GT(toggle.get_height(), 8);
+  // A point in the toggle's own padding, clear of its icons and texts.
+  const auto sample = [&] {
+    const auto pixels = test::WindowPixels::capture(window_);
+    EXPECT_TRUE(pixels.has_value());
+    return pixels ? pixels->at(toggle, 3, toggle.get_height() / 2) : test::WindowPixel{};
+  };
+  toggle.unset_state_flags(Gtk::StateFlags::PRELIGHT | Gtk::StateFlags::ACTIVE | Gtk::StateFlags::FOCUSED);
+  settle();
+  const test::WindowPixel resting = sample();
+  const struct {
+    const char* name;
+    Gtk::StateFlags flags;
+  } states[] = {
+      {"hover", Gtk::StateFlags::PRELIGHT},
+      {"pressed", Gtk::StateFlags::PRELIGHT | Gtk::StateFlags::ACTIVE},
+      {"focused", Gtk::StateFlags::FOCUSED | Gtk::StateFlags::FOCUS_VISIBLE},
+  };
+  for (const auto& state : states) {
+    toggle.set_state_flags(state.flags, false);
+    settle();
+    const test::WindowPixel seen = sample();
+    toggle.unset_state_flags(state.flags);
+    const int change = std::max(
+        {std::abs(seen.red - resting.red), std::abs(seen.green - resting.green), std::abs(seen.blue - resting.blue)});
+    EXPECT_LE(change, 16) << state.name << ": rgb(" << seen.red << ", " << seen.green << ", " << seen.blue
+                          << ") over rgb(" << resting.red << ", " << resting.green << ", " << resting.blue << ")";
+  }
+  settings->property_gtk_enable_animations() = animations;
 }
 
 TEST_F(JixGamePaneViewTest, TheExpandedDockShowsTheSymbolLineOfTheDetectedGameWhileItsRuleIsOn) {
