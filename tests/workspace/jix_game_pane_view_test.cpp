@@ -14,7 +14,6 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/picture.h>
-#include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
 #include "app/browser_session_fixture.hpp"
@@ -220,13 +219,8 @@ TEST_F(JixGamePaneViewTest, TheTopBarDrawsTheGameLogoLargeEnoughToRead) {
 // what the click left on it: the pointer's hover, the press, the focus. None of them may turn the
 // header into the stock theme's grey slab.
 TEST_F(JixGamePaneViewTest, TheDockHeaderKeepsItsColoursInEveryStateAClickLeavesOnIt) {
-  const auto display = Gdk::Display::get_default();
-  const auto settings = Gtk::Settings::get_for_display(display);
-  settings->property_gtk_application_prefer_dark_theme() = true;
-  // Without transitions, each state is drawn at once.
-  const bool animations = settings->property_gtk_enable_animations().get_value();
-  settings->property_gtk_enable_animations() = false;
-  ASSERT_TRUE(JixStyle::install(display).loaded);
+  const test::SteadyDarkTheme theme;
+  ASSERT_TRUE(JixStyle::install(Gdk::Display::get_default()).loaded);
   makeReady();
   session().openGameWebsite();
   render();
@@ -241,7 +235,7 @@ TEST_F(JixGamePaneViewTest, TheDockHeaderKeepsItsColoursInEveryStateAClickLeaves
   const auto sample = [&] {
     const auto pixels = test::WindowPixels::capture(window_);
     EXPECT_TRUE(pixels.has_value());
-    return pixels ? pixels->at(toggle, 3, toggle.get_height() / 2) : test::WindowPixel{};
+    return pixels ? pixels->fillOf(toggle) : test::WindowPixel{};
   };
   toggle.unset_state_flags(Gtk::StateFlags::PRELIGHT | Gtk::StateFlags::ACTIVE | Gtk::StateFlags::FOCUSED);
   settle();
@@ -264,7 +258,6 @@ TEST_F(JixGamePaneViewTest, TheDockHeaderKeepsItsColoursInEveryStateAClickLeaves
     EXPECT_LE(change, 16) << state.name << ": rgb(" << seen.red << ", " << seen.green << ", " << seen.blue
                           << ") over rgb(" << resting.red << ", " << resting.green << ", " << resting.blue << ")";
   }
-  settings->property_gtk_enable_animations() = animations;
 }
 
 TEST_F(JixGamePaneViewTest, TheExpandedDockShowsTheSymbolLineOfTheDetectedGameWhileItsRuleIsOn) {

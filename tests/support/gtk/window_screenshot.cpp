@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace jix::test {
 namespace {
@@ -29,6 +30,16 @@ GdkTexture* renderWindow(Gtk::Window& window) {
   return texture;
 }
 
+// A widget's own coordinates start at its content box, inside its border and padding; its bounds
+// are its border box.
+std::optional<graphene_rect_t> borderBoxInWindow(Gtk::Window* window, Gtk::Widget& widget) {
+  graphene_rect_t bounds;
+  if (window == nullptr || !gtk_widget_compute_bounds(widget.gobj(), GTK_WIDGET(window->gobj()), &bounds)) {
+    return std::nullopt;
+  }
+  return bounds;
+}
+
 }  // namespace
 
 bool saveWindowPng(Gtk::Window& window, const std::string& path) {
@@ -39,7 +50,14 @@ bool saveWindowPng(Gtk::Window& window, const std::string& path) {
 }
 
 std::optional<WindowPixels> WindowPixels::capture(Gtk::Window& window) {
+  // A window with a layout pending (a state change just restyled a widget) draws nothing until
+  // its frame clock has laid it out again: give the main loop a bounded while for that.
   GdkTexture* texture = renderWindow(window);
+  const gint64 end = g_get_monotonic_time() + 2'000'000;
+  while (texture == nullptr && g_get_monotonic_time() < end) {
+    g_main_context_iteration(nullptr, FALSE);
+    texture = renderWindow(window);
+  }
   if (texture == nullptr) return std::nullopt;
   WindowPixels pixels;
   pixels.window_ = &window;
@@ -66,10 +84,27 @@ WindowPixel WindowPixels::at(int x, int y) const {
 }
 
 WindowPixel WindowPixels::at(Gtk::Widget& widget, int dx, int dy) const {
-  double x = 0;
-  double y = 0;
-  if (window_ == nullptr || !widget.translate_coordinates(*window_, dx, dy, x, y)) return {};
-  return at(static_cast<int>(x), static_cast<int>(y));
+  const auto box = borderBoxInWindow(window_, widget);
+  if (!box) return {};
+  return at(static_cast<int>(box->origin.x) + dx, static_cast<int>(box->origin.y) + dy);
+}
+
+WindowPixel WindowPixels::fillOf(Gtk::Widget& widget) const {
+  const auto box = borderBoxInWindow(window_, widget);
+  if (!box) return {};
+  return at(static_cast<int>(box->origin.x) + 3, static_cast<int>(box->origin.y + box->size.height / 2));
+}
+
+SteadyDarkTheme::SteadyDarkTheme() : settings_(Gtk::Settings::get_default()) {
+  darkBefore_ = settings_->property_gtk_application_prefer_dark_theme().get_value();
+  animationsBefore_ = settings_->property_gtk_enable_animations().get_value();
+  settings_->property_gtk_application_prefer_dark_theme() = true;
+  settings_->property_gtk_enable_animations() = false;
+}
+
+SteadyDarkTheme::~SteadyDarkTheme() {
+  settings_->property_gtk_application_prefer_dark_theme() = darkBefore_;
+  settings_->property_gtk_enable_animations() = animationsBefore_;
 }
 
 }  // namespace jix::test
