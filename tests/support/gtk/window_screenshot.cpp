@@ -30,6 +30,18 @@ GdkTexture* renderWindow(Gtk::Window& window) {
   return texture;
 }
 
+// A window with a layout pending (a widget just restyled or given new content) draws nothing until
+// its frame clock has laid it out again: the main loop gets a bounded while for that.
+GdkTexture* renderLaidOutWindow(Gtk::Window& window) {
+  GdkTexture* texture = renderWindow(window);
+  const gint64 end = g_get_monotonic_time() + 2'000'000;
+  while (texture == nullptr && g_get_monotonic_time() < end) {
+    g_main_context_iteration(nullptr, FALSE);
+    texture = renderWindow(window);
+  }
+  return texture;
+}
+
 // A widget's own coordinates start at its content box, inside its border and padding; its bounds
 // are its border box.
 std::optional<graphene_rect_t> borderBoxInWindow(Gtk::Window* window, Gtk::Widget& widget) {
@@ -43,21 +55,14 @@ std::optional<graphene_rect_t> borderBoxInWindow(Gtk::Window* window, Gtk::Widge
 }  // namespace
 
 bool saveWindowPng(Gtk::Window& window, const std::string& path) {
-  GdkTexture* texture = renderWindow(window);
+  GdkTexture* texture = renderLaidOutWindow(window);
   const bool saved = texture != nullptr && gdk_texture_save_to_png(texture, path.c_str());
   if (texture) g_object_unref(texture);
   return saved;
 }
 
 std::optional<WindowPixels> WindowPixels::capture(Gtk::Window& window) {
-  // A window with a layout pending (a state change just restyled a widget) draws nothing until
-  // its frame clock has laid it out again: give the main loop a bounded while for that.
-  GdkTexture* texture = renderWindow(window);
-  const gint64 end = g_get_monotonic_time() + 2'000'000;
-  while (texture == nullptr && g_get_monotonic_time() < end) {
-    g_main_context_iteration(nullptr, FALSE);
-    texture = renderWindow(window);
-  }
+  GdkTexture* texture = renderLaidOutWindow(window);
   if (texture == nullptr) return std::nullopt;
   WindowPixels pixels;
   pixels.window_ = &window;
