@@ -58,6 +58,13 @@ TEST(JixStyle, ReportsEachDeclarationGtkCannotParse) {
   EXPECT_EQ(result.problems.front().rfind("style/jix.css:2: ", 0), 0u) << result.problems.front();
 }
 
+void presentAndSettle(Gtk::Window& window) {
+  window.present();
+  auto context = Glib::MainContext::get_default();
+  const gint64 end = g_get_monotonic_time() + 400'000;
+  while (g_get_monotonic_time() < end) context->iteration(false);
+}
+
 // The stock theme's controls are neutral greys, light against these near-black pages, and its
 // checked button is darker than an unchecked one: the chosen half of a two-part switch read as
 // the other half. Each kind of control the pages use is drawn here and its fill read back.
@@ -89,10 +96,7 @@ TEST(JixStyle, StockControlsTakeThePalettesColoursAndTheChosenSegmentIsLit) {
     column.append(*widget);
   }
   window.set_child(column);
-  window.present();
-  auto context = Glib::MainContext::get_default();
-  const gint64 end = g_get_monotonic_time() + 400'000;
-  while (g_get_monotonic_time() < end) context->iteration(false);
+  presentAndSettle(window);
 
   const auto pixels = test::WindowPixels::capture(window);
   ASSERT_TRUE(pixels.has_value());
@@ -116,6 +120,55 @@ TEST(JixStyle, StockControlsTakeThePalettesColoursAndTheChosenSegmentIsLit) {
   // An active switch is in the accent, a green, rather than the theme's blue.
   const test::WindowPixel on = pixels->fillOf(toggle);
   EXPECT_GT(on.green, on.blue) << "rgb(" << on.red << ", " << on.green << ", " << on.blue << ")";
+}
+
+// The plain button's look must not hide what GTK's own classes and states say, in a window
+// without the application's look too (a page's dialog): a suggested button stands in the accent,
+// a destructive one in red, and a disabled button's label is faded.
+TEST(JixStyle, SuggestedDestructiveAndDisabledButtonsStillLookSo) {
+  const test::SteadyDarkTheme theme;
+  ASSERT_TRUE(JixStyle::install(Gdk::Display::get_default()).loaded);
+
+  Gtk::Window window;
+  window.set_default_size(320, 240);
+  Gtk::Box column(Gtk::Orientation::VERTICAL, 12);
+  column.set_margin(12);
+  Gtk::Button suggested("確定");
+  suggested.add_css_class("suggested-action");
+  Gtk::Button destructive("清除並登出網站");
+  destructive.add_css_class("destructive-action");
+  Gtk::Button enabled("儲存");
+  Gtk::Button disabled("刪除憑證");
+  disabled.set_sensitive(false);
+  for (Gtk::Widget* widget : std::vector<Gtk::Widget*>{&suggested, &destructive, &enabled, &disabled}) {
+    column.append(*widget);
+  }
+  window.set_child(column);
+  presentAndSettle(window);
+
+  const auto pixels = test::WindowPixels::capture(window);
+  ASSERT_TRUE(pixels.has_value());
+  const test::WindowPixel accent = pixels->fillOf(suggested);
+  EXPECT_GT(accent.green, accent.red + 60)
+      << "rgb(" << accent.red << ", " << accent.green << ", " << accent.blue << ")";
+  const test::WindowPixel red = pixels->fillOf(destructive);
+  EXPECT_GT(red.red, red.green + 60) << "rgb(" << red.red << ", " << red.green << ", " << red.blue << ")";
+
+  // The brightest point of a label's glyphs.
+  const auto brightestOf = [&](Gtk::Button& button) {
+    Gtk::Widget& label = *button.get_child();
+    int brightest = 0;
+    for (int y = 0; y < label.get_height(); ++y) {
+      for (int x = 0; x < label.get_width(); ++x) {
+        const test::WindowPixel p = pixels->at(label, x, y);
+        brightest = std::max(brightest, p.red + p.green + p.blue);
+      }
+    }
+    return brightest;
+  };
+  const int shown = brightestOf(enabled);
+  const int faded = brightestOf(disabled);
+  EXPECT_LT(faded, shown * 3 / 4) << faded << " vs " << shown;
 }
 
 }  // namespace
