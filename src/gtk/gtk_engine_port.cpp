@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/log.hpp"
 #include "platform/web/bridge_protocol.hpp"
 #include "platform/web/extension_directory.hpp"
+#include "platform/web/load_failure_report.hpp"
 
 namespace jix::gtk {
 
@@ -376,6 +378,36 @@ void startLoadTimer(State& state, State::View& view) {
       new LoadTimer{state.weak_from_this(), view.id}, [](gpointer data) { delete static_cast<LoadTimer*>(data); });
 }
 
+// --- Load reports ---------------------------------------------------------------------------------
+
+// The owner tells the player a load failed in its own words; the engine's reason goes to the log.
+const platform::Logger& loadLog() {
+  static const platform::Logger log("com.qorvat.jix.browser", "load");
+  return log;
+}
+
+// The HTTP status of the main frame's answer for `uri`, when the answer has arrived. The engine
+// replaces its main resource when a navigation starts, so a resource for another address is the
+// previous page's.
+std::optional<int> mainFrameStatus(WebKitWebView* webView, const char* uri) {
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(webView);
+  if (resource == nullptr) return std::nullopt;
+  WebKitURIResponse* response = webkit_web_resource_get_response(resource);
+  if (response == nullptr) return std::nullopt;
+  const guint status = webkit_uri_response_get_status_code(response);
+  const char* answered = webkit_uri_response_get_uri(response);
+  if (status == 0 || uri == nullptr || answered == nullptr || std::strcmp(uri, answered) != 0) return std::nullopt;
+  return static_cast<int>(status);
+}
+
+// A committed page whose server answered with an error status loads like any other: the page
+// shows what the server sent, which may be nothing, so the log is the only place that says why.
+void logErrorStatus(WebKitWebView* webView) {
+  const char* uri = webkit_web_view_get_uri(webView);
+  const auto status = mainFrameStatus(webView, uri);
+  if (status && *status >= 400) loadLog().warning(web::LoadFailureReport::httpErrorLogText(uri, *status));
+}
+
 // --- Delegate events ------------------------------------------------------------------------------
 
 web::NavigationAction navigationAction(WebKitNavigationAction* action, web::NavigationTarget target) {
@@ -441,6 +473,7 @@ void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data)
     case WEBKIT_LOAD_COMMITTED:
       stopLoadTimer(*view);
       view->clientLoadPending = false;
+      logErrorStatus(webView);
       reported = web::LoadEvent::committed;
       break;
     case WEBKIT_LOAD_FINISHED:
@@ -453,7 +486,8 @@ void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data)
   if (reported && delegate != nullptr) delegate->loadChanged(id, *reported);
 }
 
-gboolean onLoadFailed(WebKitWebView* webView, WebKitLoadEvent event, const char*, GError* error, gpointer data) {
+gboolean onLoadFailed(WebKitWebView* webView, WebKitLoadEvent event, const char* failingUri, GError* error,
+                      gpointer data) {
   auto* state = static_cast<State*>(data);
   State::View* view = state->find(webView);
   if (view == nullptr) return FALSE;
@@ -468,6 +502,19 @@ gboolean onLoadFailed(WebKitWebView* webView, WebKitLoadEvent event, const char*
     failure.message = "no answer within the load timeout";
   } else if (error != nullptr && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
     failure.kind = web::LoadFailure::Kind::cancelled;
+  }
+  // A cancelled load was replaced or stopped on purpose; every other failure is logged.
+  if (failure.kind != web::LoadFailure::Kind::cancelled) {
+    web::LoadFailureReport report;
+    report.url = failingUri != nullptr ? failingUri : "";
+    if (error != nullptr) {
+      report.domain = g_quark_to_string(error->domain);
+      report.code = error->code;
+      report.message = error->message != nullptr ? error->message : "";
+    }
+    report.httpStatus = mainFrameStatus(webView, failingUri);
+    report.timedOut = failure.kind == web::LoadFailure::Kind::timedOut;
+    loadLog().warning(report.logText());
   }
   view->timedOut = false;
   const auto id = view->id;

@@ -98,11 +98,12 @@ JixGamePane::JixGamePane(JixGamePaneModel& model, WebViewLookup lookup, platform
   addressToggle_.set_valign(Gtk::Align::CENTER);
   addressToggle_.signal_clicked().connect([this] { model_.toggleAddress(); });
   topBar_.append(addressToggle_);
-  logoFrame_.set_size_request(42, 26);
+  logoFrame_.set_name(JixGamePaneState::kLogoId);
+  logoFrame_.set_size_request(JixGamePaneState::kLogoWidth, JixGamePaneState::kLogoHeight);
   logoFrame_.set_valign(Gtk::Align::CENTER);
   // The logo fills its fixed frame; the title takes the rest of the bar.
   logoFrame_.set_hexpand(false);
-  logo_.setHeight(26);
+  logo_.setHeight(JixGamePaneState::kLogoHeight);
   logo_.set_hexpand(true);
   logoFrame_.append(logo_);
   topBar_.append(logoFrame_);

@@ -18,6 +18,7 @@
 
 #include "browser/local_simulation.hpp"
 #include "e2e/engine_test_worlds.hpp"
+#include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/web/bridge_protocol.hpp"
 #include "support/gtk/engine_test_harness.hpp"
@@ -659,6 +660,67 @@ TEST_F(GtkEnginePortTest, FailedLoadIsReportedWithoutAFinishAndASilentHostTimesO
   g_object_unref(silent);
   ASSERT_TRUE(failed);
   EXPECT_EQ(delegate.failures.front().second.kind, web::LoadFailure::Kind::timedOut);
+}
+
+// The player sees only "the lobby cannot be reached"; the log says which of the usual causes it
+// was, and names each address by its origin only.
+TEST_F(GtkEnginePortTest, AFailedOrErrorAnsweredLoadLogsTheEnginesReasonWithoutPathOrQuery) {
+  platform::CapturingLogSink sink;
+  platform::ScopedLogSink capture(sink);
+  RecordingDelegate delegate(*port_);
+  port_->setDelegate(&delegate);
+  const auto view = showWebView();
+  // Nobody trusts the test server's certificate in this one.
+  const auto untrusting = port_->createWebView({web::SessionKind::ephemeral, false});
+  showInExtraWindow(untrusting);
+
+  GSocketListener* closed = g_socket_listener_new();
+  const guint16 closedPort = g_socket_listener_add_any_inet_port(closed, nullptr, nullptr);
+  g_socket_listener_close(closed);
+  g_object_unref(closed);
+  ASSERT_NE(closedPort, 0);
+  const std::string refusedOrigin = "https://127.0.0.1:" + std::to_string(closedPort);
+
+  struct Case {
+    const char* name;
+    web::WebViewId view;
+    std::string url;
+    std::string expectedStart;  // the record's text up to the engine's own words
+  };
+  const Case cases[] = {
+      {"refused connection", view, refusedOrigin + "/lobby?token=s3cret",
+       "load failed: " + refusedOrigin + ", g-io-error-quark " + std::to_string(G_IO_ERROR_CONNECTION_REFUSED) + ": "},
+      {"name lookup", view, "https://name-lookup.invalid/lobby?token=s3cret",
+       "load failed: https://name-lookup.invalid, g-resolver-error-quark " +
+           std::to_string(G_RESOLVER_ERROR_NOT_FOUND) + ": "},
+      {"certificate", untrusting, "https://localhost/lobby?token=s3cret",
+       "load failed: https://localhost, g-tls-error-quark " + std::to_string(G_TLS_ERROR_BAD_CERTIFICATE) + ": "},
+      {"error status", view, "https://localhost/missing?token=s3cret",
+       "page answered with HTTP 404: https://localhost"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    sink.clear();
+    port_->loadUrl(row.view, row.url);
+    ASSERT_TRUE(runUntil([&] { return !sink.records().empty(); }));
+    const auto record = sink.records().front();
+    EXPECT_EQ(record.level, platform::LogLevel::warning);
+    EXPECT_EQ(record.subsystem, "com.qorvat.jix.browser");
+    EXPECT_EQ(record.category, "load");
+    EXPECT_EQ(record.message.rfind(row.expectedStart, 0), 0u) << record.message;
+    EXPECT_EQ(record.message.find("s3cret"), std::string::npos) << record.message;
+    EXPECT_EQ(record.message.find("lobby"), std::string::npos) << record.message;
+  }
+
+  // A page that loads, or a load replaced by another, logs nothing.
+  sink.clear();
+  delegate.loads.clear();
+  port_->loadUrl(view, "https://localhost/plain");
+  port_->loadUrl(view, "https://localhost/plain?again");
+  ASSERT_TRUE(runUntil([&] {
+    return std::count(delegate.loads.begin(), delegate.loads.end(), std::pair{view, web::LoadEvent::finished}) >= 1;
+  }));
+  EXPECT_TRUE(sink.records().empty()) << sink.records().front().message;
 }
 
 TEST_F(GtkEnginePortTest, APageCannotSaveAFileThroughADownload) {

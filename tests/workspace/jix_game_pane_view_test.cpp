@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,12 +13,14 @@
 #include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/picture.h>
 #include <gtkmm/window.h>
 
 #include "app/browser_session_fixture.hpp"
 #include "gtk/jix_style.hpp"
 #include "support/gtk/fitted_label_lookup.hpp"
 #include "support/gtk/widget_lookup.hpp"
+#include "support/gtk/window_screenshot.hpp"
 
 namespace jix {
 namespace {
@@ -179,6 +184,80 @@ TEST_F(JixGamePaneViewTest, TheDockToggleExpandsTheDock) {
   render();
   std::string problem;
   EXPECT_TRUE(test::hasAccessibleLabel(widget("companion-toggle"), "收合輔助列", &problem)) << problem;
+}
+
+// The logo's art is three times as wide as high with the game's name across it; fitted into a
+// small frame, the name shrinks below what anyone can read.
+TEST_F(JixGamePaneViewTest, TheTopBarDrawsTheGameLogoLargeEnoughToRead) {
+  ASSERT_TRUE(JixStyle::install(Gdk::Display::get_default()).loaded);
+  window_.set_default_size(1040, 720);
+  makeReady();
+  openGameWindow(test::kRsgGameUrl);
+  access().setDetectedGame("PowerOfThor");
+  render();
+  window_.present();
+  settle();
+  ASSERT_TRUE(shown("game-pane-logo"));
+  Gtk::Picture* picture = nullptr;
+  const std::function<void(Gtk::Widget&)> search = [&](Gtk::Widget& parent) {
+    for (Gtk::Widget* child = parent.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+      if (auto* found = dynamic_cast<Gtk::Picture*>(child); found && found->get_visible()) picture = found;
+      search(*child);
+    }
+  };
+  search(widget("game-pane-logo"));
+  ASSERT_NE(picture, nullptr);
+  ASSERT_TRUE(picture->get_paintable());
+  const double aspect = picture->get_paintable()->get_intrinsic_aspect_ratio();
+  ASSERT_GT(aspect, 0);
+  // The picture keeps the art's proportions inside its allocation.
+  const double drawnHeight = std::min<double>(picture->get_height(), picture->get_width() / aspect);
+  EXPECT_GE(drawnHeight, 32) << picture->get_width() << " x " << picture->get_height();
+}
+
+// Clicking the header's toggle moves the dock (beside the game, or below it), and the toggle keeps
+// what the click left on it: the pointer's hover, the press, the focus. None of them may turn the
+// header into the stock theme's grey slab.
+TEST_F(JixGamePaneViewTest, TheDockHeaderKeepsItsColoursInEveryStateAClickLeavesOnIt) {
+  const test::SteadyDarkTheme theme;
+  ASSERT_TRUE(JixStyle::install(Gdk::Display::get_default()).loaded);
+  makeReady();
+  session().openGameWebsite();
+  render();
+  window_.present();
+  settle();
+  click("companion-toggle");
+  render();
+  settle();
+  Gtk::Widget& toggle = widget("companion-toggle");
+  ASSERT_GT(toggle.get_height(), 8);
+  // A point in the toggle's own padding, clear of its icons and texts.
+  const auto sample = [&] {
+    const auto pixels = test::WindowPixels::capture(window_);
+    EXPECT_TRUE(pixels.has_value());
+    return pixels ? pixels->fillOf(toggle) : test::WindowPixel{};
+  };
+  toggle.unset_state_flags(Gtk::StateFlags::PRELIGHT | Gtk::StateFlags::ACTIVE | Gtk::StateFlags::FOCUSED);
+  settle();
+  const test::WindowPixel resting = sample();
+  const struct {
+    const char* name;
+    Gtk::StateFlags flags;
+  } states[] = {
+      {"hover", Gtk::StateFlags::PRELIGHT},
+      {"pressed", Gtk::StateFlags::PRELIGHT | Gtk::StateFlags::ACTIVE},
+      {"focused", Gtk::StateFlags::FOCUSED | Gtk::StateFlags::FOCUS_VISIBLE},
+  };
+  for (const auto& state : states) {
+    toggle.set_state_flags(state.flags, false);
+    settle();
+    const test::WindowPixel seen = sample();
+    toggle.unset_state_flags(state.flags);
+    const int change = std::max(
+        {std::abs(seen.red - resting.red), std::abs(seen.green - resting.green), std::abs(seen.blue - resting.blue)});
+    EXPECT_LE(change, 16) << state.name << ": rgb(" << seen.red << ", " << seen.green << ", " << seen.blue
+                          << ") over rgb(" << resting.red << ", " << resting.green << ", " << resting.blue << ")";
+  }
 }
 
 TEST_F(JixGamePaneViewTest, TheExpandedDockShowsTheSymbolLineOfTheDetectedGameWhileItsRuleIsOn) {

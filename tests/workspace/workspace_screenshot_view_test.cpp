@@ -153,5 +153,24 @@ TEST_F(WorkspaceScreenshotTest, RendersEveryMessageAtTheMinimumWindowSize) {
   session().setDialog(nullptr);
 }
 
+// The largest common screen, so that what stretches, wraps or leaves room at the other end can be
+// looked at beside the minimum window's shots.
+TEST_F(WorkspaceScreenshotTest, RendersTheStrategyAndGamePagesInAFullHdWindow) {
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->set_default_size(1920, 1080);
+  window_->present();
+  turn();
+  root_->model().select(RootViewModel::kStrategy);
+  shoot("full-hd-strategy");
+  root_->model().select(RootViewModel::kGame);
+  openGameWindow(test::kRsgGameUrl);
+  access().setDetectedGame("PowerOfThor");
+  session().changed.emit();
+  shoot("full-hd-game");
+  root_->gamePaneModel().setCompanionExpanded(true);
+  shoot("full-hd-game-dock-side");
+}
+
 }  // namespace
 }  // namespace jix

@@ -91,6 +91,8 @@ CompanionDock::CompanionDock(BrowserSession& session, platform::Scheduler& sched
   toggle_.add_css_class("flat");
   toggle_.add_css_class("jix-dock-toggle");
   toggle_.set_hexpand(true);
+  // A click leaves the header as it was; only the keyboard moves the focus onto it.
+  toggle_.set_focus_on_click(false);
   toggle_.signal_clicked().connect([this] { actions_.setExpanded(!expanded_); });
   pulse_.set_valign(Gtk::Align::CENTER);
   toggleContent_.append(pulse_);

@@ -176,4 +176,14 @@ double StrategyPlanRules::centredOffset(double tileStart, double tileWidth, doub
   return std::clamp(offset, 0.0, maximum);
 }
 
+int StrategyPlanRules::selectorColumns(double width, double tileWidth, double spacing, int count) {
+  if (count <= 1 || !(tileWidth > 0)) return std::max(count, 1);
+  const double fitting = std::floor((width + spacing) / (tileWidth + spacing));
+  if (!(fitting >= 1)) return 1;
+  if (fitting >= count) return count;
+  const int perRow = static_cast<int>(fitting);
+  const int rows = (count + perRow - 1) / perRow;
+  return (count + rows - 1) / rows;
+}
+
 }  // namespace jix::strategy

@@ -60,6 +60,11 @@ struct StrategyPlanRules {
   // tileWidth) is centred in a viewport `viewport` wide over content `content` wide; limited to
   // the scrollable range.
   [[nodiscard]] static double centredOffset(double tileStart, double tileWidth, double viewport, double content);
+
+  // Columns of the game selector for `count` tiles `tileWidth` wide, `spacing` apart, in `width`:
+  // one row when all fit, otherwise rows as even as the width allows (three and three rather
+  // than four and two), so that no tile is cut at the edge and every game stays in sight.
+  [[nodiscard]] static int selectorColumns(double width, double tileWidth, double spacing, int count);
 };
 
 }  // namespace jix::strategy

@@ -66,6 +66,19 @@ std::optional<std::size_t> indexOf(const std::vector<double>& values, double val
   return std::nullopt;
 }
 
+// Points between the game tiles, across and down.
+constexpr int kSelectorSpacing = 8;
+
+// The page's width less its margins, which depend on the compact variant.
+double pageContentWidth(double width) { return width - (width < StrategyPlanModel::kCompactWidth ? 32 : 44); }
+
+int selectorColumnsAt(double width) {
+  const bool compact = width < StrategyPlanModel::kCompactWidth;
+  return StrategyPlanRules::selectorColumns(pageContentWidth(width), JixGameSelectCard{"", false, compact}.width(),
+                                            kSelectorSpacing,
+                                            static_cast<int>(StrategyPlanRules::selectorOrder().size()));
+}
+
 const std::vector<double> kRoundLimits{30, 50, 100};
 const std::vector<double> kZeroLimits{5, 10, 20};
 const std::vector<double> kMultiples{50, 100, 500};
@@ -99,7 +112,8 @@ void StrategyPlanView::size_allocate_vfunc(int width, int height, int baseline) 
   // The width decides the compact variants and the grids' columns: a redraw follows when a
   // threshold is crossed or the width moved enough to change a column count.
   const auto bucket = [](double w) {
-    return (w < StrategyPlanModel::kCompactWidth ? 0 : 1) + (w < StrategyPlanModel::kNarrowCardWidth ? 0 : 2);
+    return (w < StrategyPlanModel::kCompactWidth ? 0 : 1) + (w < StrategyPlanModel::kNarrowCardWidth ? 0 : 2) +
+           4 * selectorColumnsAt(w);
   };
   if (width > 0 && (lastWidth_ < 0 || bucket(width) != bucket(lastWidth_) || std::abs(width - lastWidth_) > 60))
     redraw_.request();
@@ -151,9 +165,9 @@ void StrategyPlanView::render() {
   content_.set_margin(compact ? 16 : 22);
 
   buildHeader(content_, blocks, compact);
-  buildGameSelector(content_, compact, feeds);
+  buildGameSelector(content_, compact, selectorColumnsAt(width), feeds);
   buildNotices(content_, blocks, feeds);
-  buildPlans(content_, blocks, feeds, width - (compact ? 32 : 44));
+  buildPlans(content_, blocks, feeds, pageContentWidth(width));
   content_.append(kit::actionButton("開啟遊戲", "arrow.up.right", {JixColourKey::accent, false, false}, {}, [this] {
     if (services_.actions.openGame) services_.actions.openGame();
   }));
@@ -242,19 +256,26 @@ void StrategyPlanView::buildHeader(Gtk::Box& page, const StrategyPageBlocks& blo
   page.append(row);
 }
 
-void StrategyPlanView::buildGameSelector(Gtk::Box& page, bool compact, const StrategyPageFeeds& feeds) {
-  Gtk::Box& row = kit::row(8);
+void StrategyPlanView::buildGameSelector(Gtk::Box& page, bool compact, int columns, const StrategyPageFeeds& feeds) {
+  // Tiles that do not fit one row wrap into even rows: a row cut at the page's edge would hide
+  // the last games with nothing to say the row scrolls.
+  Gtk::Grid& row = grid(kSelectorSpacing, false);
+  row.set_halign(Gtk::Align::START);
   row.set_margin_top(2);
   row.set_margin_bottom(2);
+  const auto& games = StrategyPlanRules::selectorOrder();
   const JixStrategyGame selected = model_.selectedGame();
-  for (const JixStrategyGame game : StrategyPlanRules::selectorOrder()) {
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    const JixStrategyGame game = games[i];
     const std::string raw(rawValue(game));
     auto* card = Gtk::make_managed<JixGameSelectCardWidget>();
     card->render(JixGameSelectCard{raw, game == selected, compact, feeds.detectedGame == raw});
     Gtk::Button& tile = kit::plainButton(*card, "strategy-game-" + raw, [this, game] { model_.selectGame(game); });
+    // The button adds nothing around the tile, so the row's columns count the tile's own width.
+    tile.add_css_class("jix-game-tile");
     gtk::setAccessibleLabel(tile, title(game));
     gtk::setAccessibleValue(tile, game == selected ? "已選擇" : "");
-    row.append(tile);
+    row.attach(tile, static_cast<int>(i) % columns, static_cast<int>(i) / columns);
     if (game == selected) selectedTile_ = &tile;
   }
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();

@@ -72,7 +72,7 @@ class StrategyPlanView : public Gtk::ScrolledWindow {
  private:
   void render();
   void buildHeader(Gtk::Box& page, const StrategyPageBlocks& blocks, bool compact);
-  void buildGameSelector(Gtk::Box& page, bool compact, const StrategyPageFeeds& feeds);
+  void buildGameSelector(Gtk::Box& page, bool compact, int columns, const StrategyPageFeeds& feeds);
   void buildNotices(Gtk::Box& page, const StrategyPageBlocks& blocks, const StrategyPageFeeds& feeds);
   void buildPlans(Gtk::Box& page, const StrategyPageBlocks& blocks, const StrategyPageFeeds& feeds, double width);
   void buildRecommendation(Gtk::Box& page);

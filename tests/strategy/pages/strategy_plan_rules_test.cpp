@@ -143,6 +143,28 @@ TEST(StrategyPlanRulesTest, CentresTheSelectedTileWithinTheScrollableRange) {
     EXPECT_DOUBLE_EQ(StrategyPlanRules::centredOffset(row.start, row.width, row.viewport, row.content), row.expected);
 }
 
+TEST(StrategyPlanRulesTest, GameSelectorRowsStayWholeAndEven) {
+  struct Row {
+    const char* name;
+    double width;
+    double tile;
+    int expected;
+  };
+  const Row rows[] = {
+      {"six full tiles fit exactly", 6 * 166 + 5 * 8, 166, 6},
+      {"one point short of six", 6 * 166 + 5 * 8 - 1, 166, 3},  // 3 + 3, never 5 + 1
+      {"the minimum window's page", 760, 166, 3},               // four would fit: 3 + 3, not 4 + 2
+      {"a wide page", 1700, 166, 6},
+      {"compact tiles, three fit", 3 * 138 + 2 * 8, 138, 3},
+      {"compact tiles, two fit", 3 * 138 + 2 * 8 - 1, 138, 2},
+      {"not even one fits", 100, 166, 1},
+      {"no width yet", 0, 166, 1},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(StrategyPlanRules::selectorColumns(row.width, row.tile, 8, 6), row.expected) << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace jix::strategy
 

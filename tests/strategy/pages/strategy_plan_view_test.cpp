@@ -354,6 +354,29 @@ TEST_F(StrategyPlanViewTest, OneLineFiguresShrinkBeforeTheyAreCut) {
   window.unset_child();
 }
 
+// At the smallest window the page is about 780 points wide. A single row of six tiles ran past the
+// page's edge there: the fifth cut in half, the sixth out of sight, nothing saying the row scrolls.
+TEST_F(StrategyPlanViewTest, EveryGameTileIsWhollyInSightAtAnyPageWidth) {
+  for (const int width : {560, 780, 1079, 1080, 1500}) {
+    SCOPED_TRACE(width);
+    show(std::nullopt, width);
+    const std::string last = "strategy-game-" + std::string(rawValue(StrategyPlanRules::selectorOrder().back()));
+    ASSERT_TRUE(turnUntil([&] { return find(last) != nullptr && find(last)->get_width() > 0; }));
+    Gtk::Widget* selector = find("strategy-game");
+    ASSERT_NE(selector, nullptr);
+    for (const JixStrategyGame game : StrategyPlanRules::selectorOrder()) {
+      const std::string name = "strategy-game-" + std::string(rawValue(game));
+      Gtk::Widget* tile = find(name);
+      ASSERT_NE(tile, nullptr) << name;
+      graphene_rect_t bounds;
+      ASSERT_TRUE(gtk_widget_compute_bounds(tile->gobj(), selector->gobj(), &bounds)) << name;
+      EXPECT_GE(bounds.origin.x, 0) << name;
+      EXPECT_LE(bounds.origin.x + bounds.size.width, selector->get_width() + 0.5) << name;
+    }
+    TearDown();
+  }
+}
+
 TEST_F(StrategyPlanViewTest, NarrowWindowUsesTheCompactVariants) {
   memory_.selectedGameRaw = "GodsofWarThorVSSeth";
   show(std::nullopt, 560);
