@@ -83,7 +83,9 @@ console.log(JSON.stringify({faults, unique: ids.size, spins: totals.spins, adds:
     } else {
       EXPECT_EQ(result["freeGames"], 0);
     }
-    if (std::string(row.name).find("small credit") != std::string::npos) EXPECT_TRUE(result["toppedUp"]);
+    if (std::string(row.name).find("small credit") != std::string::npos) {
+      EXPECT_TRUE(result["toppedUp"]);
+    }
   }
 }
 

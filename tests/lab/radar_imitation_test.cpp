@@ -157,7 +157,7 @@ class RadarImitationServedTest : public ::testing::Test {
 
 TEST_F(RadarImitationServedTest, TheRealStoreReadsFiltersAndFollowsTheStream) {
   ASSERT_EQ(profile_->setRadarCredential(RadarImitation::kLabCredential),
-            radar::JixProfileSession::CredentialChange::heldForThisRun);
+            radar::JixProfileSession::CredentialChange::accepted);
   store_->connect(profile_);
   store_->setRadarVisible(true);
   store_->readAllRooms();
