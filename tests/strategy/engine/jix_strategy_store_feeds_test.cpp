@@ -50,7 +50,7 @@ std::vector<std::string> idsOf(const JixStrategyContext& context) {
 // The ATG games number their spins with 24 lowercase hex digits.
 std::string atgSpin(char digit) { return std::string(24, digit); }
 
-class CompanionStoreFeedTest : public testing::Test {
+class CompanionStoreFeedTest : public ::testing::Test {
  protected:
   CompanionStoreFeedTest() { store_.switchMember(slots::test::kProfileKey, std::nullopt); }
 
@@ -129,7 +129,7 @@ TEST_F(CompanionStoreFeedTest, AtgContextCarriesTheLedgersRoundsStakeSpinEpochAn
   EXPECT_FALSE(context->ready);
 }
 
-class RsgStoreFeedTest : public testing::Test {
+class RsgStoreFeedTest : public ::testing::Test {
  protected:
   static constexpr const char* kOrigin = "https://rsg-web07.rsg.example";
 
