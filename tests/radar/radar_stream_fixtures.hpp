@@ -68,12 +68,10 @@ class ScriptedLoopbackTest : public ::testing::Test {
         scheduler_, platform::HttpClient::Options{certificate->certificate.string(),
                                                   {"localhost:443:127.0.0.1:" + std::to_string(server_->port())}});
   }
-  // The server's threads call the derived class's answer(): the client and the server stop here,
-  // while that part of the test still exists, never from the base destructor.
-  void TearDown() override {
-    network_.reset();
-    server_.reset();
-  }
+  // The server's threads call the derived class's answer(): the server stops here, while that part
+  // of the test still exists, never from the base destructor. The client stays until the test's
+  // own members that use it are gone.
+  void TearDown() override { server_.reset(); }
   // The requests whose target begins with `prefix`.
   [[nodiscard]] std::size_t count(std::string_view prefix) const {
     std::size_t found = 0;

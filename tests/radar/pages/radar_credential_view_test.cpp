@@ -81,12 +81,12 @@ class RadarCredentialViewTest : public testing::Test {
   void shoot(const std::string& name) {
     iterateCredentialViewFor(250);
     const std::string path = (folder_ / ("settings-credential-" + name + "-" + size_ + ".png")).string();
-    ASSERT_TRUE(test::saveWindowPng(*window_, path)) << path;
+    ASSERT_TRUE(jix::test::saveWindowPng(*window_, path)) << path;
   }
 
   Gtk::PasswordEntry* field() { return dynamic_cast<Gtk::PasswordEntry*>(find(State::kFieldId)); }
-  Gtk::Widget* find(std::string_view name) { return test::findWidget(*window_, name); }
-  std::string text(std::string_view name) { return test::labelText(find(name)); }
+  Gtk::Widget* find(std::string_view name) { return jix::test::findWidget(*window_, name); }
+  std::string text(std::string_view name) { return jix::test::labelText(find(name)); }
   void click(std::string_view name) {
     ASSERT_NE(find(name), nullptr) << name;
     g_signal_emit_by_name(find(name)->gobj(), "clicked");
@@ -126,7 +126,7 @@ TEST_F(RadarCredentialViewTest, ShowsTheKeyringPendingAndStaysUsable) {
     shoot("pending");
 
     keyring_->releaseSave(RadarCredentialKeeping::thisRun);
-    const std::vector<std::string> shown = test::shownTexts(*window_);
+    const std::vector<std::string> shown = jix::test::shownTexts(*window_);
     EXPECT_EQ(text(State::kStorageId), Model::kKeyringDeclined);
     EXPECT_EQ(text(State::kFeedbackId), Model::kHeldForThisRun);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(Model::kKeyring)), 0)
@@ -146,7 +146,7 @@ TEST_F(RadarCredentialViewTest, ARefusedCredentialStaysAndTheFormIsSaid) {
     click(State::kSaveId);
     EXPECT_EQ(field()->get_text(), "no-dot-here");
     EXPECT_EQ(text(State::kFeedbackId), Model::kRefused);
-    EXPECT_TRUE(test::shownUnder(*window_, State::kFormatId));
+    EXPECT_TRUE(jix::test::shownUnder(*window_, State::kFormatId));
     EXPECT_TRUE(keyring_->saves.empty());
     shoot("refused");
   }
