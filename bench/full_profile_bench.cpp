@@ -1,0 +1,576 @@
+// The whole session on a real GLib main loop with a profile that holds a season of play: every
+// ledger and history at its cap. It answers two questions.
+//
+// FullProfileTraffic: how long the window stalls. The profile is opened, the game window shows one
+// game with a plan running on it, and the readers of that game post at the rates a real page does
+// (one game per argument: 0 the T9 baccarat table page with its lobby of 64 tables, 1 the RSG slot
+// game, 2 the ATG slot game of the companion ledger), while the companion dock ticks once a second
+// and, beside the baccarat table, the radar page is rebuilt once a second. Every main-loop turn
+// that dispatched something is timed, from the turn that opens the profile on: the longest turn
+// must stay under one frame (16 ms) and the 99th percentile under 4 ms. Each iteration is one
+// second of traffic; run with --benchmark_min_time=5 for a few seconds of it.
+//
+// StartUpToWorkspace: how long the user waits for a usable workspace (session made, profile
+// prepared, workspace ready, every main-loop turn that takes until then) with the full profile and
+// with an empty one. The full one must take at most 1.2 times as long.
+//
+// The profile's files are written once per process through the stores' own encoders, so they stay
+// in the formats the stores read.
+
+#include <benchmark/benchmark.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../tests/app/browser_session_test_access.hpp"
+#include "app/browser_session.hpp"
+#include "baccarat/model/t9_baccarat_history.hpp"
+#include "baccarat/panels/baccarat_dock_content_model.hpp"
+#include "baccarat_bench_messages.hpp"
+#include "platform/build_config.hpp"
+#include "platform/clock.hpp"
+#include "platform/defaults.hpp"
+#include "platform/glib_scheduler.hpp"
+#include "platform/json.hpp"
+#include "platform/uuid.hpp"
+#include "platform/web/fake_engine_port.hpp"
+#include "slots/pages/companion_dock_model.hpp"
+#include "slots/pages/companion_live_page_model.hpp"
+#include "slots/stores/game_companion_store.hpp"
+#include "slots/stores/rsg_round_store.hpp"
+#include "slots/stores/slot_ledger_files.hpp"
+#include "strategy/engine/jix_strategy_history.hpp"
+
+namespace {
+
+namespace json = jix::platform::json;
+namespace slots = jix::slots;
+namespace strategy = jix::strategy;
+namespace web = jix::platform::web;
+
+const std::string kProfileKey = "0123456789abcdef01234567";
+const std::string kPortalUrl = "https://portal.example/";
+const std::string kT9Host = "t9-legacy.example";
+const std::string kT9Origin = "https://" + kT9Host;
+const std::string kT9Table = kT9Origin + "/VideoBaccarat/index.html";
+const std::string kRsgHost = "rsg-web07.rsg.example";
+const std::string kRsgGameUrl = "https://" + kRsgHost + "/Web/SlotGame5?dir=PowerOfThor";
+const std::string kAtgHost = "atg-game.example";
+const std::string kAtgGameUrl = "https://" + kAtgHost + "/egames/seth/index.html?gn=golden-seth";
+constexpr std::uint64_t kMainFrame = 4294967297ULL;
+constexpr int kLobbyTables = 64;
+constexpr double kFrameMs = 16.0;
+constexpr double kP99GoalMs = 4.0;
+constexpr double kStartUpRatioGoal = 1.2;
+
+std::int64_t wallNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::filesystem::path makeTemporaryFolder(const char* prefix) {
+  std::string pattern = std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX");
+  const char* made = mkdtemp(pattern.data());
+  return made == nullptr ? std::filesystem::path() : std::filesystem::path(made);
+}
+
+slots::RsgRecordedRound rsgRecord(std::int64_t index, std::int64_t settledAt) {
+  const std::int64_t net = index % 7 == 0 ? 400 : -100;
+  return {.game = "PowerOfThor",
+          .version = "4.0.3",
+          .serial = "R" + std::to_string(1'000'000 + index),
+          .before = 900'000,
+          .after = 900'000 + net,
+          .cost = 100,
+          .payout = 100 + net,
+          .net = net,
+          .startedAt = settledAt - 4'000,
+          .settledAt = settledAt,
+          .lastSerial = "F" + std::to_string(1'000'000 + index)};
+}
+
+slots::ReaderRecord companionRecord(std::int64_t index, std::int64_t settledAt) {
+  slots::ReaderRecord record;
+  record.game = "golden-seth";
+  record.version = slots::GameCompanionStore::profiles().at("golden-seth").version;
+  record.room = "77";
+  char spin[25];
+  std::snprintf(spin, sizeof spin, "%024llx", 0xabc000ULL + static_cast<unsigned long long>(index));
+  record.spinId = spin;
+  record.before = 50'000;
+  record.cost = 200;
+  record.payout = index % 5 == 0 ? 1'000 : 0;
+  record.after = record.before - record.cost + record.payout;
+  record.net = record.payout - record.cost;
+  record.settledAt = settledAt;
+  record.startedAt = settledAt - 2'000;
+  return record;
+}
+
+// Every file of a profile at its cap, spread over the last 29 days: the RSG ledger (records and
+// rounds held for review), the companion ledger (records and held rounds), the T9 table history.
+void writeFullProfile(const std::filesystem::path& folder, std::int64_t now) {
+  const std::int64_t first = now - 29LL * 86'400'000;
+  std::vector<slots::RsgRecordedRound> rsg;
+  rsg.reserve(slots::RsgRoundStore::kMaxRecords);
+  for (std::size_t i = 0; i < slots::RsgRoundStore::kMaxRecords; ++i) {
+    rsg.push_back(rsgRecord(static_cast<std::int64_t>(i), first + static_cast<std::int64_t>(i) * 50'000));
+  }
+  std::vector<slots::RsgIncompleteRound> held;
+  for (std::size_t i = 0; i < slots::RsgRoundStore::kMaxUnresolved; ++i) {
+    const std::int64_t at = first - 1'000'000 + static_cast<std::int64_t>(i);
+    held.push_back({.game = "PowerOfThor",
+                    .version = "4.0.3",
+                    .cost = 1.0,
+                    .startedAt = at,
+                    .serial = "J" + std::to_string(i),
+                    .review = true,
+                    .observedAt = at,
+                    .reason = "ambiguous"});
+  }
+  writeFile(folder / slots::RsgRoundStore::kStateFile, slots::encodeRsgHistory(rsg, 0, std::nullopt, held, {}));
+  writeFile(folder / slots::RsgRoundStore::kRecordsFile, slots::encodeRsgRecords(rsg, 0));
+
+  slots::SlotHistoryFile companion;
+  for (std::size_t i = 0; i < slots::GameCompanionStore::kMaxRecords; ++i) {
+    companion.records.push_back(
+        companionRecord(static_cast<std::int64_t>(i), first + static_cast<std::int64_t>(i) * 3'000'000 + 7));
+  }
+  for (std::size_t i = 0; i < slots::GameCompanionStore::kMaxUnresolved; ++i) {
+    slots::SlotIncompleteRound round;
+    round.game = "golden-seth";
+    round.version = slots::GameCompanionStore::profiles().at("golden-seth").version;
+    round.room = "77";
+    round.cost = 2.0;
+    round.startedAt = first - 2'000'000 + static_cast<std::int64_t>(i);
+    char spin[25];
+    std::snprintf(spin, sizeof spin, "%024llx", 0xdef000ULL + static_cast<unsigned long long>(i));
+    round.spinId = spin;
+    round.review = true;
+    round.observedAt = *round.startedAt + 500;
+    round.reason = "ambiguous";
+    companion.unresolved.push_back(round);
+  }
+  writeFile(folder / slots::SlotLedgerFolder::kStateName, companion.encode());
+  writeFile(folder / slots::SlotLedgerFolder::kRoundsName, slots::encodeRecordList(companion.records));
+
+  const jix::baccarat::T9BaccaratResult result{{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"};
+  std::vector<jix::baccarat::T9BaccaratRound> rounds;
+  for (std::size_t i = 0; i < jix::baccarat::BaccaratStore::kMaxRecords; ++i) {
+    const auto index = static_cast<std::int64_t>(i);
+    rounds.push_back({1 + index % kLobbyTables, std::to_string(10'000 + index), result, now - 3'600'000 + index * 500});
+  }
+  writeFile(folder / "t9-public-production-v1.json",
+            jix::baccarat::T9BaccaratHistory{1, kT9Origin, rounds, {}, false}.toJson().dump());
+}
+
+// The plan history at its cap, in the user defaults where the strategy store keeps it.
+void writeStrategyHistory(jix::platform::Defaults& defaults, std::int64_t now) {
+  std::vector<strategy::JixStrategyUse> uses;
+  for (std::size_t i = 0; i < strategy::JixStrategyHistory::kMaxRecords; ++i) {
+    strategy::JixStrategyUse use;
+    use.id = jix::platform::Uuid::random().uppercase();
+    use.game = std::string(strategy::rawValue(strategy::JixStrategyGame::thor1));
+    use.kind = std::string(strategy::rawValue(strategy::JixStrategyKind::ladder));
+    use.rounds = 1 + static_cast<std::int64_t>(i % 400);
+    use.netCents = -1'000 + static_cast<std::int64_t>(i) * 37;
+    use.endedAt = now - 86'400'000 + static_cast<std::int64_t>(i) * 60'000;
+    use.completed = i % 3 != 0;
+    uses.push_back(use);
+  }
+  (void)strategy::JixStrategyHistory::save(uses, kProfileKey, defaults);
+}
+
+// The data folder of the full profile, written once per process and removed at exit.
+struct FullProfileFolder {
+  FullProfileFolder() : root(makeTemporaryFolder("jix-full-profile-bench")) {
+    if (!root.empty()) writeFullProfile(root / "members" / kProfileKey, wallNowMs());
+  }
+  ~FullProfileFolder() {
+    if (!root.empty()) std::filesystem::remove_all(root);
+  }
+  std::filesystem::path root;
+};
+
+const std::filesystem::path& fullProfileFolder() {
+  static const FullProfileFolder folder;
+  return folder.root;
+}
+
+class FixedProfile final : public jix::ProfileProvider {
+ public:
+  [[nodiscard]] std::optional<std::string> profileKey() const override { return kProfileKey; }
+};
+
+// Runs the default main context by hand and times each dispatch: the wait for something to do is
+// not a turn, everything the dispatched callbacks do is.
+class TimedLoop {
+ public:
+  TimedLoop() { g_main_context_acquire(context_); }
+  ~TimedLoop() { g_main_context_release(context_); }
+  TimedLoop(const TimedLoop&) = delete;
+  TimedLoop& operator=(const TimedLoop&) = delete;
+
+  // Runs turns until `deadline` or until `done` holds after a turn.
+  void runUntil(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& done = {}) {
+    while (std::chrono::steady_clock::now() < deadline) {
+      turn(deadline);
+      if (done && done()) return;
+    }
+  }
+
+  [[nodiscard]] const std::vector<double>& turnsMs() const { return turnsMs_; }
+
+ private:
+  void turn(std::chrono::steady_clock::time_point deadline) {
+    gint priority = 0;
+    g_main_context_prepare(context_, &priority);
+    gint timeout = -1;
+    gint count = 0;
+    while ((count = g_main_context_query(context_, priority, &timeout, fds_.data(), static_cast<gint>(fds_.size()))) >
+           static_cast<gint>(fds_.size())) {
+      fds_.resize(static_cast<std::size_t>(count));
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    const gint wait = static_cast<gint>(std::clamp<std::int64_t>(left, 0, 1'000));
+    g_poll(fds_.data(), static_cast<guint>(count), timeout < 0 ? wait : std::min(timeout, wait));
+    if (!g_main_context_check(context_, priority, fds_.data(), count)) return;
+    const auto start = std::chrono::steady_clock::now();
+    g_main_context_dispatch(context_);
+    turnsMs_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+
+  GMainContext* context_ = g_main_context_default();
+  std::vector<GPollFD> fds_ = std::vector<GPollFD>(16);
+  std::vector<double> turnsMs_;
+};
+
+double percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+  return values[index];
+}
+
+enum class GameInView { baccarat = 0, rsg = 1, slot = 2 };
+
+// A session on the real main loop over the fake engine, with the data folder `data`.
+struct Workbench {
+  explicit Workbench(const std::filesystem::path& data) : data(data) {
+    std::string error;
+    const auto config = jix::platform::AppConfig::load(resources, &error);
+    if (!config || data.empty()) return;
+    session = std::make_unique<jix::BrowserSession>(engine, clock, scheduler, *config, resources, defaults, profiles,
+                                                    data.string(), radarCredentials);
+    // The game script's check would fetch it from the network: here every source is the
+    // supported one, answered on a later turn as the fetch would be.
+    jix::BrowserSessionTestAccess(*session).setRsgBundleVerifier(
+        [this](const std::string&, const std::string&, std::function<void(bool)> done) {
+          scheduler.post([done = std::move(done)] { done(true); });
+        });
+  }
+
+  // The portal, and the game window it opens at `url`, shown.
+  void openGameWindow(const std::string& url) {
+    session->open(kPortalUrl);
+    const auto portal = *session->activeWebView();
+    engine.setViewState(portal, {kPortalUrl, "", 1.0, false}, web::ViewStateField::url);
+    web::NavigationAction action;
+    action.url = url;
+    action.target = web::NavigationTarget::newWindow;
+    game = engine.requestNewWindow(portal, action);
+    engine.setViewState(game, {url, "", 1.0, false}, web::ViewStateField::url);
+  }
+
+  [[nodiscard]] std::string nonce() { return jix::BrowserSessionTestAccess(*session).readerNonces().at(game); }
+
+  void post(const std::string& url, const std::string& host, const json::Value& body) {
+    web::ScriptMessage message;
+    message.name = "jixReader";
+    message.webView = game;
+    message.frame.frame = {game, kMainFrame};
+    message.frame.isMainFrame = true;
+    message.frame.url = url;
+    message.frame.securityOrigin = {"https", host, 0};
+    message.body = json::canonical(body);
+    session->receiveReader(message);
+  }
+
+  std::filesystem::path data;
+  jix::platform::SystemClock clock;
+  jix::platform::GlibScheduler scheduler;
+  web::FakeEnginePort engine;
+  jix::platform::MemoryDefaults defaults;
+  FixedProfile profiles;
+  jix::radar::MemoryRadarCredentialVault radarCredentials;
+  jix::platform::Resources resources{jix::build::kSourceResourcesDirectory};
+  std::unique_ptr<jix::BrowserSession> session;
+  web::WebViewId game;
+};
+
+// The readers of one game, posting on timers of the session's scheduler as a page would.
+class Readers {
+ public:
+  Readers(Workbench& bench, GameInView game) : bench_(bench), game_(game) {}
+
+  [[nodiscard]] bool started() const { return dock_ != nullptr; }
+
+  void start() {
+    switch (game_) {
+      case GameInView::baccarat:
+        bench_.openGameWindow(kT9Table);
+        bench_.session->strategies().start(strategy::JixStrategyGame::baccarat, strategy::JixStrategyKind::followTwo,
+                                           {});
+        baccarat(jix::bench::baccaratMessage(nonce(), "presence"));
+        heartbeat();
+        // The lobby reports each table's road as it opens, in two halves a second apart (one frame
+        // may post 50 messages a second), then a table every quarter second.
+        for (int table = 1; table <= kLobbyTables / 2; ++table) tableEvent(table, false);
+        timers_.push_back(bench_.scheduler.after(1'000, [this] {
+          for (int table = kLobbyTables / 2 + 1; table <= kLobbyTables; ++table) tableEvent(table, false);
+        }));
+        timers_.push_back(bench_.scheduler.every(1'000, [this] { heartbeat(); }));
+        timers_.push_back(bench_.scheduler.every(250, [this] { tableEvent(1 + next_++ % kLobbyTables, true); }));
+        radar_ = std::make_unique<jix::baccarat::BaccaratDockContentModel>(
+            bench_.session->baccarat(), bench_.defaults, bench_.clock,
+            jix::baccarat::BaccaratDockContentModel::Inputs{});
+        radar_->toggleShowAllTables();
+        timers_.push_back(bench_.scheduler.every(1'000, [this] { benchmark::DoNotOptimize(radar_->radarPage()); }));
+        break;
+      case GameInView::rsg:
+        bench_.openGameWindow(kRsgGameUrl);
+        bench_.session->strategies().start(strategy::JixStrategyGame::thor1, strategy::JixStrategyKind::ladder, {});
+        thorDisplay();
+        rsgSpin();
+        timers_.push_back(bench_.scheduler.every(1'000, [this] { thorDisplay(); }));
+        timers_.push_back(bench_.scheduler.every(2'000, [this] { rsgSpin(); }));
+        break;
+      case GameInView::slot:
+        bench_.openGameWindow(kAtgGameUrl);
+        bench_.session->strategies().start(strategy::JixStrategyGame::seth2, strategy::JixStrategyKind::observe30, {});
+        companionPacket(false);
+        timers_.push_back(bench_.scheduler.every(1'000, [this] { companionPacket(++next_ % 3 == 0); }));
+        break;
+    }
+    dock_ = std::make_unique<slots::CompanionDockController>(*bench_.session);
+    timers_.push_back(bench_.scheduler.every(1'000, [this] { dockTick(); }));
+  }
+
+ private:
+  std::string nonce() { return bench_.nonce(); }
+  std::int64_t now() const { return bench_.clock.nowMs(); }
+
+  void baccarat(json::Value body) {
+    body["checkedAt"] = now();
+    bench_.post(kT9Table, kT9Host, body);
+  }
+
+  void heartbeat() {
+    auto body = jix::bench::baccaratHeartbeat(nonce());
+    body["lastMessageAt"] = now();
+    baccarat(std::move(body));
+  }
+
+  // A table's road of 128 results; with `dealt`, the table has dealt a round since its last report,
+  // whose result comes with it.
+  void tableEvent(int table, bool dealt) {
+    auto& round = rounds_[static_cast<std::size_t>(table - 1)];
+    if (dealt) ++round;
+    auto body = jix::bench::baccaratTableEvent(nonce(), table);
+    body["roundId"] = std::to_string(300'000'000 + table * 10'000 + round);
+    std::vector<std::string> road;
+    for (int i = 0; i < 128; ++i) {
+      const int at = i + round;
+      road.emplace_back((at * 7 + table) % 5 == 0 ? "tie" : (at % 3 == 0 ? "player" : "banker"));
+    }
+    body["road"] = road;
+    if (dealt) {
+      const jix::baccarat::T9BaccaratResult result{{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"};
+      body["result"] = json::Value::parse(result.toJson().dump());
+    }
+    baccarat(std::move(body));
+  }
+
+  void thorDisplay() {
+    bench_.post(kRsgGameUrl, kRsgHost,
+                {{"channel", "jix:mobile-thor"},
+                 {"adapterVersion", 2},
+                 {"nonce", nonce()},
+                 {"frameID", "hud1"},
+                 {"game", "PowerOfThor"},
+                 {"gameVersion", "4.0.3"},
+                 {"state", "ready"},
+                 {"current", {{"balance", 100}, {"stake", 1}, {"displayWin", 0}}},
+                 {"readerReady", true},
+                 {"settlementVerified", false},
+                 {"roomHistoryAvailable", false},
+                 {"checkedAt", now()}});
+  }
+
+  // One spin settled since the last report.
+  void rsgSpin() {
+    std::string encoded;
+    rsgRecord(2'000'000 + next_++, now() - 500).appendJson(encoded);
+    bench_.post(kRsgGameUrl, kRsgHost,
+                {{"channel", "jix:rsg-rounds"},
+                 {"protocolVersion", 1},
+                 {"nonce", nonce()},
+                 {"frameID", "frame1"},
+                 {"game", "PowerOfThor"},
+                 {"version", "4.0.3"},
+                 {"hooked", true},
+                 {"roomHistoryAvailable", false},
+                 {"phase", "observing"},
+                 {"records", json::Value::array({json::Value::parse(encoded)})},
+                 {"checkedAt", now()}});
+  }
+
+  // The companion reader's packet; with `spun`, a spin settled since the last one.
+  void companionPacket(bool spun) {
+    if (spun) recent_.push_back(companionRecord(1'000'000 + static_cast<std::int64_t>(recent_.size()), now() - 300));
+    if (recent_.size() > 20) recent_.erase(recent_.begin());
+    json::Value records = json::Value::array();
+    for (const auto& record : recent_) records.push_back(record.toJson());
+    bench_.post(kAtgGameUrl, kAtgHost,
+                {{"channel", "jix:mobile-readonly"},
+                 {"nonce", nonce()},
+                 {"frameID", "reader1"},
+                 {"game", "golden-seth"},
+                 {"version", "v1.1.5_8"},
+                 {"state", "ready"},
+                 {"current",
+                  {{"balance", 100.0},
+                   {"stake", 2.0},
+                   {"displayWin", 0.0},
+                   {"room", "77"},
+                   {"spinId", ""},
+                   {"freeActive", false},
+                   {"spinStatus", "idle"},
+                   {"autoActive", false}}},
+                 {"totals", {{"count", 0}, {"cost", 0.0}, {"payout", 0.0}, {"net", 0.0}}},
+                 {"records", std::move(records)},
+                 {"checkedAt", now()}});
+  }
+
+  // What the companion dock does each second while it is on screen, with its live page shown.
+  void dockTick() {
+    dock_->tick(now(), true);
+    const auto facts = dock_->facts(true, false, true);
+    benchmark::DoNotOptimize(slots::CompanionDockModel::header(facts));
+    benchmark::DoNotOptimize(slots::CompanionDockModel::body(facts, 560));
+    benchmark::DoNotOptimize(slots::CompanionLivePageModel::state(facts));
+  }
+
+  Workbench& bench_;
+  GameInView game_;
+  std::vector<jix::platform::TimerHandle> timers_;
+  std::unique_ptr<slots::CompanionDockController> dock_;
+  std::unique_ptr<jix::baccarat::BaccaratDockContentModel> radar_;
+  std::vector<int> rounds_ = std::vector<int>(kLobbyTables, 0);
+  std::vector<slots::ReaderRecord> recent_;
+  std::int64_t next_ = 0;
+};
+
+void FullProfileTraffic(benchmark::State& state) {
+  const auto& data = fullProfileFolder();
+  Workbench bench(data);
+  if (!bench.session) {
+    state.SkipWithError("the session could not be made");
+    return;
+  }
+  writeStrategyHistory(bench.defaults, bench.clock.nowMs());
+  Readers readers(bench, static_cast<GameInView>(state.range(0)));
+  TimedLoop loop;
+  // The profile is opened and the game shown from the loop, as the window does: those turns count.
+  bench.scheduler.post([&] {
+    bench.session->prepareMemberWorkspace();
+    if (bench.session->memberWorkspaceReady()) readers.start();
+  });
+  bool started = false;
+  loop.runUntil(std::chrono::steady_clock::now() + std::chrono::seconds(60),
+                [&] { return started = readers.started(); });
+  if (!started) {
+    state.SkipWithError("the workspace did not become ready");
+    return;
+  }
+  for (auto _ : state) loop.runUntil(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+  const auto& turns = loop.turnsMs();
+  const double longest = turns.empty() ? 0 : *std::max_element(turns.begin(), turns.end());
+  const double p99 = percentile(turns, 0.99);
+  state.counters["longestTurnMs"] = longest;
+  state.counters["p99TurnMs"] = p99;
+  state.counters["medianTurnMs"] = percentile(turns, 0.5);
+  state.counters["turns"] = static_cast<double>(turns.size());
+  state.counters["rsgRecords"] = static_cast<double>(bench.session->rsgRounds().records().size());
+  state.counters["companionRecords"] = static_cast<double>(bench.session->companion().records().size());
+  state.counters["baccaratRecords"] = static_cast<double>(bench.session->baccarat().records().size());
+  state.counters["baccaratTables"] = static_cast<double>(bench.session->baccarat().visibleTables().size());
+  state.SetLabel(std::string(longest < kFrameMs ? "longest<16ms met" : "longest<16ms MISSED") +
+                 (p99 < kP99GoalMs ? ", p99<4ms met" : ", p99<4ms MISSED"));
+}
+BENCHMARK(FullProfileTraffic)
+    ->ArgName("game")
+    ->Arg(static_cast<int>(GameInView::baccarat))
+    ->Arg(static_cast<int>(GameInView::rsg))
+    ->Arg(static_cast<int>(GameInView::slot))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Milliseconds from making the session until its workspace is usable, the loop running meanwhile.
+double startUpMs(const std::filesystem::path& data, bool withPlanHistory) {
+  const auto start = std::chrono::steady_clock::now();
+  Workbench bench(data);
+  if (!bench.session) return -1;
+  if (withPlanHistory) writeStrategyHistory(bench.defaults, bench.clock.nowMs());
+  TimedLoop loop;
+  bench.scheduler.post([&] { bench.session->prepareMemberWorkspace(); });
+  loop.runUntil(start + std::chrono::seconds(60), [&] { return bench.session->memberWorkspaceReady(); });
+  if (!bench.session->memberWorkspaceReady()) return -1;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void StartUpToWorkspace(benchmark::State& state) {
+  const auto& full = fullProfileFolder();
+  const auto empty = makeTemporaryFolder("jix-empty-profile-bench");
+  std::vector<double> fullMs;
+  std::vector<double> emptyMs;
+  for (auto _ : state) {
+    emptyMs.push_back(startUpMs(empty, false));
+    fullMs.push_back(startUpMs(full, true));
+    if (emptyMs.back() < 0 || fullMs.back() < 0) {
+      state.SkipWithError("a workspace did not become ready");
+      break;
+    }
+    state.SetIterationTime(fullMs.back() / 1'000);
+  }
+  if (!empty.empty()) std::filesystem::remove_all(empty);
+  if (fullMs.empty()) return;
+  const double fullMedian = percentile(fullMs, 0.5);
+  const double emptyMedian = percentile(emptyMs, 0.5);
+  const double ratio = emptyMedian > 0 ? fullMedian / emptyMedian : 0;
+  state.counters["fullStartUpMs"] = fullMedian;
+  state.counters["emptyStartUpMs"] = emptyMedian;
+  state.counters["startUpRatio"] = ratio;
+  state.SetLabel(ratio <= kStartUpRatioGoal ? "ratio<=1.2 met" : "ratio<=1.2 MISSED");
+}
+BENCHMARK(StartUpToWorkspace)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
