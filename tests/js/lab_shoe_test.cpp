@@ -15,7 +15,8 @@ namespace {
 // Runs `program` after the shoe script and returns what it printed.
 std::string runWithShoe(const std::string& program) {
   std::string diagnostics;
-  const auto output = runNode(sitePage("lib/shoe.js") + "\n" + program, &diagnostics);
+  const auto output =
+      runNode(sitePage("lib/random.js") + "\n" + sitePage("lib/shoe.js") + "\n" + program, &diagnostics);
   EXPECT_TRUE(output) << diagnostics;
   return output.value_or("");
 }

@@ -17,7 +17,8 @@ namespace {
 // Runs `program` after the spin script and returns the JSON it printed.
 nlohmann::json runWithSpins(const std::string& program) {
   std::string diagnostics;
-  const auto output = runNode(sitePage("lib/spins.js") + "\n" + program, &diagnostics);
+  const auto output =
+      runNode(sitePage("lib/random.js") + "\n" + sitePage("lib/spins.js") + "\n" + program, &diagnostics);
   EXPECT_TRUE(output) << diagnostics;
   return nlohmann::json::parse(output.value_or("null"), nullptr, false);
 }
@@ -151,7 +152,7 @@ console.log(JSON.stringify({lossShare: losses / paid, returned: totals.won / tot
 TEST(LabSpinsNode, BoardsHoldExactlyTheScattersAskedFor) {
   if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
   const auto result = runWithSpins(R"JS(
-const random = LabSpins.generator(9);
+const random = LabRandom.generator(9);
 const counts = [];
 let strays = 0;
 for (const scatters of [0, 1, 3, 4, 6]) {
