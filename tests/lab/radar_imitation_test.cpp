@@ -71,11 +71,11 @@ TEST(RadarImitationTest, EveryFilteredPageIsOneTheClientTakes) {
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->valid("egyptian-mythology", row.offset, wallNowMs()));
     EXPECT_TRUE(page->matches(row.period, row.sort, row.minimum, row.maximum, row.volume));
-    EXPECT_EQ(page->total, 36);
+    EXPECT_EQ(page->total, static_cast<std::int64_t>(RadarImitation::kHallMachines));
   }
   const auto all = pageOf(radar.answerService("GET", kGamePath, "period=rolling30&sort=fresh&offset=0", kBearer));
   ASSERT_TRUE(all);
-  EXPECT_EQ(all->rooms.size(), 36U);
+  EXPECT_EQ(all->rooms.size(), RadarImitation::kHallMachines);
   EXPECT_EQ(all->title, "戰神賽特");
 
   // The followed room: one room, or none for a number the hall does not have.
@@ -85,9 +85,12 @@ TEST(RadarImitationTest, EveryFilteredPageIsOneTheClientTakes) {
   EXPECT_TRUE(followed->valid("egyptian-mythology", 0, wallNowMs()));
   ASSERT_EQ(followed->rooms.size(), 1U);
   EXPECT_EQ(followed->rooms[0].number, all->rooms[5].number);
-  EXPECT_EQ(
-      pageOf(radar.answerService("GET", kGamePath, "period=rolling30&sort=fresh&offset=0&room=1", kBearer))->matched,
-      0);
+  EXPECT_EQ(pageOf(radar.answerService(
+                       "GET", kGamePath,
+                       "period=rolling30&sort=fresh&offset=0&room=" + std::to_string(RadarImitation::kHallMachines + 1),
+                       kBearer))
+                ->matched,
+            0);
 
   // Refused filters and games, as the client never sends them.
   for (const char* query : {"period=week", "sort=random", "min=abc", "min=10&max=5", "offset=-1", "colour=red"}) {
@@ -163,7 +166,7 @@ TEST_F(RadarImitationServedTest, TheRealStoreReadsFiltersAndFollowsTheStream) {
   store_->readAllRooms();
   ASSERT_TRUE(pump([&] { return store_->page().has_value() && !store_->loading(); })) << store_->notice();
   EXPECT_EQ(store_->notice(), "");
-  EXPECT_EQ(store_->page()->total, 36);
+  EXPECT_EQ(store_->page()->total, static_cast<std::int64_t>(RadarImitation::kHallMachines));
   EXPECT_TRUE(store_->selectionReady());
 
   // The stream takes over: a lease, then newer pages rebuilt from deltas as the rooms change.
@@ -179,7 +182,7 @@ TEST_F(RadarImitationServedTest, TheRealStoreReadsFiltersAndFollowsTheStream) {
   ASSERT_TRUE(pump([&] { return !store_->filtersPending() && !store_->loading(); })) << store_->notice();
   EXPECT_EQ(store_->notice(), "");
   EXPECT_TRUE(store_->page()->matches("rolling30", "high", "", "", "500000"));
-  EXPECT_LT(store_->page()->matched, 36);
+  EXPECT_LT(store_->page()->matched, static_cast<std::int64_t>(RadarImitation::kHallMachines));
 
   store_->pollForUpdates();
   ASSERT_TRUE(pump([&] { return !store_->loading(); }));

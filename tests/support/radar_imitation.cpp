@@ -19,8 +19,8 @@ using radar::CloudRadarRoom;
 
 namespace {
 
-// The games the radar covers and how many rooms each shows: a few dozen, as a hall has.
-constexpr std::pair<std::string_view, std::size_t> kRadarGames[] = {{"egyptian-mythology", 36}, {"golden-seth", 24}};
+// The games the radar covers.
+constexpr std::string_view kRadarGames[] = {"egyptian-mythology", "golden-seth"};
 // A room checked longer ago than this is checked again at the next capture, so that a lab left
 // alone for hours still answers pages fresh enough for the client to take.
 constexpr std::int64_t kRecheckAfterMs = 1'800'000;
@@ -47,7 +47,7 @@ RadarImitation::RadarImitation() : RadarImitation(Settings{}) {}
 
 RadarImitation::RadarImitation(Settings settings) : settings_(std::move(settings)), random_(settings_.seed) {
   const auto start = now();
-  for (const auto& [game, count] : kRadarGames) seedGame(std::string(game), count, start);
+  for (const auto game : kRadarGames) seedGame(std::string(game), start);
 }
 
 std::map<std::string, std::size_t> RadarImitation::games() const {
@@ -63,14 +63,11 @@ bool RadarImitation::authorized(std::string_view authorization) const {
   return authorization == "Bearer " + std::string(kLabCredential);
 }
 
-void RadarImitation::seedGame(const std::string& id, std::size_t count, std::int64_t now) {
+void RadarImitation::seedGame(const std::string& id, std::int64_t now) {
   Game game;
   game.id = id;
-  std::uniform_int_distribution<int> numbers(101, 2'999);
   std::uniform_real_distribution<double> unit(0, 1);
-  std::set<int> taken;
-  while (taken.size() < count) taken.insert(numbers(random_));
-  for (const int number : taken) {
+  for (std::size_t number = 1; number <= kHallMachines; ++number) {
     CloudRadarRoom room;
     room.number = std::to_string(number);
     // Monthly turnover spread over two orders of magnitude, returns around the game's 96 %.

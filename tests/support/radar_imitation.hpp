@@ -30,6 +30,9 @@ class RadarImitation {
   static constexpr std::string_view kServicePath = "/functions/v1/jix-radar/v1/radar";
   static constexpr std::string_view kEventsPath = "/v1/events/";
   static constexpr std::string_view kRenewPath = "/v1/renew";
+  // Every game covers the whole hall: the machines numbered 1 to this, as the lab's imitation slot
+  // client (atg/slot.html) numbers them, so the machine a lab player sits at is one the radar has.
+  static constexpr std::size_t kHallMachines = 60;
 
   struct Settings {
     // The service clock, in milliseconds since 1970; the wall clock when empty.
@@ -97,7 +100,7 @@ class RadarImitation {
   [[nodiscard]] std::int64_t now() const;
   [[nodiscard]] bool authorized(std::string_view authorization) const;
   static std::optional<Filter> filterOf(std::string_view query);
-  void seedGame(const std::string& id, std::size_t count, std::int64_t now);
+  void seedGame(const std::string& id, std::int64_t now);
   // Takes a new capture of every game whose last one is a capture interval old. Holds `mutex_`.
   void advance(std::int64_t now);
   void capture(Game& game, std::int64_t now);
