@@ -22,14 +22,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/browser_session.hpp"
-#include "app/defaults_profile_provider.hpp"
-#include "gtk/gtk_engine_port.hpp"
+#include "app/application_process.hpp"
 #include "gtk/jix_style.hpp"
 #include "platform/app_config.hpp"
-#include "platform/clock.hpp"
-#include "platform/defaults.hpp"
-#include "platform/glib_scheduler.hpp"
 #include "platform/resources.hpp"
 #include "radar/client/jix_profile_session.hpp"
 #include "slots/pages/companion_dock_model.hpp"
@@ -87,57 +82,34 @@ std::optional<std::vector<Game>> readGames(const std::filesystem::path& path) {
 }
 
 // The application's own process, with the lab's settings folder and a credential vault in memory
-// (the lab never reaches the user's keyring).
+// (the lab never reaches the user's keyring), in a window of the size asked for.
 class Lab {
  public:
-  Lab(const platform::AppConfig& config, const Options& options)
-      : options_(options),
-        config_(config),
-        resources_(platform::Resources::standard()),
-        defaults_(makeDefaults()),
-        profiles_(*defaults_),
-        session_(engine_, clock_, scheduler_, config_, resources_, *defaults_, profiles_, dataFolder(),
-                 radarCredentials_) {
+  Lab(const platform::AppConfig& config, const Options& options) : options_(options), process_(config, makeVault()) {
+    // The lab's credential for the profile, so that the cloud radar reads the imitation service
+    // without a player typing it in.
     if (!options.radarCredential.empty()) {
-      radarCredentials_.save(profiles_.profileKey().value_or(""), options.radarCredential, [](auto) {});
+      vault_->save(process_.profiles().profileKey().value_or(""), options.radarCredential, [](auto) {});
     }
-    window_ = std::make_unique<Gtk::Window>();
-    window_->add_css_class("jix-window");
-    window_->set_default_size(options.width, options.height);
-    window_->set_resizable(false);
-    root_ = std::make_unique<RootView>(RootView::Services{
-        .browser = session_,
-        .engine = engine_,
-        .webViews = [this](platform::web::WebViewId view) { return engine_.widget(view); },
-        .scheduler = scheduler_,
-        .resources = resources_,
-        .version = config_.build().version,
-        .buildNumber = config_.build().buildNumber,
-    });
-    window_->set_child(*root_);
-    root_->attach(*window_);
-    window_->present();
-  }
-
-  ~Lab() {
-    window_->unset_child();
-    root_.reset();
-    window_.reset();
+    auto window = std::make_unique<Gtk::Window>();
+    window->set_default_size(options.width, options.height);
+    window->set_resizable(false);
+    process_.showIn(std::move(window)).present();
   }
 
   Lab(const Lab&) = delete;
   Lab& operator=(const Lab&) = delete;
 
   int run(const std::vector<Game>& games) {
-    if (!turnUntil([this] { return session_.memberWorkspaceReady(); }, std::chrono::seconds(30))) {
+    if (!turnUntil([this] { return process_.session().memberWorkspaceReady(); }, std::chrono::seconds(30))) {
       std::fputs("lab-shots: the member workspace did not become ready\n", stderr);
       return 1;
     }
     turnFor(std::chrono::seconds(2));
     shoot("radar-empty");
 
-    root_->model().select(RootViewModel::kGame);
-    session_.openGameWebsite();
+    process_.root()->model().select(RootViewModel::kGame);
+    process_.session().openGameWebsite();
     if (!waitForLoad("portal")) return 1;
     shoot("portal");
 
@@ -148,34 +120,29 @@ class Lab {
       }
       turnFor(std::chrono::seconds(options_.settleSeconds));
       shootGame(game.name);
-      session_.returnToPortal();
+      process_.session().returnToPortal();
       turnFor(std::chrono::seconds(1));
     }
 
-    root_->model().select(RootViewModel::kSettings);
+    process_.root()->model().select(RootViewModel::kSettings);
     shoot("settings");
     std::printf("lab-shots: %d pictures in %s, %d games failed\n", pictures_, options_.out.c_str(), failures_);
     return failures_ == 0 ? 0 : 1;
   }
 
  private:
-  static std::unique_ptr<platform::Defaults> makeDefaults() {
-    if (const auto directory = platform::FileDefaults::standardDirectory()) {
-      return std::make_unique<platform::FileDefaults>(*directory);
-    }
-    return std::make_unique<platform::MemoryDefaults>();
-  }
-
-  static std::string dataFolder() {
-    return std::string(g_get_user_data_dir()) + "/" + std::string(baccarat::BaccaratStore::kApplicationFolder);
+  std::unique_ptr<radar::RadarCredentialVault> makeVault() {
+    auto vault = std::make_unique<radar::MemoryRadarCredentialVault>();
+    vault_ = vault.get();
+    return vault;
   }
 
   bool waitForLoad(const char* what) {
     const bool loaded = turnUntil(
         [this] {
-          const auto view = session_.activeWebView();
+          const auto view = process_.session().activeWebView();
           if (!view) return false;
-          const auto state = engine_.viewState(*view);
+          const auto state = process_.engine().viewState(*view);
           return state && !state->isLoading && !state->url.empty();
         },
         std::chrono::seconds(30));
@@ -186,13 +153,14 @@ class Lab {
 
   // Opens the game the way a player does: its page opens it from the portal in a window of its own.
   bool openGame(const Game& game) {
-    const auto portal = session_.activeWebView();
+    const auto portal = process_.session().activeWebView();
     if (!portal) return false;
-    root_->model().select(RootViewModel::kGame);
+    process_.root()->model().select(RootViewModel::kGame);
     const std::string script = "window.open(" + nlohmann::json(game.url).dump() + "); true";
-    engine_.evaluateScript(platform::web::FrameTarget::mainFrame(*portal), platform::web::ContentWorld::page(), script,
-                           [](const platform::web::ScriptResult&) {});
-    if (!turnUntil([this] { return session_.hasGameWindow(); }, std::chrono::seconds(20))) {
+    process_.engine().evaluateScript(platform::web::FrameTarget::mainFrame(*portal),
+                                     platform::web::ContentWorld::page(), script,
+                                     [](const platform::web::ScriptResult&) {});
+    if (!turnUntil([this] { return process_.session().hasGameWindow(); }, std::chrono::seconds(20))) {
       std::fprintf(stderr, "lab-shots: %s: the portal's window was not made\n", game.name.c_str());
       return false;
     }
@@ -200,13 +168,13 @@ class Lab {
   }
 
   void shootGame(const std::string& name) {
-    root_->model().select(RootViewModel::kGame);
-    root_->gamePaneModel().setCompanionExpanded(false);
+    process_.root()->model().select(RootViewModel::kGame);
+    process_.root()->gamePaneModel().setCompanionExpanded(false);
     shoot("game-" + name);
-    root_->gamePaneModel().setCompanionExpanded(true);
+    process_.root()->gamePaneModel().setCompanionExpanded(true);
     turnFor(std::chrono::milliseconds(500));
     std::vector<Gtk::Widget*> tabs;
-    if (auto* strip = test::findWidget(*root_, slots::CompanionDockBody::kTabsId)) {
+    if (auto* strip = test::findWidget(*process_.root(), slots::CompanionDockBody::kTabsId)) {
       for (auto* child = strip->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
         tabs.push_back(child);
       }
@@ -216,11 +184,11 @@ class Lab {
       if (auto* button = dynamic_cast<Gtk::Button*>(tabs[index])) button->activate();
       shoot("game-" + name + "-dock-" + std::to_string(index + 1));
     }
-    root_->gamePaneModel().setCompanionExpanded(false);
+    process_.root()->gamePaneModel().setCompanionExpanded(false);
     for (const auto& [page, label] :
          {std::pair{RootViewModel::kRadar, "radar"}, std::pair{RootViewModel::kStrategy, "strategy"},
           std::pair{RootViewModel::kHistory, "history"}}) {
-      root_->model().select(page);
+      process_.root()->model().select(page);
       shoot(std::string(label) + "-" + name);
       // The cloud radar reads its rooms when the player asks it to, as a player would first.
       if (page == RootViewModel::kRadar && pressFirstButtonUnder("cloud-connection-status")) {
@@ -228,12 +196,12 @@ class Lab {
         shoot("radar-" + name + "-rooms");
       }
     }
-    root_->model().select(RootViewModel::kGame);
+    process_.root()->model().select(RootViewModel::kGame);
   }
 
   // Presses the first button inside the widget named `name`; false when there is none.
   bool pressFirstButtonUnder(const char* name) {
-    Gtk::Widget* area = test::findWidget(*root_, name);
+    Gtk::Widget* area = test::findWidget(*process_.root(), name);
     if (area == nullptr) return false;
     std::vector<Gtk::Widget*> pending{area};
     while (!pending.empty()) {
@@ -255,10 +223,10 @@ class Lab {
     const auto path =
         options_.out / (name + "-" + std::to_string(options_.width) + "x" + std::to_string(options_.height) + ".png");
     // A frame the renderer dropped is taken again once.
-    bool saved = test::saveWindowPng(*window_, path.string());
+    bool saved = test::saveWindowPng(*process_.window(), path.string());
     if (!saved) {
       turnFor(std::chrono::milliseconds(500));
-      saved = test::saveWindowPng(*window_, path.string());
+      saved = test::saveWindowPng(*process_.window(), path.string());
     }
     if (saved) {
       pictures_ += 1;
@@ -269,17 +237,8 @@ class Lab {
   }
 
   const Options& options_;
-  platform::AppConfig config_;
-  platform::Resources resources_;
-  platform::GlibScheduler scheduler_;
-  platform::SystemClock clock_;
-  std::unique_ptr<platform::Defaults> defaults_;
-  DefaultsProfileProvider profiles_;
-  gtk::GtkEnginePort engine_;
-  radar::MemoryRadarCredentialVault radarCredentials_;
-  BrowserSession session_;
-  std::unique_ptr<RootView> root_;
-  std::unique_ptr<Gtk::Window> window_;
+  radar::MemoryRadarCredentialVault* vault_ = nullptr;  // the process's
+  ApplicationProcess process_;
   int pictures_ = 0;
   int failures_ = 0;
 };
