@@ -39,6 +39,13 @@ void hideFromAccessibility(Gtk::Widget& widget) {
 }
 
 void setCssClasses(Gtk::Widget& widget, const std::vector<std::string>& classes) {
+  // A view binds its state on every render: the same classes again would restyle the widget and
+  // everything under it for nothing.
+  const std::vector<Glib::ustring> current = widget.get_css_classes();
+  if (std::equal(current.begin(), current.end(), classes.begin(), classes.end(),
+                 [](const Glib::ustring& shown, const std::string& wanted) { return shown.raw() == wanted; })) {
+    return;
+  }
   widget.set_css_classes(std::vector<Glib::ustring>(classes.begin(), classes.end()));
 }
 

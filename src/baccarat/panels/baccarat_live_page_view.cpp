@@ -9,26 +9,38 @@
 
 namespace jix::baccarat {
 
-namespace {
-
 using widgets::label;
 using widgets::tint;
 
-Gtk::Widget& hand(const BaccaratHandState& state) {
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 7);
-  column->set_hexpand(true);
-  auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-  heading->append(label(state.title, {"subheadline", "bold", tint(state.colour)}, false));
-  heading->append(label(platform::text::formatInt(state.points), {"jix-baccarat-points"}, false));
-  heading->append(label("點", {"caption", "jix-secondary"}, false));
-  column->append(*heading);
-  auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-  for (const auto& face : state.cards) cards->append(widgets::playingCard(face, false));
-  column->append(*cards);
-  return *column;
-}
+// One side of the result row: its title, points and cards.
+class BaccaratLivePage::Hand : public Gtk::Box {
+ public:
+  Hand()
+      : Gtk::Box(Gtk::Orientation::VERTICAL, 7),
+        title_(&label("", {}, false)),
+        points_(&label("", {"jix-baccarat-points"}, false)),
+        cards_(Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4)) {
+    set_hexpand(true);
+    auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
+    heading->append(*title_);
+    heading->append(*points_);
+    heading->append(label("點", {"caption", "jix-secondary"}, false));
+    append(*heading);
+    append(*cards_);
+  }
 
-}  // namespace
+  void bind(const BaccaratHandState& state) {
+    widgets::bindLabel(*title_, state.title, {"subheadline", "bold", tint(state.colour)});
+    points_->set_text(gtk::toUstring(platform::text::formatInt(state.points)));
+    widgets::bindCards(*cards_, faces_, state.cards, false);
+  }
+
+ private:
+  Gtk::Label* title_;
+  Gtk::Label* points_;
+  Gtk::Box* cards_;
+  std::vector<widgets::PlayingCard*> faces_;
+};
 
 BaccaratLivePage::BaccaratLivePage(BaccaratStore& store, Actions actions)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 12),
@@ -53,73 +65,118 @@ BaccaratLivePage::~BaccaratLivePage() {
 void BaccaratLivePage::render(const BaccaratLivePageState& state) {
   if (shown_ == state) return;
   shown_ = state;
-  // The guide card is held by value: it leaves before the rest is cleared and comes back first.
-  if (guide_.get_parent() == this) remove(guide_);
-  widgets::clear(*this);
+  gtk::JixBoxOrder order(*this);
   guide_.render(state.guide);
-  append(guide_);
+  order.place(guide_);
 
-  auto* statusRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-  auto& status = widgets::iconLabel("dot.radiowaves.left.and.right", state.status, {"headline"});
-  status.set_name(BaccaratLivePageState::kStatusId);
-  statusRow->append(status);
-  statusRow->append(widgets::spacer());
+  order.keep(statusRow_, [this]() -> Gtk::Box& {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    status_ = &widgets::iconLabel("dot.radiowaves.left.and.right", "", {"headline"});
+    status_->set_name(BaccaratLivePageState::kStatusId);
+    row->append(*status_);
+    row->append(widgets::spacer());
+    return *row;
+  });
+  status_->setText(state.status);
+  gtk::JixBoxOrder statusOrder(*statusRow_, *status_->get_next_sibling());
   if (state.showsFollowGame) {
-    auto* follow = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.prominent = false, .compact = true});
-    follow->set_label(BaccaratLivePageState::kFollowGameTitle);
-    follow->set_name(BaccaratLivePageState::kFollowGameId);
-    follow->signal_clicked().connect(actions_.followGame);
-    statusRow->append(*follow);
+    statusOrder.keep(followGame_, [this]() -> Gtk::Widget& {
+      auto* follow = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.prominent = false, .compact = true});
+      follow->set_label(BaccaratLivePageState::kFollowGameTitle);
+      follow->set_name(BaccaratLivePageState::kFollowGameId);
+      follow->signal_clicked().connect([this] { actions_.followGame(); });
+      return *follow;
+    });
+  } else {
+    statusOrder.drop(followGame_);
   }
-  append(*statusRow);
 
   if (state.noTableHint) {
-    auto& hint = widgets::iconLabel("viewfinder", *state.noTableHint, {"jix-secondary"});
-    hint.set_margin_top(14);
-    hint.set_margin_bottom(14);
-    append(hint);
+    order.keep(noTableHint_, []() -> widgets::IconLabel& {
+      auto& hint = widgets::iconLabel("viewfinder", "", {"jix-secondary"});
+      hint.set_margin_top(14);
+      hint.set_margin_bottom(14);
+      return hint;
+    });
+    noTableHint_->setText(*state.noTableHint);
+    // Without a table the page ends here.
+    order.drop(header_);
+    order.drop(result_);
+    order.drop(roundState_);
+    order.drop(roundRow_);
+    order.drop(road_);
+    candidateStatus_.drop(order);
+    order.drop(shoeCoverage_);
     return;
   }
+  order.drop(noTableHint_);
 
-  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-  auto* badge = Gtk::make_managed<JixBadgeWidget>();
-  badge->render({.title = state.badgeTitle, .icon = "eye", .tint = JixColourKey::accent});
-  badge->set_valign(Gtk::Align::CENTER);
-  header->append(*badge);
-  header->append(widgets::spacer());
-  header->append(label(state.tableTitle, {"jix-baccarat-table-title"}, false));
-  append(*header);
+  order.keep(header_, [this]() -> Gtk::Box& {
+    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    badge_ = Gtk::make_managed<JixBadgeWidget>();
+    badge_->set_valign(Gtk::Align::CENTER);
+    header->append(*badge_);
+    header->append(widgets::spacer());
+    tableTitle_ = &label("", {"jix-baccarat-table-title"}, false);
+    header->append(*tableTitle_);
+    return *header;
+  });
+  badge_->render({.title = state.badgeTitle, .icon = "eye", .tint = JixColourKey::accent});
+  tableTitle_->set_text(gtk::toUstring(state.tableTitle));
 
   if (state.showsResult) {
-    auto* result = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
-    result->set_name(BaccaratLivePageState::kResultId);
-    result->append(hand(state.player));
-    auto& winner = label(state.winnerTitle, {"jix-baccarat-winner", tint(state.winnerColour)}, false);
-    winner.set_valign(Gtk::Align::CENTER);
-    result->append(winner);
-    result->append(hand(state.banker));
-    append(*result);
+    order.drop(roundState_);
+    order.keep(result_, [this]() -> Gtk::Box& {
+      auto* result = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
+      result->set_name(BaccaratLivePageState::kResultId);
+      player_ = Gtk::make_managed<Hand>();
+      result->append(*player_);
+      winner_ = &label("", {}, false);
+      winner_->set_valign(Gtk::Align::CENTER);
+      result->append(*winner_);
+      banker_ = Gtk::make_managed<Hand>();
+      result->append(*banker_);
+      return *result;
+    });
+    player_->bind(state.player);
+    widgets::bindLabel(*winner_, state.winnerTitle, {"jix-baccarat-winner", tint(state.winnerColour)});
+    banker_->bind(state.banker);
   } else {
-    auto& line = widgets::iconLabel("clock", state.roundState, {"jix-secondary"});
-    line.set_margin_top(8);
-    line.set_margin_bottom(8);
-    append(line);
+    order.drop(result_);
+    order.keep(roundState_, []() -> widgets::IconLabel& {
+      auto& line = widgets::iconLabel("clock", "", {"jix-secondary"});
+      line.set_margin_top(8);
+      line.set_margin_bottom(8);
+      return line;
+    });
+    roundState_->setText(state.roundState);
   }
 
-  auto* roundRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-  auto& round = label(state.roundLine, {"caption", "jix-secondary", "mono"}, false);
-  round.set_ellipsize(Pango::EllipsizeMode::END);
-  roundRow->append(round);
-  roundRow->append(widgets::spacer());
-  roundRow->append(label(state.recordedLine, {"caption", "jix-secondary", "mono"}, false));
-  append(*roundRow);
-  append(widgets::roadStrip(state.road));
+  order.keep(roundRow_, [this]() -> Gtk::Box& {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    roundLine_ = &label("", {"caption", "jix-secondary", "mono"}, false);
+    roundLine_->set_ellipsize(Pango::EllipsizeMode::END);
+    row->append(*roundLine_);
+    row->append(widgets::spacer());
+    recordedLine_ = &label("", {"caption", "jix-secondary", "mono"}, false);
+    row->append(*recordedLine_);
+    return *row;
+  });
+  roundLine_->set_text(gtk::toUstring(state.roundLine));
+  recordedLine_->set_text(gtk::toUstring(state.recordedLine));
+  if (road_ != nullptr) road_->bind(state.road);
+  order.keep(road_, [&]() -> widgets::RoadStrip& { return widgets::roadStrip(state.road); });
 
-  widgets::appendCandidateStatus(*this, state.candidateStatus, {actions_.acknowledge, actions_.clearCandidate});
+  candidateStatus_.bind(order, state.candidateStatus, {actions_.acknowledge, actions_.clearCandidate});
   if (state.shoeCoverage) {
-    auto& coverage = label(*state.shoeCoverage, {"caption", tint(JixColourKey::gold)});
-    coverage.set_name(BaccaratLivePageState::kShoeCoverageId);
-    append(coverage);
+    order.keep(shoeCoverage_, []() -> Gtk::Label& {
+      auto& coverage = label("", {"caption", tint(JixColourKey::gold)});
+      coverage.set_name(BaccaratLivePageState::kShoeCoverageId);
+      return coverage;
+    });
+    shoeCoverage_->set_text(gtk::toUstring(*state.shoeCoverage));
+  } else {
+    order.drop(shoeCoverage_);
   }
 }
 

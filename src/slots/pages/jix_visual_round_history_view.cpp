@@ -3,6 +3,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 
+#include "gtk/jix_box_order.hpp"
 #include "gtk/jix_first_fitting_form.hpp"
 #include "gtk/jix_fitted_label.hpp"
 #include "gtk/widget_support.hpp"
@@ -45,24 +46,140 @@ Gtk::Image* image(std::string_view symbol, const char* css) {
   return result;
 }
 
-// An RSG round's title is the first of two forms that fits: "局號 #S" on one line, or the word
-// above "#S" when the card is narrow, where "#S" still shrinks before it loses its first digits.
-Gtk::Widget* roundTitle(const JixRoundCard& card) {
-  auto* oneLine = label(card.title, {"jix-round-title"});
-  oneLine->set_wrap(false);
-  if (!card.titleWord) return oneLine;
-  auto* forms = Gtk::make_managed<JixFirstFittingForm>();
-  forms->addForm(*oneLine);
-  auto* stacked = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 1);
-  stacked->append(*label(*card.titleWord, {"jix-round-title-word"}));
-  auto* serial = fitted(card.titleSerial, kSerialMinimumScale, {"jix-round-title"});
-  serial->label().set_ellipsize(Pango::EllipsizeMode::START);
-  stacked->append(*serial);
-  forms->addForm(*stacked);
-  return forms;
-}
-
 }  // namespace
+
+// One round's card: a button with its title, time and net result that opens to the amounts.
+class JixVisualRoundHistory::Card : public Gtk::Box {
+ public:
+  Card(const JixRoundCard& card, std::function<void(const std::string&)> onToggle)
+      : Gtk::Box(Gtk::Orientation::VERTICAL, 10),
+        button_(Gtk::make_managed<Gtk::Button>()),
+        titles_(Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3)),
+        icon_(image(card.icon, "jix-tint-accent")),
+        timeLine_(label(card.timeLine, {"caption", "jix-secondary"})),
+        chevron_(image("chevron.down", "jix-secondary")),
+        net_(fitted(card.net, kAmountMinimumScale, {"jix-round-net"})) {
+    add_css_class("jix-round-card");
+    button_->add_css_class("flat");
+    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+    auto* top = row(9);
+    top->append(*icon_);
+    titles_->append(*timeLine_);
+    top->append(*titles_);
+    top->append(*spacer());
+    top->append(*chevron_);
+    content->append(*top);
+    auto* net = row(8);
+    net->append(*label("淨結果", {"caption", "jix-secondary"}));
+    net->append(*spacer());
+    net->append(*net_);
+    content->append(*net);
+    button_->set_child(*content);
+    button_->signal_clicked().connect(
+        [this, onToggle = std::move(onToggle)] { onToggle(id_.substr(std::string_view("game-round-").size())); });
+    append(*button_);
+    bind(card);
+  }
+
+  void bind(const JixRoundCard& card) {
+    id_ = card.id;
+    button_->set_name(card.id);
+    gtk::setSymbol(*icon_, card.icon);
+    bindTitle(card);
+    timeLine_->set_text(gtk::toUstring(card.timeLine));
+    gtk::setSymbol(*chevron_, card.open ? "chevron.up" : "chevron.down");
+    net_->setText(card.net);
+    gtk::setCssClasses(net_->label(), {"jix-round-net", JixTheme::tintClass(card.netColour)});
+    gtk::JixBoxOrder order(*this, *button_);
+    if (!card.open) {
+      order.drop(amounts_);
+      order.drop(after_);
+      order.drop(room_);
+      order.drop(serialNote_);
+      return;
+    }
+    order.keep(amounts_, [this]() -> Gtk::Box& {
+      auto* amounts = row(8);
+      amounts->set_homogeneous(true);
+      for (auto [title, figure] : {std::pair{"投入", &cost_}, std::pair{"派彩", &payout_}}) {
+        auto* number = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
+        number->append(*label(title, {"caption", "jix-secondary"}));
+        *figure = fitted("", kAmountMinimumScale, {"jix-round-amount"});
+        number->append(**figure);
+        amounts->append(*number);
+      }
+      return *amounts;
+    });
+    cost_->setText(card.cost);
+    payout_->setText(card.payout);
+    order.keep(after_, [this]() -> Gtk::Box& {
+      auto* after = row(8);
+      after->append(*label("結算餘額", {"caption", "jix-secondary"}));
+      after->append(*spacer());
+      afterFigure_ = fitted("", kAmountMinimumScale, {"jix-round-amount"});
+      after->append(*afterFigure_);
+      return *after;
+    });
+    afterFigure_->setText(card.after);
+    for (auto [slot, text] : {std::pair{&room_, &card.room}, std::pair{&serialNote_, &card.serialNote}}) {
+      if (!*text) {
+        order.drop(*slot);
+        continue;
+      }
+      order.keep(*slot, []() -> Gtk::Label& { return *label("", {"caption", "jix-secondary"}); });
+      (*slot)->set_text(gtk::toUstring(**text));
+    }
+  }
+
+ private:
+  // An RSG round's title is the first of two forms that fits: "局號 #S" on one line, or the word
+  // above "#S" when the card is narrow, where "#S" still shrinks before it loses its first digits.
+  void bindTitle(const JixRoundCard& card) {
+    gtk::JixBoxOrder order(*titles_);
+    const bool twoForms = card.titleWord.has_value();
+    if (title_ != nullptr && twoForms != (titleWord_ != nullptr)) order.drop(title_);
+    order.keep(title_, [&]() -> Gtk::Widget& {
+      oneLine_ = label("", {"jix-round-title"});
+      oneLine_->set_wrap(false);
+      titleWord_ = nullptr;
+      if (!twoForms) return *oneLine_;
+      auto* forms = Gtk::make_managed<JixFirstFittingForm>();
+      forms->addForm(*oneLine_);
+      auto* stacked = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 1);
+      titleWord_ = label("", {"jix-round-title-word"});
+      stacked->append(*titleWord_);
+      serial_ = fitted("", kSerialMinimumScale, {"jix-round-title"});
+      serial_->label().set_ellipsize(Pango::EllipsizeMode::START);
+      stacked->append(*serial_);
+      forms->addForm(*stacked);
+      return *forms;
+    });
+    oneLine_->set_text(gtk::toUstring(card.title));
+    if (twoForms) {
+      titleWord_->set_text(gtk::toUstring(*card.titleWord));
+      serial_->setText(card.titleSerial);
+    }
+  }
+
+  std::string id_;
+  Gtk::Button* button_;
+  Gtk::Box* titles_;
+  Gtk::Image* icon_;
+  Gtk::Widget* title_ = nullptr;
+  Gtk::Label* oneLine_ = nullptr;
+  Gtk::Label* titleWord_ = nullptr;
+  JixFittedLabel* serial_ = nullptr;
+  Gtk::Label* timeLine_;
+  Gtk::Image* chevron_;
+  JixFittedLabel* net_;
+  Gtk::Box* amounts_ = nullptr;
+  JixFittedLabel* cost_ = nullptr;
+  JixFittedLabel* payout_ = nullptr;
+  Gtk::Box* after_ = nullptr;
+  JixFittedLabel* afterFigure_ = nullptr;
+  Gtk::Label* room_ = nullptr;
+  Gtk::Label* serialNote_ = nullptr;
+};
 
 JixVisualRoundHistory::JixVisualRoundHistory() : Gtk::Box(Gtk::Orientation::VERTICAL, 10) {
   incomplete_.set_name(JixVisualRoundHistoryState::kIncompleteId);
@@ -93,61 +210,22 @@ void JixVisualRoundHistory::render(const JixVisualRoundHistoryState& state, cons
   if (state.traceAbove) traceAbove_.render(trace);
   if (state.traceBelow) traceBelow_.render(trace);
   empty_.set_visible(state.cards.empty());
-  // Up to a hundred cards: rebuilt only when their contents changed, not on every tick.
-  if (!shown_ || shown_->cards != state.cards) rebuildCards(state);
+  // Up to a hundred cards, bound again only when their contents changed, not on every tick.
+  if (!shown_ || shown_->cards != state.cards) {
+    gtk::JixBoxOrder order(cards_);
+    order.rows(
+        shownCards_, state.cards,
+        [this](const JixRoundCard& card) -> Card& {
+          return *Gtk::make_managed<Card>(card, [this](const std::string& id) { toggle(id); });
+        },
+        [](Card& shown, const JixRoundCard& card) { shown.bind(card); });
+  }
   shown_ = state;
 }
 
-void JixVisualRoundHistory::rebuildCards(const JixVisualRoundHistoryState& state) {
-  while (auto* child = cards_.get_first_child()) cards_.remove(*child);
-  for (const auto& card : state.cards) {
-    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
-    column->add_css_class("jix-round-card");
-    auto* button = Gtk::make_managed<Gtk::Button>();
-    button->set_name(card.id);
-    button->add_css_class("flat");
-    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
-    auto* top = row(9);
-    top->append(*image(card.icon, "jix-tint-accent"));
-    auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
-    titles->append(*roundTitle(card));
-    titles->append(*label(card.timeLine, {"caption", "jix-secondary"}));
-    top->append(*titles);
-    top->append(*spacer());
-    top->append(*image(card.open ? "chevron.up" : "chevron.down", "jix-secondary"));
-    content->append(*top);
-    auto* net = row(8);
-    net->append(*label("淨結果", {"caption", "jix-secondary"}));
-    net->append(*spacer());
-    net->append(*fitted(card.net, kAmountMinimumScale, {"jix-round-net", JixTheme::tintClass(card.netColour).c_str()}));
-    content->append(*net);
-    button->set_child(*content);
-    const std::string id = card.id.substr(std::string_view("game-round-").size());
-    button->signal_clicked().connect([this, id] {
-      selected_ = selected_ == id ? std::nullopt : std::optional<std::string>(id);
-      selectionChanged_();
-    });
-    column->append(*button);
-    if (card.open) {
-      auto* amounts = row(8);
-      amounts->set_homogeneous(true);
-      for (const auto& [title, value] : {std::pair{"投入", card.cost}, std::pair{"派彩", card.payout}}) {
-        auto* number = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
-        number->append(*label(title, {"caption", "jix-secondary"}));
-        number->append(*fitted(value, kAmountMinimumScale, {"jix-round-amount"}));
-        amounts->append(*number);
-      }
-      column->append(*amounts);
-      auto* after = row(8);
-      after->append(*label("結算餘額", {"caption", "jix-secondary"}));
-      after->append(*spacer());
-      after->append(*fitted(card.after, kAmountMinimumScale, {"jix-round-amount"}));
-      column->append(*after);
-      if (card.room) column->append(*label(*card.room, {"caption", "jix-secondary"}));
-      if (card.serialNote) column->append(*label(*card.serialNote, {"caption", "jix-secondary"}));
-    }
-    cards_.append(*column);
-  }
+void JixVisualRoundHistory::toggle(const std::string& id) {
+  selected_ = selected_ == id ? std::nullopt : std::optional<std::string>(id);
+  selectionChanged_();
 }
 
 }  // namespace jix::slots

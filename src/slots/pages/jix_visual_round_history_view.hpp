@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -13,7 +14,8 @@
 namespace jix::slots {
 
 // The dock's records page: the notice of unresolved rounds, the trace and one card per round.
-// The open card is the view's own state; the cards are rebuilt only when what they show changed.
+// The open card is the view's own state. The cards are bound to new rounds in place: a card is
+// made only for a round more than the page showed, and an opened card makes only its details.
 class JixVisualRoundHistory : public Gtk::Box {
  public:
   JixVisualRoundHistory();
@@ -22,8 +24,10 @@ class JixVisualRoundHistory : public Gtk::Box {
   [[nodiscard]] const std::optional<std::string>& selected() const { return selected_; }
   void render(const JixVisualRoundHistoryState& state, const JixSettledTraceState& trace);
 
+  class Card;
+
  private:
-  void rebuildCards(const JixVisualRoundHistoryState& state);
+  void toggle(const std::string& id);
 
   std::function<void()> selectionChanged_ = [] {};
   std::optional<std::string> selected_;
@@ -32,6 +36,7 @@ class JixVisualRoundHistory : public Gtk::Box {
   Gtk::Box list_{Gtk::Orientation::VERTICAL, 12};
   JixSettledTrace traceAbove_;
   Gtk::Box cards_{Gtk::Orientation::VERTICAL, 12};
+  std::vector<Card*> shownCards_;
   JixSettledTrace traceBelow_;
   Gtk::Label empty_;
 };

@@ -1,5 +1,7 @@
 #include "support/gtk/widget_lookup.hpp"
 
+#include <algorithm>
+
 #include <gtk/gtk.h>
 #include <gtkmm/label.h>
 
@@ -52,6 +54,21 @@ std::vector<std::string> shownTexts(Gtk::Widget& root) {
   std::vector<std::string> texts;
   collectShownTexts(root, texts);
   return texts;
+}
+
+bool showsText(Gtk::Widget& root, std::string_view text) {
+  const std::vector<std::string> texts = shownTexts(root);
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::vector<Gtk::Widget*> widgetsUnder(Gtk::Widget& root) {
+  std::vector<Gtk::Widget*> widgets{&root};
+  for (std::size_t next = 0; next < widgets.size(); ++next) {
+    for (Gtk::Widget* child = widgets[next]->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+      widgets.push_back(child);
+    }
+  }
+  return widgets;
 }
 
 bool hasAccessibleLabel(Gtk::Widget& widget, std::string_view label, std::string* problem) {

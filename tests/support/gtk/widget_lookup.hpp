@@ -23,6 +23,13 @@ namespace jix::test {
 // widget between it and `root` are visible. In tree order.
 [[nodiscard]] std::vector<std::string> shownTexts(Gtk::Widget& root);
 
+// Whether one of the labels `shownTexts(root)` lists says exactly `text`.
+[[nodiscard]] bool showsText(Gtk::Widget& root, std::string_view text);
+
+// Every widget in the tree under `root` (itself included), level by level: two renders that kept
+// their widgets give the same list.
+[[nodiscard]] std::vector<Gtk::Widget*> widgetsUnder(Gtk::Widget& root);
+
 // Whether the widget's accessible label is exactly `label`; on a mismatch `problem` says what GTK
 // holds instead.
 [[nodiscard]] bool hasAccessibleLabel(Gtk::Widget& widget, std::string_view label, std::string* problem = nullptr);
