@@ -129,7 +129,8 @@ void settledSpinAt50000Records(benchmark::State& state, bool flush) {
 }
 
 // A profile of a full season opened: what the main thread spends in the switch itself, and the
-// whole load until the history is in place (read and decoded on the writer).
+// whole load until the history is in place (read and decoded on the writer). Each iteration also
+// loads a full season outside the timed part, so a few iterations are run.
 void profileLoadAt50000Records(benchmark::State& state, bool untilReady) {
   Profile profile(50'000, 0);
   const auto rules = policy();
@@ -153,10 +154,10 @@ void profileLoadAt50000Records(benchmark::State& state, bool untilReady) {
 }
 
 void BM_ProfileLoadAt50000RecordsOnTheMainThread(benchmark::State& state) { profileLoadAt50000Records(state, false); }
-BENCHMARK(BM_ProfileLoadAt50000RecordsOnTheMainThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileLoadAt50000RecordsOnTheMainThread)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ProfileLoadAt50000RecordsUntilReady(benchmark::State& state) { profileLoadAt50000Records(state, true); }
-BENCHMARK(BM_ProfileLoadAt50000RecordsUntilReady)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileLoadAt50000RecordsUntilReady)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The refresh of a reader while a spin is held: the held entry moves into the journal, which is
 // saved before the refresh may go on.
@@ -183,7 +184,7 @@ void BM_ReleaseSaveAt50000Records(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ReleaseSaveAt50000Records)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReleaseSaveAt50000Records)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SettledSpinAt50000RecordsOnTheMainThread(benchmark::State& state) { settledSpinAt50000Records(state, false); }
 BENCHMARK(BM_SettledSpinAt50000RecordsOnTheMainThread)->Unit(benchmark::kMillisecond);
