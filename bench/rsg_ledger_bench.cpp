@@ -128,6 +128,64 @@ void settledSpinAt50000Records(benchmark::State& state, bool flush) {
   if (store.saveFailed()) state.SkipWithError("the spin was not saved");
 }
 
+// A profile of a full season opened: what the main thread spends in the switch itself, and the
+// whole load until the history is in place (read and decoded on the writer). Each iteration also
+// loads a full season outside the timed part, so a few iterations are run.
+void profileLoadAt50000Records(benchmark::State& state, bool untilReady) {
+  Profile profile(50'000, 0);
+  const auto rules = policy();
+  jix::platform::FakeClock clock{kNow};
+  jix::platform::ManualScheduler scheduler{clock};
+  RsgRoundStore store(rules, clock, scheduler, profile.root.string());
+  const std::string other = "abcdefabcdefabcdefabcdef";
+  for (auto _ : state) {
+    state.PauseTiming();
+    store.switchMember(other, std::nullopt);
+    store.flushSaves();
+    (void)scheduler.runUntilIdle();
+    state.ResumeTiming();
+    store.switchMember(kKey, std::nullopt);
+    if (untilReady) store.flushSaves();
+    state.PauseTiming();
+    store.flushSaves();
+    if (store.records().size() != 50'000) state.SkipWithError("the profile did not load");
+    state.ResumeTiming();
+  }
+}
+
+void BM_ProfileLoadAt50000RecordsOnTheMainThread(benchmark::State& state) { profileLoadAt50000Records(state, false); }
+BENCHMARK(BM_ProfileLoadAt50000RecordsOnTheMainThread)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ProfileLoadAt50000RecordsUntilReady(benchmark::State& state) { profileLoadAt50000Records(state, true); }
+BENCHMARK(BM_ProfileLoadAt50000RecordsUntilReady)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The refresh of a reader while a spin is held: the held entry moves into the journal, which is
+// saved before the refresh may go on.
+void BM_ReleaseSaveAt50000Records(benchmark::State& state) {
+  Ledger ledger(50'000, 0);
+  auto& [profile, rules, clock, scheduler, store] = ledger;
+  const auto frame = jix::platform::Url::parse(kFrame);
+  for (auto _ : state) {
+    state.PauseTiming();
+    store.flushSaves();
+    clock.advanceMs(10);
+    auto body = report("R" + std::to_string(clock.nowMs()), clock.nowMs());
+    body["phase"] = "review";
+    body["records"] = json::Value::array();
+    if (!store.receive(body, kOrigin, frame, kNonce) || !store.reviewGame()) {
+      state.SkipWithError("no spin was held");
+      break;
+    }
+    store.flushSaves();
+    state.ResumeTiming();
+    if (!store.prepareReaderRefresh()) {
+      state.SkipWithError("the held spin did not move");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_ReleaseSaveAt50000Records)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_SettledSpinAt50000RecordsOnTheMainThread(benchmark::State& state) { settledSpinAt50000Records(state, false); }
 BENCHMARK(BM_SettledSpinAt50000RecordsOnTheMainThread)->Unit(benchmark::kMillisecond);
 

@@ -80,6 +80,8 @@ class BrowserSessionTest : public ::testing::Test {
   void makeReady() {
     profiles_.key = kProfileKey;
     session().prepareMemberWorkspace();
+    // The RSG ledger reads the profile on its writer; the tests start from the loaded ledger.
+    session().rsgRounds().flushSaves();
   }
 
   // A portal page and, opened from it, the game window at `gameUrl`, which is active.

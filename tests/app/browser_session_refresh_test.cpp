@@ -371,6 +371,7 @@ TEST_F(RsgRefreshTest, AJournalThatCannotBeSavedStopsTheReplacement) {
       << R"({"schema":1,"records":[],"pending":{"game":"PowerOfThor","version":"4.0.3","freeGame":false,)"
       << R"("review":true,"observedAt":5},"unresolved":[)" << unresolved << "]}";
   session().rsgRounds().switchMember(kProfileKey, std::nullopt);
+  session().rsgRounds().flushSaves();
   ASSERT_EQ(session().rsgRounds().reviewGame(), "PowerOfThor");
   ASSERT_FALSE(session().rsgRounds().saveFailed());
   session().refreshRsgReader();

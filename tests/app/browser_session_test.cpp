@@ -148,6 +148,8 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   EXPECT_TRUE(session().baccarat().historyUsesStorage());
   EXPECT_TRUE(std::filesystem::is_directory(data_.path() / "members" / kProfileKey));
   EXPECT_TRUE(session().companion().hasStorage());
+  EXPECT_TRUE(session().rsgRounds().loading()) << "the RSG ledger reads the profile's files in the background";
+  session().rsgRounds().flushSaves();
   EXPECT_EQ(session().rsgRounds().records().size(), 1U) << "the RSG ledger read the profile's files";
   EXPECT_EQ(session().slotSymbols().activeProfileKey(), kProfileKey);
   EXPECT_EQ(session().slotSymbols().directory(), (data_.path() / "symbols").string());

@@ -46,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto load = [&] {
     RsgRoundStore store(policy(), clock, scheduler, jix::fuzz::scratchDirectory() + "/rsg", jix::fuzz::noSyncCalls());
     store.switchMember(kProfileKey, std::nullopt);
+    // The load runs on the ledger's writer, and a save at load after it.
+    store.flushSaves();
     Loaded loaded{false, {}, store.unresolvedCount()};
     for (const auto& record : store.records()) loaded.ids.push_back(record.id());
-    store.flushSaves();
     loaded.saved = !store.saveFailed();
     return loaded;
   };

@@ -30,7 +30,12 @@ bool isPhase(std::string_view phase) { return phase == "observing" || phase == "
 
 RsgRoundStore::RsgRoundStore(const RsgSourcePolicy& policy, platform::Clock& clock, platform::Scheduler& scheduler,
                              std::string dataFolder, platform::SystemCalls& calls)
-    : policy_(policy), clock_(clock), dataFolder_(std::move(dataFolder)), files_(calls), scheduler_(scheduler) {}
+    : policy_(policy), clock_(clock), dataFolder_(std::move(dataFolder)), calls_(calls), scheduler_(scheduler) {}
+
+RsgRoundStore::~RsgRoundStore() {
+  // The writer finishes its jobs before it goes; a load nobody will take is not read.
+  wantedLoad_ = 0;
+}
 
 // ---- Acceptance -----------------------------------------------------------------------------------
 
@@ -87,10 +92,24 @@ bool RsgRoundStore::receive(const json::Value& body, const std::string& origin,
   const std::int64_t now = clock_.nowMs();
   auto accepted = accept(body, origin, frameURL, expectedNonce, now);
   if (!accepted) return false;
-  const RsgRoundPacket& packet = *accepted;
   auto batch = changes_.batch();
   changes_.markChanged();
+  if (loading_) {
+    // Its merge needs the history; the connection it opens is known now, so that the next report
+    // is judged against it, and is taken again from the start when the calls are applied.
+    frameID_ = accepted->frameID;
+    activeGame_ = accepted->game;
+    lastSeen_ = now;
+    lastPacketAt_ = accepted->checkedAt;
+    hooked_ = accepted->hooked;
+    deferred_.push_back({.kind = DeferredCall::Kind::report, .packet = std::move(*accepted), .at = now});
+    return true;
+  }
+  take(*accepted, now);
+  return true;
+}
 
+void RsgRoundStore::take(const RsgRoundPacket& packet, std::int64_t now) {
   // A. The user moved on to another game: the spin held for review goes into the journal.
   if (reviewLatched_ && packet.hooked && journalPending_ && journalPending_->review &&
       journalPending_->game != packet.game && unresolved_.size() < kMaxUnresolved) {
@@ -163,7 +182,6 @@ bool RsgRoundStore::receive(const json::Value& body, const std::string& origin,
     takeReviewPath(packet, conflicts);
   }
   journalChanged();
-  return true;
 }
 
 void RsgRoundStore::takeNormalPath(const RsgRoundPacket& packet, const std::vector<const RsgRecordedRound*>& fresh) {
@@ -199,6 +217,8 @@ void RsgRoundStore::takeNormalPath(const RsgRoundPacket& packet, const std::vect
       if (merged && *merged != kept) {
         kept = std::move(*merged);
         recordsChanged();
+        // The record file holds the record without its final serial.
+        markCompatibilityDirty();
         historyChanged = true;
       }
     } else {
@@ -206,10 +226,7 @@ void RsgRoundStore::takeNormalPath(const RsgRoundPacket& packet, const std::vect
       historyChanged = true;
     }
   }
-  if (historyChanged) {
-    markCompatibilityDirty();
-    trimToCap();
-  }
+  if (historyChanged) trimToCap();
   if (!storageCorrupt_ && (historyChanged || journalPending_ != previous || saveFailed_)) saveInBackground();
 }
 
@@ -278,7 +295,7 @@ bool RsgRoundStore::matchesUnresolved(const RsgRecordedRound& record) const {
                      [&](const RsgIncompleteRound& entry) { return entry.matches(record); });
 }
 
-void RsgRoundStore::restartObservation() { observationEpoch_ = std::max(clock_.nowMs(), observationEpoch_ + 1); }
+void RsgRoundStore::restartObservation() { observationEpoch_ = std::max(now(), observationEpoch_ + 1); }
 
 void RsgRoundStore::clearPending() {
   pendingCost_.reset();
@@ -308,8 +325,19 @@ bool RsgRoundStore::releaseHeld() {
 
 // ---- Records ----------------------------------------------------------------------------------------
 
+bool RsgRoundStore::precedesInLoadOrder(const RsgRecordedRound& left, const RsgRecordedRound& right) {
+  if (left.settledAt != right.settledAt) return left.settledAt < right.settledAt;
+  return left.id() < right.id();
+}
+
 void RsgRoundStore::appendRecord(RsgRecordedRound record) {
   recordsChanged();
+  if (!records_.empty() && !precedesInLoadOrder(records_.back(), record)) {
+    // A load would place it before records the record file may still hold after the ledger
+    // dropped them at the cap: the file no longer loads to this history.
+    recordsInLoadOrder_ = false;
+    markCompatibilityDirty();
+  }
   positions_.emplace(record.id(), positionBase_ + records_.size());
   records_.push_back(std::move(record));
 }
@@ -327,6 +355,8 @@ void RsgRoundStore::trimToCap() {
   // At the cap every settled spin drops one record: only the dropped ids leave the index, and
   // the positions of the others move with the base instead of being rebuilt.
   const std::size_t excess = records_.size() - kMaxRecords;
+  // In load order the dropped records are the ones a load of the record file drops again.
+  if (!recordsInLoadOrder_) markCompatibilityDirty();
   for (std::size_t index = 0; index < excess; ++index) positions_.erase(records_[index].id());
   records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(excess));
   positionBase_ += excess;
@@ -335,9 +365,22 @@ void RsgRoundStore::trimToCap() {
 
 // ---- Connection -------------------------------------------------------------------------------------
 
+void RsgRoundStore::dropConnection() {
+  frameID_.reset();
+  lastSeen_.reset();
+  lastPacketAt_ = 0;
+  activeGame_.reset();
+  hooked_ = false;
+}
+
 void RsgRoundStore::resetConnection() {
   auto batch = changes_.batch();
   changes_.markChanged();
+  if (loading_) {
+    dropConnection();
+    deferred_.push_back({.kind = DeferredCall::Kind::reset, .at = now()});
+    return;
+  }
   if (journalPending_) {
     if (!journalPending_->review) {
       journalPending_->review = true;
@@ -347,17 +390,15 @@ void RsgRoundStore::resetConnection() {
     reviewLatched_ = true;
   }
   restartObservation();
-  frameID_.reset();
-  lastSeen_.reset();
-  lastPacketAt_ = 0;
-  activeGame_.reset();
-  hooked_ = false;
+  dropConnection();
   phase_ = reviewLatched_ ? "review" : "waiting";
   clearPending();
   journalChanged();
 }
 
 bool RsgRoundStore::prepareReaderRefresh() {
+  // Until the journal is read, nothing held can be moved: the reader stays as it is.
+  if (loading_) return false;
   // The answer depends on every save made so far.
   flushSaves();
   if (storageCorrupt_ || pendingStartedAt_) return false;
@@ -382,9 +423,14 @@ bool RsgRoundStore::prepareReaderRefresh() {
 
 void RsgRoundStore::refreshClock() {
   if (!lastSeen_) return;
-  if (clock_.nowMs() - *lastSeen_ > kConnectionTimeoutMs && hooked_) {
+  if (now() - *lastSeen_ > kConnectionTimeoutMs && hooked_) {
     auto batch = changes_.batch();
     changes_.markChanged();
+    if (loading_) {
+      hooked_ = false;
+      deferred_.push_back({.kind = DeferredCall::Kind::clock, .at = now()});
+      return;
+    }
     restartObservation();
     hooked_ = false;
     phase_ = reviewLatched_ || pendingStartedAt_ ? "review" : "waiting";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -35,6 +36,21 @@ namespace jix::slots {
 // refusals return false and change nothing, storage failures become flags.
 //
 // Main thread only. `changed` is emitted once per operation that changed anything.
+//
+// The files are read and written on the ledger's writer thread. A profile of a full season holds
+// megabytes of records: reading them takes seconds, so `switchMember` only starts the load, and
+// until its result comes back through the scheduler the ledger is `loading()`: it writes nothing,
+// and the reports it accepts meanwhile (and the connection calls between them) are kept in their
+// order and applied, at the times they arrived, once the history is there. A switch to another
+// profile during a load discards that load and whatever was kept for it.
+//
+// "rsg-rounds.json" repeats the records of the state file for an earlier release. It is rewritten
+// only when a load of both files would no longer give the ledger's records: when a record it holds
+// changes (a final serial merged), when a record the ledger drops is not one a load would drop
+// too (records out of settlement order, the byte cap), when it is missing or in the older form,
+// and when a load finds it disagreeing. Spins appended in settlement order, and the trims of the
+// oldest at the record cap, leave it as it is: a load merges it with the state file and trims to
+// the same records.
 class RsgRoundStore final {
  public:
   static constexpr std::size_t kMaxRecords = 50'000;
@@ -61,6 +77,7 @@ class RsgRoundStore final {
   // made in the background comes back through `scheduler`.
   RsgRoundStore(const RsgSourcePolicy& policy, platform::Clock& clock, platform::Scheduler& scheduler,
                 std::string dataFolder, platform::SystemCalls& calls = platform::SystemCalls::real());
+  ~RsgRoundStore();
   RsgRoundStore(const RsgRoundStore&) = delete;
   RsgRoundStore& operator=(const RsgRoundStore&) = delete;
 
@@ -80,6 +97,8 @@ class RsgRoundStore final {
   // The profile's files could not be read (or another process holds them): the history shown is
   // empty for that reason, not because nothing was played.
   [[nodiscard]] bool storageCorrupt() const { return storageCorrupt_; }
+  // The profile's files are being read: the history shown is not yet the profile's.
+  [[nodiscard]] bool loading() const { return loading_; }
   // Changes whenever `records()` changes, so a reader can keep what it derived from the records
   // until then.
   [[nodiscard]] std::uint64_t recordsRevision() const { return recordsRevision_; }
@@ -90,9 +109,9 @@ class RsgRoundStore final {
   [[nodiscard]] const std::optional<std::int64_t>& lastUpdated() const { return lastSeen_; }
 
   // ---- Operations -----------------------------------------------------------------------------
-  // Points the ledger at a profile (nothing or a key of 24 lowercase hex digits) and loads its
-  // files; `base` replaces the data folder. An open spin is journalled into the previous profile
-  // first.
+  // Points the ledger at a profile (nothing or a key of 24 lowercase hex digits) and starts loading
+  // its files; `base` replaces the data folder. An open spin is journalled into the previous
+  // profile first.
   void switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base);
   // One report of the frame `frameURL` on `origin`: true when accepted (also on the review path),
   // false when refused, which changes nothing.
@@ -104,8 +123,8 @@ class RsgRoundStore final {
   bool prepareReaderRefresh();
   // The one-second watchdog: a hooked reader silent for more than 4 seconds is unhooked.
   void refreshClock();
-  // Waits for the saves running in the background and takes their outcome (`saveFailed`) now.
-  // The ledger does it itself before every save whose result it needs.
+  // Waits for the load and the saves running in the background and takes their results now. The
+  // ledger does it itself before every save whose result it needs.
   void flushSaves();
 
   // ---- Queries --------------------------------------------------------------------------------
@@ -145,6 +164,8 @@ class RsgRoundStore final {
   [[nodiscard]] std::optional<RsgRoundPacket> accept(const platform::json::Value& body, const std::string& origin,
                                                      const std::optional<platform::Url>& frameURL,
                                                      const std::string& expectedNonce, std::int64_t now) const;
+  // Everything an accepted report changes, as of `now`.
+  void take(const RsgRoundPacket& packet, std::int64_t now);
   void takeNormalPath(const RsgRoundPacket& packet, const std::vector<const RsgRecordedRound*>& fresh);
   void takeReviewPath(const RsgRoundPacket& packet, const std::vector<const RsgRecordedRound*>& conflicts);
   // Journals a conflicting record; true when a save is due.
@@ -161,14 +182,48 @@ class RsgRoundStore final {
   void rebuildIndex();
   void trimToCap();
 
-  // Files.
+  // The order of a loaded history: settlement time, then id as plain text.
+  [[nodiscard]] static bool precedesInLoadOrder(const RsgRecordedRound& left, const RsgRecordedRound& right);
+
+  // Files. What a load read, built on the writer and taken over on the main thread.
+  struct LoadedLedger {
+    std::uint64_t generation = 0;
+    std::vector<RsgRecordedRound> records;
+    std::unordered_map<std::string, std::size_t> positions;
+    std::optional<RsgIncompleteRound> pending;
+    std::vector<RsgIncompleteRound> unresolved;
+    std::set<std::string> reviewAllGames;
+    bool unreadable = false;
+    bool recordsFileStale = false;
+    // The record file disagrees with the state file in a way a load does not repair.
+    bool saveNow = false;
+  };
+  // What was read from the files so far, while the load goes through them.
+  struct LoadProgress {
+    bool stateLoaded = false;
+    std::optional<std::vector<RsgRecordedRound>> compatibilityCopy;
+    // Records only the legacy file held.
+    std::unordered_set<std::string> legacyOnly;
+  };
+  // A call that arrived while the profile was loading, kept to be applied after it.
+  struct DeferredCall {
+    enum class Kind { report, reset, clock };
+    Kind kind = Kind::report;
+    std::optional<RsgRoundPacket> packet{};
+    std::int64_t at = 0;
+  };
   void resetForSwitch();
-  void load(std::int64_t now);
+  [[nodiscard]] static LoadedLedger readProfile(RsgRoundFiles& files, std::int64_t now);
   // Reads one file; false when it is unreadable, which stops the load.
-  bool loadFile(std::string_view name, std::int64_t now, bool& stateLoaded,
-                std::optional<std::vector<RsgRecordedRound>>& compatibilityCopy);
-  bool acceptDocument(const RsgHistoryFile& document, std::int64_t now) const;
-  bool mergeLoaded(const std::vector<RsgRecordedRound>& records, std::int64_t now);
+  [[nodiscard]] static bool readProfileFile(RsgRoundFiles& files, std::string_view name, std::int64_t now,
+                                            LoadedLedger& ledger, LoadProgress& progress);
+  [[nodiscard]] static bool acceptDocument(const RsgHistoryFile& document, std::int64_t now);
+  [[nodiscard]] static bool mergeLoaded(LoadedLedger& ledger, const std::vector<RsgRecordedRound>& records,
+                                        std::int64_t now, std::unordered_set<std::string>* added);
+  void applyFinishedLoad();
+  void replayDeferred();
+  // The connection fields of `resetConnection()` alone.
+  void dropConnection();
   void markUnreadable();
   void markCompatibilityDirty() {
     compatibilityDirty_ = true;
@@ -185,6 +240,7 @@ class RsgRoundStore final {
     std::uint64_t compatibilityGeneration = 0;
   };
   struct SaveOutcome {
+    std::uint64_t profileGeneration = 0;
     bool stateWritten = false;
     bool recordsDue = false;
     bool recordsWritten = false;
@@ -207,13 +263,18 @@ class RsgRoundStore final {
   [[nodiscard]] const ReviewScope& reviewScope(const std::string& game) const;
   // Something the scopes depend on changed: the cached scopes are rebuilt on next use.
   void journalChanged() { ++journalRevision_; }
+  // The time of the call being applied: a deferred call keeps the time it arrived.
+  [[nodiscard]] std::int64_t now() const { return replayNow_ ? *replayNow_ : clock_.nowMs(); }
   // The history changed: the cached verified views are rebuilt on next use.
   void recordsChanged() { ++recordsRevision_; }
 
   const RsgSourcePolicy& policy_;
   platform::Clock& clock_;
   std::string dataFolder_;
-  RsgRoundFiles files_;
+  platform::SystemCalls& calls_;
+  // The current profile's files; none without storage. Each profile gets its own, which the
+  // writer's jobs for that profile hold, so a job never writes into another profile's folder.
+  std::shared_ptr<RsgRoundFiles> files_;
   platform::ChangeBatch changes_{changed};
 
   std::vector<RsgRecordedRound> records_;
@@ -239,7 +300,12 @@ class RsgRoundStore final {
   std::set<std::string> reviewAllGames_;
   std::size_t unresolvedCount_ = 0;
   bool compatibilityDirty_ = false;
+  // `records_` is in load order, so a trim at the cap drops what a load would drop.
+  bool recordsInLoadOrder_ = true;
   bool storageCorrupt_ = false;
+  bool loading_ = false;
+  std::vector<DeferredCall> deferred_;
+  std::optional<std::int64_t> replayNow_;
 
   std::uint64_t journalRevision_ = 1;  // a cached scope of revision 0 is never current
   struct CachedScope {
@@ -263,7 +329,12 @@ class RsgRoundStore final {
   platform::Scheduler& scheduler_;
   std::uint64_t compatibilityGeneration_ = 0;
   std::mutex finishedMutex_;
-  std::deque<SaveOutcome> finished_;  // filled by the writer, emptied on the main thread
+  std::deque<SaveOutcome> finished_;          // filled by the writer, emptied on the main thread
+  std::optional<LoadedLedger> finishedLoad_;  // likewise
+  // Raised by every switch; the results of the writer's jobs name the one they belong to.
+  std::uint64_t profileGeneration_ = 0;
+  // The same, for the writer: a load already superseded is not read at all.
+  std::atomic<std::uint64_t> wantedLoad_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   // Declared last, so destroyed first: it finishes its jobs while the files and the outcome queue
   // still exist.

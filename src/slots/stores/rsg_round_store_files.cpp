@@ -42,15 +42,43 @@ void bringRsgCoverBack(RsgIncompleteRound& entry, std::int64_t now) {
 
 void RsgRoundStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {
   auto batch = changes_.batch();
-  // While the ledger still points at the previous profile: an open spin is journalled there, and
-  // every save of that profile ends before the ledger lets go of its files.
-  resetConnection();
-  flushSaves();
+  if (loading_) {
+    // The previous profile never finished loading: its load and what waited for it are dropped,
+    // and nothing was written for it.
+    deferred_.clear();
+    loading_ = false;
+    restartObservation();
+    dropConnection();
+  } else {
+    // While the ledger still points at the previous profile: an open spin is journalled there.
+    // The save goes to the writer with that profile's files, ahead of the next profile's load.
+    resetConnection();
+  }
+  ++profileGeneration_;
   resetForSwitch();
   changes_.markChanged();
-  if (!profileKey || !isProfileKey(*profileKey)) return;
-  files_.select(RsgRoundFiles::Location{base.value_or(dataFolder_), "members/" + *profileKey});
-  load(clock_.nowMs());
+  if (!profileKey || !isProfileKey(*profileKey)) {
+    wantedLoad_ = 0;
+    return;
+  }
+  files_ = std::make_shared<RsgRoundFiles>(calls_);
+  files_->select(RsgRoundFiles::Location{base.value_or(dataFolder_), "members/" + *profileKey});
+  loading_ = true;
+  wantedLoad_ = profileGeneration_;
+  writer_.submit([this, files = files_, generation = profileGeneration_, now = clock_.nowMs(),
+                  alive = std::weak_ptr<int>(alive_)] {
+    if (wantedLoad_ != generation) return;
+    auto loaded = readProfile(*files, now);
+    loaded.generation = generation;
+    {
+      std::lock_guard lock(finishedMutex_);
+      finishedLoad_ = std::move(loaded);
+    }
+    scheduler_.post([this, alive] {
+      if (alive.expired()) return;
+      applyFinishedLoad();
+    });
+  });
   journalChanged();
 }
 
@@ -63,8 +91,9 @@ void RsgRoundStore::resetForSwitch() {
   unresolved_.clear();
   reviewAllGames_.clear();
   unresolvedCount_ = 0;
-  files_.select(std::nullopt);
+  files_.reset();
   compatibilityDirty_ = false;
+  recordsInLoadOrder_ = true;
   storageCorrupt_ = false;
   saveFailed_ = false;
   reviewLatched_ = false;
@@ -81,70 +110,126 @@ void RsgRoundStore::markUnreadable() {
   saveFailed_ = true;
 }
 
-void RsgRoundStore::load(std::int64_t now) {
-  switch (files_.attach(platform::CreateMissing::no)) {
+void RsgRoundStore::applyFinishedLoad() {
+  std::optional<LoadedLedger> loaded;
+  {
+    std::lock_guard lock(finishedMutex_);
+    loaded.swap(finishedLoad_);
+  }
+  // A load of a profile the ledger has left since is dropped.
+  if (!loaded || !loading_ || loaded->generation != profileGeneration_) return;
+  auto batch = changes_.batch();
+  changes_.markChanged();
+  loading_ = false;
+  // Journal state read before an unreadable file stays as read.
+  journalPending_ = std::move(loaded->pending);
+  unresolved_ = std::move(loaded->unresolved);
+  reviewAllGames_ = std::move(loaded->reviewAllGames);
+  unresolvedCount_ = unresolved_.size();
+  journalChanged();
+  if (loaded->unreadable) {
+    markUnreadable();
+  } else {
+    records_ = std::move(loaded->records);
+    positions_ = std::move(loaded->positions);
+    positionBase_ = 0;
+    recordsInLoadOrder_ = true;
+    recordsChanged();
+    if (loaded->recordsFileStale) markCompatibilityDirty();
+    if (journalPending_) {
+      // A spin that was open when the profile was last used cannot be settled any more.
+      journalPending_->review = true;
+      if (!journalPending_->reason) journalPending_->reason = std::string(kRsgInterrupted);
+      reviewLatched_ = true;
+      phase_ = "review";
+    }
+    if (loaded->saveNow) saveInBackground();
+  }
+  replayDeferred();
+}
+
+void RsgRoundStore::replayDeferred() {
+  if (deferred_.empty()) return;
+  auto calls = std::move(deferred_);
+  deferred_.clear();
+  // The calls are applied from the connection the load started with, each at the time it came.
+  dropConnection();
+  for (const auto& call : calls) {
+    replayNow_ = call.at;
+    switch (call.kind) {
+      case DeferredCall::Kind::report: take(*call.packet, call.at); break;
+      case DeferredCall::Kind::reset: resetConnection(); break;
+      case DeferredCall::Kind::clock: refreshClock(); break;
+    }
+  }
+  replayNow_.reset();
+}
+
+RsgRoundStore::LoadedLedger RsgRoundStore::readProfile(RsgRoundFiles& files, std::int64_t now) {
+  LoadedLedger ledger;
+  switch (files.attach(platform::CreateMissing::no)) {
     case RsgRoundFiles::Attach::absent:
-      // A profile without any file starts empty; the first save creates its directory.
-      return;
+      // A profile without any file starts empty; the first save creates its directory and both
+      // files.
+      ledger.recordsFileStale = true;
+      return ledger;
     case RsgRoundFiles::Attach::busy:
     case RsgRoundFiles::Attach::failed:
       // Another process holds this profile's ledger, or its directory cannot be opened: reading
       // and writing here would undo the other writer's saves.
-      markUnreadable();
-      return;
+      ledger.unreadable = true;
+      return ledger;
     case RsgRoundFiles::Attach::ready: break;
   }
-  bool stateLoaded = false;
-  std::optional<std::vector<RsgRecordedRound>> compatibilityCopy;
+  LoadProgress progress;
   for (const auto name : {kStateFile, kRecordsFile, kLegacyFile}) {
-    if (!loadFile(name, now, stateLoaded, compatibilityCopy)) {
-      markUnreadable();
-      return;
+    if (!readProfileFile(files, name, now, ledger, progress)) {
+      ledger.unreadable = true;
+      ledger.records.clear();
+      ledger.positions.clear();
+      return ledger;
     }
   }
-  // The load order: settlement time, then id as plain text.
-  std::stable_sort(records_.begin(), records_.end(), [](const RsgRecordedRound& left, const RsgRecordedRound& right) {
-    if (left.settledAt != right.settledAt) return left.settledAt < right.settledAt;
-    return left.id() < right.id();
-  });
-  trimToCap();
-  rebuildIndex();
-  unresolvedCount_ = unresolved_.size();
+  auto& records = ledger.records;
+  std::stable_sort(records.begin(), records.end(), precedesInLoadOrder);
+  if (records.size() > kMaxRecords) {
+    records.erase(records.begin(), records.end() - static_cast<std::ptrdiff_t>(kMaxRecords));
+  }
+  ledger.positions.clear();
+  ledger.positions.reserve(records.size());
+  for (std::size_t index = 0; index < records.size(); ++index) ledger.positions.emplace(records[index].id(), index);
 
-  if (stateLoaded) {
-    bool agree = !compatibilityDirty_;
-    if (agree && compatibilityCopy) {
-      agree = compatibilityCopy->size() == records_.size() &&
-              std::all_of(compatibilityCopy->begin(), compatibilityCopy->end(), [&](const RsgRecordedRound& copy) {
-                const auto it = positions_.find(copy.id());
-                return it != positions_.end() && records_[it->second - positionBase_] == copy;
-              });
-      // A copy that names one id twice cannot equal the ledger's set of ids.
-      if (agree) {
-        std::unordered_set<std::string> ids;
-        for (const auto& copy : *compatibilityCopy) agree = ids.insert(copy.id()).second && agree;
+  const auto& copy = progress.compatibilityCopy;
+  if (progress.stateLoaded) {
+    bool agree = !ledger.recordsFileStale;
+    if (agree && copy) {
+      // The copy may lack the records appended since it was written, and hold records the load
+      // dropped at the cap; every other record it holds must be the ledger's.
+      std::unordered_set<std::string> ids;
+      for (const auto& record : *copy) {
+        auto id = record.id();
+        const auto it = ledger.positions.find(id);
+        agree = agree && (it == ledger.positions.end() || records[it->second] == record);
+        agree = ids.insert(std::move(id)).second && agree;
       }
+      // A record only the legacy file held is in neither of the files the ledger writes.
+      for (const auto& id : progress.legacyOnly) agree = agree && !ledger.positions.contains(id);
     } else if (agree) {
-      agree = records_.empty();
+      agree = records.empty();
     }
     if (!agree) {
-      markCompatibilityDirty();
-      (void)save();
+      ledger.recordsFileStale = true;
+      ledger.saveNow = true;
     }
   }
-
-  if (journalPending_) {
-    // A spin that was open when the profile was last used cannot be settled any more.
-    journalPending_->review = true;
-    if (!journalPending_->reason) journalPending_->reason = std::string(kRsgInterrupted);
-    reviewLatched_ = true;
-    phase_ = "review";
-  }
+  // A missing copy, or one in the older form, is written by the first save.
+  if (!copy) ledger.recordsFileStale = true;
+  return ledger;
 }
 
-bool RsgRoundStore::loadFile(std::string_view name, std::int64_t now, bool& stateLoaded,
-                             std::optional<std::vector<RsgRecordedRound>>& compatibilityCopy) {
-  const auto read = files_.read(name);
+bool RsgRoundStore::readProfileFile(RsgRoundFiles& files, std::string_view name, std::int64_t now, LoadedLedger& ledger,
+                                    LoadProgress& progress) {
+  const auto read = files.read(name);
   if (read.status == platform::ReadStatus::missing) return true;
   if (read.status != platform::ReadStatus::ok) return false;
   const auto value = parseFile(read.bytes);
@@ -173,33 +258,32 @@ bool RsgRoundStore::loadFile(std::string_view name, std::int64_t now, bool& stat
     const std::int64_t judgedAt =
         SlotLedgerClock::judgedAt(now, rsgNewestHeld(document->records, &*document), kFreshnessMs);
     if (!acceptDocument(*document, judgedAt)) return false;
-    const bool takesJournal = name == kStateFile || !stateLoaded;
+    const bool takesJournal = name == kStateFile || !progress.stateLoaded;
     if (takesJournal) {
-      journalPending_ = document->pending;
-      unresolved_ = std::move(document->unresolved);
-      reviewAllGames_ = std::move(document->reviewAllGames);
-      if (journalPending_) bringRsgCoverBack(*journalPending_, now);
-      for (auto& entry : unresolved_) bringRsgCoverBack(entry, now);
+      ledger.pending = document->pending;
+      ledger.unresolved = std::move(document->unresolved);
+      ledger.reviewAllGames = std::move(document->reviewAllGames);
+      if (ledger.pending) bringRsgCoverBack(*ledger.pending, now);
+      for (auto& entry : ledger.unresolved) bringRsgCoverBack(entry, now);
     }
-    if (!mergeLoaded(document->records, judgedAt)) return false;
+    if (!mergeLoaded(ledger, document->records, judgedAt, nullptr)) return false;
     if (name == kStateFile) {
-      stateLoaded = true;
+      progress.stateLoaded = true;
     } else {
-      markCompatibilityDirty();
+      ledger.recordsFileStale = true;
     }
     return true;
   }
-  if (!mergeLoaded(*records, SlotLedgerClock::judgedAt(now, rsgNewestHeld(*records, nullptr), kFreshnessMs))) {
-    return false;
-  }
+  const std::int64_t judgedAt = SlotLedgerClock::judgedAt(now, rsgNewestHeld(*records, nullptr), kFreshnessMs);
+  if (!mergeLoaded(ledger, *records, judgedAt, name == kLegacyFile ? &progress.legacyOnly : nullptr)) return false;
   if (name == kRecordsFile) {
-    if (!stateLoaded) markCompatibilityDirty();
-    compatibilityCopy = std::move(*records);
+    if (!progress.stateLoaded) ledger.recordsFileStale = true;
+    progress.compatibilityCopy = std::move(*records);
   }
   return true;
 }
 
-bool RsgRoundStore::acceptDocument(const RsgHistoryFile& document, std::int64_t now) const {
+bool RsgRoundStore::acceptDocument(const RsgHistoryFile& document, std::int64_t now) {
   if (document.schema != 1) return false;
   if (document.pending && !document.pending->valid(now)) return false;
   if (document.unresolved.size() > kMaxUnresolved) return false;
@@ -215,28 +299,28 @@ bool RsgRoundStore::acceptDocument(const RsgHistoryFile& document, std::int64_t 
                      [now](const RsgIncompleteRound& entry) { return entry.valid(now); });
 }
 
-bool RsgRoundStore::mergeLoaded(const std::vector<RsgRecordedRound>& records, std::int64_t now) {
+bool RsgRoundStore::mergeLoaded(LoadedLedger& ledger, const std::vector<RsgRecordedRound>& records, std::int64_t now,
+                                std::unordered_set<std::string>* added) {
   if (records.size() > kMaxRecords) return false;
   for (const auto& record : records) {
     if (!record.valid() || record.settledAt > now + kFreshnessMs) return false;
   }
   for (const auto& record : records) {
     auto id = record.id();
-    const auto it = positions_.find(id);
-    if (it == positions_.end()) {
-      positions_.emplace(std::move(id), positionBase_ + records_.size());
-      records_.push_back(record);
-      recordsChanged();
+    const auto it = ledger.positions.find(id);
+    if (it == ledger.positions.end()) {
+      if (added) added->insert(id);
+      ledger.positions.emplace(std::move(id), ledger.records.size());
+      ledger.records.push_back(record);
       continue;
     }
-    auto& kept = records_[it->second - positionBase_];
+    auto& kept = ledger.records[it->second];
     // Records of a later file never override an earlier file's; they only add final serials.
     auto merged = kept.mergingFinalSerial(record);
     if (!merged) return false;
     if (*merged != kept) {
       kept = std::move(*merged);
-      recordsChanged();
-      markCompatibilityDirty();
+      ledger.recordsFileStale = true;
     }
   }
   return true;
@@ -253,6 +337,8 @@ RsgRoundStore::SaveSnapshot RsgRoundStore::snapshot() const {
 
 RsgRoundStore::SaveOutcome RsgRoundStore::writeFiles(RsgRoundFiles& files, const SaveSnapshot& snapshot) {
   SaveOutcome outcome{.recordsDue = snapshot.writeRecords, .compatibilityGeneration = snapshot.compatibilityGeneration};
+  // The state file holds every record; the record file is written only when it no longer loads to
+  // the same history (see the class comment).
   const auto& records = snapshot.records;
   std::string state = encodeRsgHistory(records, 0, snapshot.pending, snapshot.unresolved, snapshot.reviewAllGames);
   std::size_t drop = 0;
@@ -281,6 +367,8 @@ RsgRoundStore::SaveOutcome RsgRoundStore::writeFiles(RsgRoundFiles& files, const
 }
 
 void RsgRoundStore::applyOutcome(const SaveOutcome& outcome) {
+  // A save of a profile the ledger has left since tells nothing about the current one.
+  if (outcome.profileGeneration != profileGeneration_) return;
   if (!outcome.droppedIds.empty()) {
     // Trims since the snapshot may have taken some of them already; the rest lead the list.
     const std::unordered_set<std::string> dropped(outcome.droppedIds.begin(), outcome.droppedIds.end());
@@ -312,16 +400,21 @@ void RsgRoundStore::applyFinishedSaves() {
 
 void RsgRoundStore::flushSaves() {
   writer_.wait();
+  // A load that disagreed with its record file saves at once: that save is waited for too.
+  applyFinishedLoad();
+  writer_.wait();
   applyFinishedSaves();
 }
 
 void RsgRoundStore::saveInBackground() {
-  if (storageCorrupt_ || !files_.hasLocation()) return;
+  // Nothing is written before the profile's files were read.
+  if (storageCorrupt_ || !files_ || loading_) return;
   // The copy costs a few milliseconds at the record cap; encoding and writing the files cost
   // ten times that and more, and happen on the writer.
   auto job = std::make_shared<const SaveSnapshot>(snapshot());
-  writer_.submit([this, job, alive = std::weak_ptr<int>(alive_)] {
-    auto outcome = writeFiles(files_, *job);
+  writer_.submit([this, job, files = files_, generation = profileGeneration_, alive = std::weak_ptr<int>(alive_)] {
+    auto outcome = writeFiles(*files, *job);
+    outcome.profileGeneration = generation;
     {
       std::lock_guard lock(finishedMutex_);
       finished_.push_back(std::move(outcome));
@@ -335,9 +428,10 @@ void RsgRoundStore::saveInBackground() {
 
 bool RsgRoundStore::save() {
   flushSaves();
-  if (storageCorrupt_) return false;
-  if (!files_.hasLocation()) return true;
-  const auto outcome = writeFiles(files_, snapshot());
+  if (storageCorrupt_ || loading_) return false;
+  if (!files_) return true;
+  auto outcome = writeFiles(*files_, snapshot());
+  outcome.profileGeneration = profileGeneration_;
   applyOutcome(outcome);
   return outcome.ok();
 }

@@ -147,6 +147,8 @@ std::span<const RsgRecordedRound* const> RsgRoundStore::verifiedRecent30(const s
 }
 
 std::string RsgRoundStore::statusText() const {
+  // The history is still being read: the ledger waits as it does for the game.
+  if (loading_) return "等待遊戲連線";
   if (saveFailed_) return "紀錄未儲存";
   if (reviewLatched_) return "本輪待核對";
   if (!hooked_) return "等待遊戲連線";

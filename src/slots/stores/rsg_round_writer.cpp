@@ -36,6 +36,8 @@ void RsgRoundWriter::run() {
     busy_ = true;
     lock.unlock();
     job();
+    // What the job held (a profile's files and their lock) goes before anyone hears it is done.
+    job = nullptr;
     lock.lock();
     busy_ = false;
     if (jobs_.empty()) idle_.notify_all();

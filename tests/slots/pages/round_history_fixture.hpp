@@ -110,6 +110,8 @@ class HistoryLedgers {
   void open() {
     companion_.switchMember(kHistoryProfile, std::nullopt);
     rsg_.switchMember(kHistoryProfile, std::nullopt);
+    // The RSG ledger reads its files on its writer; the pages are tested with them read.
+    rsg_.flushSaves();
   }
 
   platform::FakeClock clock_{kHistoryNow};

@@ -21,6 +21,8 @@ class RsgRoundStoreTestAccess {
     store.records_ = std::move(records);
     store.rebuildIndex();
   }
+  // Lets the writer finish without taking its results on the main thread.
+  static void waitForWriter(RsgRoundStore& store) { store.writer_.wait(); }
 };
 
 namespace {
@@ -88,10 +90,19 @@ class RsgRoundStoreTest : public ::testing::Test {
 
   bool receive(const Value& body) { return store_.receive(body, kOrigin, platform::Url::parse(kFrame), kNonce); }
 
+  // Points the ledger at a profile and waits for its load.
+  void load(const std::optional<std::string>& key, const std::optional<std::string>& base) {
+    store_.switchMember(key, base);
+    store_.flushSaves();
+  }
+
   // Waits for the ledger's background saves first, as every reader of its files after a report.
   std::string read(const std::string& name) {
     store_.flushSaves();
-    std::ifstream in(profile() / name);
+    return contents(profile() / name);
+  }
+  static std::string contents(const std::filesystem::path& path) {
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -183,7 +194,7 @@ TEST_F(RsgRoundStoreTest, OneFrameAtATimeAndInOrder) {
 }
 
 TEST_F(RsgRoundStoreTest, ASpinSettlesOrIsHeldForReview) {
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   const auto start = clock_.nowMs() - 1'000;
   ASSERT_TRUE(receive(packet(Value::array(), spin(1.0, start), "running")));
   EXPECT_EQ(store_.phase(), "running");
@@ -213,7 +224,7 @@ TEST_F(RsgRoundStoreTest, ASpinSettlesOrIsHeldForReview) {
 }
 
 TEST_F(RsgRoundStoreTest, AKnownRecordWithOtherContentIsJournalledOnceAndNeverMerged) {
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   const auto first = record("S1", clock_.nowMs() - 2'000);
   ASSERT_TRUE(receive(packet(Value::array({first}))));
   auto changed = first;
@@ -231,7 +242,7 @@ TEST_F(RsgRoundStoreTest, AKnownRecordWithOtherContentIsJournalledOnceAndNeverMe
 }
 
 TEST_F(RsgRoundStoreTest, ALateFinalSerialReplacesTheRecordInPlaceAndRewritesBothFiles) {
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   auto first = record("S1", clock_.nowMs() - 2'000);
   ASSERT_TRUE(receive(packet(Value::array({first, record("S2", clock_.nowMs() - 1'000)}))));
   std::filesystem::remove(profile() / "rsg-rounds.json");
@@ -242,7 +253,7 @@ TEST_F(RsgRoundStoreTest, ALateFinalSerialReplacesTheRecordInPlaceAndRewritesBot
 }
 
 TEST_F(RsgRoundStoreTest, AnotherGameReleasesTheHeldSpin) {
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   ASSERT_TRUE(receive(packet(Value::array(), std::nullopt, "review")));
   ASSERT_EQ(store_.reviewGame(), "PowerOfThor");
   const std::string frame2 = kOrigin + "/Web/SlotGame5?dir=PowerOfThor2";
@@ -283,7 +294,7 @@ TEST_F(RsgRoundStoreTest, The50001stRecordDropsTheFirst) {
 
 TEST_F(RsgRoundStoreTest, AMalformedProfileKeyGivesNoStorage) {
   for (const std::string& key : {std::string(23, 'a'), std::string(25, 'a'), std::string("0123456789ABCDEF01234567")}) {
-    store_.switchMember(key, std::nullopt);
+    load(key, std::nullopt);
     ASSERT_TRUE(receive(packet(Value::array({record("S" + std::to_string(key.size()), clock_.nowMs())}))));
     EXPECT_FALSE(store_.saveFailed());
     clock_.advanceMs(1);
@@ -292,15 +303,15 @@ TEST_F(RsgRoundStoreTest, AMalformedProfileKeyGivesNoStorage) {
 }
 
 TEST_F(RsgRoundStoreTest, SwitchingAwayJournalsAnOpenSpinIntoThePreviousProfile) {
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   ASSERT_TRUE(receive(packet(Value::array(), spin(2.5, clock_.nowMs()), "running")));
-  store_.switchMember("abcdefabcdefabcdefabcdef", std::nullopt);
+  load("abcdefabcdefabcdefabcdef", std::nullopt);
   const auto state = Value::parse(read("rsg-state-v1.json"));
   EXPECT_EQ(state["pending"]["reason"], "interrupted");
   EXPECT_EQ(state["pending"]["cost"], 2.5);
   EXPECT_EQ(store_.phase(), "waiting");
   // Back in the first profile, the spin is held.
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   EXPECT_EQ(store_.phase(), "review");
   EXPECT_EQ(store_.reviewGame(), "PowerOfThor");
 }
@@ -309,7 +320,7 @@ TEST_F(RsgRoundStoreTest, APendingEntryWithoutReasonIsHeldAsInterrupted) {
   write("rsg-state-v1.json",
         R"({"schema":1,"records":[],"unresolved":[],"pending":{"game":"PowerOfThor","version":"4.0.3",
             "freeGame":false,"review":false,"observedAt":5}})");
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   EXPECT_EQ(store_.phase(), "review");
   EXPECT_EQ(store_.statusText(), "本輪待核對");
   EXPECT_TRUE(store_.prepareReaderRefresh());
@@ -324,7 +335,7 @@ TEST_F(RsgRoundStoreTest, TheJournalLimitOnLoad) {
       unresolved += R"({"game":"PowerOfThor","version":"4.0.3","freeGame":false,"review":true,"observedAt":5})";
     }
     write("rsg-state-v1.json", R"({"schema":1,"records":[],"unresolved":[)" + unresolved + "]}");
-    store_.switchMember(kKey, std::nullopt);
+    load(kKey, std::nullopt);
     EXPECT_EQ(store_.saveFailed(), count > 10'000) << count;
     EXPECT_EQ(store_.unresolvedCount(), count > 10'000 ? 0u : count);
   }
@@ -339,7 +350,7 @@ TEST_F(RsgRoundStoreTest, UnreadableFilesAreNeverOverwritten) {
   };
   for (const auto& state : states) {
     write("rsg-state-v1.json", state);
-    store_.switchMember(kKey, std::nullopt);
+    load(kKey, std::nullopt);
     EXPECT_TRUE(store_.saveFailed()) << state;
     EXPECT_EQ(store_.statusText(), "紀錄未儲存");
     ASSERT_TRUE(receive(packet(Value::array({record("S9", clock_.nowMs())}))));
@@ -360,7 +371,7 @@ TEST_F(RsgRoundStoreTest, AClockSetBackOrAFutureDateNeitherBlocksNorHidesLaterSp
                                    {"records", {record("S1", clock_.nowMs() + 3'600'000), record("S2", k2099)}},
                                    {"unresolved", {unlinked}}}
                                  .dump());
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   EXPECT_FALSE(store_.saveFailed());
   EXPECT_EQ(store_.records().size(), 2U);
   EXPECT_EQ(store_.unresolvedCount(), 1U);
@@ -380,7 +391,7 @@ TEST_F(RsgRoundStoreTest, TheSameIdWithOtherContentInTwoFilesMakesTheProfileUnre
   other["payout"] = 100, other["after"] = 1'000, other["net"] = 0;
   write("rsg-state-v1.json", Value{{"schema", 1}, {"records", {kept}}, {"unresolved", Value::array()}}.dump());
   write("thor2-rounds.json", Value::array({other}).dump());
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   EXPECT_TRUE(store_.records().empty());
   EXPECT_TRUE(store_.saveFailed());
   EXPECT_FALSE(std::filesystem::exists(profile() / "rsg-rounds.json"));
@@ -393,7 +404,7 @@ TEST_F(RsgRoundStoreTest, AFinalSerialOnlyTheLegacyFileKnowsIsMergedAndBothFiles
   write("rsg-state-v1.json", Value{{"schema", 1}, {"records", {kept}}, {"unresolved", Value::array()}}.dump());
   write("rsg-rounds.json", Value::array({kept}).dump());
   write("thor2-rounds.json", Value::array({legacy}).dump());
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   ASSERT_FALSE(store_.saveFailed());
   EXPECT_EQ(store_.records().at(0).lastSerial, "F1");
   EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["records"][0]["lastSerial"], "F1");
@@ -413,7 +424,7 @@ TEST_F(RsgRoundStoreTest, AnEarlierReleasesDocumentInTheRecordsFileIsReadWithIts
                                  {"observedAt", 5}}}}}
                             .dump();
   write("rsg-rounds.json", document);
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   EXPECT_EQ(store_.records().size(), 1u);
   EXPECT_EQ(store_.unresolvedCount(), 1u);
   EXPECT_EQ(store_.reviewRecordIDs(), std::set<std::string>{"PowerOfThor:S1"});
@@ -433,7 +444,7 @@ TEST_F(RsgRoundStoreTest, TwoFilesOf30000RecordsKeepThe50000Latest) {
   }
   write("rsg-rounds.json", encodeRsgRecords(first, 0));
   write("thor2-rounds.json", encodeRsgRecords(second, 0));
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   ASSERT_EQ(store_.records().size(), 50'000u);
   EXPECT_EQ(store_.records().front().settledAt, base + 10'000);
   EXPECT_EQ(store_.records().back().serial, "B29999");
@@ -446,19 +457,19 @@ TEST_F(RsgRoundStoreTest, EqualSettlementsAreOrderedBySerialAndAnUpToDateCopyIsN
   write("rsg-state-v1.json", Value{{"schema", 1}, {"records", records}, {"unresolved", Value::array()}}.dump());
   write("rsg-rounds.json", records.dump());
   const auto before = std::filesystem::last_write_time(profile() / "rsg-state-v1.json");
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   ASSERT_EQ(store_.records().size(), 2u);
   EXPECT_EQ(store_.records()[0].serial, "A");
   EXPECT_EQ(std::filesystem::last_write_time(profile() / "rsg-state-v1.json"), before);
   EXPECT_EQ(read("rsg-rounds.json"), records.dump());
 
   std::filesystem::remove(profile() / "rsg-rounds.json");
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   EXPECT_EQ(Value::parse(read("rsg-rounds.json")).size(), 2u) << "a missing copy is rewritten at load";
 }
 
 TEST_F(RsgRoundStoreTest, AFailedWriteKeepsTheOldFileAndTriesAgainLater) {
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   ASSERT_TRUE(receive(packet(Value::array({record("S1", clock_.nowMs())}))));
   const auto written = read("rsg-state-v1.json");
   calls_.fault = test::FaultyCalls::Fault::rename;
@@ -475,12 +486,12 @@ TEST_F(RsgRoundStoreTest, AFailedWriteKeepsTheOldFileAndTriesAgainLater) {
 }
 
 TEST_F(RsgRoundStoreTest, ASettledSpinIsWrittenOffTheMainThreadInOrderAndItsOutcomeComesBackOnTheMainLoop) {
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   for (int i = 0; i < 5; ++i) {
     clock_.advanceMs(10);
     ASSERT_TRUE(receive(packet(Value::array({record("S" + std::to_string(i), clock_.nowMs())}))));
   }
-  EXPECT_EQ(Value::parse(read("rsg-rounds.json")).size(), 5u) << "the last write is the last made";
+  EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["records"].size(), 5u) << "the last write is the last made";
   calls_.fault = test::FaultyCalls::Fault::rename;
   notifications_ = 0;
   clock_.advanceMs(10);
@@ -498,12 +509,12 @@ TEST_F(RsgRoundStoreTest, AProfileLockedElsewhereIsNotTouched) {
   ASSERT_TRUE(directory.ok());
   auto lock = platform::FileLock::tryAcquire(directory.directory, RsgRoundFiles::kLockName);
   ASSERT_TRUE(lock.held());
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   EXPECT_TRUE(store_.saveFailed());
   ASSERT_TRUE(receive(packet(Value::array({record("S1", clock_.nowMs())}))));
   EXPECT_FALSE(std::filesystem::exists(profile() / "rsg-state-v1.json"));
   lock.release();
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   EXPECT_FALSE(store_.saveFailed());
 }
 
@@ -526,7 +537,7 @@ TEST_F(RsgRoundStoreTest, ALedgerOverTheByteCapDropsItsOldestRecordsInsteadOfFai
                              .mode = "thor",
                              .lastSerial = std::string(80, 'y')});
   }
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   auto records = std::move(halves[0]);
   records.insert(records.end(), halves[1].begin(), halves[1].end());
   std::sort(records.begin(), records.end(), [](const RsgRecordedRound& left, const RsgRecordedRound& right) {
@@ -546,6 +557,115 @@ TEST_F(RsgRoundStoreTest, ALedgerOverTheByteCapDropsItsOldestRecordsInsteadOfFai
   EXPECT_LT(store_.records().size(), 50'000u);
   EXPECT_EQ(store_.records().back().startedAt, base + 49'999) << "the newest stay";
   EXPECT_NE(read("rsg-state-v1.json").find(R"(,"pending":{)"), std::string::npos) << "the journal stays";
+}
+
+// The record file is allowed to lag behind the state file as long as a load of both gives the
+// ledger's history; whether it was rewritten shows in its bytes, and a fresh ledger loading both
+// files must find the same records.
+TEST_F(RsgRoundStoreTest, TheRecordFileIsRewrittenOnlyWhenALoadOfBothFilesWouldGiveAnotherHistory) {
+  const auto t = clock_.nowMs();
+  auto withFinal = record("A", t);
+  withFinal["lastSerial"] = "FA";
+  struct Row {
+    const char* name;
+    std::size_t history;  // records in place before the first spin
+    std::vector<Value> later;
+    bool rewritten;
+  };
+  const Row rows[] = {
+      {"spins in settlement order", 0, {record("B", t + 1), record("C", t + 2)}, false},
+      {"a spin settled before the last", 0, {record("B", t - 5)}, true},
+      {"a final serial", 0, {withFinal}, true},
+      {"at the cap, in order", 50'000, {record("B", t + 1), record("C", t + 2)}, false},
+      {"at the cap, a spin settled before the last", 50'000, {record("B", t - 5), record("C", t + 2)}, true},
+  };
+  int index = 0;
+  for (const auto& row : rows) {
+    const std::string key = "0123456789abcdef0123456" + std::to_string(index++);
+    const auto folder = data_.path() / "members" / key;
+    load(key, std::nullopt);
+    std::vector<RsgRecordedRound> history;
+    for (std::size_t i = 0; i < row.history; ++i)
+      history.push_back(settled("H" + std::to_string(i), t - 1'000'000 + i));
+    RsgRoundStoreTestAccess::fill(store_, std::move(history));
+    ASSERT_TRUE(receive(packet(Value::array({record("A", t)})))) << row.name;
+    store_.flushSaves();
+    const auto readCopy = [&] { return contents(folder / "rsg-rounds.json"); };
+    const auto first = readCopy();
+    ASSERT_FALSE(first.empty()) << row.name;
+    for (const auto& later : row.later) ASSERT_TRUE(receive(packet(Value::array({later})))) << row.name;
+    store_.flushSaves();
+    EXPECT_EQ(readCopy() != first, row.rewritten) << row.name;
+
+    auto expected = store_.records();
+    std::stable_sort(expected.begin(), expected.end(), [](const RsgRecordedRound& left, const RsgRecordedRound& right) {
+      return left.settledAt != right.settledAt ? left.settledAt < right.settledAt : left.id() < right.id();
+    });
+    const auto copy = readCopy();
+    load(std::nullopt, std::nullopt);
+    RsgRoundStore fresh(policy_, clock_, scheduler_, data_.path().string());
+    fresh.switchMember(key, std::nullopt);
+    fresh.flushSaves();
+    EXPECT_FALSE(fresh.saveFailed()) << row.name;
+    EXPECT_TRUE(fresh.records() == expected) << row.name;
+    EXPECT_EQ(readCopy(), copy) << row.name << ": a copy that loads to the history is not rewritten at load";
+  }
+}
+
+TEST_F(RsgRoundStoreTest, ReportsDuringTheLoadAreJudgedAgainstTheLoadedHistoryAndNothingIsWrittenBefore) {
+  const auto t = clock_.nowMs();
+  const auto kept = record("S1", t - 2'000);
+  const auto state = Value{{"schema", 1}, {"records", {kept}}, {"unresolved", Value::array()}}.dump();
+  auto changed = kept;
+  changed["payout"] = 100, changed["after"] = 1'000, changed["net"] = 0;
+  struct Row {
+    const char* name;
+    Value records;
+    std::size_t kept;
+    bool review;
+  };
+  const Row rows[] = {
+      {"a new spin is merged after the history", Value::array({record("S2", t)}), 2, false},
+      {"a known spin with other content is held", Value::array({changed}), 1, true},
+  };
+  for (const auto& row : rows) {
+    write("rsg-state-v1.json", state);
+    write("rsg-rounds.json", Value::array({kept}).dump());
+    store_.switchMember(kKey, std::nullopt);
+    EXPECT_TRUE(store_.loading()) << row.name;
+    EXPECT_EQ(store_.statusText(), "等待遊戲連線") << row.name;
+    ASSERT_TRUE(receive(packet(row.records))) << row.name;
+    EXPECT_EQ(store_.activeGame(), "PowerOfThor") << row.name << ": the connection is known at once";
+    EXPECT_FALSE(store_.prepareReaderRefresh()) << row.name << ": nothing held can move yet";
+    RsgRoundStoreTestAccess::waitForWriter(store_);
+    EXPECT_EQ(contents(profile() / "rsg-state-v1.json"), state)
+        << row.name << ": nothing is written before the load is taken";
+    EXPECT_TRUE(store_.records().empty()) << row.name;
+
+    ASSERT_TRUE(test::pumpUntil(scheduler_, [&] { return !store_.loading(); })) << row.name;
+    EXPECT_EQ(store_.records().size(), row.kept) << row.name;
+    EXPECT_EQ(store_.reviewGame().has_value(), row.review) << row.name;
+    EXPECT_EQ(store_.records()[0].payout, 0) << row.name;
+    EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["records"].size(), row.kept) << row.name;
+    clock_.advanceMs(10'000);
+  }
+}
+
+TEST_F(RsgRoundStoreTest, ASwitchDuringTheLoadDropsItAndWritesNothingIntoEitherProfile) {
+  const auto t = clock_.nowMs();
+  const auto state =
+      Value{{"schema", 1}, {"records", {record("S1", t - 2'000)}}, {"unresolved", Value::array()}}.dump();
+  write("rsg-state-v1.json", state);
+  const std::string other = "abcdefabcdefabcdefabcdef";
+  store_.switchMember(kKey, std::nullopt);
+  ASSERT_TRUE(receive(packet(Value::array({record("S2", t)}), spin(1.0, t), "running")));
+  store_.switchMember(other, std::nullopt);
+  ASSERT_TRUE(test::pumpUntil(scheduler_, [&] { return !store_.loading(); }));
+  store_.flushSaves();
+  EXPECT_TRUE(store_.records().empty()) << "the first profile's history never arrives";
+  EXPECT_FALSE(store_.reviewGame());
+  EXPECT_EQ(read("rsg-state-v1.json"), state);
+  EXPECT_FALSE(std::filesystem::exists(data_.path() / "members" / other));
 }
 
 // ---- Review and connection -------------------------------------------------------------------------
@@ -575,7 +695,7 @@ TEST_F(RsgRoundStoreTest, ReviewScopesHoldOnlyWhatTheJournalCanTie) {
   };
   for (const auto& row : rows) {
     write("rsg-state-v1.json", Value{{"schema", 1}, {"records", records}, {"unresolved", row.unresolved}}.dump());
-    store_.switchMember(kKey, std::nullopt);
+    load(kKey, std::nullopt);
     EXPECT_EQ(store_.reviewRecordIDs(), row.inReview) << row.name;
     EXPECT_EQ(store_.historyNeedsReview("PowerOfThor"), !row.inReview.empty()) << row.name;
     EXPECT_EQ(store_.verifiedRecent30("PowerOfThor").size(), 3 - row.inReview.size()) << row.name;
@@ -583,7 +703,7 @@ TEST_F(RsgRoundStoreTest, ReviewScopesHoldOnlyWhatTheJournalCanTie) {
   write("rsg-state-v1.json",
         Value{{"schema", 1}, {"records", records}, {"unresolved", Value::array()}, {"reviewAllGames", {"PowerOfThor"}}}
             .dump());
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   EXPECT_TRUE(store_.verifiedRecords("PowerOfThor").empty());
   EXPECT_EQ(store_.incompleteCount("PowerOfThor"), 1);
   EXPECT_EQ(store_.incompleteCount(std::nullopt), 1);
@@ -614,7 +734,7 @@ TEST_F(RsgRoundStoreTest, TheVerifiedThirtyDaysFollowEveryChange) {
 TEST_F(RsgRoundStoreTest, ThirtyDaysEndAtTheMillisecond) {
   const auto edge = clock_.nowMs() - RsgRoundStore::kThirtyDaysMs;
   write("rsg-rounds.json", Value::array({record("OLD", edge - 1), record("EDGE", edge)}).dump());
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   ASSERT_EQ(store_.recent30().size(), 1u);
   EXPECT_EQ(store_.recent30()[0].serial, "EDGE");
   EXPECT_TRUE(store_.recent30(std::nullopt).empty());
@@ -638,7 +758,7 @@ TEST_F(RsgRoundStoreTest, TheWatchdogUnhooksAfterMoreThanFourSeconds) {
 }
 
 TEST_F(RsgRoundStoreTest, ARefreshWaitsForTheSpinAndMovesTheHeldEntry) {
-  store_.switchMember(kKey, std::nullopt);
+  load(kKey, std::nullopt);
   ASSERT_TRUE(receive(packet(Value::array(), spin(1.0, clock_.nowMs()), "running")));
   EXPECT_FALSE(store_.prepareReaderRefresh());
   EXPECT_EQ(store_.phase(), "running");

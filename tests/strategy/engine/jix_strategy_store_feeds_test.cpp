@@ -133,7 +133,10 @@ class RsgStoreFeedTest : public ::testing::Test {
  protected:
   static constexpr const char* kOrigin = "https://rsg-web07.rsg.example";
 
-  RsgStoreFeedTest() { store_.switchMember(slots::test::kProfileKey, std::nullopt); }
+  RsgStoreFeedTest() {
+    store_.switchMember(slots::test::kProfileKey, std::nullopt);
+    store_.flushSaves();
+  }
 
   // A record of PowerOfThor settled at `settledAt`, started 5 s earlier, costing one unit.
   static json::Value record(const std::string& serial, std::int64_t settledAt, std::int64_t payout = 0,
