@@ -1,7 +1,8 @@
 // Cost of the live-baccarat store's hot paths: taking one "table" event of the lobby through every
 // check and the merge, without a profile and with a profile whose round history is full (4,096
-// records, which the guide settles its hints against after every table event), and writing that
-// full history under the profile lock with the file and directory synced.
+// records, which the guide settles its hints against after every table event), recording a round
+// into that full history (the main thread's share: the write itself happens on the store's writer
+// thread), and writing that full history under the profile lock with the file and directory synced.
 
 #include <benchmark/benchmark.h>
 
@@ -129,6 +130,35 @@ void TableEventIntakeFullHistory(benchmark::State& state) {
   if (loadFullHistory(state, profile, store)) takeLobbyEvents(state, store);
 }
 BENCHMARK(TableEventIntakeFullHistory);
+
+// A final result per iteration, each a new round of one of the 64 tables, into the full history:
+// every one changes the records and asks for a write of all 4,096.
+void RecordedFinalFullHistory(benchmark::State& state) {
+  const FullHistoryProfile profile;
+  jix::platform::FakeClock clock(kNow);
+  jix::platform::ManualScheduler scheduler(clock);
+  BaccaratStore store(clock, scheduler, origins(), profile.root().string(), {});
+  if (!loadFullHistory(state, profile, store)) return;
+  connect(store);
+  const json::Value result =
+      json::Value::parse(T9BaccaratResult{{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"}.toJson().dump());
+  std::int64_t round = 100'000;
+  std::int64_t accepted = 0;
+  for (auto _ : state) {
+    json::Value body = tableEvent(1 + round % 64);
+    body["roundId"] = std::to_string(++round);
+    body["gameStatus"] = 107;
+    body["result"] = result;
+    body.erase("road");
+    body.erase("roadStatus");
+    accepted += store.receive(body, kOrigin, kFrame, kNonce, jix::platform::web::FrameRef{}) ? 1 : 0;
+    scheduler.runPosted();
+  }
+  store.flushHistoryWrites();
+  if (accepted != static_cast<std::int64_t>(state.iterations()) || store.historySaveFailed())
+    state.SkipWithError("a final was refused or its write failed");
+}
+BENCHMARK(RecordedFinalFullHistory)->Unit(benchmark::kMillisecond);
 
 void SaveFullHistory(benchmark::State& state) {
   const FullHistoryProfile profile;

@@ -1,6 +1,7 @@
 #include "baccarat/model/baccarat_radar.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "baccarat/model/baccarat_road_engine.hpp"
 
@@ -8,11 +9,14 @@ namespace jix::baccarat {
 
 namespace {
 
-std::vector<std::string> winners(const std::vector<T9BaccaratRound>& rounds) {
+// The winners of the rounds observed at or after `since`, in order.
+std::vector<std::string> radarWinners(std::span<const T9BaccaratRound> rounds, std::int64_t since) {
   std::vector<std::string> road;
   road.reserve(rounds.size());
   for (const auto& round : rounds) {
-    road.push_back(round.result.winner);
+    if (round.observedAt >= since) {
+      road.push_back(round.result.winner);
+    }
   }
   return road;
 }
@@ -31,9 +35,13 @@ std::string joined(const std::vector<std::string>& items) {
 }  // namespace
 
 std::vector<T9BaccaratRound> BaccaratRadar::radarRounds(const BaccaratRadarSource& store, std::int64_t tableID) {
-  auto rounds = store.observedRounds(tableID);
   const std::int64_t epoch = store.radarObservationEpoch(tableID);
-  std::erase_if(rounds, [epoch](const T9BaccaratRound& round) { return round.observedAt < epoch; });
+  std::vector<T9BaccaratRound> rounds;
+  for (const auto& round : store.observedRounds(tableID)) {
+    if (round.observedAt >= epoch) {
+      rounds.push_back(round);
+    }
+  }
   return rounds;
 }
 
@@ -50,7 +58,10 @@ std::vector<std::string> BaccaratRadar::displayedOutcomes(const BaccaratRadarSou
   if (auto legacy = store.legacyRoad(tableID, now)) {
     return std::move(*legacy);
   }
-  return winners(patternWindow ? radarRounds(store, tableID) : store.observedRounds(tableID));
+  // The winners are read straight from the store's rounds: a copy of every round for every card
+  // of the radar, once a second, cost more than the rest of the page.
+  return radarWinners(store.observedRounds(tableID),
+                      patternWindow ? store.radarObservationEpoch(tableID) : std::numeric_limits<std::int64_t>::min());
 }
 
 std::string BaccaratRadar::roadRevision(const BaccaratRadarSource& store, std::int64_t tableID, std::int64_t now) {
@@ -60,9 +71,12 @@ std::string BaccaratRadar::roadRevision(const BaccaratRadarSource& store, std::i
   if (const auto legacy = store.legacyRoad(tableID, now)) {
     return joined(*legacy);
   }
+  const std::int64_t epoch = store.radarObservationEpoch(tableID);
   std::vector<std::string> items;
-  for (const auto& round : radarRounds(store, tableID)) {
-    items.push_back(std::to_string(round.tableID) + ":" + round.roundID + ":" + round.result.winner);
+  for (const auto& round : store.observedRounds(tableID)) {
+    if (round.observedAt >= epoch) {
+      items.push_back(std::to_string(round.tableID) + ":" + round.roundID + ":" + round.result.winner);
+    }
   }
   return joined(items);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ class BaccaratRadarSource {
   [[nodiscard]] virtual std::vector<std::string> h5Road(std::int64_t tableID) const = 0;
   [[nodiscard]] virtual std::optional<std::vector<std::string>> legacyRoad(std::int64_t tableID,
                                                                            std::int64_t now) const = 0;
-  [[nodiscard]] virtual std::vector<T9BaccaratRound> observedRounds(std::int64_t tableID) const = 0;
+  // In record order; a view that stays valid until the store next changes.
+  [[nodiscard]] virtual std::span<const T9BaccaratRound> observedRounds(std::int64_t tableID) const = 0;
   [[nodiscard]] virtual std::int64_t radarObservationEpoch(std::int64_t tableID) const = 0;
   [[nodiscard]] virtual bool tableIsFresh(const T9BaccaratTable& table, std::int64_t now) const = 0;
   [[nodiscard]] virtual bool canSelectCandidate(std::int64_t tableID) const = 0;

@@ -96,6 +96,7 @@ void BaccaratHistoryFile::select(std::string name, std::string origin, JixBaccar
   dirty_ = false;
   saveFailed_ = false;
   loadBlocked_ = false;
+  mergedUnseen_ = false;
   stamp_.reset();
 }
 
@@ -104,6 +105,7 @@ void BaccaratHistoryFile::forget() {
   origin_.reset();
   dirty_ = false;
   loadBlocked_ = false;
+  mergedUnseen_ = false;
   stamp_.reset();
   saveFailed_ = false;
 }
@@ -134,7 +136,7 @@ std::optional<BaccaratHistoryFile::Merged> BaccaratHistoryFile::save(const Bacca
       const auto current = stamp(directory, *name_);
       std::optional<T9BaccaratHistory> disk;
       // Another writer may have changed the file since: its rounds are merged, never lost.
-      if (loadBlocked_ || current != stamp_) {
+      if (loadBlocked_ || mergedUnseen_ || current != stamp_) {
         disk = readHistory(directory, now).first;
       }
       Merged merged = merge(records, disk, *origin_);
@@ -142,6 +144,7 @@ std::optional<BaccaratHistoryFile::Merged> BaccaratHistoryFile::save(const Bacca
       stamp_ = stamp(directory, *name_);
       dirty_ = false;
       loadBlocked_ = false;
+      mergedUnseen_ = false;
       saveFailed_ = false;
       return std::optional<Merged>(std::move(merged));
     });
@@ -151,17 +154,68 @@ std::optional<BaccaratHistoryFile::Merged> BaccaratHistoryFile::save(const Bacca
   }
 }
 
+BaccaratHistoryFile::Snapshot BaccaratHistoryFile::snapshot(const BaccaratRoundRecords& records, std::int64_t now) {
+  return Snapshot{records.records(), records.conflicts(), records.hasConflicts(), now};
+}
+
+BaccaratHistoryFile::Written BaccaratHistoryFile::writeSnapshot(const Snapshot& copy) {
+  Written written;
+  if (!name_ || !origin_) {
+    return written;
+  }
+  try {
+    // Encoded before the lock is taken: usually nobody else wrote the file since, and the lock,
+    // which the main thread's journal writes wait for, is then held only for the write itself.
+    Merged merged = merge(copy.records, copy.conflicts, copy.review, std::nullopt, *origin_);
+    std::string bytes = json::ordered(merged.document.toJson());
+    withLock([&](const platform::UniqueFd& directory) {
+      // Another writer may have changed the file since: its rounds are merged, never lost.
+      if (loadBlocked_ || mergedUnseen_ || stamp(directory, *name_) != stamp_) {
+        merged = merge(copy.records, copy.conflicts, copy.review, readHistory(directory, copy.now).first, *origin_);
+        bytes = json::ordered(merged.document.toJson());
+      }
+      write(directory, *name_, bytes);
+      stamp_ = stamp(directory, *name_);
+      loadBlocked_ = false;
+    });
+    const bool asCopied = merged.document.records == copy.records && merged.conflicts == copy.conflicts &&
+                          merged.document.needsReview == copy.review;
+    mergedUnseen_ = !asCopied;
+    written.ok = true;
+    if (!asCopied) {
+      written.merged = std::move(merged);
+    }
+  } catch (const std::exception&) {
+    written.ok = false;
+  }
+  return written;
+}
+
+void BaccaratHistoryFile::settle(const Written& written, bool current) {
+  saveFailed_ = !written.ok;
+  if (written.ok && current) {
+    dirty_ = false;
+  }
+}
+
 BaccaratHistoryFile::Merged BaccaratHistoryFile::merge(const BaccaratRoundRecords& records,
                                                        const std::optional<T9BaccaratHistory>& disk,
                                                        const std::string& origin) {
+  return merge(records.records(), records.conflicts(), records.hasConflicts(), disk, origin);
+}
+
+BaccaratHistoryFile::Merged BaccaratHistoryFile::merge(std::span<const T9BaccaratRound> records,
+                                                       const BaccaratRoundConflicts& held, bool review,
+                                                       const std::optional<T9BaccaratHistory>& disk,
+                                                       const std::string& origin) {
   std::unordered_map<std::string, T9BaccaratRound> merged;
-  merged.reserve(records.records().size() + 16);
-  for (const auto& record : records.records()) {
+  merged.reserve(records.size() + 16);
+  for (const auto& record : records) {
     merged.emplace(record.id(), record);
   }
   // Past its cap the conflict list drops its oldest entries, so that cancelled rounds piling up
   // over months never stop the writes.
-  BaccaratRoundConflicts conflicts = records.conflicts();
+  BaccaratRoundConflicts conflicts = held;
   // Every round found disputed in this write, also one whose entry the cap then drops: such a
   // round must not come back as a record.
   std::unordered_set<std::string> disputed(conflicts.ordered().begin(), conflicts.ordered().end());
@@ -169,7 +223,6 @@ BaccaratHistoryFile::Merged BaccaratHistoryFile::merge(const BaccaratRoundRecord
     conflicts.insert(key);
     disputed.insert(key);
   };
-  bool review = records.hasConflicts();
   if (disk) {
     for (const auto& key : disk->conflicts) {
       dispute(key);

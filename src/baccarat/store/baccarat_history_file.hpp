@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +21,14 @@ namespace jix::baccarat {
 // the lock and file stamps under which every file of that directory (this one, the guide journal
 // and the ladder journal) is read and written. It owns the file's failure state; the records
 // themselves stay with the store, which hands them in to be written and adopts what was written.
+//
+// The history may be written on the store's writer thread (writeSnapshot) while the main thread
+// reads or writes the other files of the folder. The folder's lock is taken per open file, so two
+// threads of this process would each see the other's lock as another process's: every holder of
+// the lock therefore takes an in-process mutex first, and waits for the other thread instead of
+// failing as busy. The file state that decides whether a write must read the file first (stamp,
+// blocked load, merged write) belongs to whichever thread holds the lock; the store waits for its
+// writer before it selects, forgets, loads or writes the history on the main thread.
 class BaccaratHistoryFile {
  public:
   // History, guide and ladder files: bounded before decoding and before writing.
@@ -49,6 +59,22 @@ class BaccaratHistoryFile {
     BaccaratRoundConflicts conflicts;
   };
 
+  // What one write takes from memory, copied on the main thread so that the write can run on
+  // another; `now` bounds the observation times of a file read back.
+  struct Snapshot {
+    std::vector<T9BaccaratRound> records;
+    BaccaratRoundConflicts conflicts{kMaxConflicts};
+    bool review = false;
+    std::int64_t now = 0;
+  };
+  // How a write of a snapshot ended: what memory must adopt when the file now holds other records,
+  // conflicts or review flag than the snapshot (after a merge, or a reordering of records observed
+  // at the same time); nothing when the file holds the snapshot itself.
+  struct Written {
+    bool ok = false;
+    std::optional<Merged> merged;
+  };
+
   // Every file operation goes through `calls`.
   explicit BaccaratHistoryFile(platform::SystemCalls& calls) : calls_(calls) {}
 
@@ -67,6 +93,7 @@ class BaccaratHistoryFile {
   // lock is held elsewhere, io otherwise) or whatever `body` throws.
   template <typename Body>
   auto withLock(Body&& body) const -> decltype(body(std::declval<const platform::UniqueFd&>())) {
+    const std::lock_guard holder(lockHolder_);
     const platform::UniqueFd directory = openDirectory();
     platform::FileLock lock = platform::FileLock::tryAcquire(directory, kLockName, calls_);
     if (lock.result() == platform::LockResult::busy) {
@@ -123,12 +150,23 @@ class BaccaratHistoryFile {
   // leaves the file untouched and sets the failure flag.
   std::optional<Merged> save(const BaccaratRoundRecords& records, std::int64_t now);
 
+  // The same write in two halves, for the writer thread: the copy of memory, taken on the main
+  // thread, and the write of that copy, on the writer. The write leaves the main thread's flags
+  // alone; settle() takes its end on the main thread, `current` telling whether memory is still
+  // what was copied.
+  [[nodiscard]] static Snapshot snapshot(const BaccaratRoundRecords& records, std::int64_t now);
+  [[nodiscard]] Written writeSnapshot(const Snapshot& copy);
+  void settle(const Written& written, bool current);
+
   // What a write puts in the file: the records in memory united with those of `disk` by round
   // key (equal results keep the earlier observation; different ones turn the key into a
   // conflict), without any disputed key, in record order, the newest kMaxRecords. The conflict
   // list keeps the order its keys were recorded in: memory's first, then those only the file
   // holds, then those the merge finds; past its cap the oldest go. Pure.
   [[nodiscard]] static Merged merge(const BaccaratRoundRecords& records, const std::optional<T9BaccaratHistory>& disk,
+                                    const std::string& origin);
+  [[nodiscard]] static Merged merge(std::span<const T9BaccaratRound> records, const BaccaratRoundConflicts& conflicts,
+                                    bool review, const std::optional<T9BaccaratHistory>& disk,
                                     const std::string& origin);
   // Ascending observation time, equal times by round key.
   static void sortRecords(std::vector<T9BaccaratRound>& records);
@@ -152,6 +190,10 @@ class BaccaratHistoryFile {
   bool saveFailed_ = false;
   // The file as last read or written; nothing when it was absent.
   std::optional<T9HistoryFileStamp> stamp_;
+  // The last write of a snapshot put more in the file than the snapshot held, and memory may not
+  // have taken it (it had changed meanwhile): the next write must read the file and merge again.
+  bool mergedUnseen_ = false;
+  mutable std::mutex lockHolder_;
 };
 
 }  // namespace jix::baccarat

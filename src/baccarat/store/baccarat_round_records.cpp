@@ -31,6 +31,11 @@ const T9BaccaratRound* BaccaratRoundRecords::record(const std::string& key) cons
   return found == positions_->end() ? nullptr : &records_[found->second];
 }
 
+std::span<const T9BaccaratRound> BaccaratRoundRecords::tableRecords(std::int64_t tableID) const {
+  const auto found = tables_.find(tableID);
+  return found == tables_.end() ? std::span<const T9BaccaratRound>() : std::span<const T9BaccaratRound>(found->second);
+}
+
 std::int64_t BaccaratRoundRecords::acceptedAt(const std::string& key, std::int64_t now) const {
   const auto found = acceptedAt_.find(key);
   return found == acceptedAt_.end() ? now : found->second;
@@ -46,11 +51,28 @@ void BaccaratRoundRecords::remember(const T9BaccaratResult& result, std::int64_t
       std::upper_bound(records_.begin(), records_.end(), observedAt,
                        [](std::int64_t at, const T9BaccaratRound& record) { return at < record.observedAt; });
   records_.insert(position, T9BaccaratRound{tableID, roundID, result, observedAt});
+  ++revision_;
+  // The same place within the table's own list: after every round of that table observed no later.
+  auto& table = tables_[tableID];
+  const auto tablePosition =
+      std::upper_bound(table.begin(), table.end(), observedAt,
+                       [](std::int64_t at, const T9BaccaratRound& record) { return at < record.observedAt; });
+  table.insert(tablePosition, T9BaccaratRound{tableID, roundID, result, observedAt});
   recordsChanged();
   if (records_.size() > kMaxRecords) {
     const auto dropped = records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords);
     for (auto record = records_.begin(); record != dropped; ++record) {
       acceptedAt_.erase(record->id());
+      // The oldest records overall are the oldest of their tables too, so each is found first.
+      auto& list = tables_[record->tableID];
+      const auto same = std::find_if(list.begin(), list.end(),
+                                     [&](const T9BaccaratRound& held) { return held.roundID == record->roundID; });
+      if (same != list.end()) {
+        list.erase(same);
+      }
+      if (list.empty()) {
+        tables_.erase(record->tableID);
+      }
     }
     records_.erase(records_.begin(), dropped);
   }
@@ -64,6 +86,13 @@ void BaccaratRoundRecords::remember(const T9BaccaratResult& result, std::int64_t
 void BaccaratRoundRecords::withdraw(std::int64_t tableID, const std::string& roundID) {
   std::erase_if(records_,
                 [&](const T9BaccaratRound& record) { return record.tableID == tableID && record.roundID == roundID; });
+  ++revision_;
+  if (const auto table = tables_.find(tableID); table != tables_.end()) {
+    std::erase_if(table->second, [&](const T9BaccaratRound& record) { return record.roundID == roundID; });
+    if (table->second.empty()) {
+      tables_.erase(table);
+    }
+  }
   recordsChanged();
   std::string key = BaccaratRoundKey::make(tableID, roundID);
   acceptedAt_.erase(key);
@@ -99,8 +128,16 @@ void BaccaratRoundRecords::adopt(std::vector<T9BaccaratRound> records, BaccaratR
   hasConflicts_ = review;
 }
 
+void BaccaratRoundRecords::adoptOwnWrite() {
+  // Every record's key has its accepted time, and only a record's key has one.
+  std::erase_if(seen_, [this](const auto& entry) { return !acceptedAt_.contains(entry.first); });
+  std::erase_if(seenOrder_, [this](const std::string& key) { return !acceptedAt_.contains(key); });
+}
+
 void BaccaratRoundRecords::adoptRecords(std::vector<T9BaccaratRound> records, std::int64_t now) {
+  ++revision_;
   records_ = std::move(records);
+  rebuildTables();
   recordsChanged();
   seen_.clear();
   seenOrder_.clear();
@@ -117,8 +154,17 @@ void BaccaratRoundRecords::adoptRecords(std::vector<T9BaccaratRound> records, st
   acceptedAt_ = std::move(acceptedAt);
 }
 
+void BaccaratRoundRecords::rebuildTables() {
+  tables_.clear();
+  for (const auto& record : records_) {
+    tables_[record.tableID].push_back(record);
+  }
+}
+
 void BaccaratRoundRecords::clear() {
+  ++revision_;
   records_.clear();
+  tables_.clear();
   recordsChanged();
   hasConflicts_ = false;
   seen_.clear();

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,12 +31,18 @@ class BaccaratRoundRecords {
 
   // Ascending observation time.
   [[nodiscard]] const std::vector<T9BaccaratRound>& records() const { return records_; }
+  // The records of one table, in the same order; valid until the next change of the records.
+  [[nodiscard]] std::span<const T9BaccaratRound> tableRecords(std::int64_t tableID) const;
   // Some round was ever seen with two results or withdrawn; the history file keeps it as
   // `needsReview`.
   [[nodiscard]] bool hasConflicts() const { return hasConflicts_; }
   [[nodiscard]] const BaccaratRoundConflicts& conflicts() const { return conflicts_; }
   // Cancelled rounds with the local time the cancellation was taken.
   [[nodiscard]] const std::map<std::string, std::int64_t>& cancelledRounds() const { return cancelled_; }
+
+  // Moves on with every change of what the history file holds (records, conflicts, review flag),
+  // so that a write finished on another thread can tell whether memory is still what it copied.
+  [[nodiscard]] std::uint64_t revision() const { return revision_; }
 
   [[nodiscard]] bool contains(std::int64_t tableID, const std::string& roundID) const;
   // The result recorded for a round key, if any.
@@ -54,7 +61,10 @@ class BaccaratRoundRecords {
                 std::int64_t observedAt, std::int64_t now);
   // Removes every record of the round and marks its key as disputed, so it never records again.
   void withdraw(std::int64_t tableID, const std::string& roundID);
-  void flagConflicts() { hasConflicts_ = true; }
+  void flagConflicts() {
+    hasConflicts_ = true;
+    ++revision_;
+  }
   // A round cancelled before any result was recorded; beyond the cap the earliest goes.
   void noteCancelled(const std::string& key, std::int64_t at);
 
@@ -65,14 +75,24 @@ class BaccaratRoundRecords {
              std::int64_t now);
   // The same with a conflict list already in its recorded order.
   void adopt(std::vector<T9BaccaratRound> records, BaccaratRoundConflicts conflicts, bool review, std::int64_t now);
+  // What adopting a file that holds exactly these records, conflicts and flag changes, without
+  // rebuilding everything: the results of rounds no longer recorded (beyond the cap, withdrawn)
+  // are forgotten.
+  void adoptOwnWrite();
   void clear();
 
  private:
   void adoptRecords(std::vector<T9BaccaratRound> records, std::int64_t now);
   // Every change of records_ calls this, so that no lookup reads a stale position.
   void recordsChanged() { positions_.reset(); }
+  void rebuildTables();
 
+  std::uint64_t revision_ = 0;
   std::vector<T9BaccaratRound> records_;
+  // The same records split by table, each list in record order. The radar and the live page read
+  // one table's rounds for every card once a second; scanning all 4,096 records for each of 64
+  // cards cost milliseconds, so every change of records_ keeps these lists in step instead.
+  std::unordered_map<std::int64_t, std::vector<T9BaccaratRound>> tables_;
   // The position in records_ of each round key's first record. The guide and the ladder look up
   // their entries after every table event, many times a second, while the records change only
   // when a round is recorded; building this for all 4,096 records on each event cost more than

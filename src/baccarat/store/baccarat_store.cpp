@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "baccarat/model/baccarat_round_key.hpp"
 #include "baccarat/model/baccarat_status_table.hpp"
 #include "baccarat/store/jix_t9_feature_gate.hpp"
 #include "platform/url.hpp"
@@ -200,6 +201,9 @@ bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& 
   }
   const bool stale = lastReceivedMs_ > 0 && nowMs() - lastReceivedMs_ >= kSourceSilenceMs;
   if (!samePinned) {
+    if (history_.origin() != origin) {
+      flushHistoryWrites();
+    }
     if (history_.dirty() && history_.origin() != origin && !saveHistory()) {
       return false;
     }
@@ -260,6 +264,8 @@ void BaccaratStore::reset() {
   lastReceivedMs_ = 0;
   strategyObservationEpoch_ = 0;
 
+  // The file is let go only once the writer has finished with it.
+  flushHistoryWrites();
   history_.forget();
 
   // An unsaved guide journal whose save failed stays, with its file, so a later save can still
@@ -336,6 +342,7 @@ void BaccaratStore::prepareHistory(const std::string& origin) {
     return;
   }
   auto batch = changes_.batch();
+  flushHistoryWrites();
   const std::string name(row->historyFileName);
   history_.select(name, origin, row->platform);
   changes_.markChanged();
@@ -349,10 +356,11 @@ void BaccaratStore::prepareHistory(const std::string& origin) {
 
 bool BaccaratStore::saveHistory() {
   assert(scheduler_.isMainThread());
+  auto batch = changes_.batch();
+  flushHistoryWrites();
   if (!history_.inUse()) {
     return true;
   }
-  auto batch = changes_.batch();
   auto written = history_.save(rounds_, nowMs());
   if (written) {
     T9BaccaratHistory& document = written->document;
@@ -370,8 +378,73 @@ void BaccaratStore::historyChanged() {
     return;
   }
   history_.markDirty();
-  (void)saveHistory();
+  requestHistoryWrite();
   refreshGuide();
+}
+
+void BaccaratStore::requestHistoryWrite() {
+  // The copy costs a fraction of a millisecond at the record cap; merging, encoding, writing and
+  // syncing the file cost tens of milliseconds, and happen on the writer.
+  auto copy = std::make_shared<const BaccaratHistoryFile::Snapshot>(BaccaratHistoryFile::snapshot(rounds_, nowMs()));
+  const std::uint64_t revision = rounds_.revision();
+  writer_.submit([this, copy, revision, alive = std::weak_ptr<int>(alive_)] {
+    auto written = history_.writeSnapshot(*copy);
+    {
+      const std::lock_guard lock(finishedMutex_);
+      finishedWrites_.push_back({revision, std::move(written)});
+    }
+    scheduler_.post([this, alive] {
+      if (alive.expired()) {
+        return;
+      }
+      applyHistoryWrites();
+    });
+  });
+}
+
+void BaccaratStore::applyHistoryWrites() {
+  std::deque<FinishedWrite> finished;
+  {
+    const std::lock_guard lock(finishedMutex_);
+    finished.swap(finishedWrites_);
+  }
+  if (finished.empty()) {
+    return;
+  }
+  auto batch = changes_.batch();
+  bool adopted = false;
+  for (auto& write : finished) {
+    // A write of records that have changed since is followed by the write of the newer ones; the
+    // file state it leaves makes that one merge whatever it brought in.
+    const bool current = write.revision == rounds_.revision();
+    history_.settle(write.written, current);
+    if (write.written.ok && current) {
+      if (auto& merged = write.written.merged) {
+        T9BaccaratHistory& document = merged->document;
+        rounds_.adopt(std::move(document.records), std::move(merged->conflicts), document.needsReview, nowMs());
+        adopted = true;
+      } else {
+        rounds_.adoptOwnWrite();
+      }
+    }
+    changes_.markChanged();
+  }
+  if (adopted) {
+    // The write may have merged a conflict from another writer's file: a table whose current
+    // final is now disputed goes into review, as it would had the intake found the dispute.
+    for (const std::int64_t id : tables_.ids()) {
+      BaccaratTableState& state = *tables_.state(id);
+      if (Status::isFinal(state.table.status) && rounds_.isConflict(BaccaratRoundKey::make(id, state.table.roundID))) {
+        markForReview(state, state.lastEventAt + 1);
+      }
+    }
+    refreshGuide();
+  }
+}
+
+void BaccaratStore::flushHistoryWrites() {
+  writer_.wait();
+  applyHistoryWrites();
 }
 
 bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {
@@ -383,6 +456,7 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
   if (guideDirty_ && !saveGuideHistory()) {
     return false;
   }
+  flushHistoryWrites();
   if (history_.dirty() && !saveHistory()) {
     return false;
   }

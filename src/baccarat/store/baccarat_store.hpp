@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +35,7 @@
 #include "baccarat/model/t9_shoe_ledger.hpp"
 #include "baccarat/store/baccarat_guide_journal.hpp"
 #include "baccarat/store/baccarat_history_file.hpp"
+#include "baccarat/store/baccarat_history_writer.hpp"
 #include "baccarat/store/baccarat_intake.hpp"
 #include "baccarat/store/baccarat_origin_table.hpp"
 #include "baccarat/store/baccarat_reader_fields.hpp"
@@ -271,7 +276,7 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] bool analysisForecastIsOpen() const;
   [[nodiscard]] std::int64_t verifiedModelTableCount() const;
   [[nodiscard]] std::string shoeCoverageText() const;
-  [[nodiscard]] std::vector<T9BaccaratRound> observedRounds(std::int64_t tableID) const override;
+  [[nodiscard]] std::span<const T9BaccaratRound> observedRounds(std::int64_t tableID) const override;
   [[nodiscard]] std::int64_t observedShuffleAt(std::int64_t tableID) const;
   [[nodiscard]] BaccaratObservationSummary observation(std::int64_t tableID) const;
 
@@ -285,8 +290,13 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // Points the store at `<base>/members/<profileKey>/` (or at memory only without a key).
   // `base` is an absolute directory path; without one the data folder given at construction.
   bool switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base);
+  // Writes the history now, on the main thread, after any write still in hand on the writer.
   bool saveHistory();
   bool retryHistorySave();
+  // Waits for the history write in hand, if any, and takes its end: its failure flag, and what a
+  // merge brought into the file. Every recorded change is written on the writer thread; this is
+  // for those that must see the file as written (a profile switch, a quit, a test).
+  void flushHistoryWrites();
 
   // ---- Betting plan, ladder and guide ---------------------------------------------------------
 
@@ -386,6 +396,10 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // History files.
   void prepareHistory(const std::string& origin);
   void historyChanged();
+  // Copies the history and hands the copy to the writer thread.
+  void requestHistoryWrite();
+  // Takes the ends of the writes the writer finished, on the main thread.
+  void applyHistoryWrites();
 
   // The plan, the guide and the ladder. refreshGuide settles the ladder first, and the ladder
   // re-evaluates the plan when a settlement moved it, so each step reads what the one before it
@@ -471,6 +485,21 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   std::optional<std::string> guideFile_;
   bool guideLoadBlocked_ = false;
   bool guideDirty_ = false;
+
+  // History writes the writer finished, with the revision of the records each one copied, waiting
+  // for the main thread.
+  struct FinishedWrite {
+    std::uint64_t revision = 0;
+    BaccaratHistoryFile::Written written;
+  };
+  std::mutex finishedMutex_;
+  std::deque<FinishedWrite> finishedWrites_;
+  // Expires with the store, so that a finished write's notice posted to the scheduler does
+  // nothing once the store is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // After the history file and the finished list, which its writes use: destroyed, and so done
+  // writing, before them.
+  BaccaratHistoryWriter writer_;
 
   // Last: destroyed first, so that no computation outlives the state it would write to.
   BaccaratShoeAnalysis analysis_;

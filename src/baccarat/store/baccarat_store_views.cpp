@@ -258,15 +258,13 @@ std::string BaccaratStore::shoeCoverageText() const {
   return ledger->coverageText();
 }
 
-std::vector<T9BaccaratRound> BaccaratStore::observedRounds(std::int64_t tableID) const {
+std::span<const T9BaccaratRound> BaccaratStore::observedRounds(std::int64_t tableID) const {
   const std::int64_t since = std::max(observedShuffleAt(tableID), strategyObservationEpoch_);
-  std::vector<T9BaccaratRound> rounds;
-  for (const auto& record : rounds_.records()) {
-    if (record.tableID == tableID && record.observedAt >= since) {
-      rounds.push_back(record);
-    }
-  }
-  return rounds;
+  // The records keep ascending observation time, so the observed rounds are the table's tail.
+  const auto rounds = rounds_.tableRecords(tableID);
+  const auto first = std::partition_point(rounds.begin(), rounds.end(),
+                                          [since](const T9BaccaratRound& record) { return record.observedAt < since; });
+  return rounds.subspan(static_cast<std::size_t>(first - rounds.begin()));
 }
 
 std::int64_t BaccaratStore::observedShuffleAt(std::int64_t tableID) const {

@@ -9,6 +9,15 @@ const T9BaccaratTable* BaccaratTableRegistry::find(std::int64_t id) const {
   return found == states_.end() ? nullptr : &found->second.table;
 }
 
+std::vector<std::int64_t> BaccaratTableRegistry::ids() const {
+  std::vector<std::int64_t> ids;
+  ids.reserve(states_.size());
+  for (const auto& [id, state] : states_) {
+    ids.push_back(id);
+  }
+  return ids;
+}
+
 const BaccaratTableState* BaccaratTableRegistry::state(std::int64_t id) const {
   const auto found = states_.find(id);
   return found == states_.end() ? nullptr : &found->second;

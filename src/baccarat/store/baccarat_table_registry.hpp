@@ -56,6 +56,7 @@ class BaccaratTableRegistry {
 
   // ---- The store's own access -----------------------------------------------------------------
 
+  [[nodiscard]] std::vector<std::int64_t> ids() const;
   [[nodiscard]] const BaccaratTableState* state(std::int64_t id) const;
   [[nodiscard]] BaccaratTableState* state(std::int64_t id);
   // The state of `id`; a new table gets the next first-seen order and an empty state.

@@ -39,9 +39,9 @@ class FakeStore final : public BaccaratRadarSource {
     const auto it = legacyRoads.find(id);
     return it == legacyRoads.end() ? std::nullopt : std::optional(it->second);
   }
-  std::vector<T9BaccaratRound> observedRounds(std::int64_t id) const override {
+  std::span<const T9BaccaratRound> observedRounds(std::int64_t id) const override {
     const auto it = rounds.find(id);
-    return it == rounds.end() ? std::vector<T9BaccaratRound>{} : it->second;
+    return it == rounds.end() ? std::span<const T9BaccaratRound>() : std::span<const T9BaccaratRound>(it->second);
   }
   std::int64_t radarObservationEpoch(std::int64_t id) const override {
     const auto it = epochs.find(id);

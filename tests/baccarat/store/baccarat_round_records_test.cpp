@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,57 @@ TEST(RoundRecordsLookup, AnswersTheEarliestOfTwoRecordsOfOneRound) {
                 std::vector<std::string>{}, false, kNow);
   ASSERT_NE(records.record("7:100"), nullptr);
   EXPECT_EQ(records.record("7:100")->result.winner, "banker");
+}
+
+// Each table's list is kept in step with the records instead of being scanned from them, so after
+// every kind of change it must hold exactly what a scan would find, in the same order.
+TEST(RoundRecordsTables, EachTablesListEqualsAScanOfTheRecordsAfterEveryChange) {
+  struct Step {
+    const char* name;
+    std::function<void(BaccaratRoundRecords&)> apply;
+  };
+  const std::vector<Step> steps{
+      {"rounds of three tables in time order",
+       [](auto& records) {
+         for (int i = 0; i < 6; ++i) records.remember(banker(), 1 + i % 3, std::to_string(100 + i), kNow + i, kNow);
+       }},
+      {"an earlier round goes before the later ones",
+       [](auto& records) { records.remember(player(), 2, "90", kNow - 5, kNow); }},
+      {"an equal observation time goes after the rounds already held",
+       [](auto& records) {
+         records.remember(player(), 1, "110", kNow + 3, kNow);
+         records.remember(banker(), 2, "111", kNow + 3, kNow);
+       }},
+      {"a withdrawn round", [](auto& records) { records.withdraw(1, "103"); }},
+      {"the last round of a table withdrawn", [](auto& records) { records.withdraw(2, "90"); }},
+      {"a file's records adopted",
+       [](auto& records) {
+         records.adopt({T9BaccaratRound{3, "7", banker(), kNow - 9}, T9BaccaratRound{4, "8", player(), kNow - 9},
+                        T9BaccaratRound{3, "9", player(), kNow}},
+                       std::vector<std::string>{}, false, kNow);
+       }},
+      {"past the cap the oldest go, from several tables",
+       [](auto& records) {
+         for (std::size_t i = 0; i < BaccaratRoundRecords::kMaxRecords + 2; ++i) {
+           records.remember(i % 5 == 0 ? player() : banker(), 1 + static_cast<std::int64_t>(i % 4),
+                            std::to_string(1'000 + i), kNow + 10 + static_cast<std::int64_t>(i / 2), kNow);
+         }
+       }},
+      {"an early round at the cap drops itself", [](auto& records) { records.remember(player(), 4, "1", 1, kNow); }},
+      {"cleared", [](auto& records) { records.clear(); }},
+  };
+  BaccaratRoundRecords records;
+  for (const auto& step : steps) {
+    step.apply(records);
+    for (std::int64_t table = 1; table <= 4; ++table) {
+      std::vector<T9BaccaratRound> scanned;
+      std::copy_if(records.records().begin(), records.records().end(), std::back_inserter(scanned),
+                   [table](const T9BaccaratRound& record) { return record.tableID == table; });
+      const auto listed = records.tableRecords(table);
+      EXPECT_EQ(std::vector<T9BaccaratRound>(listed.begin(), listed.end()), scanned)
+          << step.name << ", table " << table;
+    }
+  }
 }
 
 }  // namespace

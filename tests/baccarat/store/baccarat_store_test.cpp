@@ -11,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -83,9 +84,13 @@ class BaccaratStoreTest : public testing::Test {
     return events().tableEvent(table, round, status, result, std::move(road));
   }
 
+  // Waits for the history write the message asked for, as every test that looks at the file or
+  // at the write's flags after a message must.
   bool send(const json::Value& body, const std::string& origin = kT9, const std::string& frame = kT9Frame,
             const platform::web::FrameRef& engineFrame = kReaderFrame) {
-    return store->receive(body, origin, frame, kNonce, engineFrame);
+    const bool taken = store->receive(body, origin, frame, kNonce, engineFrame);
+    store->flushHistoryWrites();
+    return taken;
   }
 
   // A present, hooked and online T9 reader showing table 7.
@@ -100,6 +105,13 @@ class BaccaratStoreTest : public testing::Test {
   }
 
   void switchToProfile() { ASSERT_TRUE(store->switchMember(kProfile, std::nullopt)); }
+
+  // The profile folder's lock, held as another process would hold it.
+  [[nodiscard]] platform::FileLock holdHistoryLock() const {
+    const auto directory = platform::openRootDirectory(profileDirectory().string(), platform::CreateMissing::no);
+    EXPECT_TRUE(directory.ok());
+    return platform::FileLock::tryAcquire(directory.directory, ".t9-public-history.lock");
+  }
 
   void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
@@ -694,6 +706,58 @@ TEST_F(BaccaratStoreTest, ObservedRoundsStartAfterTheLastShuffle) {
   EXPECT_EQ(store->observedShuffleAt(8), clock.nowMs() - 10);
 }
 
+// The observed rounds are read from each table's own list, not scanned from all records; whatever
+// changes the records or the epochs, they must equal that scan.
+TEST_F(BaccaratStoreTest, ObservedRoundsEqualAScanOfTheRecordsAfterEveryChange) {
+  struct Step {
+    const char* name;
+    std::function<void()> apply;
+  };
+  int round = 1'000;
+  const auto finals = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      clock.advanceMs(10);
+      ASSERT_TRUE(send(tableEvent(8 + i % 2, std::to_string(++round), 107, i % 3 == 0 ? playerWin() : bankerWin())));
+    }
+  };
+  const std::vector<Step> steps{
+      {"finals of two tables", [&] { finals(6); }},
+      {"a shuffle of one table, then more finals",
+       [&] {
+         clock.advanceMs(10);
+         ASSERT_TRUE(send(tableEvent(8, std::to_string(++round), 104)));
+         finals(4);
+       }},
+      {"a cancelled round withdraws its record",
+       [&] {
+         clock.advanceMs(10);
+         ASSERT_TRUE(send(tableEvent(9, std::to_string(round), 102)));
+       }},
+      {"a reader refresh, then more finals",
+       [&] {
+         clock.advanceMs(10);
+         store->prepareReaderRefresh();
+         connect();
+         finals(3);
+       }},
+      {"a reset", [&] { store->reset(); }},
+  };
+  connect();
+  for (const auto& step : steps) {
+    step.apply();
+    for (const std::int64_t table : {8, 9}) {
+      const std::int64_t since = std::max(store->observedShuffleAt(table), store->strategyObservationEpoch());
+      std::vector<T9BaccaratRound> scanned;
+      for (const auto& record : store->records()) {
+        if (record.tableID == table && record.observedAt >= since) scanned.push_back(record);
+      }
+      const auto observed = store->observedRounds(table);
+      EXPECT_EQ(std::vector<T9BaccaratRound>(observed.begin(), observed.end()), scanned)
+          << step.name << ", table " << table;
+    }
+  }
+}
+
 // ---- Profile storage and history files -------------------------------------------------------
 
 TEST_F(BaccaratStoreTest, ProfileKeysChooseStorageOrMemory) {
@@ -839,9 +903,7 @@ TEST_F(BaccaratStoreTest, AHistoryDeletedWhileRunningIsWrittenAgainFromMemory) {
 TEST_F(BaccaratStoreTest, ASecondHolderOfTheLockFailsEveryWriteAtOnce) {
   switchToProfile();
   connect();
-  const auto directory = platform::openRootDirectory(profileDirectory().string(), platform::CreateMissing::no);
-  ASSERT_TRUE(directory.ok());
-  auto lock = platform::FileLock::tryAcquire(directory.directory, ".t9-public-history.lock");
+  auto lock = holdHistoryLock();
   ASSERT_TRUE(lock.held());
 
   ASSERT_TRUE(send(tableEvent(8, "1001", 107, bankerWin())));
@@ -853,6 +915,59 @@ TEST_F(BaccaratStoreTest, ASecondHolderOfTheLockFailsEveryWriteAtOnce) {
   EXPECT_TRUE(store->retryHistorySave());
   EXPECT_FALSE(store->historySaveFailed());
   EXPECT_TRUE(std::filesystem::exists(profileDirectory() / kHistoryName));
+}
+
+TEST_F(BaccaratStoreTest, AWriteEndsOnTheWriterAndItsFailureComesBackThroughTheMainLoop) {
+  switchToProfile();
+  connect();
+  auto lock = holdHistoryLock();
+  ASSERT_TRUE(lock.held());
+
+  ASSERT_TRUE(store->receive(tableEvent(8, "1001", 107, bankerWin()), kT9, kT9Frame, kNonce, kReaderFrame));
+  EXPECT_FALSE(store->historySaveFailed()) << "nothing is known before the main loop takes the write's end";
+  EXPECT_TRUE(test::pumpUntil(scheduler, [&] { return store->historySaveFailed(); }));
+  EXPECT_EQ(store->records().size(), 1u);
+}
+
+TEST_F(BaccaratStoreTest, AProfileSwitchAndAQuitFinishTheWriteInHand) {
+  const auto path = profileDirectory() / kHistoryName;
+  const auto written = [&] { return T9BaccaratHistory::fromJson(json::Value::parse(readText(path))).records.size(); };
+  switchToProfile();
+  connect();
+  ASSERT_TRUE(store->receive(tableEvent(8, "1001", 107, bankerWin()), kT9, kT9Frame, kNonce, kReaderFrame));
+  ASSERT_TRUE(store->switchMember(std::nullopt, std::nullopt));
+  EXPECT_EQ(written(), 1u);
+
+  switchToProfile();
+  connect();
+  clock.advanceMs(10);
+  ASSERT_TRUE(store->receive(tableEvent(8, "1002", 107, playerWin()), kT9, kT9Frame, kNonce, kReaderFrame));
+  store.reset();
+  EXPECT_EQ(written(), 2u);
+}
+
+// A write that merged another writer's rounds while memory moved on cannot hand them to memory;
+// the next write must read the file again rather than write over them from memory.
+TEST_F(BaccaratStoreTest, RoundsMergedWhileRecordsChangedAreKeptByTheNextWrite) {
+  const auto path = profileDirectory() / kHistoryName;
+  switchToProfile();
+  connect();
+  writeFile(path, historyText(kT9, {round(3, "1", kStart - 100)}));
+  ASSERT_TRUE(store->receive(tableEvent(8, "1001", 107, bankerWin()), kT9, kT9Frame, kNonce, kReaderFrame));
+  // The first write ends on the writer; the main loop has not taken its end when the next round comes.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (readText(path).find("\"1001\"") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  clock.advanceMs(10);
+  ASSERT_TRUE(store->receive(tableEvent(8, "1002", 107, playerWin()), kT9, kT9Frame, kNonce, kReaderFrame));
+  store->flushHistoryWrites();
+
+  const auto disk = T9BaccaratHistory::fromJson(json::Value::parse(readText(path)));
+  std::vector<std::string> keys;
+  for (const auto& record : disk.records) keys.push_back(record.id());
+  EXPECT_EQ(keys, (std::vector<std::string>{"3:1", "8:1001", "8:1002"}));
+  EXPECT_EQ(store->records(), disk.records) << "memory takes the merge once it is current";
 }
 
 TEST_F(BaccaratStoreTest, OpeningAProfileSweepsTemporaryFilesThatKilledWritesLeftBehind) {
@@ -963,9 +1078,8 @@ TEST_F(BaccaratStoreTest, AnUnreadableHistoryBlocksTheLoadAndIsNeverOverwritten)
 TEST_F(BaccaratStoreTest, AnOriginChangeRefusesTheMessageWhenTheDirtyHistoryCannotBeSaved) {
   switchToProfile();
   connect();
-  const auto directory = platform::openRootDirectory(profileDirectory().string(), platform::CreateMissing::no);
-  ASSERT_TRUE(directory.ok());
-  auto lock = platform::FileLock::tryAcquire(directory.directory, ".t9-public-history.lock");
+  auto lock = holdHistoryLock();
+  ASSERT_TRUE(lock.held());
   ASSERT_TRUE(send(tableEvent(8, "1001", 107, bankerWin())));
   ASSERT_TRUE(store->historySaveFailed());
 

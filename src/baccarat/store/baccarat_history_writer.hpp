@@ -1,0 +1,41 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace jix::baccarat {
+
+// One worker thread that writes the table store's round history, so that encoding, writing and
+// syncing a full history (some 700 KB) does not stall the main thread on every recorded round.
+// Each write holds the whole history, so a write asked for while another still waits to start
+// replaces it: only the newest is ever written. A write already started runs to its end. The
+// thread starts with the first write; destruction finishes the write in hand and the one waiting.
+class BaccaratHistoryWriter {
+ public:
+  using Job = std::function<void()>;
+
+  BaccaratHistoryWriter() = default;
+  ~BaccaratHistoryWriter();
+  BaccaratHistoryWriter(const BaccaratHistoryWriter&) = delete;
+  BaccaratHistoryWriter& operator=(const BaccaratHistoryWriter&) = delete;
+
+  // Puts `job` in place of the one waiting to start, if any.
+  void submit(Job job);
+  // Blocks until no job waits or runs.
+  void wait();
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  Job waiting_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+}  // namespace jix::baccarat
