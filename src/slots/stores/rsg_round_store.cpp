@@ -309,7 +309,7 @@ bool RsgRoundStore::releaseHeld() {
 // ---- Records ----------------------------------------------------------------------------------------
 
 void RsgRoundStore::appendRecord(RsgRecordedRound record) {
-  recordsChanged();
+  recordsExtended();
   positions_.emplace(record.id(), positionBase_ + records_.size());
   records_.push_back(std::move(record));
 }
@@ -330,7 +330,7 @@ void RsgRoundStore::trimToCap() {
   for (std::size_t index = 0; index < excess; ++index) positions_.erase(records_[index].id());
   records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(excess));
   positionBase_ += excess;
-  recordsChanged();
+  recordsExtended();
 }
 
 // ---- Connection -------------------------------------------------------------------------------------
