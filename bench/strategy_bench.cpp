@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.hpp"
+#include "platform/defaults.hpp"
 #include "platform/text.hpp"
 #include "strategy/engine/jix_strategy_evaluator.hpp"
+#include "strategy/engine/jix_strategy_store.hpp"
 
 // The strategy store evaluates the running plan on every reader message and every second, over
 // every recorded round of the scope: a long baccarat session holds thousands of public rounds, a
@@ -91,5 +94,43 @@ void godsWarSignalsOver500SlotRounds(benchmark::State& state) {
   evaluate(state, JixStrategyKind::godsWarSignals, slotSession(JixStrategyGame::godsWar, 500), settings);
 }
 BENCHMARK(godsWarSignalsOver500SlotRounds)->Unit(benchmark::kMicrosecond);
+
+// The store's own path per reader message: the RSG ledger's history at `records` rounds with one
+// settled spin appended before each sync, the ladder running on it. The plan is confirmed at its
+// stages and, once finished, started again (outside the measurement), so every sync evaluates.
+void ladderSyncAppendingOneRound(benchmark::State& state) {
+  const auto records = static_cast<int>(state.range(0));
+  jix::platform::FakeClock clock(kStart);
+  jix::platform::MemoryDefaults defaults;
+  JixStrategyStore store(defaults, clock);
+  auto context = slotSession(JixStrategyGame::seth1, records);
+  int next = records;
+  const auto append = [&] {
+    const std::int64_t at = kStart + 5'000LL * next;
+    context.rounds.push_back({"g:" + jix::platform::text::formatInt(next), kScope, at, at + 3'000, 100,
+                              (next % 5 == 0) ? 0 : (next % 7) * 40, std::nullopt, std::string("thor"), false});
+    ++next;
+    context.receivedAt = at + 3'000;
+    clock.advanceMs(context.receivedAt - clock.nowMs());
+  };
+  const auto restart = [&] {
+    store.start(JixStrategyGame::seth1, JixStrategyKind::ladder, JixStrategySettings(), clock.nowMs());
+    store.sync(context, std::nullopt);
+  };
+  clock.advanceMs(context.receivedAt - clock.nowMs());
+  restart();
+  for (auto _ : state) {
+    append();
+    store.sync(context, std::nullopt);
+    const auto& result = store.result();
+    if (result.requiresStageConfirmation) store.confirmLadderStage();
+    if (result.phase == JixStrategyResult::Phase::finished || result.phase == JixStrategyResult::Phase::paused) {
+      state.PauseTiming();
+      restart();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(ladderSyncAppendingOneRound)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -409,8 +409,8 @@ void BrowserSession::updateStrategyContext(std::int64_t checkedAt) {
   // DG and MT tables feed no plan: only the game ids of the strategy engine do.
   const auto game = strategy::strategyGame(*detected);
   if (!game) return;
-  const auto context =
-      strategy::JixStrategyContextFactory::make(*game, checkedAt, companion_, rooms_, baccarat_, rsgRounds_);
+  const auto context = strategy::JixStrategyContextFactory::make(*game, checkedAt, companion_, rooms_, baccarat_,
+                                                                 rsgRounds_, strategyRounds_);
   if (!context) return;
   strategies_.sync(*context, std::nullopt);
 }

@@ -43,6 +43,7 @@
 #include "slots/stores/rsg_round_store.hpp"
 #include "slots/stores/rsg_source_policy.hpp"
 #include "strategy/engine/jix_strategy_game.hpp"
+#include "strategy/engine/jix_strategy_round_cache.hpp"
 #include "strategy/engine/jix_strategy_store.hpp"
 #include "symbols/slot_symbol_store.hpp"
 
@@ -380,6 +381,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // Tells the radar when the profile's credential is entered, forgotten or read from the keyring.
   platform::Connection radarProfileConnection_;
   strategy::JixStrategyStore strategies_;
+  // The RSG ledger's rounds as the last plan context took them, extended message by message.
+  strategy::JixStrategyRoundCache strategyRounds_;
   symbols::SlotSymbolStore slotSymbols_;
   radar::JixRoomSwitchStore roomSwitch_;
 

@@ -331,7 +331,7 @@ bool RsgRoundStore::precedesInLoadOrder(const RsgRecordedRound& left, const RsgR
 }
 
 void RsgRoundStore::appendRecord(RsgRecordedRound record) {
-  recordsChanged();
+  recordsExtended();
   if (!records_.empty() && !precedesInLoadOrder(records_.back(), record)) {
     // A load would place it before records the record file may still hold after the ledger
     // dropped them at the cap: the file no longer loads to this history.
@@ -360,7 +360,7 @@ void RsgRoundStore::trimToCap() {
   for (std::size_t index = 0; index < excess; ++index) positions_.erase(records_[index].id());
   records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(excess));
   positionBase_ += excess;
-  recordsChanged();
+  recordsExtended();
 }
 
 // ---- Connection -------------------------------------------------------------------------------------

@@ -102,6 +102,13 @@ class RsgRoundStore final {
   // Changes whenever `records()` changes, so a reader can keep what it derived from the records
   // until then.
   [[nodiscard]] std::uint64_t recordsRevision() const { return recordsRevision_; }
+  // Changes whenever `records()` changes in any way but records appended at the end or dropped
+  // from the front, so a reader may extend what it took from the records while it stays the same.
+  // `recordsDropped()` counts the records dropped from the front meanwhile.
+  [[nodiscard]] std::uint64_t recordsLineage() const { return recordsLineage_; }
+  [[nodiscard]] std::size_t recordsDropped() const { return positionBase_; }
+  // Changes whenever the review scope of `game` changes (which of its records are verified).
+  [[nodiscard]] std::uint64_t reviewScopeChanges(const std::string& game) const;
   [[nodiscard]] const std::optional<std::string>& activeGame() const { return activeGame_; }
   [[nodiscard]] std::int64_t observationEpoch() const { return observationEpoch_; }
   [[nodiscard]] std::size_t unresolvedCount() const { return unresolvedCount_; }
@@ -158,6 +165,7 @@ class RsgRoundStore final {
       return (hasUnlinked && cutoff >= record.startedAt) || serials.contains(record.serial) ||
              starts.contains(record.startedAt);
     }
+    friend bool operator==(const ReviewScope&, const ReviewScope&) = default;
   };
 
   // Acceptance.
@@ -266,7 +274,12 @@ class RsgRoundStore final {
   // The time of the call being applied: a deferred call keeps the time it arrived.
   [[nodiscard]] std::int64_t now() const { return replayNow_ ? *replayNow_ : clock_.nowMs(); }
   // The history changed: the cached verified views are rebuilt on next use.
-  void recordsChanged() { ++recordsRevision_; }
+  void recordsChanged() {
+    ++recordsRevision_;
+    ++recordsLineage_;
+  }
+  // Records were appended or the oldest dropped, and nothing else changed.
+  void recordsExtended() { ++recordsRevision_; }
 
   const RsgSourcePolicy& policy_;
   platform::Clock& clock_;
@@ -311,9 +324,11 @@ class RsgRoundStore final {
   struct CachedScope {
     std::uint64_t revision = 0;
     ReviewScope scope;
+    std::uint64_t changes = 0;  // how often a rebuilt scope differed from the one before
   };
   mutable std::unordered_map<std::string, CachedScope> scopes_;
   std::uint64_t recordsRevision_ = 1;
+  std::uint64_t recordsLineage_ = 1;
   // Per game: its verified records in ledger order for one pair of revisions, and the last
   // 30-day view cut from them.
   struct CachedVerified {

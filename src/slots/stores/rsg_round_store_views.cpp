@@ -32,9 +32,15 @@ const RsgRoundStore::ReviewScope& RsgRoundStore::reviewScope(const std::string& 
   };
   if (journalPending_) consider(*journalPending_);
   for (const auto& entry : unresolved_) consider(entry);
+  if (scope != cached.scope) ++cached.changes;
   cached.scope = std::move(scope);
   cached.revision = journalRevision_;
   return cached.scope;
+}
+
+std::uint64_t RsgRoundStore::reviewScopeChanges(const std::string& game) const {
+  reviewScope(game);
+  return scopes_.at(game).changes;
 }
 
 bool RsgRoundStore::recordNeedsReview(const RsgRecordedRound& record) const {

@@ -35,6 +35,12 @@ JixStrategySettings settings(JixGodsWarPreset preset) {
 
 JixStrategyResult JixGodsWarEvaluator::evaluate(const JixStrategySettings& settings, const JixStrategyAnchor& anchor,
                                                 const JixStrategyContext& context, std::int64_t now) {
+  return evaluate(settings, anchor, context, context.rounds, now);
+}
+
+JixStrategyResult JixGodsWarEvaluator::evaluate(const JixStrategySettings& settings, const JixStrategyAnchor& anchor,
+                                                const JixStrategyContext& context, const JixStrategyRounds& rounds,
+                                                std::int64_t now) {
   const JixGodsWarSettings& signals = settings.godsWar;
   if (context.game != JixStrategyGame::godsWar || !settings.valid() ||
       (signals.zeroEnabled && settings.roundLimit < settings.zeroLimit) || !signals.valid() ||
@@ -61,7 +67,7 @@ JixStrategyResult JixGodsWarEvaluator::evaluate(const JixStrategySettings& setti
   const auto usable = [&](const JixStrategyRound& round) {
     return round.slotValid() && round.startedAt >= anchor.at && !anchor.excluded.contains(round.id);
   };
-  const std::vector<const JixStrategyRound*> run = JixStrategyEvaluator::selectRounds(anchor, context, now, usable);
+  const std::vector<const JixStrategyRound*> run = JixStrategyEvaluator::selectRounds(anchor, rounds, now, usable);
   const std::string_view modeRaw = rawValue(detected);
   const auto isModeRound = [&](const JixStrategyRound* round) { return round->mode && *round->mode == modeRaw; };
   const auto modeRounds = static_cast<std::size_t>(std::count_if(run.begin(), run.end(), isModeRound));

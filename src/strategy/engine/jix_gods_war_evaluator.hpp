@@ -15,6 +15,10 @@ struct JixGodsWarEvaluator {
 
   [[nodiscard]] static JixStrategyResult evaluate(const JixStrategySettings& settings, const JixStrategyAnchor& anchor,
                                                   const JixStrategyContext& context, std::int64_t now);
+  // The same over `rounds` in place of the context's rounds (see JixStrategyEvaluator::evaluate).
+  [[nodiscard]] static JixStrategyResult evaluate(const JixStrategySettings& settings, const JixStrategyAnchor& anchor,
+                                                  const JixStrategyContext& context, const JixStrategyRounds& rounds,
+                                                  std::int64_t now);
   // "%.0f" when the value is a whole number (rounding half away from zero leaves it unchanged),
   // else "%.2f": 20 gives "20", 12.5 gives "12.50".
   [[nodiscard]] static std::string multiple(double value);

@@ -9,28 +9,11 @@
 #include "strategy/engine/jix_gods_war_types.hpp"
 #include "strategy/engine/jix_strategy_game.hpp"
 #include "strategy/engine/jix_strategy_kind.hpp"
+#include "strategy/engine/jix_strategy_rounds.hpp"
 
 namespace jix::strategy {
 
 struct JixStrategySettings;
-
-// One verified, settled round as the plans see it. Times are ms since 1970, money is cents.
-struct JixStrategyRound {
-  std::string id;
-  std::string scope;
-  std::int64_t startedAt = 0;
-  std::int64_t settledAt = 0;
-  std::int64_t cost = 0;
-  std::int64_t payout = 0;
-  std::optional<std::string> winner;
-  std::optional<std::string> mode;
-  bool freeGame = false;
-
-  [[nodiscard]] bool slotValid() const;
-  [[nodiscard]] bool baccaratValid() const;
-
-  friend bool operator==(const JixStrategyRound&, const JixStrategyRound&) = default;
-};
 
 // A snapshot of one game at one moment, built by the context factory for every reader message.
 struct JixStrategyContext {
@@ -43,7 +26,7 @@ struct JixStrategyContext {
   bool bettingOpen = false;
   std::optional<double> stake;
   std::optional<std::string> inProgressRoundID;
-  std::vector<JixStrategyRound> rounds;
+  JixStrategyRounds rounds;
   bool reviewRequired = false;
   std::optional<std::string> mode;
   bool freeGameRunning = false;

@@ -47,7 +47,8 @@ std::optional<JixStrategyContext> makeBaccarat(std::int64_t checkedAt, const Jix
 }
 
 std::optional<JixStrategyContext> makeRsg(JixStrategyGame game, std::int64_t checkedAt,
-                                          const JixStrategyRoomFeed& rooms, const JixStrategyRsgFeed& ledger) {
+                                          const JixStrategyRoomFeed& rooms, const JixStrategyRsgFeed& ledger,
+                                          JixStrategyRoundCache& cache) {
   const std::string raw(rawValue(game));
   if (rooms.game() != raw) return std::nullopt;
   const auto activeGame = ledger.activeGame();
@@ -57,12 +58,9 @@ std::optional<JixStrategyContext> makeRsg(JixStrategyGame game, std::int64_t che
   context.scope = raw + ":" + formatInt(ledger.observationEpoch());
   context.receivedAt = checkedAt;
   if (hooked) {
-    const auto records = ledger.verifiedRecords(raw);
-    for (const auto& record : records) {
-      context.rounds.push_back({record.id, context.scope, record.startedAt, record.settledAt, record.cost,
-                                record.payout, std::nullopt, record.mode, record.freeGame});
-    }
-    context.hasExcludedHistory = ledger.recordCount(raw) > records.size();
+    auto taken = cache.rsgRounds(ledger, raw, context.scope);
+    context.rounds = std::move(taken.rounds);
+    context.hasExcludedHistory = taken.hasExcluded;
   }
   // A review of one RSG game says nothing about the rounds of another: only the game under
   // review pauses.
@@ -115,8 +113,18 @@ std::optional<JixStrategyContext> JixStrategyContextFactory::make(JixStrategyGam
                                                                   const JixStrategyRoomFeed& rooms,
                                                                   const JixStrategyBaccaratFeed& baccarat,
                                                                   const JixStrategyRsgFeed& rsgRounds) {
+  JixStrategyRoundCache cache;
+  return make(game, checkedAt, companion, rooms, baccarat, rsgRounds, cache);
+}
+
+std::optional<JixStrategyContext> JixStrategyContextFactory::make(JixStrategyGame game, std::int64_t checkedAt,
+                                                                  const JixStrategyCompanionFeed& companion,
+                                                                  const JixStrategyRoomFeed& rooms,
+                                                                  const JixStrategyBaccaratFeed& baccarat,
+                                                                  const JixStrategyRsgFeed& rsgRounds,
+                                                                  JixStrategyRoundCache& cache) {
   if (game == JixStrategyGame::baccarat) return makeBaccarat(checkedAt, baccarat);
-  if (isRsg(game)) return makeRsg(game, checkedAt, rooms, rsgRounds);
+  if (isRsg(game)) return makeRsg(game, checkedAt, rooms, rsgRounds, cache);
   return makeAtg(game, checkedAt, companion);
 }
 
@@ -125,8 +133,18 @@ std::optional<JixStrategyContext> JixStrategyContextFactory::make(JixStrategyGam
                                                                   const slots::RoomScoutStore& rooms,
                                                                   const baccarat::BaccaratStore& baccarat,
                                                                   const slots::RsgRoundStore& rsgRounds) {
+  JixStrategyRoundCache cache;
+  return make(game, checkedAt, companion, rooms, baccarat, rsgRounds, cache);
+}
+
+std::optional<JixStrategyContext> JixStrategyContextFactory::make(JixStrategyGame game, std::int64_t checkedAt,
+                                                                  const slots::GameCompanionStore& companion,
+                                                                  const slots::RoomScoutStore& rooms,
+                                                                  const baccarat::BaccaratStore& baccarat,
+                                                                  const slots::RsgRoundStore& rsgRounds,
+                                                                  JixStrategyRoundCache& cache) {
   return make(game, checkedAt, CompanionStoreFeed(companion), RoomScoutFeed(rooms), BaccaratStoreFeed(baccarat),
-              RsgStoreFeed(rsgRounds));
+              RsgStoreFeed(rsgRounds), cache);
 }
 
 }  // namespace jix::strategy

@@ -5,6 +5,7 @@
 
 #include "strategy/engine/jix_strategy_context.hpp"
 #include "strategy/engine/jix_strategy_feeds.hpp"
+#include "strategy/engine/jix_strategy_round_cache.hpp"
 #include "strategy/engine/jix_strategy_store_feeds.hpp"
 
 namespace jix::strategy {
@@ -22,6 +23,14 @@ struct JixStrategyContextFactory {
                                                               const JixStrategyRoomFeed& rooms,
                                                               const JixStrategyBaccaratFeed& baccarat,
                                                               const JixStrategyRsgFeed& rsgRounds);
+  // The same, extending the rounds kept in `cache` by the previous call instead of reading the
+  // whole ledger again; the caller keeps one cache for the stores it reads.
+  [[nodiscard]] static std::optional<JixStrategyContext> make(JixStrategyGame game, std::int64_t checkedAt,
+                                                              const JixStrategyCompanionFeed& companion,
+                                                              const JixStrategyRoomFeed& rooms,
+                                                              const JixStrategyBaccaratFeed& baccarat,
+                                                              const JixStrategyRsgFeed& rsgRounds,
+                                                              JixStrategyRoundCache& cache);
 
   // The same over the session's stores.
   [[nodiscard]] static std::optional<JixStrategyContext> make(JixStrategyGame game, std::int64_t checkedAt,
@@ -29,6 +38,12 @@ struct JixStrategyContextFactory {
                                                               const slots::RoomScoutStore& rooms,
                                                               const baccarat::BaccaratStore& baccarat,
                                                               const slots::RsgRoundStore& rsgRounds);
+  [[nodiscard]] static std::optional<JixStrategyContext> make(JixStrategyGame game, std::int64_t checkedAt,
+                                                              const slots::GameCompanionStore& companion,
+                                                              const slots::RoomScoutStore& rooms,
+                                                              const baccarat::BaccaratStore& baccarat,
+                                                              const slots::RsgRoundStore& rsgRounds,
+                                                              JixStrategyRoundCache& cache);
 };
 
 }  // namespace jix::strategy

@@ -388,9 +388,15 @@ std::optional<std::string> JixStrategyEvaluator::direction(JixStrategyKind kind,
 std::vector<const JixStrategyRound*> JixStrategyEvaluator::selectRounds(
     const JixStrategyAnchor& anchor, const JixStrategyContext& context, std::int64_t now,
     const std::function<bool(const JixStrategyRound&)>& keep) {
+  return selectRounds(anchor, context.rounds, now, keep);
+}
+
+std::vector<const JixStrategyRound*> JixStrategyEvaluator::selectRounds(
+    const JixStrategyAnchor& anchor, const JixStrategyRounds& rounds, std::int64_t now,
+    const std::function<bool(const JixStrategyRound&)>& keep) {
   std::vector<const JixStrategyRound*> selected;
-  selected.reserve(context.rounds.size());
-  for (const auto& round : context.rounds) {
+  selected.reserve(rounds.size());
+  for (const auto& round : rounds) {
     if (round.scope == anchor.scope && round.settledAt <= now && (!keep || keep(round))) selected.push_back(&round);
   }
   const auto earlier = [](const JixStrategyRound* a, const JixStrategyRound* b) {
@@ -424,6 +430,14 @@ JixStrategyResult JixStrategyEvaluator::evaluate(JixStrategyKind kind, const Jix
                                                  const JixStrategyAnchor& anchor, const JixStrategyContext& context,
                                                  std::int64_t now, int ladderApproval,
                                                  const std::vector<std::int64_t>& ladderConfirmedAt) {
+  return evaluate(kind, settings, anchor, context, context.rounds, now, ladderApproval, ladderConfirmedAt);
+}
+
+JixStrategyResult JixStrategyEvaluator::evaluate(JixStrategyKind kind, const JixStrategySettings& settings,
+                                                 const JixStrategyAnchor& anchor, const JixStrategyContext& context,
+                                                 const JixStrategyRounds& roundList, std::int64_t now,
+                                                 int ladderApproval,
+                                                 const std::vector<std::int64_t>& ladderConfirmedAt) {
   // Settings and scope come first: a plan that can never apply to this context says so even while
   // the data is stale, and review is checked before readiness because a reviewed table must not
   // look like one merely waiting for its next round.
@@ -440,9 +454,11 @@ JixStrategyResult JixStrategyEvaluator::evaluate(JixStrategyKind kind, const Jix
   if (kind != JixStrategyKind::fixedStake && !context.hasRoundLedger) {
     return JixStrategyResult::plain(Phase::waiting, "等待完整逐局連線", "連接已核對版本後自動開始。");
   }
-  if (kind == JixStrategyKind::godsWarSignals) return JixGodsWarEvaluator::evaluate(settings, anchor, context, now);
+  if (kind == JixStrategyKind::godsWarSignals) {
+    return JixGodsWarEvaluator::evaluate(settings, anchor, context, roundList, now);
+  }
 
-  const auto rounds = selectRounds(anchor, context, now);
+  const auto rounds = selectRounds(anchor, roundList, now);
   switch (kind) {
     case JixStrategyKind::banker:
     case JixStrategyKind::followTwo:

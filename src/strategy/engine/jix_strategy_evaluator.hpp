@@ -23,6 +23,14 @@ struct JixStrategyEvaluator {
                                                   const JixStrategyAnchor& anchor, const JixStrategyContext& context,
                                                   std::int64_t now, int ladderApproval,
                                                   const std::vector<std::int64_t>& ladderConfirmedAt);
+  // The same over `rounds` in place of the context's rounds. A slot plan counts only the rounds of
+  // the anchor's scope whose ids the anchor does not exclude, and a round of an excluded id can
+  // only hide another of that id: a caller may pass just those rounds, kept between evaluations,
+  // and gets the result of the whole list. The baccarat plans read every round of the scope.
+  [[nodiscard]] static JixStrategyResult evaluate(JixStrategyKind kind, const JixStrategySettings& settings,
+                                                  const JixStrategyAnchor& anchor, const JixStrategyContext& context,
+                                                  const JixStrategyRounds& rounds, std::int64_t now, int ladderApproval,
+                                                  const std::vector<std::int64_t>& ladderConfirmedAt);
 
   // The length of the trailing run of equal results once ties are removed; 0 for an empty list,
   // a list of ties only, or a list holding anything but "banker", "player" and "tie".
@@ -38,6 +46,9 @@ struct JixStrategyEvaluator {
   // usable record of the same round.
   [[nodiscard]] static std::vector<const JixStrategyRound*> selectRounds(
       const JixStrategyAnchor& anchor, const JixStrategyContext& context, std::int64_t now,
+      const std::function<bool(const JixStrategyRound&)>& keep = {});
+  [[nodiscard]] static std::vector<const JixStrategyRound*> selectRounds(
+      const JixStrategyAnchor& anchor, const JixStrategyRounds& rounds, std::int64_t now,
       const std::function<bool(const JixStrategyRound&)>& keep = {});
 };
 

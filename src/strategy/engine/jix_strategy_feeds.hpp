@@ -75,12 +75,34 @@ class JixStrategyRsgFeed {
     std::optional<std::string> mode;
   };
 
+  // Where the ledger's list of records stands for one game. While `lineage` and `review` stay the
+  // same and `lineage` is not 0, records were only appended at the end or dropped from the front:
+  // the list holds the positions [first, end) of the lineage, and a record keeps its position and
+  // its verification.
+  struct Span {
+    std::uint64_t lineage = 0;
+    std::uint64_t review = 0;
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+  };
+  struct Entry {
+    Record record;
+    std::uint64_t position = 0;
+    bool verified = false;  // no open review covers it
+  };
+
   virtual ~JixStrategyRsgFeed() = default;
   [[nodiscard]] virtual std::optional<std::string> activeGame() const = 0;
   [[nodiscard]] virtual bool hooked() const = 0;
   [[nodiscard]] virtual std::int64_t observationEpoch() const = 0;
   [[nodiscard]] virtual std::vector<Record> verifiedRecords(const std::string& game) const = 0;
   [[nodiscard]] virtual std::size_t recordCount(const std::string& game) const = 0;
+  // A ledger that cannot say how its list changed answers lineage 0, and is read whole each time.
+  [[nodiscard]] virtual Span recordSpan(const std::string& /*game*/) const { return {}; }
+  // The records of `game` at positions from `from` to the end of the list.
+  [[nodiscard]] virtual std::vector<Entry> recordsFrom(const std::string& /*game*/, std::uint64_t /*from*/) const {
+    return {};
+  }
   [[nodiscard]] virtual bool saveFailed() const = 0;
   [[nodiscard]] virtual std::optional<std::string> reviewGame() const = 0;
   [[nodiscard]] virtual std::string phase() const = 0;

@@ -1,5 +1,7 @@
 #include "strategy/engine/jix_strategy_store.hpp"
 
+#include <algorithm>
+
 #include "platform/uuid.hpp"
 #include "strategy/engine/jix_strategy_evaluator.hpp"
 
@@ -181,11 +183,41 @@ void JixStrategyStore::makeAnchor(std::int64_t now) {
   // has closed, the user could not have started with it.
   if (!context.bettingOpen && context.inProgressRoundID) anchor.excluded.insert(*context.inProgressRoundID);
   anchor_ = std::move(anchor);
+  ++anchorGeneration_;
   ladderApproval_ = 0;
   ladderConfirmedAt_.clear();
   historyRunID_ = newRunID();
   historyRunEligible_ = true;
   historyRunSaved_ = false;
+}
+
+const JixStrategyRounds& JixStrategyStore::countableRounds(const JixStrategyContext& context) {
+  if (context.game == JixStrategyGame::baccarat) return context.rounds;
+  const JixStrategyAnchor& anchor = *anchor_;
+  const JixStrategyRounds& rounds = context.rounds;
+  const std::uint64_t first = rounds.firstPosition();
+  const std::uint64_t end = first + rounds.size();
+  auto& kept = countable_;
+  // Only a list that went on from the one last seen is extended: same anchor, same lineage, no
+  // older round back at the front and none gone from the end. Anything else starts over.
+  const bool extends = kept.anchorGeneration == anchorGeneration_ && rounds.lineage() != 0 &&
+                       kept.lineage == rounds.lineage() && first >= kept.first && end >= kept.end;
+  if (!extends) {
+    kept = CountableRounds{anchorGeneration_, rounds.lineage(), first, first, {}, {}};
+  }
+  std::size_t dropped = 0;
+  while (dropped < kept.positions.size() && kept.positions[dropped] < first) ++dropped;
+  kept.positions.erase(kept.positions.begin(), kept.positions.begin() + static_cast<std::ptrdiff_t>(dropped));
+  kept.rounds.dropFront(dropped);
+  for (std::uint64_t position = std::max(kept.end, first); position < end; ++position) {
+    const JixStrategyRound& round = rounds[static_cast<std::size_t>(position - first)];
+    if (round.scope != anchor.scope || anchor.excluded.contains(round.id)) continue;
+    kept.rounds.push_back(round);
+    kept.positions.push_back(position);
+  }
+  kept.first = first;
+  kept.end = end;
+  return kept.rounds;
 }
 
 void JixStrategyStore::evaluate(std::int64_t now) {
@@ -252,8 +284,8 @@ void JixStrategyStore::evaluate(std::int64_t now) {
     }
     makeAnchor(now);
   }
-  auto result = JixStrategyEvaluator::evaluate(kind, settings_.get(), *anchor_, context, now, ladderApproval_,
-                                               ladderConfirmedAt_);
+  auto result = JixStrategyEvaluator::evaluate(kind, settings_.get(), *anchor_, context, countableRounds(context), now,
+                                               ladderApproval_, ladderConfirmedAt_);
   publish(result);
   rememberVerifiedCheckpoint(now);
   if (result.phase == Phase::paused) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -85,6 +86,10 @@ class JixStrategyStore {
   // Forgets the segment, its confirmations, frozen results and checkpoint; keeps the plan.
   void clearRun();
   void makeAnchor(std::int64_t now);
+  // The rounds of the context the plan is evaluated on: for a slot game those of the anchor's
+  // scope that the anchor does not exclude, kept between syncs and extended with what the context
+  // added; the baccarat plans read the context's own (one shoe of one table).
+  [[nodiscard]] const JixStrategyRounds& countableRounds(const JixStrategyContext& context);
   [[nodiscard]] bool sameMode(const std::optional<std::string>& a, const std::optional<std::string>& b) const;
 
   // History bookkeeping (jix_strategy_store_history.cpp).
@@ -126,6 +131,20 @@ class JixStrategyStore {
   std::set<std::string, std::less<>> legacySetAside_;
   std::optional<JixStrategyContext> latest_;
   std::optional<JixStrategyAnchor> anchor_;
+  std::uint64_t anchorGeneration_ = 0;  // counts the anchors made
+  // What `countableRounds` kept: for one anchor and one lineage of the contexts' rounds, the
+  // countable rounds among positions [first, end) of that lineage, each with its position. Slot
+  // ledgers hold tens of thousands of rounds, almost all before the anchor; checking each against
+  // the anchor on every message is the work this saves.
+  struct CountableRounds {
+    std::uint64_t anchorGeneration = 0;
+    std::uint64_t lineage = 0;
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    JixStrategyRounds rounds;
+    std::deque<std::uint64_t> positions;
+  };
+  CountableRounds countable_;
   std::optional<JixStrategyResult> finishedResult_;
   std::optional<JixStrategyResult> endedAlertResult_;
   bool paused_ = false;

@@ -47,13 +47,33 @@ bool CompanionStoreFeed::saveFailed() const { return store_.saveFailed(); }
 std::optional<std::string> RsgStoreFeed::activeGame() const { return store_.activeGame(); }
 bool RsgStoreFeed::hooked() const { return store_.hooked(); }
 std::int64_t RsgStoreFeed::observationEpoch() const { return store_.observationEpoch(); }
+namespace {
+
+JixStrategyRsgFeed::Record rsgFeedRecord(const slots::RsgRecordedRound& record) {
+  return {record.id(), record.startedAt, record.settledAt, record.cost, record.payout, record.freeGame, record.mode};
+}
+
+}  // namespace
+
 std::vector<JixStrategyRsgFeed::Record> RsgStoreFeed::verifiedRecords(const std::string& game) const {
   std::vector<Record> records;
-  for (const auto& record : store_.verifiedRecords(game)) {
-    records.push_back(
-        {record.id(), record.startedAt, record.settledAt, record.cost, record.payout, record.freeGame, record.mode});
-  }
+  for (const auto& record : store_.verifiedRecords(game)) records.push_back(rsgFeedRecord(record));
   return records;
+}
+JixStrategyRsgFeed::Span RsgStoreFeed::recordSpan(const std::string& game) const {
+  const std::uint64_t first = store_.recordsDropped();
+  return {store_.recordsLineage(), store_.reviewScopeChanges(game), first, first + store_.records().size()};
+}
+std::vector<JixStrategyRsgFeed::Entry> RsgStoreFeed::recordsFrom(const std::string& game, std::uint64_t from) const {
+  std::vector<Entry> entries;
+  const auto& records = store_.records();
+  const std::uint64_t first = store_.recordsDropped();
+  for (std::uint64_t position = std::max(from, first); position < first + records.size(); ++position) {
+    const auto& record = records[static_cast<std::size_t>(position - first)];
+    if (record.game != game) continue;
+    entries.push_back({rsgFeedRecord(record), position, !store_.recordNeedsReview(record)});
+  }
+  return entries;
 }
 std::size_t RsgStoreFeed::recordCount(const std::string& game) const {
   return static_cast<std::size_t>(

@@ -233,5 +233,33 @@ TEST_F(RsgStoreFeedTest, RsgContextCarriesTheLedgersRoundsEpochPhaseAndReview) {
   EXPECT_FALSE(context->ready);
 }
 
+TEST_F(RsgStoreFeedTest, KeptRoundsMatchAWholeReadAsTheLedgerGrowsAndAReviewHoldsARecord) {
+  JixStrategyRoundCache cache;
+  const auto compare = [&](const char* step) {
+    const auto kept =
+        JixStrategyContextFactory::make(JixStrategyGame::thor1, clock_.nowMs(), CompanionStoreFeed(companion_),
+                                        ThorDisplay(), NoBaccarat(), RsgStoreFeed(store_), cache);
+    const auto whole = makeContext();
+    EXPECT_TRUE(kept && whole) << step;
+    if (!kept || !whole) return JixStrategyRounds();
+    EXPECT_EQ(idsOf(*kept), idsOf(*whole)) << step;
+    EXPECT_EQ(kept->rounds, whole->rounds) << step;
+    EXPECT_EQ(kept->hasExcludedHistory, whole->hasExcludedHistory) << step;
+    return kept->rounds;
+  };
+  const auto settled = clock_.nowMs();
+  ASSERT_TRUE(receive(report(json::Value::array({record("S1", settled - 2'000), record("S2", settled, 300)}))));
+  const auto first = compare("two records");
+  ASSERT_TRUE(receive(report(json::Value::array({record("S3", clock_.nowMs(), 0, true)}))));
+  const auto grown = compare("one appended");
+  EXPECT_EQ(grown.lineage(), first.lineage()) << "an append extends the kept rounds";
+  ASSERT_TRUE(receive(report(json::Value::array({record("S1", settled - 2'000, 100)}))));
+  ASSERT_EQ(store_.reviewGame(), "PowerOfThor");
+  const auto held = compare("a record held for review");
+  EXPECT_NE(held.lineage(), grown.lineage());
+  receive(report(json::Value::array({record("S4", clock_.nowMs())})));
+  compare("appended while one is held");
+}
+
 }  // namespace
 }  // namespace jix::strategy

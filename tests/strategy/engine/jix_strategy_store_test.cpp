@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "strategy/engine/strategy_fixtures.hpp"
 
@@ -347,6 +350,172 @@ TEST_F(JixStrategyStoreTest, GameCloseWaitsForTheGamePage) {
   store_.gameDidClose();
   EXPECT_EQ(store_.result().headline, "等待開啟戰神賽特 2");
   EXPECT_FALSE(store_.currentGame());
+}
+
+}  // namespace
+}  // namespace jix::strategy
+
+namespace jix::strategy {
+namespace {
+
+// How the history changes before a sync.
+enum class HistoryStep {
+  append,
+  appendFive,
+  dropOldest,
+  replaceLast,
+  removeCounted,
+  repeatExcludedId,
+  newScope,
+  newPlan
+};
+
+// Two stores see the same syncs: one is handed the rounds as one list that goes on from sync to
+// sync, as the context factory hands them, and may extend what it kept; the other is handed each
+// history built anew, and recomputes everything. They must decide alike at every step.
+class IncrementalSync {
+ public:
+  IncrementalSync(JixStrategyGame game, JixStrategyKind kind) : game_(game), kind_(kind) {
+    for (int i = 0; i < 20; ++i) append();  // played before the plan starts
+    clock_.advanceMs(1'000);
+    start(kind_);
+  }
+
+  void apply(HistoryStep step) {
+    clock_.advanceMs(1'000);
+    switch (step) {
+      case HistoryStep::append: append(); break;
+      case HistoryStep::appendFive:
+        for (int i = 0; i < 5; ++i) append();
+        break;
+      case HistoryStep::dropOldest: rounds_.dropFront(3); break;
+      case HistoryStep::replaceLast: {
+        auto list = copy();
+        list.back().payout = list.back().payout == 0 ? 900 : 0;
+        rounds_ = JixStrategyRounds(std::move(list));
+        break;
+      }
+      case HistoryStep::removeCounted: {
+        auto list = copy();
+        list.erase(list.end() - 2);
+        rounds_ = JixStrategyRounds(std::move(list));
+        break;
+      }
+      case HistoryStep::repeatExcludedId: {
+        auto again = rounds_.front();
+        again.startedAt = clock_.nowMs() - 800;
+        again.settledAt = clock_.nowMs() - 400;
+        again.scope = scope_;
+        rounds_.push_back(again);
+        break;
+      }
+      case HistoryStep::newScope: scope_ += "+"; break;
+      case HistoryStep::newPlan:
+        kind_ = kind_ == JixStrategyKind::sessionGuard ? JixStrategyKind::observe50 : JixStrategyKind::sessionGuard;
+        start(kind_);
+        break;
+    }
+    sync();
+  }
+
+  void sync() {
+    auto context = testing::context(game_, {}, clock_.nowMs());
+    context.scope = scope_;
+    context.mode = "thor";
+    context.rounds = rounds_;
+    incremental_.sync(context, std::nullopt);
+    context.rounds = JixStrategyRounds(copy());
+    recomputing_.sync(context, std::nullopt);
+    if (incremental_.result().requiresStageConfirmation) {
+      incremental_.confirmLadderStage();
+      recomputing_.confirmLadderStage();
+    }
+    counted_ = std::max(counted_, recomputing_.result().rounds);
+  }
+
+  [[nodiscard]] const JixStrategyResult& incremental() const { return incremental_.result(); }
+  [[nodiscard]] const JixStrategyResult& recomputed() const { return recomputing_.result(); }
+  [[nodiscard]] int mostCounted() const { return counted_; }
+
+ private:
+  void start(JixStrategyKind kind) {
+    JixStrategySettings settings;
+    settings.roundLimit = 60;
+    ASSERT_TRUE(incremental_.start(game_, kind, settings));
+    ASSERT_TRUE(recomputing_.start(game_, kind, settings));
+    sync();  // the anchor
+  }
+  void append() {
+    const int index = next_++;
+    const std::int64_t now = clock_.nowMs();
+    rounds_.push_back({"r" + platform::text::formatInt(index), scope_, now - 800, now - 400, 100,
+                       index % 3 == 0 ? 0 : (index % 7) * 40, std::nullopt, std::string("thor"), index % 11 == 0});
+  }
+  [[nodiscard]] std::vector<JixStrategyRound> copy() const { return {rounds_.begin(), rounds_.end()}; }
+
+  JixStrategyGame game_;
+  JixStrategyKind kind_;
+  std::string scope_ = testing::kScope;
+  JixStrategyRounds rounds_;
+  int next_ = 0;
+  int counted_ = 0;
+  platform::FakeClock clock_{testing::kT0};
+  platform::MemoryDefaults defaults_;
+  JixStrategyStore incremental_{defaults_, clock_};
+  JixStrategyStore recomputing_{defaults_, clock_};
+};
+
+TEST(JixStrategyStoreIncrementalTest, DecidesAsAStoreThatRecomputesEverySync) {
+  using enum HistoryStep;
+  struct Row {
+    const char* name;
+    JixStrategyGame game;
+    JixStrategyKind kind;
+    std::vector<std::pair<HistoryStep, int>> steps;  // each step, repeated
+  };
+  const std::vector<Row> rows{
+      {"ladder through its stages", JixStrategyGame::seth1, JixStrategyKind::ladder, {{append, 95}, {appendFive, 6}}},
+      {"appends at the cap",
+       JixStrategyGame::seth1,
+       JixStrategyKind::ladder,
+       {{append, 10}, {dropOldest, 1}, {append, 5}, {dropOldest, 8}}},
+      {"ledger trimmed past the counted rounds",
+       JixStrategyGame::seth1,
+       JixStrategyKind::sessionGuard,
+       {{append, 12}, {dropOldest, 12}, {append, 4}}},
+      {"last round replaced",
+       JixStrategyGame::seth1,
+       JixStrategyKind::sessionGuard,
+       {{append, 6}, {replaceLast, 1}, {append, 3}, {replaceLast, 2}}},
+      {"counted round removed",
+       JixStrategyGame::seth1,
+       JixStrategyKind::observe30,
+       {{appendFive, 2}, {removeCounted, 1}, {append, 4}}},
+      {"an excluded id again",
+       JixStrategyGame::seth1,
+       JixStrategyKind::observe30,
+       {{append, 3}, {repeatExcludedId, 2}, {append, 2}}},
+      {"scope changes", JixStrategyGame::seth1, JixStrategyKind::ladder, {{append, 4}, {newScope, 1}, {append, 6}}},
+      {"plan changes",
+       JixStrategyGame::seth1,
+       JixStrategyKind::sessionGuard,
+       {{append, 4}, {newPlan, 1}, {append, 5}, {newPlan, 1}, {appendFive, 1}}},
+      {"signals over a window",
+       JixStrategyGame::godsWar,
+       JixStrategyKind::godsWarSignals,
+       {{appendFive, 14}, {dropOldest, 5}, {replaceLast, 1}, {append, 3}}},
+  };
+  for (const auto& row : rows) {
+    IncrementalSync run(row.game, row.kind);
+    int step = 0;
+    for (const auto& [change, times] : row.steps) {
+      for (int i = 0; i < times; ++i, ++step) {
+        run.apply(change);
+        ASSERT_EQ(run.incremental(), run.recomputed()) << row.name << ", step " << step;
+      }
+    }
+    EXPECT_GT(run.mostCounted(), 0) << row.name << ": some rounds counted";
+  }
 }
 
 }  // namespace
