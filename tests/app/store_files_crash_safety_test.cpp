@@ -352,15 +352,17 @@ class StoreFilesCrashSafety : public testing::TestWithParam<FileKind> {
 };
 
 // A child saves the two versions in turn, as fast as it can, until it is killed at a random
-// moment; a few hundred times, bounded in time. The temporary files of the killed writes stay
-// until the store opens the folder again in a later process, which removes them.
+// moment; at least kMinimumKills times however slow the machine, and up to a few hundred while
+// time allows. The temporary files of the killed writes stay until the store opens the folder
+// again in a later process, which removes them.
 TEST_P(StoreFilesCrashSafety, AKilledSaveLeavesTheOldOrTheNewFileAndOpeningSweepsTheRest) {
+  constexpr int kMinimumKills = 20;
   const FileKind& kind = GetParam();
   std::mt19937 random(20261214);
   std::uniform_int_distribution<int> pause(0, 3'000);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
   int kills = 0;
-  while (kills < 300 && std::chrono::steady_clock::now() < deadline) {
+  while (kills < kMinimumKills || (kills < 300 && std::chrono::steady_clock::now() < deadline)) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -391,7 +393,6 @@ TEST_P(StoreFilesCrashSafety, AKilledSaveLeavesTheOldOrTheNewFileAndOpeningSweep
     ASSERT_TRUE(complete(contents(file()))) << kind.name << " after kill " << kills;
     ASSERT_LE(temporaries(folder()).size(), static_cast<std::size_t>(kills));
   }
-  EXPECT_GE(kills, 20) << kind.name;
 
   // The writes were killed by earlier processes: what they left is older than the one that opens
   // the folder next.
