@@ -39,7 +39,8 @@ const RsgRoundStore::ReviewScope& RsgRoundStore::reviewScope(const std::string& 
 }
 
 std::uint64_t RsgRoundStore::reviewScopeChanges(const std::string& game) const {
-  reviewScope(game);
+  // Brings the game's cached scope, and with it its count of changes, up to date.
+  (void)reviewScope(game);
   return scopes_.at(game).changes;
 }
 
