@@ -274,15 +274,21 @@ void onWebsiteDataCleared(GObject* source, GAsyncResult* result, gpointer data) 
   if (request->state.lock() && request->callback) request->callback(failure);
 }
 
+// A batch of one page's posts, each checked on its own.
 gboolean onUserMessage(WebKitWebView* webView, WebKitUserMessage* message, gpointer data) {
-  auto* state = static_cast<State*>(data);
-  if (std::strcmp(webkit_user_message_get_name(message), bridge::kScriptMessage) != 0) return FALSE;
+  // A handler may destroy the port: its state stays until the batch is done.
+  const auto state = static_cast<State*>(data)->shared_from_this();
+  if (std::strcmp(webkit_user_message_get_name(message), bridge::kScriptMessages) != 0) return FALSE;
   const auto id = state->idsByWidget.find(webView);
   if (id == state->idsByWidget.end()) return TRUE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(bridge::kScriptMessageType))) {
+  // Bounds are checked again here: the web process renders untrusted pages.
+  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(bridge::kScriptMessagesType)) ||
+      g_variant_n_children(parameters) > bridge::kMaxBatchMessages) {
     return TRUE;
   }
+  GVariantIter posts;
+  g_variant_iter_init(&posts, parameters);
   const char* name = nullptr;
   guint64 frameId = 0;
   gboolean isMainFrame = FALSE;
@@ -291,25 +297,27 @@ gboolean onUserMessage(WebKitWebView* webView, WebKitUserMessage* message, gpoin
   const char* host = nullptr;
   guint16 port = 0;
   const char* body = nullptr;
-  g_variant_get(parameters, "(&stb&s&s&sq&s)", &name, &frameId, &isMainFrame, &uri, &scheme, &host, &port, &body);
-  // Bounds are checked again here: the web process renders untrusted pages.
-  if (std::strlen(body) > web::ScriptMessage::kMaxBodyBytes || std::strlen(name) > kMaxHandlerNameBytes ||
-      std::strlen(uri) > kMaxFrameUriBytes || std::strlen(host) > kMaxFrameUriBytes ||
-      std::strlen(scheme) > kMaxFrameUriBytes) {
-    return TRUE;
+  while (g_variant_iter_next(&posts, "(&stb&s&s&sq&s)", &name, &frameId, &isMainFrame, &uri, &scheme, &host, &port,
+                             &body)) {
+    if (std::strlen(body) > web::ScriptMessage::kMaxBodyBytes || std::strlen(name) > kMaxHandlerNameBytes ||
+        std::strlen(uri) > kMaxFrameUriBytes || std::strlen(host) > kMaxFrameUriBytes ||
+        std::strlen(scheme) > kMaxFrameUriBytes) {
+      continue;
+    }
+    web::ScriptMessage scriptMessage;
+    scriptMessage.name = name;
+    scriptMessage.webView = id->second;
+    scriptMessage.frame.frame = web::FrameRef{id->second, frameId};
+    scriptMessage.frame.isMainFrame = isMainFrame != FALSE;
+    scriptMessage.frame.url = uri;
+    scriptMessage.frame.securityOrigin = web::SecurityOrigin{scheme, host, port};
+    scriptMessage.body = body;
+    // A copy: the handler may replace itself or destroy the port's web views while it runs.
+    const auto handler = state->messageHandler;
+    if (handler) handler(scriptMessage);
+    // A handler that destroyed this web view, or the port, ends what it sent.
+    if (state->idsByWidget.count(webView) == 0) break;
   }
-
-  web::ScriptMessage scriptMessage;
-  scriptMessage.name = name;
-  scriptMessage.webView = id->second;
-  scriptMessage.frame.frame = web::FrameRef{id->second, frameId};
-  scriptMessage.frame.isMainFrame = isMainFrame != FALSE;
-  scriptMessage.frame.url = uri;
-  scriptMessage.frame.securityOrigin = web::SecurityOrigin{scheme, host, port};
-  scriptMessage.body = body;
-  // A copy: the handler may replace itself or destroy the port's web views while it runs.
-  const auto handler = state->messageHandler;
-  if (handler) handler(scriptMessage);
   return TRUE;
 }
 
