@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/log.hpp"
@@ -28,6 +30,11 @@ constexpr std::size_t kMaxHandlerNameBytes = 64;
 constexpr std::size_t kMaxFrameUriBytes = 64 * 1024;
 // Largest file a local web view may read; the bundled pages and scripts are far smaller.
 constexpr std::size_t kMaxLocalFileBytes = 4 * 1024 * 1024;
+// Most page messages waiting for their turn, and their bytes: pages that post past this (only many
+// frames at once can, each frame being held to its budget in the web process) lose what comes
+// next until the wait shrinks. Both are over a second of what every frame of a busy page may send.
+constexpr std::size_t kMaxWaitingMessages = 1024;
+constexpr std::size_t kMaxWaitingBytes = 8 * 1024 * 1024;
 
 // The isolated worlds declared to the extension; like the extension directory, one set per process.
 std::vector<std::string>& declaredWorlds() {
@@ -80,6 +87,14 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
     ScriptCallback callback;
   };
 
+  // The answer of a script call that came while page messages sent before it still waited: it is
+  // handed over after them, in the order the web process sent them.
+  struct LateAnswer {
+    ScriptCallback callback;
+    web::ScriptResult result;
+  };
+  using Arrival = std::variant<web::ScriptMessage, LateAnswer>;
+
   // A script dialog the page waits on, held until the delegate answers.
   struct PendingDialog {
     web::WebViewId view;
@@ -95,6 +110,12 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
   std::map<std::uint64_t, PendingDialog> pendingDialogs;
   std::unordered_map<WebKitWebView*, web::WebViewId> idsByWidget;
   ScriptMessageHandler messageHandler;
+  // What the web processes sent, waiting to be handed over a few at a time (kMaxMessagesPerTurn).
+  std::deque<Arrival> arrivals;
+  std::size_t waitingMessages = 0;
+  std::size_t waitingBytes = 0;
+  std::uint64_t droppedMessages = 0;
+  guint deliverySource = 0;
   ViewStateHandler stateHandler;
   web::EngineDelegate* delegate = nullptr;
   WebKitNetworkSession* ephemeralSession = nullptr;
@@ -258,7 +279,13 @@ void onScriptReply(GObject* source, GAsyncResult* result, gpointer data) {
   if (pending == state->pendingScripts.end()) return;
   auto callback = std::move(pending->second.callback);
   state->pendingScripts.erase(pending);
-  if (callback) callback(outcome);
+  if (!callback) return;
+  // The script's own posts crossed before its answer; they are heard first.
+  if (!state->arrivals.empty()) {
+    state->arrivals.emplace_back(State::LateAnswer{std::move(callback), std::move(outcome)});
+    return;
+  }
+  callback(outcome);
 }
 
 void onWebsiteDataCleared(GObject* source, GAsyncResult* result, gpointer data) {
@@ -274,15 +301,79 @@ void onWebsiteDataCleared(GObject* source, GAsyncResult* result, gpointer data) 
   if (request->state.lock() && request->callback) request->callback(failure);
 }
 
+const platform::Logger& bridgeLog() {
+  static const platform::Logger log("com.qorvat.jix.browser", "bridge");
+  return log;
+}
+
+std::size_t waitingBytesOf(const web::ScriptMessage& message) {
+  return message.body.size() + message.frame.url.size() + message.frame.securityOrigin.host.size();
+}
+
+// Hands over what waits, in order, until the turn's share is spent; the rest waits for the next
+// turn, so that drawing, input and timers run in between.
+gboolean deliverArrivals(gpointer data) {
+  // The handler may destroy the port: the state stays until this turn's share is done.
+  const auto state = static_cast<State*>(data)->shared_from_this();
+  const gint64 deadline = g_get_monotonic_time() + std::chrono::microseconds(GtkEnginePort::kMessageTurnBudget).count();
+  for (std::size_t handed = 0; handed < GtkEnginePort::kMaxMessagesPerTurn && !state->arrivals.empty(); ++handed) {
+    State::Arrival arrival = std::move(state->arrivals.front());
+    state->arrivals.pop_front();
+    if (auto* answer = std::get_if<State::LateAnswer>(&arrival)) {
+      answer->callback(answer->result);
+    } else {
+      auto& message = std::get<web::ScriptMessage>(arrival);
+      --state->waitingMessages;
+      state->waitingBytes -= waitingBytesOf(message);
+      // A web view destroyed meanwhile says nothing more. A copy of the handler: it may replace
+      // itself or destroy the port's web views while it runs.
+      const auto handler = state->messageHandler;
+      if (handler && state->views.count(message.webView) != 0) handler(message);
+    }
+    // Gone with the port, whose destructor took the source away.
+    if (state->deliverySource == 0) return G_SOURCE_REMOVE;
+    if (g_get_monotonic_time() >= deadline) break;
+  }
+  if (!state->arrivals.empty()) return G_SOURCE_CONTINUE;
+  state->deliverySource = 0;
+  if (state->droppedMessages > 0) {
+    bridgeLog().debug("dropped " + std::to_string(state->droppedMessages) +
+                      " page messages while more were waiting than are kept");
+    state->droppedMessages = 0;
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void enqueueMessage(State& state, web::ScriptMessage message) {
+  const std::size_t bytes = waitingBytesOf(message);
+  if (state.waitingMessages >= kMaxWaitingMessages || state.waitingBytes + bytes > kMaxWaitingBytes) {
+    ++state.droppedMessages;
+    return;
+  }
+  ++state.waitingMessages;
+  state.waitingBytes += bytes;
+  state.arrivals.emplace_back(std::move(message));
+  // Just below drawing: input and the engine's own work go first, each frame is drawn while
+  // messages wait, and idle work waits for them.
+  if (state.deliverySource == 0) {
+    state.deliverySource = g_idle_add_full(GDK_PRIORITY_REDRAW + 10, deliverArrivals, &state, nullptr);
+  }
+}
+
+// A batch of one page's posts. Each is checked on its own and waits its turn to be handed over.
 gboolean onUserMessage(WebKitWebView* webView, WebKitUserMessage* message, gpointer data) {
   auto* state = static_cast<State*>(data);
-  if (std::strcmp(webkit_user_message_get_name(message), bridge::kScriptMessage) != 0) return FALSE;
+  if (std::strcmp(webkit_user_message_get_name(message), bridge::kScriptMessages) != 0) return FALSE;
   const auto id = state->idsByWidget.find(webView);
   if (id == state->idsByWidget.end()) return TRUE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(bridge::kScriptMessageType))) {
+  // Bounds are checked again here: the web process renders untrusted pages.
+  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(bridge::kScriptMessagesType)) ||
+      g_variant_n_children(parameters) > bridge::kMaxBatchMessages) {
     return TRUE;
   }
+  GVariantIter posts;
+  g_variant_iter_init(&posts, parameters);
   const char* name = nullptr;
   guint64 frameId = 0;
   gboolean isMainFrame = FALSE;
@@ -291,25 +382,23 @@ gboolean onUserMessage(WebKitWebView* webView, WebKitUserMessage* message, gpoin
   const char* host = nullptr;
   guint16 port = 0;
   const char* body = nullptr;
-  g_variant_get(parameters, "(&stb&s&s&sq&s)", &name, &frameId, &isMainFrame, &uri, &scheme, &host, &port, &body);
-  // Bounds are checked again here: the web process renders untrusted pages.
-  if (std::strlen(body) > web::ScriptMessage::kMaxBodyBytes || std::strlen(name) > kMaxHandlerNameBytes ||
-      std::strlen(uri) > kMaxFrameUriBytes || std::strlen(host) > kMaxFrameUriBytes ||
-      std::strlen(scheme) > kMaxFrameUriBytes) {
-    return TRUE;
+  while (g_variant_iter_next(&posts, "(&stb&s&s&sq&s)", &name, &frameId, &isMainFrame, &uri, &scheme, &host, &port,
+                             &body)) {
+    if (std::strlen(body) > web::ScriptMessage::kMaxBodyBytes || std::strlen(name) > kMaxHandlerNameBytes ||
+        std::strlen(uri) > kMaxFrameUriBytes || std::strlen(host) > kMaxFrameUriBytes ||
+        std::strlen(scheme) > kMaxFrameUriBytes) {
+      continue;
+    }
+    web::ScriptMessage scriptMessage;
+    scriptMessage.name = name;
+    scriptMessage.webView = id->second;
+    scriptMessage.frame.frame = web::FrameRef{id->second, frameId};
+    scriptMessage.frame.isMainFrame = isMainFrame != FALSE;
+    scriptMessage.frame.url = uri;
+    scriptMessage.frame.securityOrigin = web::SecurityOrigin{scheme, host, port};
+    scriptMessage.body = body;
+    enqueueMessage(*state, std::move(scriptMessage));
   }
-
-  web::ScriptMessage scriptMessage;
-  scriptMessage.name = name;
-  scriptMessage.webView = id->second;
-  scriptMessage.frame.frame = web::FrameRef{id->second, frameId};
-  scriptMessage.frame.isMainFrame = isMainFrame != FALSE;
-  scriptMessage.frame.url = uri;
-  scriptMessage.frame.securityOrigin = web::SecurityOrigin{scheme, host, port};
-  scriptMessage.body = body;
-  // A copy: the handler may replace itself or destroy the port's web views while it runs.
-  const auto handler = state->messageHandler;
-  if (handler) handler(scriptMessage);
   return TRUE;
 }
 
@@ -903,6 +992,9 @@ GtkEnginePort::GtkEnginePort(const std::filesystem::path& extensionDirectory, st
 }
 
 GtkEnginePort::~GtkEnginePort() {
+  if (state_->deliverySource != 0) g_source_remove(state_->deliverySource);
+  state_->deliverySource = 0;
+  state_->arrivals.clear();
   g_cancellable_cancel(state_->cancellable);
   state_->delegate = nullptr;
   state_->pendingScripts.clear();

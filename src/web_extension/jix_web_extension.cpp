@@ -16,7 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "../platform/web/bridge_protocol.hpp"
+#include "platform/web/bridge_protocol.hpp"
+#include "platform/web/frame_message_budget.hpp"
 
 namespace {
 
@@ -248,6 +249,86 @@ constexpr const char* kPostMessageFactory = R"JS((function (send, maxUnits, maxD
   };
 }))JS";
 
+// Posts cross in batches, one per page (see bridge::kScriptMessages). A post joins its page's
+// outbox, which is sent on the web process's next main-loop turn, when the script that posted
+// has returned; so a page posting in a loop costs the UI process one engine message, not
+// thousands. Before any answer to the UI process the outboxes are sent too, so that the UI
+// hears a script's posts before that script's result, as it did when each post crossed alone.
+struct Outbox {
+  GVariantBuilder* posts = nullptr;
+  unsigned count = 0;
+  unsigned long bodyBytes = 0;
+  bool flushScheduled = false;
+};
+
+std::map<guint64, Outbox>& outboxes() {
+  static auto* pages = new std::map<guint64, Outbox>();
+  return *pages;
+}
+
+void sendOutbox(guint64 pageId, Outbox& outbox) {
+  if (outbox.count == 0) return;
+  GVariant* posts = g_variant_builder_end(outbox.posts);
+  g_variant_builder_unref(outbox.posts);
+  outbox.posts = nullptr;
+  outbox.count = 0;
+  outbox.bodyBytes = 0;
+  // A page closed since its posts were made takes them with it, as a closed page takes a post.
+  if (WebKitWebPage* page = webkit_web_process_extension_get_page(gExtension, pageId)) {
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new(bridge::kScriptMessages, posts), nullptr,
+                                         nullptr, nullptr);
+  } else {
+    g_variant_unref(g_variant_ref_sink(posts));
+  }
+}
+
+void sendAllOutboxes() {
+  for (auto& [pageId, outbox] : outboxes()) sendOutbox(pageId, outbox);
+}
+
+gboolean sendScheduledOutbox(gpointer data) {
+  const guint64 pageId = *static_cast<guint64*>(data);
+  const auto it = outboxes().find(pageId);
+  if (it != outboxes().end()) {
+    sendOutbox(pageId, it->second);
+    outboxes().erase(it);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void post(WebKitWebPage* page, WebKitFrame* frame, const std::string& uri, const std::string& scheme,
+          const std::string& host, guint16 port, const std::string& body) {
+  const guint64 pageId = webkit_web_page_get_id(page);
+  Outbox& outbox = outboxes()[pageId];
+  if (outbox.count >= bridge::kMaxBatchMessages || outbox.bodyBytes + body.size() > bridge::kMaxBatchBodyBytes) {
+    sendOutbox(pageId, outbox);
+  }
+  if (outbox.posts == nullptr) outbox.posts = g_variant_builder_new(G_VARIANT_TYPE(bridge::kScriptMessagesType));
+  g_variant_builder_add(outbox.posts, bridge::kScriptMessageType, bridge::kReaderHandlerName,
+                        static_cast<guint64>(webkit_frame_get_id(frame)),
+                        static_cast<gboolean>(webkit_frame_is_main_frame(frame)), uri.c_str(), scheme.c_str(),
+                        host.c_str(), port, body.c_str());
+  ++outbox.count;
+  outbox.bodyBytes += body.size();
+  if (!outbox.flushScheduled) {
+    outbox.flushScheduled = true;
+    g_idle_add_full(G_PRIORITY_DEFAULT, sendScheduledOutbox, new guint64(pageId),
+                    [](gpointer data) { delete static_cast<guint64*>(data); });
+  }
+}
+
+// How much each frame may post before its posts are dropped here, unsent and unseen by the page.
+// The UI process holds every frame to a budget of its own and drops what is over it unread; this
+// looser one keeps a frame posting in a loop from costing the UI process even the crossing.
+bool withinFrameBudget(guint64 pageId, guint64 frameId, std::size_t bytes) {
+  using jix::platform::web::FrameMessageBudget;
+  static auto* budget = new FrameMessageBudget(FrameMessageBudget::kWebProcessLimits);
+  // The budget's frame names a UI-side web view; here the page id stands in for it, which is as
+  // unique within this process.
+  const jix::platform::web::FrameRef frame{jix::platform::web::WebViewId{pageId}, frameId};
+  return budget->admit(frame, bytes, g_get_monotonic_time() * 1000).admitted;
+}
+
 struct PostTarget {
   GWeakRef frame;
   guint64 pageId = 0;
@@ -302,6 +383,12 @@ void onSend(JSCValue* json, gpointer data) {
     jsc_context_throw(context, "postMessage: the message is too large");
     return;
   }
+  // Over its frame's budget a post is dropped as the UI process drops it: silently, so that a
+  // page learns nothing of the budget from its own posts.
+  if (!withinFrameBudget(target->pageId, webkit_frame_get_id(frame), text.size())) {
+    g_object_unref(frame);
+    return;
+  }
 
   // The web-process API exposes no security origin for a frame, so the origin is taken from the
   // frame's URI as the engine reports it. A frame without an https URI of its own (about:blank,
@@ -319,12 +406,7 @@ void onSend(JSCValue* json, gpointer data) {
     g_uri_unref(parsed);
   }
 
-  GVariant* parameters = g_variant_new(bridge::kScriptMessageType, bridge::kReaderHandlerName,
-                                       static_cast<guint64>(webkit_frame_get_id(frame)),
-                                       static_cast<gboolean>(webkit_frame_is_main_frame(frame)), uri.c_str(),
-                                       scheme.c_str(), host.c_str(), port, text.c_str());
-  webkit_web_page_send_message_to_view(page, webkit_user_message_new(bridge::kScriptMessage, parameters), nullptr,
-                                       nullptr, nullptr);
+  post(page, frame, uri, scheme, host, port, text);
   g_object_unref(frame);
 }
 
@@ -415,6 +497,7 @@ void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
 constexpr std::size_t kMaxErrorBytes = 4096;
 
 void reply(WebKitUserMessage* request, bool succeeded, const std::string& text) {
+  sendAllOutboxes();
   std::string payload = validUtf8(text.c_str());
   if (succeeded && payload.size() > bridge::kMaxPayloadBytes) {
     succeeded = false;

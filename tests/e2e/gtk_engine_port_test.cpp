@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +24,7 @@
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/web/bridge_protocol.hpp"
+#include "platform/web/frame_message_budget.hpp"
 #include "support/gtk/engine_test_harness.hpp"
 #include "support/temp_dir.hpp"
 
@@ -506,6 +510,133 @@ TEST_F(GtkEnginePortTest, PageRefusesBodiesOverTheLimitsBeforeAnythingCrosses) {
   EXPECT_EQ(*std::max_element(sizes.begin(), sizes.end()), web::bridge::kMaxMessageBodyBytes);
   EXPECT_EQ(messageFrom("cyclic"), nullptr);
   EXPECT_EQ(messageFrom("bigint"), nullptr);
+}
+
+// Counts the default main context's turns and times each: its poll function runs once in every
+// turn, between the dispatching of one turn and the next.
+class MainLoopTurns {
+ public:
+  MainLoopTurns() : previous_(g_main_context_get_poll_func(nullptr)) {
+    watching() = this;
+    g_main_context_set_poll_func(nullptr, &MainLoopTurns::poll);
+  }
+  ~MainLoopTurns() {
+    g_main_context_set_poll_func(nullptr, previous_);
+    watching() = nullptr;
+  }
+  MainLoopTurns(const MainLoopTurns&) = delete;
+  MainLoopTurns& operator=(const MainLoopTurns&) = delete;
+
+  // The turn being dispatched, counted from 1.
+  [[nodiscard]] std::uint64_t turn() const { return durationsUs_.size() + 1; }
+  // The longest of the finished turns, or of those among them that `counts` holds.
+  [[nodiscard]] double longestMs(const std::function<bool(std::uint64_t)>& counts = {}) const {
+    gint64 longest = 0;
+    for (std::size_t index = 0; index < durationsUs_.size(); ++index) {
+      if (!counts || counts(index + 1)) longest = std::max(longest, durationsUs_[index]);
+    }
+    return static_cast<double>(longest) / 1000.0;
+  }
+
+ private:
+  static MainLoopTurns*& watching() {
+    static MainLoopTurns* turns = nullptr;
+    return turns;
+  }
+
+  static gint poll(GPollFD* fds, guint count, gint timeout) {
+    MainLoopTurns* self = watching();
+    if (self->busySince_ != 0) self->durationsUs_.push_back(g_get_monotonic_time() - self->busySince_);
+    const gint ready = self->previous_(fds, count, timeout);
+    self->busySince_ = g_get_monotonic_time();
+    return ready;
+  }
+
+  GPollFunc previous_;
+  gint64 busySince_ = 0;
+  std::vector<gint64> durationsUs_;
+};
+
+// A frame posting in a loop, from a fresh frame each time so that no burst inherits a spent
+// budget: every message the session's budget would take arrives, what arrives keeps its order
+// and is complete before the answer of the script that posted it, far fewer than were posted
+// cross, and no main-loop turn hands over more than the port's share of them.
+TEST_F(GtkEnginePortTest, ABurstFromOneFrameArrivesInOrderAFewMessagesATurn) {
+  struct Burst {
+    const char* name;
+    int count;
+    int padBytes;
+  };
+  const Burst bursts[] = {{"heartbeats", 10'000, 16}, {"large bodies", 24, 40'000}};
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/plain");
+  ASSERT_TRUE(runUntil([&] {
+    const auto state = port_->viewState(view);
+    return state && !state->isLoading && state->title == "plain";
+  }));
+  for (const Burst& burst : bursts) {
+    SCOPED_TRACE(burst.name);
+    const auto bodyOf = [&](int seq) {
+      return R"({"from":"burst","seq":)" + std::to_string(seq) + R"(,"pad":")" + std::string(burst.padBytes, 'x') +
+             "\"}";
+    };
+    const std::string makeFrame =
+        "const frame = document.createElement('iframe'); frame.src = '/plain?' + Math.random();"
+        "await new Promise((loaded) => { frame.onload = loaded; document.body.append(frame); });"
+        "window.burstHandler = frame.contentWindow.webkit.messageHandlers.jixReader; return 'ready';";
+    ASSERT_EQ(call(web::FrameTarget::mainFrame(view), makeFrame, "{}"), web::ScriptResult::value("\"ready\""));
+    const std::string script = "const pad = 'x'.repeat(" + std::to_string(burst.padBytes) +
+                               "); for (let seq = 0; seq < " + std::to_string(burst.count) +
+                               "; seq++) window.burstHandler.postMessage({from: 'burst', seq, pad}); return 'posted';";
+    messages_.clear();
+    // Shared with the handler, which the port keeps after the test.
+    struct Heard {
+      MainLoopTurns watch;
+      std::vector<std::uint64_t> turns;
+    };
+    auto heard = std::make_shared<Heard>();
+    port_->setScriptMessageHandler([this, heard](const web::ScriptMessage& message) {
+      messages_.push_back(message);
+      heard->turns.push_back(heard->watch.turn());
+    });
+    ASSERT_EQ(call(web::FrameTarget::mainFrame(view), script, "{}"), web::ScriptResult::value("\"posted\""));
+    const std::vector<std::uint64_t> turns = heard->turns;
+    // Figures, not checks: the window also waits on the engine while the page's script runs.
+    const double longestMs = heard->watch.longestMs();
+    const double longestDeliveringMs = heard->watch.longestMs(
+        [&](std::uint64_t turn) { return std::find(turns.begin(), turns.end(), turn) != turns.end(); });
+    port_->setScriptMessageHandler([this](const web::ScriptMessage& message) { messages_.push_back(message); });
+    heard.reset();
+
+    ASSERT_FALSE(messages_.empty());
+    std::vector<int> seqs;
+    for (const auto& message : messages_) {
+      const auto from = message.body.find(R"("seq":)");
+      ASSERT_NE(from, std::string::npos) << message.body;
+      seqs.push_back(std::stoi(message.body.substr(from + 6)));
+      EXPECT_EQ(message.body, bodyOf(seqs.back()));
+      EXPECT_EQ(message.frame.frame, messages_.front().frame.frame);
+      EXPECT_FALSE(message.frame.isMainFrame);
+    }
+    EXPECT_TRUE(std::is_sorted(seqs.begin(), seqs.end()) && std::adjacent_find(seqs.begin(), seqs.end()) == seqs.end());
+    // What the session's own budget takes of the burst, all of it at once.
+    web::FrameMessageBudget session;
+    for (int seq = 0; seq < burst.count; ++seq) {
+      if (!session.admit(messages_.front().frame.frame, bodyOf(seq).size(), 0).admitted) continue;
+      EXPECT_TRUE(std::binary_search(seqs.begin(), seqs.end(), seq)) << "lost message " << seq;
+    }
+    EXPECT_LT(seqs.size(), static_cast<std::size_t>(burst.count));
+    std::size_t mostInOneTurn = 0;
+    for (auto at = turns.begin(); at != turns.end();) {
+      const auto next = std::find_if(at, turns.end(), [&](std::uint64_t turn) { return turn != *at; });
+      mostInOneTurn = std::max(mostInOneTurn, static_cast<std::size_t>(next - at));
+      at = next;
+    }
+    EXPECT_LE(mostInOneTurn, GtkEnginePort::kMaxMessagesPerTurn);
+    std::cout << burst.name << ": " << burst.count << " posted, " << seqs.size() << " delivered, at most "
+              << mostInOneTurn << " in one turn; longest turn " << longestMs << " ms, of those handing messages over "
+              << longestDeliveringMs << " ms\n";
+  }
 }
 
 // WebKit builds the page of a window that a page opens from the opener's configuration, user

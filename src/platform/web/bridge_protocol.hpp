@@ -4,8 +4,9 @@
 // both sides and depends on nothing: the extension is built without jix_core.
 //
 // Extension → UI (no reply):
-//   kScriptMessage  "(stbsssqs)": handler name, frame id, main-frame flag, frame URI,
-//                   origin scheme, origin host, origin port (0 = none given), body as JSON text.
+//   kScriptMessages "a(stbsssqs)": the posts of one page since its last batch, in the order they
+//                   were made, each: handler name, frame id, main-frame flag, frame URI, origin
+//                   scheme, origin host, origin port (0 = none given), body as JSON text.
 // UI → extension (each answered with a reply of the same name, type kReplyType):
 //   kEvaluate       "(tbss)":  frame id, main-frame flag (the id is ignored when set),
 //                              world name ("" = the page world), script.
@@ -18,8 +19,9 @@ namespace jix::platform::web::bridge {
 // isolated worlds the UI process will use, "(as)".
 inline constexpr const char* kInitializationType = "(as)";
 
-inline constexpr const char* kScriptMessage = "jix.script-message";
+inline constexpr const char* kScriptMessages = "jix.script-messages";
 inline constexpr const char* kScriptMessageType = "(stbsssqs)";
+inline constexpr const char* kScriptMessagesType = "a(stbsssqs)";
 
 inline constexpr const char* kEvaluate = "jix.evaluate";
 inline constexpr const char* kEvaluateType = "(tbss)";
@@ -50,6 +52,14 @@ inline constexpr unsigned long kReencodingMarginBytes = 16'000UL;
 // refuses anything larger before it crosses, and the UI refuses it again before parsing: a page
 // posting bodies no channel would take must not make the UI parse them.
 inline constexpr unsigned long kMaxMessageBodyBytes = kMaxChannelBodyBytes + kReencodingMarginBytes;
+// The posts of one page cross in batches, one per turn of the web process's main loop at most:
+// the UI process pays the engine's cost of a message (its copy, decoding and signal) once per
+// batch, not once per post, and a page posting in a loop costs it a few batches. A batch holds
+// at most this many posts and this many body bytes; a post that would pass either sends the
+// batch first. Both hold a batch of the largest posts the web process lets one frame make at once.
+inline constexpr unsigned kMaxBatchMessages = 256;
+inline constexpr unsigned long kMaxBatchBodyBytes = 1024UL * 1024UL;
+
 // Deepest nesting of arrays and objects in a posted body; the UI's JSON parser refuses deeper
 // text, so the web process stops there too (and a cyclic value ends there instead of looping).
 inline constexpr unsigned kMaxMessageBodyDepth = 64;

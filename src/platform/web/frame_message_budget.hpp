@@ -29,6 +29,14 @@ class FrameMessageBudget {
   static constexpr Limits kReaderLimits{50, 192 * 1024};
   static_assert(kReaderLimits.bytesPerSecond >= ScriptMessage::kMaxBodyBytes,
                 "the largest body the bridge lets through must fit the byte budget");
+  // What the web process lets one frame send before anything crosses to the UI process: twice
+  // the session's budget, so that a frame the session would hear in full is never cut short by
+  // the different moments at which the two processes count, while a frame posting in a loop
+  // sends about a hundred messages a second instead of as many as its script can make.
+  static constexpr Limits kWebProcessLimits{2 * kReaderLimits.messagesPerSecond, 2 * kReaderLimits.bytesPerSecond};
+  static_assert(kWebProcessLimits.messagesPerSecond <= bridge::kMaxBatchMessages &&
+                    kWebProcessLimits.bytesPerSecond <= bridge::kMaxBatchBodyBytes,
+                "what one frame may send at once must fit one batch");
 
   struct Decision {
     bool admitted = false;
