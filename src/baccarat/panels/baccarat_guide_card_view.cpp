@@ -17,23 +17,34 @@ using Card = BaccaratGuideCardState;
 using widgets::label;
 using widgets::tint;
 
-Gtk::Widget& stepChip(const BaccaratGuideStep& step) {
-  auto* chip = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-  chip->add_css_class("jix-baccarat-guide-step");
-  chip->add_css_class(step.done ? tint(JixColourKey::accent) : "jix-secondary");
-  chip->set_hexpand(true);
-  chip->set_halign(Gtk::Align::FILL);
-  auto* image = Gtk::make_managed<Gtk::Image>();
-  gtk::setSymbol(*image, step.done ? "checkmark.circle.fill" : "circle");
-  gtk::hideFromAccessibility(*image);
-  auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-  inner->set_halign(Gtk::Align::CENTER);
-  inner->set_hexpand(true);
-  inner->append(*image);
-  inner->append(label(step.title, {}, false));
-  chip->append(*inner);
-  return *chip;
-}
+// A step of the guide: a tinted chip with a check or an empty circle before its title.
+class GuideStepChip : public Gtk::Box {
+ public:
+  explicit GuideStepChip(const BaccaratGuideStep& step) : Gtk::Box(Gtk::Orientation::HORIZONTAL, 4) {
+    set_hexpand(true);
+    set_halign(Gtk::Align::FILL);
+    gtk::hideFromAccessibility(*image_);
+    auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
+    inner->set_halign(Gtk::Align::CENTER);
+    inner->set_hexpand(true);
+    inner->append(*image_);
+    inner->append(*title_);
+    append(*inner);
+    bind(step);
+  }
+
+  void bind(const BaccaratGuideStep& step) {
+    gtk::setCssClasses(*this, {"jix-baccarat-guide-step", step.done ? tint(JixColourKey::accent) : "jix-secondary"});
+    if (done_ != step.done) gtk::setSymbol(*image_, step.done ? "checkmark.circle.fill" : "circle");
+    done_ = step.done;
+    widgets::bindLabel(*title_, step.title, {});
+  }
+
+ private:
+  Gtk::Image* image_ = Gtk::make_managed<Gtk::Image>();
+  Gtk::Label* title_ = &label("", {}, false);
+  std::optional<bool> done_;
+};
 
 void detach(Gtk::Widget& widget) {
   if (auto* parent = dynamic_cast<Gtk::Box*>(widget.get_parent())) parent->remove(widget);
@@ -90,15 +101,43 @@ Gtk::Widget& BaccaratGuideCard::linkButtons(const char* planTitle, int spacing) 
   return *buttons;
 }
 
+void BaccaratGuideCard::bindStart(gtk::JixBoxOrder& order, const std::optional<std::string>& title, bool enabled) {
+  if (!title) {
+    order.drop(parts_.start);
+    return;
+  }
+  order.keep(parts_.start, [this]() -> JixActionButton& {
+    const bool full = layout_ == BaccaratGuideLayout::full;
+    auto* start = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.compact = !full});
+    start->set_name(Card::kStartId);
+    if (full) start->set_size_request(-1, 48);
+    start->signal_clicked().connect(actions_.beginObservation);
+    return *start;
+  });
+  if (parts_.start->get_label().raw() != *title) parts_.start->set_label(gtk::toUstring(*title));
+  parts_.start->set_sensitive(enabled);
+}
+
+void BaccaratGuideCard::bindStrategy(gtk::JixBoxOrder& order, bool shown) {
+  if (shown) {
+    order.place(strategy_);
+  } else if (strategy_.get_parent() != nullptr) {
+    Gtk::DropDown* picker = &strategy_;
+    order.drop(picker);
+  }
+}
+
+Gtk::Label& BaccaratGuideCard::bindText(gtk::JixBoxOrder& order, Gtk::Label*& slot, std::string_view text,
+                                        const std::vector<std::string>& classes, bool wrap) {
+  order.keep(slot, [&]() -> Gtk::Label& { return label(text, classes, wrap); });
+  widgets::bindLabel(*slot, text, classes);
+  return *slot;
+}
+
 void BaccaratGuideCard::render(const BaccaratGuideCardState& state) {
   if (shown_ == state) return;
   shown_ = state;
   updating_ = true;
-  detach(strategy_);
-  detach(manualBet_);
-  if (details_.get_parent() == &content_) content_.remove(details_);
-  widgets::clear(content_);
-  widgets::clear(detailsContent_);
   if (state.showsStrategyPicker) {
     widgets::showStrategies(strategy_, strategies_, state.strategies, state.selectedStrategy);
   }
@@ -112,134 +151,187 @@ void BaccaratGuideCard::render(const BaccaratGuideCardState& state) {
 }
 
 void BaccaratGuideCard::renderFull(const BaccaratGuideCardState& state) {
-  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-  header->append(widgets::iconLabel("scope", Card::kTitle, {"headline"}));
-  auto* badge = Gtk::make_managed<JixBadgeWidget>();
-  badge->render({.title = state.watchChip, .tint = state.watchColour});
-  badge->set_valign(Gtk::Align::CENTER);
-  header->append(*badge);
-  content_.append(*header);
+  Parts& p = parts_;
+  gtk::JixBoxOrder order(content_);
+  order.keep(p.header, [&p]() -> Gtk::Box& {
+    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    header->append(widgets::iconLabel("scope", Card::kTitle, {"headline"}));
+    p.badge = Gtk::make_managed<JixBadgeWidget>();
+    p.badge->set_valign(Gtk::Align::CENTER);
+    header->append(*p.badge);
+    return *header;
+  });
+  p.badge->render({.title = state.watchChip, .tint = state.watchColour});
 
-  auto* steps = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-  steps->set_homogeneous(true);
-  for (const BaccaratGuideStep& step : state.steps) steps->append(stepChip(step));
-  content_.append(*steps);
+  order.keep(p.steps, []() -> Gtk::Box& {
+    auto* steps = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+    steps->set_homogeneous(true);
+    return *steps;
+  });
+  gtk::JixBoxOrder(*p.steps).rows(
+      p.chips, state.steps,
+      [](const BaccaratGuideStep& step) -> Gtk::Box& { return *Gtk::make_managed<GuideStepChip>(step); },
+      [](Gtk::Box& chip, const BaccaratGuideStep& step) { static_cast<GuideStepChip&>(chip).bind(step); });
 
-  auto* tableRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-  tableRow->append(label(state.tableLine, {"jix-baccarat-table-title"}, false));
-  tableRow->append(widgets::spacer());
-  auto& strategyTitle = label(state.strategyTitle, {"subheadline", "bold", tint(JixColourKey::blue)}, false);
-  strategyTitle.set_valign(Gtk::Align::CENTER);
-  tableRow->append(strategyTitle);
-  content_.append(*tableRow);
+  order.keep(p.tableRow, [&p]() -> Gtk::Box& {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    p.tableLine = &label("", {"jix-baccarat-table-title"}, false);
+    row->append(*p.tableLine);
+    row->append(widgets::spacer());
+    p.strategyTitle = &label("", {"subheadline", "bold", tint(JixColourKey::blue)}, false);
+    p.strategyTitle->set_valign(Gtk::Align::CENTER);
+    row->append(*p.strategyTitle);
+    return *row;
+  });
+  widgets::bindLabel(*p.tableLine, state.tableLine, {"jix-baccarat-table-title"});
+  widgets::bindLabel(*p.strategyTitle, state.strategyTitle, {"subheadline", "bold", tint(JixColourKey::blue)});
 
   if (state.reason) {
-    content_.append(label(*state.reason, {"subheadline", "jix-secondary"}));
+    bindText(order, p.reason, *state.reason, {"subheadline", "jix-secondary"});
+    for (Gtk::Label** gone : {&p.entryReason, &p.roundLine, &p.keptHint, &p.pausedNote}) order.drop(*gone);
+    order.drop(p.hint);
   } else {
-    auto* hint = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    auto* left = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
-    left->append(label(Card::kFixedTitle, {"caption", "jix-secondary"}, false));
-    left->append(label(state.side, {"jix-baccarat-guide-side", tint(state.sideColour)}, false));
-    hint->append(*left);
-    hint->append(widgets::spacer());
-    auto* right = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
-    right->set_valign(Gtk::Align::CENTER);
-    auto& status = label(state.status, {"subheadline", "bold", tint(JixColourKey::gold)}, false);
-    status.set_halign(Gtk::Align::END);
-    auto& stake = label(state.stakeLine, {"subheadline", "bold", "mono"}, false);
-    stake.set_halign(Gtk::Align::END);
-    right->append(status);
-    right->append(stake);
-    hint->append(*right);
-    content_.append(*hint);
-    content_.append(label(state.entryReason, {"subheadline"}));
-    content_.append(label(state.roundLine, {"caption", "mono", "jix-secondary"}));
-    if (state.showsKeptHint) content_.append(label(Card::kKeptHint, {"caption", tint(JixColourKey::gold)}));
-    if (state.showsPausedNote) content_.append(label(Card::kPausedNote, {"caption", "jix-secondary"}));
+    order.drop(p.reason);
+    order.keep(p.hint, [&p]() -> Gtk::Box& {
+      auto* hint = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+      auto* left = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
+      left->append(label(Card::kFixedTitle, {"caption", "jix-secondary"}, false));
+      p.side = &label("", {}, false);
+      left->append(*p.side);
+      hint->append(*left);
+      hint->append(widgets::spacer());
+      auto* right = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
+      right->set_valign(Gtk::Align::CENTER);
+      p.status = &label("", {}, false);
+      p.status->set_halign(Gtk::Align::END);
+      p.stake = &label("", {}, false);
+      p.stake->set_halign(Gtk::Align::END);
+      right->append(*p.status);
+      right->append(*p.stake);
+      hint->append(*right);
+      return *hint;
+    });
+    widgets::bindLabel(*p.side, state.side, {"jix-baccarat-guide-side", tint(state.sideColour)});
+    widgets::bindLabel(*p.status, state.status, {"subheadline", "bold", tint(JixColourKey::gold)});
+    widgets::bindLabel(*p.stake, state.stakeLine, {"subheadline", "bold", "mono"});
+    bindText(order, p.entryReason, state.entryReason, {"subheadline"});
+    bindText(order, p.roundLine, state.roundLine, {"caption", "mono", "jix-secondary"});
+    if (state.showsKeptHint) {
+      bindText(order, p.keptHint, Card::kKeptHint, {"caption", tint(JixColourKey::gold)});
+    } else {
+      order.drop(p.keptHint);
+    }
+    if (state.showsPausedNote) {
+      bindText(order, p.pausedNote, Card::kPausedNote, {"caption", "jix-secondary"});
+    } else {
+      order.drop(p.pausedNote);
+    }
   }
 
-  if (state.showsStrategyPicker) content_.append(strategy_);
-
-  if (state.startTitle) {
-    auto* start = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{});
-    start->set_label(gtk::toUstring(*state.startTitle));
-    start->set_name(Card::kStartId);
-    start->set_size_request(-1, 48);
-    start->set_sensitive(state.startEnabled);
-    start->signal_clicked().connect(actions_.beginObservation);
-    content_.append(*start);
-  }
+  bindStrategy(order, state.showsStrategyPicker);
+  bindStart(order, state.startTitle, state.startEnabled);
 
   if (state.progressLeft) {
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    row->append(label(*state.progressLeft, {"caption", "mono"}, false));
-    row->append(widgets::spacer());
-    row->append(label(state.progressRight, {"caption", "mono"}, false));
-    content_.append(*row);
-    auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
-    bar->set_fraction(state.progress);
-    bar->add_css_class(tint(JixColourKey::accent));
-    content_.append(*bar);
-    content_.append(label(state.adviceDetail, {"caption", "bold", tint(JixColourKey::gold)}));
+    order.keep(p.progressRow, [&p]() -> Gtk::Box& {
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+      p.progressLeft = &label("", {"caption", "mono"}, false);
+      row->append(*p.progressLeft);
+      row->append(widgets::spacer());
+      p.progressRight = &label("", {"caption", "mono"}, false);
+      row->append(*p.progressRight);
+      return *row;
+    });
+    widgets::bindLabel(*p.progressLeft, *state.progressLeft, {"caption", "mono"});
+    widgets::bindLabel(*p.progressRight, state.progressRight, {"caption", "mono"});
+    order.keep(p.bar, []() -> Gtk::ProgressBar& {
+      auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
+      bar->add_css_class(tint(JixColourKey::accent));
+      return *bar;
+    });
+    if (p.bar->get_fraction() != state.progress) p.bar->set_fraction(state.progress);
+    bindText(order, p.advice, state.adviceDetail, {"caption", "bold", tint(JixColourKey::gold)});
+  } else {
+    order.drop(p.progressRow);
+    order.drop(p.bar);
+    order.drop(p.advice);
   }
 
-  content_.append(manualBet_);
-  content_.append(linkButtons(Card::kOpenPlan, 10));
-  content_.append(label(Card::kFootnote, {"caption", "jix-secondary"}));
+  order.place(manualBet_);
+  order.keep(p.links, [this]() -> Gtk::Widget& { return linkButtons(Card::kOpenPlan, 10); });
+  bindText(order, p.footnote, Card::kFootnote, {"caption", "jix-secondary"});
 }
 
 void BaccaratGuideCard::renderCompact(const BaccaratGuideCardState& state) {
-  const auto twoLines = [](Gtk::Label& text) -> Gtk::Label& {
+  Parts& p = parts_;
+  gtk::JixBoxOrder order(content_);
+  order.keep(p.header, [&p]() -> Gtk::Box& {
+    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    p.compactHeader = &label("", {"subheadline", "bold"}, false);
+    header->append(*p.compactHeader);
+    header->append(widgets::spacer());
+    p.watchChip = &label("", {}, false);
+    header->append(*p.watchChip);
+    return *header;
+  });
+  widgets::bindLabel(*p.compactHeader, state.compactHeader, {"subheadline", "bold"});
+  widgets::bindLabel(*p.watchChip, state.watchChip, {"caption", "bold", tint(state.watchColour)});
+
+  const auto twoLines = [](Gtk::Label& text) {
     text.set_lines(2);
     text.set_ellipsize(Pango::EllipsizeMode::END);
-    return text;
   };
-
-  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-  header->append(label(state.compactHeader, {"subheadline", "bold"}, false));
-  header->append(widgets::spacer());
-  header->append(label(state.watchChip, {"caption", "bold", tint(state.watchColour)}, false));
-  content_.append(*header);
-
   if (state.hasEntry) {
-    auto* hint = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 14);
-    auto& side = label(state.side, {"jix-baccarat-guide-side", "compact", tint(state.sideColour)}, false);
-    side.set_valign(Gtk::Align::CENTER);
-    hint->append(side);
-    auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
-    texts->set_valign(Gtk::Align::CENTER);
-    texts->append(label(state.status, {"caption", "bold", tint(JixColourKey::gold)}, false));
-    texts->append(label(state.compactStakeLine, {"caption", "bold", "mono"}, false));
-    hint->append(*texts);
-    hint->append(widgets::spacer());
-    content_.append(*hint);
-    content_.append(twoLines(label(state.entryReason, {"caption", "jix-secondary"})));
+    order.drop(p.reason);
+    order.keep(p.hint, [&p]() -> Gtk::Box& {
+      auto* hint = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 14);
+      p.side = &label("", {}, false);
+      p.side->set_valign(Gtk::Align::CENTER);
+      hint->append(*p.side);
+      auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
+      texts->set_valign(Gtk::Align::CENTER);
+      p.status = &label("", {}, false);
+      p.stake = &label("", {}, false);
+      texts->append(*p.status);
+      texts->append(*p.stake);
+      hint->append(*texts);
+      hint->append(widgets::spacer());
+      return *hint;
+    });
+    widgets::bindLabel(*p.side, state.side, {"jix-baccarat-guide-side", "compact", tint(state.sideColour)});
+    widgets::bindLabel(*p.status, state.status, {"caption", "bold", tint(JixColourKey::gold)});
+    widgets::bindLabel(*p.stake, state.compactStakeLine, {"caption", "bold", "mono"});
+    twoLines(bindText(order, p.entryReason, state.entryReason, {"caption", "jix-secondary"}));
+    order.drop(p.start);
   } else {
-    content_.append(twoLines(label(state.reason.value_or(""), {"caption", "jix-secondary"})));
-    if (state.compactStartTitle) {
-      auto* start = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.compact = true});
-      start->set_label(gtk::toUstring(*state.compactStartTitle));
-      start->set_name(Card::kStartId);
-      start->set_sensitive(state.startEnabled);
-      start->signal_clicked().connect(actions_.beginObservation);
-      content_.append(*start);
-    }
+    order.drop(p.hint);
+    order.drop(p.entryReason);
+    twoLines(bindText(order, p.reason, state.reason.value_or(""), {"caption", "jix-secondary"}));
+    bindStart(order, state.compactStartTitle, state.startEnabled);
   }
+  order.place(manualBet_);
+  order.place(details_);
 
-  content_.append(manualBet_);
-
-  if (state.showsStrategyPicker) detailsContent_.append(strategy_);
+  gtk::JixBoxOrder details(detailsContent_);
+  bindStrategy(details, state.showsStrategyPicker);
   if (state.hasEntry) {
-    detailsContent_.append(label(state.compactRoundLine, {"caption", "mono"}));
-    detailsContent_.append(label(state.entryReason, {"caption"}));
-    if (state.showsKeptHint) {
-      detailsContent_.append(label(Card::kKeptHint, {"caption", tint(JixColourKey::gold)}));
-    }
+    bindText(details, p.detailsRoundLine, state.compactRoundLine, {"caption", "mono"});
+    bindText(details, p.detailsEntryReason, state.entryReason, {"caption"});
+  } else {
+    details.drop(p.detailsRoundLine);
+    details.drop(p.detailsEntryReason);
   }
-  if (state.progressLeft) detailsContent_.append(label(state.adviceDetail, {"caption", tint(JixColourKey::gold)}));
-  detailsContent_.append(linkButtons(Card::kCompactOpenPlan, 8));
-  detailsContent_.append(label(Card::kCompactFootnote, {"caption", "jix-secondary"}));
-  content_.append(details_);
+  if (state.hasEntry && state.showsKeptHint) {
+    bindText(details, p.detailsKeptHint, Card::kKeptHint, {"caption", tint(JixColourKey::gold)});
+  } else {
+    details.drop(p.detailsKeptHint);
+  }
+  if (state.progressLeft) {
+    bindText(details, p.detailsAdvice, state.adviceDetail, {"caption", tint(JixColourKey::gold)});
+  } else {
+    details.drop(p.detailsAdvice);
+  }
+  details.keep(p.detailsLinks, [this]() -> Gtk::Widget& { return linkButtons(Card::kCompactOpenPlan, 8); });
+  bindText(details, p.detailsFootnote, Card::kCompactFootnote, {"caption", "jix-secondary"});
 }
 
 }  // namespace jix::baccarat

@@ -5,6 +5,7 @@
 #include "app/browser_session.hpp"
 #include "baccarat/panels/baccarat_dock_content_model.hpp"
 #include "baccarat/panels/baccarat_dock_content_view.hpp"
+#include "gtk/jix_box_order.hpp"
 #include "gtk/widget_support.hpp"
 #include "workspace/look/jix_panel_widget.hpp"
 
@@ -52,6 +53,103 @@ void noticeRow(Gtk::Box& row, Gtk::Image& icon, Gtk::Label& text, const char* id
 }
 
 }  // namespace
+
+// One round's card: a button with the round's title, date and result that opens to its details.
+// A card is kept while the list shows its place, and bound to the round now in that place.
+class JixRoundHistoryView::Card : public JixPanelWidget {
+ public:
+  Card(const JixRoundHistoryCard& card, std::function<void(const std::string&)> onToggle)
+      : column_(Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10)),
+        button_(Gtk::make_managed<Gtk::Button>()),
+        icon_(image(card.icon, card.iconTint)),
+        title_(label("", {"headline"})),
+        dateLine_(label("", {"caption", "jix-secondary"})),
+        result_(label("", {})),
+        chevron_(image(card.chevron, JixColourKey::secondary)) {
+    JixPanelWidget::render({.tint = JixColourKey::blue, .highlighted = false});
+    setPadding(*column_, 14);
+    append(*column_);
+    button_->add_css_class("flat");
+    button_->add_css_class("jix-history-row");
+    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
+    content->set_size_request(-1, 44);
+    content->append(*icon_);
+    auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
+    titles->append(*title_);
+    titles->append(*dateLine_);
+    titles->set_valign(Gtk::Align::CENTER);
+    titles->set_hexpand(true);
+    content->append(*titles);
+    result_->set_wrap(false);
+    content->append(*result_);
+    content->append(*chevron_);
+    button_->set_child(*content);
+    // The cards are bound on the next turn, never inside the pressed button's own handler.
+    button_->signal_clicked().connect([this, onToggle = std::move(onToggle)] { onToggle(rowID_); });
+    column_->append(*button_);
+    bind(card);
+  }
+
+  void bind(const JixRoundHistoryCard& card) {
+    if (shown_ == card) return;
+    rowID_ = card.rowID;
+    button_->set_name(card.id);
+    gtk::setAccessibleLabel(*button_, card.accessibilityLabel);
+    gtk::setSymbol(*icon_, card.icon);
+    gtk::setCssClasses(*icon_, {JixTheme::tintClass(card.iconTint)});
+    title_->set_text(gtk::toUstring(card.title));
+    dateLine_->set_text(gtk::toUstring(card.dateLine));
+    result_->set_text(gtk::toUstring(card.result));
+    gtk::setCssClasses(*result_, {"jix-history-result", "mono", JixTheme::tintClass(card.resultTint)});
+    gtk::setSymbol(*chevron_, card.chevron);
+    // Only an open card has details, and at most one is open: they are made again when they change.
+    const bool detailsShown = shown_ && shown_->open && details_ != nullptr;
+    const bool sameDetails = detailsShown && card.open && shown_->reviewNotice == card.reviewNotice &&
+                             shown_->cost == card.cost && shown_->payout == card.payout &&
+                             shown_->after == card.after && shown_->roundNumber == card.roundNumber &&
+                             shown_->room == card.room && shown_->serialNote == card.serialNote;
+    shown_ = card;
+    if (sameDetails) return;
+    gtk::JixBoxOrder order(*column_, *button_);
+    order.drop(details_);
+    if (card.open) order.keep(details_, [&card]() -> Gtk::Box& { return details(card); });
+  }
+
+ private:
+  static Gtk::Box& details(const JixRoundHistoryCard& card) {
+    auto* details = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
+    if (card.reviewNotice) {
+      details->append(*label(*card.reviewNotice, {"caption", "jix-tint-gold"}));
+      return *details;
+    }
+    auto* amounts = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    amounts->set_homogeneous(true);
+    for (const auto& [title, value] :
+         {std::pair{"投入", card.cost}, std::pair{"派彩", card.payout}, std::pair{"結算餘額", card.after}}) {
+      auto* number = Gtk::make_managed<JixKeyNumberWidget>();
+      number->render({.title = title, .value = value, .tint = JixColourKey::primary, .size = 17});
+      amounts->append(*number);
+    }
+    details->append(*amounts);
+    auto* roundLine = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
+    roundLine->append(*label(card.roundNumber, {"caption", "jix-secondary"}));
+    if (card.room) roundLine->append(*label(*card.room, {"caption", "jix-secondary"}));
+    details->append(*roundLine);
+    if (card.serialNote) details->append(*label(*card.serialNote, {"caption", "jix-secondary"}));
+    return *details;
+  }
+
+  Gtk::Box* column_;
+  Gtk::Button* button_;
+  Gtk::Image* icon_;
+  Gtk::Label* title_;
+  Gtk::Label* dateLine_;
+  Gtk::Label* result_;
+  Gtk::Image* chevron_;
+  Gtk::Box* details_ = nullptr;
+  std::string rowID_;
+  std::optional<JixRoundHistoryCard> shown_;
+};
 
 JixRoundHistoryView::JixRoundHistoryView(BrowserSession& session, platform::Scheduler& scheduler,
                                          JixRoundHistoryActions actions)
@@ -279,9 +377,18 @@ void JixRoundHistoryView::renderList(const JixRoundHistoryState& state) {
     const auto& tile = state.tiles[index];
     tileNumbers_[index].render({.title = tile.title, .value = tile.value, .tint = tile.tint, .size = 24});
   }
-  // At most a hundred cards: rebuilt only when what they show changed, not on every store change.
+  // At most a hundred cards, bound again only when what they show changed, not on every store
+  // change; a new round binds each kept card to the round now in its place.
   if (!shownCards_ || *shownCards_ != state.cards) {
-    rebuildCards(state);
+    gtk::JixBoxOrder(cards_).rows(
+        cardWidgets_, state.cards,
+        [this](const JixRoundHistoryCard& card) -> Card& {
+          return *Gtk::make_managed<Card>(card, [this](const std::string& id) {
+            expandedID_ = JixRoundHistoryModel::toggled(expandedID_, id);
+            redraw_.request();
+          });
+        },
+        [](Card& shown, const JixRoundHistoryCard& card) { shown.bind(card); });
     shownCards_ = state.cards;
   }
 }
@@ -298,65 +405,6 @@ void JixRoundHistoryView::renderEmpty(const JixRoundHistoryState& state) {
   }
   emptyTexts_.set_halign(state.compact ? Gtk::Align::START : Gtk::Align::CENTER);
   emptyTitle_.set_text(gtk::toUstring(state.emptyTitle));
-}
-
-void JixRoundHistoryView::rebuildCards(const JixRoundHistoryState& state) {
-  while (auto* child = cards_.get_first_child()) cards_.remove(*child);
-  for (const auto& card : state.cards) {
-    auto* panel = Gtk::make_managed<JixPanelWidget>();
-    panel->render({.tint = JixColourKey::blue, .highlighted = false});
-    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
-    setPadding(*column, 14);
-    panel->append(*column);
-
-    auto* button = Gtk::make_managed<Gtk::Button>();
-    button->set_name(card.id);
-    button->add_css_class("flat");
-    button->add_css_class("jix-history-row");
-    gtk::setAccessibleLabel(*button, card.accessibilityLabel);
-    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
-    content->set_size_request(-1, 44);
-    content->append(*image(card.icon, card.iconTint));
-    auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
-    titles->append(*label(card.title, {"headline"}));
-    titles->append(*label(card.dateLine, {"caption", "jix-secondary"}));
-    titles->set_valign(Gtk::Align::CENTER);
-    titles->set_hexpand(true);
-    content->append(*titles);
-    auto* result = label(card.result, {"jix-history-result", "mono"});
-    result->add_css_class(JixTheme::tintClass(card.resultTint));
-    result->set_wrap(false);
-    content->append(*result);
-    auto* chevron = image(card.chevron, JixColourKey::secondary);
-    content->append(*chevron);
-    button->set_child(*content);
-    button->signal_clicked().connect([this, id = card.rowID] {
-      // The cards are rebuilt on the next turn, never inside the pressed button's own handler.
-      expandedID_ = JixRoundHistoryModel::toggled(expandedID_, id);
-      redraw_.request();
-    });
-    column->append(*button);
-
-    if (card.open && card.reviewNotice) {
-      column->append(*label(*card.reviewNotice, {"caption", "jix-tint-gold"}));
-    } else if (card.open) {
-      auto* amounts = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-      amounts->set_homogeneous(true);
-      for (const auto& [title, value] :
-           {std::pair{"投入", card.cost}, std::pair{"派彩", card.payout}, std::pair{"結算餘額", card.after}}) {
-        auto* number = Gtk::make_managed<JixKeyNumberWidget>();
-        number->render({.title = title, .value = value, .tint = JixColourKey::primary, .size = 17});
-        amounts->append(*number);
-      }
-      column->append(*amounts);
-      auto* roundLine = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
-      roundLine->append(*label(card.roundNumber, {"caption", "jix-secondary"}));
-      if (card.room) roundLine->append(*label(*card.room, {"caption", "jix-secondary"}));
-      column->append(*roundLine);
-      if (card.serialNote) column->append(*label(*card.serialNote, {"caption", "jix-secondary"}));
-    }
-    cards_.append(*panel);
-  }
 }
 
 }  // namespace jix::slots

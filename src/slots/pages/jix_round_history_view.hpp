@@ -68,7 +68,7 @@ class JixRoundHistoryView : public Gtk::Widget {
   void renderList(const JixRoundHistoryState& state);
   void renderEmpty(const JixRoundHistoryState& state);
   void showBaccarat(bool shown);
-  void rebuildCards(const JixRoundHistoryState& state);
+  class Card;
 
   BrowserSession& session_;
   platform::Scheduler& scheduler_;
@@ -113,6 +113,7 @@ class JixRoundHistoryView : public Gtk::Widget {
   JixKeyNumberWidget tileNumbers_[3];
   Gtk::Box cards_{Gtk::Orientation::VERTICAL, 12};
   std::optional<std::vector<JixRoundHistoryCard>> shownCards_;
+  std::vector<Card*> cardWidgets_;
 
   // The empty state.
   Gtk::Box empty_{Gtk::Orientation::VERTICAL, 18};

@@ -30,14 +30,48 @@ void applyFont(Gtk::Widget& widget, Font font) {
   }
 }
 
-void applyTint(Gtk::Widget& widget, std::optional<JixColourKey> tint) {
-  if (!tint) return;
-  if (*tint == JixColourKey::secondary) {
-    widget.add_css_class("jix-secondary");
-  } else {
-    widget.add_css_class(JixTheme::tintClass(*tint));
-  }
+std::string tintClassOf(JixColourKey tint) {
+  return tint == JixColourKey::secondary ? std::string("jix-secondary") : JixTheme::tintClass(tint);
 }
+
+void applyTint(Gtk::Widget& widget, std::optional<JixColourKey> tint) {
+  if (tint) widget.add_css_class(tintClassOf(*tint));
+}
+
+Glib::ustring figureMarkup(std::string_view value, int points, bool bold) {
+  return "<span font_size='" + std::to_string(points) + "pt' weight='" + (bold ? "bold" : "600") +
+         "' font_features='tnum'>" + Glib::Markup::escape_text(gtk::toUstring(value)) + "</span>";
+}
+
+// A bar that keeps its fraction and tint as members, so a kept bar is refilled by a redraw
+// instead of being replaced.
+class StrategyKitBar : public Gtk::DrawingArea {
+ public:
+  StrategyKitBar(double fraction, JixColourKey tint) {
+    set(fraction, tint);
+    set_draw_func([this](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int h) {
+      gtk::roundedRectanglePath(cairo, 0, 0, width, h, h / 2.0);
+      gtk::setSourceColour(cairo, JixColourKey::secondary, 0.18);
+      cairo->fill();
+      if (value_ <= 0) return;
+      gtk::roundedRectanglePath(cairo, 0, 0, width * value_, h, h / 2.0);
+      gtk::setSourceColour(cairo, tint_);
+      cairo->fill();
+    });
+  }
+
+  void set(double fraction, JixColourKey tint) {
+    const double value = std::clamp(fraction, 0.0, 1.0);
+    if (value == value_ && tint == tint_) return;
+    value_ = value;
+    tint_ = tint;
+    queue_draw();
+  }
+
+ private:
+  double value_ = -1;
+  JixColourKey tint_ = JixColourKey::accent;
+};
 
 }  // namespace
 
@@ -62,12 +96,29 @@ Gtk::Label& text(std::string_view value, Font font, std::optional<JixColourKey> 
 
 Gtk::Label& figure(std::string_view value, int points, std::optional<JixColourKey> tint, bool bold) {
   auto* label = Gtk::make_managed<Gtk::Label>();
-  label->set_markup("<span font_size='" + std::to_string(points) + "pt' weight='" + (bold ? "bold" : "600") +
-                    "' font_features='tnum'>" + Glib::Markup::escape_text(gtk::toUstring(value)) + "</span>");
+  label->set_markup(figureMarkup(value, points, bold));
   label->set_xalign(0);
   label->set_ellipsize(Pango::EllipsizeMode::END);
   applyTint(*label, tint);
   return *label;
+}
+
+void setText(Gtk::Label& label, std::string_view value) {
+  if (label.get_text().raw() != value) label.set_text(gtk::toUstring(value));
+}
+
+void setFigure(Gtk::Label& label, std::string_view value, int points, bool bold) {
+  const Glib::ustring markup = figureMarkup(value, points, bold);
+  if (label.get_label() != markup) label.set_markup(markup);
+}
+
+void setTint(Gtk::Widget& widget, std::optional<JixColourKey> tint) {
+  const std::string wanted = tint ? tintClassOf(*tint) : std::string();
+  for (const Glib::ustring& shown : widget.get_css_classes()) {
+    const bool isTint = shown.raw() == "jix-secondary" || shown.raw().starts_with("jix-tint-");
+    if (isTint && shown.raw() != wanted) widget.remove_css_class(shown);
+  }
+  if (!wanted.empty() && !widget.has_css_class(wanted)) widget.add_css_class(wanted);
 }
 
 JixFittedLabel& fittedFigure(std::string_view value, int points, double minimumScale,
@@ -94,6 +145,11 @@ Gtk::Widget& symbol(std::string_view name, std::optional<JixColourKey> tint, int
   applyTint(*image, tint);
   gtk::hideFromAccessibility(*image);
   return *image;
+}
+
+void setSymbol(Gtk::Widget& symbol, std::string_view name, std::optional<JixColourKey> tint) {
+  if (auto* image = dynamic_cast<Gtk::Image*>(&symbol)) gtk::setSymbol(*image, name);
+  setTint(symbol, tint);
 }
 
 Gtk::Box& symbolText(std::string_view name, std::string_view value, Font font, std::optional<JixColourKey> tint) {
@@ -149,6 +205,17 @@ Gtk::Button& actionButton(std::string_view title, std::string_view leading, cons
   button->set_sensitive(enabled);
   button->signal_clicked().connect(std::move(action));
   return *button;
+}
+
+void setActionButton(Gtk::Button& button, std::string_view title, const JixActionButtonStyle& style) {
+  for (Gtk::Widget* part = button.get_child() ? button.get_child()->get_first_child() : nullptr; part != nullptr;
+       part = part->get_next_sibling()) {
+    auto* label = dynamic_cast<Gtk::Label*>(part);
+    if (label == nullptr || label->get_text().raw() == title) continue;
+    label->set_text(gtk::toUstring(title));
+    gtk::setAccessibleLabel(button, title);
+  }
+  if (auto* action = dynamic_cast<JixActionButton*>(&button)) action->setStyle(style);
 }
 
 Gtk::Button& plainButton(Gtk::Widget& child, std::string_view id, std::function<void()> action) {
@@ -258,21 +325,15 @@ Gtk::Widget& sourceLink(const JixStrategySource& source, Font font) {
 }
 
 Gtk::Widget& bar(double fraction, JixColourKey tint, int height) {
-  auto* area = Gtk::make_managed<Gtk::DrawingArea>();
+  auto* area = Gtk::make_managed<StrategyKitBar>(fraction, tint);
   area->set_content_height(height);
   area->set_hexpand(true);
-  const double value = std::clamp(fraction, 0.0, 1.0);
-  area->set_draw_func([value, tint](const Cairo::RefPtr<Cairo::Context>& cairo, int width, int h) {
-    gtk::roundedRectanglePath(cairo, 0, 0, width, h, h / 2.0);
-    gtk::setSourceColour(cairo, JixColourKey::secondary, 0.18);
-    cairo->fill();
-    if (value <= 0) return;
-    gtk::roundedRectanglePath(cairo, 0, 0, width * value, h, h / 2.0);
-    gtk::setSourceColour(cairo, tint);
-    cairo->fill();
-  });
   gtk::hideFromAccessibility(*area);
   return *area;
+}
+
+void setBar(Gtk::Widget& bar, double fraction, JixColourKey tint) {
+  if (auto* kept = dynamic_cast<StrategyKitBar*>(&bar)) kept->set(fraction, tint);
 }
 
 }  // namespace jix::strategy::kit

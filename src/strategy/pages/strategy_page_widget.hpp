@@ -17,8 +17,9 @@
 #include "strategy/engine/jix_strategy_source.hpp"
 #include "workspace/look/jix_button_styles.hpp"
 
-// Small builders the strategy pages lay their blocks out with. The pages rebuild their blocks
-// from the model on every redraw, so each builder makes managed widgets and returns them.
+// Small builders the strategy pages lay their blocks out with. Each builder makes a managed widget
+// and returns it; a page that keeps its widgets across redraws binds new values to them with the
+// `set…` functions beside the builders, which touch a widget only when its value changed.
 namespace jix::strategy::kit {
 
 // Text styles of the pages, from the default theme's type scale.
@@ -30,6 +31,11 @@ Gtk::Label& text(std::string_view value, Font font = Font::body, std::optional<J
 // A label in a fixed point size and weight (bold unless told), for the pages' large figures.
 Gtk::Label& figure(std::string_view value, int points, std::optional<JixColourKey> tint = std::nullopt,
                    bool bold = true);
+// The same label now showing `value`, as `text` and `figure` made it.
+void setText(Gtk::Label& label, std::string_view value);
+void setFigure(Gtk::Label& label, std::string_view value, int points, bool bold = true);
+// The tint a builder gave `widget`, replaced by `tint` (or none).
+void setTint(Gtk::Widget& widget, std::optional<JixColourKey> tint);
 // A figure like `figure` on one line that shrinks down to `minimumScale` of its size before it
 // ends in an ellipsis; names and style classes go on its `label()`.
 JixFittedLabel& fittedFigure(std::string_view value, int points, double minimumScale,
@@ -38,6 +44,8 @@ JixFittedLabel& fittedFigure(std::string_view value, int points, double minimumS
 Gtk::Box& symbolText(std::string_view symbol, std::string_view value, Font font,
                      std::optional<JixColourKey> tint = std::nullopt);
 Gtk::Widget& symbol(std::string_view name, std::optional<JixColourKey> tint = std::nullopt, int pixels = 16);
+// A `symbol` now showing `name` in `tint`.
+void setSymbol(Gtk::Widget& symbol, std::string_view name, std::optional<JixColourKey> tint = std::nullopt);
 
 Gtk::Box& column(int spacing);
 Gtk::Box& row(int spacing);
@@ -50,6 +58,8 @@ Gtk::Box& panel(Gtk::Box& parent, JixColourKey tint, bool highlighted, int paddi
 Gtk::Button& actionButton(std::string_view title, std::string_view leading, const JixActionButtonStyle& style,
                           std::string_view id, std::function<void()> action, bool enabled = true,
                           std::string_view trailing = {});
+// An `actionButton` now titled `title` in `style`.
+void setActionButton(Gtk::Button& button, std::string_view title, const JixActionButtonStyle& style);
 // A plain, flat button around a child.
 Gtk::Button& plainButton(Gtk::Widget& child, std::string_view id, std::function<void()> action);
 
@@ -71,5 +81,7 @@ Gtk::Expander& disclosure(std::string_view title, bool expanded, std::function<v
 Gtk::Widget& sourceLink(const JixStrategySource& source, Font font);
 // A thin progress bar of `fraction` (0…1) in a tint.
 Gtk::Widget& bar(double fraction, JixColourKey tint, int height = 6);
+// A `bar` now filled to `fraction` in `tint`.
+void setBar(Gtk::Widget& bar, double fraction, JixColourKey tint);
 
 }  // namespace jix::strategy::kit

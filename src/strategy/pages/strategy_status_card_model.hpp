@@ -89,6 +89,7 @@ struct StrategyStatusCardState {
 
   [[nodiscard]] static StrategyStatusCardState make(const StrategyStatusInputs& inputs, bool compact,
                                                     const std::optional<std::string>& place);
+  friend bool operator==(const StrategyStatusCardState&, const StrategyStatusCardState&) = default;
   [[nodiscard]] static JixColourKey tintOf(JixStrategyResult::Phase phase);
   [[nodiscard]] static bool canRestartFrom(const JixStrategyResult& result);
   [[nodiscard]] static std::optional<std::string> pulseEventOf(const StrategyStatusInputs& inputs);

@@ -1,174 +1,326 @@
 #include "strategy/pages/strategy_status_card_view.hpp"
 
+#include <utility>
+
 #include "gtk/widget_support.hpp"
 #include "strategy/pages/gods_war_plan_picker_view.hpp"
 #include "strategy/pages/strategy_page_widget.hpp"
-#include "workspace/look/jix_key_number_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::strategy {
+namespace {
+
+// The text of a block `kit::symbolText` made: its label comes after the symbol.
+Gtk::Label& statusSymbolTextLabel(Gtk::Box& block) { return dynamic_cast<Gtk::Label&>(*block.get_last_child()); }
+
+// A `kit::symbolText` block in the slot, named `id`, showing `value`.
+Gtk::Box& statusSymbolText(gtk::JixBoxOrder& order, Gtk::Box*& slot, const char* symbol, const std::string& value,
+                           kit::Font font, JixColourKey tint, const char* id) {
+  Gtk::Box& block = order.keep(slot, [&]() -> Gtk::Box& {
+    Gtk::Box& made = kit::symbolText(symbol, value, font, tint);
+    made.set_name(id);
+    return made;
+  });
+  kit::setText(statusSymbolTextLabel(block), value);
+  return block;
+}
+
+}  // namespace
 
 StrategyStatusCard::StrategyStatusCard(JixStrategyStore& store, platform::Scheduler& scheduler, bool compact)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0), store_(store), compact_(compact), pulse_(scheduler) {
   set_hexpand(true);
+  if (compact_) {
+    card_ = &kit::column(6);
+    card_->set_name(StrategyStatusCardState::kId);
+    append(*card_);
+  } else {
+    card_ = &kit::panel(*this, JixColourKey::accent, true, 18, 12, StrategyStatusCardState::kId);
+    panel_ = dynamic_cast<JixPanelWidget*>(card_->get_parent());
+  }
+  top_ = &kit::row(8);
+  pulse_.set_valign(Gtk::Align::CENTER);
+  top_->append(pulse_);
+  planTitle_ = &kit::text("", compact_ ? kit::Font::subheadlineBold : kit::Font::headline, std::nullopt, 1);
+  top_->append(*planTitle_);
+  top_->append(kit::text("僅觀察", kit::Font::captionBold, JixColourKey::secondary, 1));
+  top_->append(kit::spacer());
+  gameTitle_ = &kit::text("", kit::Font::caption, JixColourKey::secondary, 1);
+  top_->append(*gameTitle_);
 }
 
 void StrategyStatusCard::render(const std::optional<std::string>& place) {
-  if (auto* parent = dynamic_cast<Gtk::Box*>(pulse_.get_parent())) parent->remove(pulse_);
-  while (Gtk::Widget* child = get_first_child()) remove(*child);
   const auto s = StrategyStatusCardState::make(StrategyStatusInputs::of(store_), compact_, place);
-  const auto& result = store_.result();
+  const bool boardCurrent = !s.signalBoard || store_.result().signals == boardSignals_;
+  if (shown_ == s && boardCurrent) return;
 
-  Gtk::Box* card = nullptr;
-  if (compact_) {
-    card = &kit::column(6);
-    card->set_name(StrategyStatusCardState::kId);
-    append(*card);
-  } else {
-    card = &kit::panel(*this, s.statusTint, true, 18, 12, StrategyStatusCardState::kId);
+  if (panel_ != nullptr && (!shown_ || shown_->statusTint != s.statusTint)) {
+    panel_->render(JixPanel{s.statusTint, true});
   }
-
-  Gtk::Box& top = kit::row(8);
-  pulse_.render(JixDataPulse{s.pulseActive, s.pulseEvent, s.statusTint, "觀察資料已更新", s.pulseInactiveLabel});
-  pulse_.set_valign(Gtk::Align::CENTER);
-  top.append(pulse_);
-  top.append(kit::text(s.planTitle, compact_ ? kit::Font::subheadlineBold : kit::Font::headline, std::nullopt, 1));
-  top.append(kit::text("僅觀察", kit::Font::captionBold, JixColourKey::secondary, 1));
-  if (s.paceBadge) {
-    Gtk::Label& badge = kit::text(*s.paceBadge, kit::Font::captionBold, JixColourKey::blue, 1);
-    badge.add_css_class("jix-badge");
-    badge.set_name("baccarat-active-pace");
-    top.append(badge);
-  }
-  top.append(kit::spacer());
-  top.append(kit::text(s.gameTitle, kit::Font::caption, JixColourKey::secondary, 1));
-  card->append(top);
+  bindTop(s);
+  gtk::JixBoxOrder order(*card_);
+  order.place(*top_);
 
   if (s.placeTitle && s.placeValue) {
-    Gtk::Box& placeRow = kit::row(8);
-    placeRow.set_name("strategy-current-place");
-    placeRow.append(kit::text(*s.placeTitle, kit::Font::caption, JixColourKey::secondary, 1));
-    placeRow.append(kit::figure(*s.placeValue, 19));
-    card->append(placeRow);
+    order.keep(place_, [this]() -> Gtk::Box& {
+      Gtk::Box& row = kit::row(8);
+      row.set_name("strategy-current-place");
+      placeTitle_ = &kit::text("", kit::Font::caption, JixColourKey::secondary, 1);
+      placeValue_ = &kit::figure("", 19);
+      row.append(*placeTitle_);
+      row.append(*placeValue_);
+      return row;
+    });
+    kit::setText(*placeTitle_, *s.placeTitle);
+    kit::setFigure(*placeValue_, *s.placeValue, 19);
+  } else {
+    order.drop(place_);
   }
-  Gtk::Label& headline =
-      compact_ ? kit::text(s.headline, kit::Font::headline, s.statusTint) : kit::figure(s.headline, 16, s.statusTint);
-  headline.set_wrap(true);
-  headline.set_ellipsize(Pango::EllipsizeMode::NONE);
-  headline.set_name("strategy-live-headline");
-  card->append(headline);
+  order.keep(headline_, [this]() -> Gtk::Label& {
+    Gtk::Label& made = compact_ ? kit::text("", kit::Font::headline) : kit::figure("", 16);
+    made.set_wrap(true);
+    made.set_ellipsize(Pango::EllipsizeMode::NONE);
+    made.set_name("strategy-live-headline");
+    return made;
+  });
+  if (compact_) {
+    kit::setText(*headline_, s.headline);
+  } else {
+    kit::setFigure(*headline_, s.headline, 16);
+  }
+  kit::setTint(*headline_, s.statusTint);
+
   const auto small = compact_ ? kit::Font::caption : kit::Font::subheadline;
   if (s.continuityNotice) {
-    Gtk::Box& notice = kit::symbolText("arrow.triangle.2.circlepath", *s.continuityNotice, small, JixColourKey::gold);
-    notice.set_name("strategy-continuity-notice");
-    card->append(notice);
+    statusSymbolText(order, continuity_, "arrow.triangle.2.circlepath", *s.continuityNotice, small, JixColourKey::gold,
+                     "strategy-continuity-notice");
+  } else {
+    order.drop(continuity_);
   }
   if (s.excludedNotice) {
-    Gtk::Box& notice =
-        kit::symbolText("exclamationmark.circle.fill", "部分逐局紀錄待核對，未列入統計。", small, JixColourKey::gold);
-    notice.set_name("strategy-excluded-history-notice");
-    card->append(notice);
+    statusSymbolText(order, excluded_, "exclamationmark.circle.fill", "部分逐局紀錄待核對，未列入統計。", small,
+                     JixColourKey::gold, "strategy-excluded-history-notice");
+  } else {
+    order.drop(excluded_);
   }
   if (s.unsavedWarning) {
-    card->append(kit::text("打法紀錄尚未保存，關閉程式可能遺失。", kit::Font::captionBold, JixColourKey::gold));
-    if (s.retrySave) {
+    order.keep(unsaved_, []() -> Gtk::Label& {
+      return kit::text("打法紀錄尚未保存，關閉程式可能遺失。", kit::Font::captionBold, JixColourKey::gold);
+    });
+  } else {
+    order.drop(unsaved_);
+  }
+  if (s.unsavedWarning && s.retrySave) {
+    order.keep(retry_, [this]() -> Gtk::Button& {
       Gtk::Button& retry = kit::actionButton("重試保存", {}, {JixColourKey::gold, false, true},
                                              "strategy-live-retry-save", [this] { store_.retryHistorySave(); });
       retry.set_halign(Gtk::Align::START);
-      card->append(retry);
-    }
+      return retry;
+    });
+  } else {
+    order.drop(retry_);
   }
   if (s.endMessage) {
-    Gtk::Label& message = kit::text(*s.endMessage, small, JixColourKey::secondary);
-    message.set_name("strategy-observation-end-message");
-    card->append(message);
+    order.keep(endMessage_, [&]() -> Gtk::Label& {
+      Gtk::Label& message = kit::text("", small, JixColourKey::secondary);
+      message.set_name("strategy-observation-end-message");
+      return message;
+    });
+    kit::setText(*endMessage_, *s.endMessage);
+  } else {
+    order.drop(endMessage_);
   }
   if (s.suggestedStake) {
-    Gtk::Box& stake =
-        kit::symbolText("number.circle", *s.suggestedStake, kit::Font::subheadlineBold, JixColourKey::violet);
-    stake.set_name("strategy-suggested-stake");
-    card->append(stake);
+    statusSymbolText(order, stake_, "number.circle", *s.suggestedStake, kit::Font::subheadlineBold,
+                     JixColourKey::violet, "strategy-suggested-stake");
+  } else {
+    order.drop(stake_);
   }
   if (s.stageConfirmation) {
-    Gtk::Button& confirm = kit::actionButton(*s.stageConfirmation, {}, {JixColourKey::violet, false, true},
-                                             "strategy-confirm-ladder-stage", [this] { store_.confirmLadderStage(); });
-    confirm.set_halign(Gtk::Align::START);
-    card->append(confirm);
+    const JixActionButtonStyle style{JixColourKey::violet, false, true};
+    order.keep(confirm_, [&]() -> Gtk::Button& {
+      Gtk::Button& confirm = kit::actionButton(*s.stageConfirmation, {}, style, "strategy-confirm-ladder-stage",
+                                               [this] { store_.confirmLadderStage(); });
+      confirm.set_halign(Gtk::Align::START);
+      return confirm;
+    });
+    kit::setActionButton(*confirm_, *s.stageConfirmation, style);
+  } else {
+    order.drop(confirm_);
   }
   if (s.modeText) {
-    Gtk::Box& mode = kit::row(6);
-    mode.set_name("gods-signal-mode");
-    mode.append(kit::symbol(s.modeSymbol, s.modeTint));
-    mode.append(kit::text(*s.modeText, kit::Font::subheadlineBold));
-    card->append(mode);
+    order.keep(mode_, [&]() -> Gtk::Box& {
+      Gtk::Box& mode = kit::row(6);
+      mode.set_name("gods-signal-mode");
+      mode.append(kit::symbol(s.modeSymbol, s.modeTint));
+      mode.append(kit::text("", kit::Font::subheadlineBold));
+      return mode;
+    });
+    kit::setSymbol(*mode_->get_first_child(), s.modeSymbol, s.modeTint);
+    kit::setText(dynamic_cast<Gtk::Label&>(*mode_->get_last_child()), *s.modeText);
+  } else {
+    order.drop(mode_);
   }
 
   if (compact_) {
+    bindCompact(s, order);
+  } else {
+    bindRegular(s, order);
+  }
+  shown_ = s;
+}
+
+void StrategyStatusCard::bindTop(const StrategyStatusCardState& s) {
+  pulse_.render(JixDataPulse{s.pulseActive, s.pulseEvent, s.statusTint, "觀察資料已更新", s.pulseInactiveLabel});
+  kit::setText(*planTitle_, s.planTitle);
+  // The badge stands between the observing note and the spacer.
+  gtk::JixBoxOrder order(*top_, *planTitle_->get_next_sibling());
+  if (s.paceBadge) {
+    order.keep(paceBadge_, []() -> Gtk::Label& {
+      Gtk::Label& badge = kit::text("", kit::Font::captionBold, JixColourKey::blue, 1);
+      badge.add_css_class("jix-badge");
+      badge.set_name("baccarat-active-pace");
+      return badge;
+    });
+    kit::setText(*paceBadge_, *s.paceBadge);
+  } else {
+    order.drop(paceBadge_);
+  }
+  kit::setText(*gameTitle_, s.gameTitle);
+}
+
+void StrategyStatusCard::bindCompact(const StrategyStatusCardState& s, gtk::JixBoxOrder& order) {
+  order.keep(counters_, [this]() -> Gtk::Box& {
     Gtk::Box& counters = kit::row(12);
-    counters.append(kit::figure(s.roundsText, 12, std::nullopt, false));
-    if (s.netText) counters.append(kit::figure(*s.netText, 12, s.netTint, false));
-    card->append(counters);
-    card->append(kit::text(s.detail, kit::Font::caption, JixColourKey::secondary, 2));
-    if (s.signalBoard) card->append(godsWarSignalBoard(result, true));
-    return;
+    rounds_ = &kit::figure("", 12, std::nullopt, false);
+    counters.append(*rounds_);
+    return counters;
+  });
+  kit::setFigure(*rounds_, s.roundsText, 12, false);
+  gtk::JixBoxOrder counters(*counters_, *rounds_);
+  if (s.netText) {
+    counters.keep(net_, []() -> Gtk::Label& { return kit::figure("", 12, std::nullopt, false); });
+    kit::setFigure(*net_, *s.netText, 12, false);
+    kit::setTint(*net_, s.netTint);
+  } else {
+    counters.drop(net_);
+  }
+  order.keep(compactDetail_,
+             []() -> Gtk::Label& { return kit::text("", kit::Font::caption, JixColourKey::secondary, 2); });
+  kit::setText(*compactDetail_, s.detail);
+  bindBoard(s.signalBoard, order);
+}
+
+void StrategyStatusCard::bindRegular(const StrategyStatusCardState& s, gtk::JixBoxOrder& order) {
+  order.keep(figures_, [this]() -> Gtk::Box& {
+    Gtk::Box& figures = kit::row(16);
+    figures.set_margin_top(4);
+    figures.set_margin_bottom(4);
+    firstFigure_ = Gtk::make_managed<JixKeyNumberWidget>();
+    secondFigure_ = Gtk::make_managed<JixKeyNumberWidget>();
+    figures.append(*firstFigure_);
+    figures.append(*secondFigure_);
+    return figures;
+  });
+  for (const auto& [number, figure] :
+       {std::pair{firstFigure_, &s.firstFigure}, std::pair{secondFigure_, &s.secondFigure}}) {
+    number->render(JixKeyNumber{figure->title, figure->value, figure->tint, figure->size});
+    number->set_name(figure->id.value_or(""));
+  }
+  bindBoard(s.signalBoard, order);
+
+  if (s.guardBlock) {
+    order.keep(spend_, [this]() -> Gtk::Box& {
+      Gtk::Box& spend = kit::row(10);
+      spend.set_name("guard-live-spend");
+      spend.append(kit::symbolText("sum", "累計投入", kit::Font::subheadline, JixColourKey::secondary));
+      spendText_ = &kit::figure("", 18);
+      spend.append(*spendText_);
+      return spend;
+    });
+    kit::setFigure(*spendText_, s.spendText, 18);
+  } else {
+    order.drop(spend_);
+  }
+  const std::size_t meters = s.guardBlock ? s.meters.size() : 0;
+  for (std::size_t index = 0; index < meters; ++index) {
+    if (index == meters_.size()) meters_.push_back(makeMeter(6));
+    const auto& meter = s.meters[index];
+    bindMeter(meters_[index], meter.title, meter.text, meter.fraction, meter.tint);
+    gtk::setAccessibleLabel(*meters_[index].block, meter.title + " " + meter.text);
+    order.place(*meters_[index].block);
+  }
+  while (meters_.size() > meters) {
+    order.drop(meters_.back().block);
+    meters_.pop_back();
   }
 
-  Gtk::Box& figures = kit::row(16);
-  figures.set_margin_top(4);
-  figures.set_margin_bottom(4);
-  for (const auto* figure : {&s.firstFigure, &s.secondFigure}) {
-    auto* number = Gtk::make_managed<JixKeyNumberWidget>();
-    number->render(JixKeyNumber{figure->title, figure->value, figure->tint, figure->size});
-    if (figure->id) number->set_name(*figure->id);
-    figures.append(*number);
-  }
-  card->append(figures);
-  if (s.signalBoard) card->append(godsWarSignalBoard(result, false));
-  if (s.guardBlock) {
-    Gtk::Box& spend = kit::row(10);
-    spend.set_name("guard-live-spend");
-    spend.append(kit::symbolText("sum", "累計投入", kit::Font::subheadline, JixColourKey::secondary));
-    spend.append(kit::figure(s.spendText, 18));
-    card->append(spend);
-    for (const auto& meter : s.meters) {
-      Gtk::Box& block = kit::column(6);
-      Gtk::Box& line = kit::row(6);
-      Gtk::Label& title = kit::text(meter.title, kit::Font::caption, JixColourKey::secondary, 1);
-      title.set_hexpand(true);
-      line.append(title);
-      line.append(kit::text(meter.text, kit::Font::caption, JixColourKey::secondary, 1));
-      block.append(line);
-      block.append(kit::bar(meter.fraction, meter.tint, 6));
-      gtk::setAccessibleLabel(block, meter.title + " " + meter.text);
-      card->append(block);
-    }
-  }
   if (s.progress) {
-    Gtk::Box& progress = kit::column(6);
-    progress.set_name("strategy-plan-progress");
+    if (progress_.block == nullptr) {
+      progress_ = makeMeter(8);
+      progress_.block->set_name("strategy-plan-progress");
+      progress_.bar->set_margin_top(4);
+      progress_.bar->set_margin_bottom(4);
+    }
     const std::string counts =
         std::to_string(s.progress->completed) + " / " + std::to_string(s.progress->total) + " 局";
-    Gtk::Box& line = kit::row(6);
-    Gtk::Label& title = kit::text(s.progress->title, kit::Font::caption, JixColourKey::secondary, 1);
-    title.set_hexpand(true);
-    line.append(title);
-    line.append(kit::text(counts, kit::Font::caption, JixColourKey::secondary, 1));
-    progress.append(line);
-    Gtk::Widget& track = kit::bar(s.progress->fraction(), s.statusTint, 8);
-    track.set_margin_top(4);
-    track.set_margin_bottom(4);
-    progress.append(track);
-    gtk::setAccessibleLabel(progress, s.progress->title + "，" + counts);
-    card->append(progress);
+    bindMeter(progress_, s.progress->title, counts, s.progress->fraction(), s.statusTint);
+    gtk::setAccessibleLabel(*progress_.block, s.progress->title + "，" + counts);
+    order.place(*progress_.block);
+  } else {
+    order.drop(progress_.block);
   }
-  if (!s.detail.empty()) card->append(kit::text(s.detail, kit::Font::subheadline, JixColourKey::secondary));
-  Gtk::Box& buttons = kit::row(8);
-  buttons.append(kit::actionButton(s.pauseTitle, {}, {s.statusTint, false, true}, "strategy-pause",
-                                   [this] { strategyStatusPauseAction(store_); }));
-  buttons.append(
-      kit::actionButton("結束", {}, {JixColourKey::grey, false, true}, "strategy-stop", [this] { store_.stop(); }));
-  buttons.append(kit::spacer());
-  card->append(buttons);
+
+  if (!s.detail.empty()) {
+    order.keep(detail_, []() -> Gtk::Label& { return kit::text("", kit::Font::subheadline, JixColourKey::secondary); });
+    kit::setText(*detail_, s.detail);
+  } else {
+    order.drop(detail_);
+  }
+  const JixActionButtonStyle pauseStyle{s.statusTint, false, true};
+  order.keep(buttons_, [&]() -> Gtk::Box& {
+    Gtk::Box& buttons = kit::row(8);
+    pause_ = &kit::actionButton(s.pauseTitle, {}, pauseStyle, "strategy-pause",
+                                [this] { strategyStatusPauseAction(store_); });
+    buttons.append(*pause_);
+    buttons.append(
+        kit::actionButton("結束", {}, {JixColourKey::grey, false, true}, "strategy-stop", [this] { store_.stop(); }));
+    buttons.append(kit::spacer());
+    return buttons;
+  });
+  kit::setActionButton(*pause_, s.pauseTitle, pauseStyle);
+}
+
+void StrategyStatusCard::bindBoard(bool shown, gtk::JixBoxOrder& order) {
+  const auto& signals = store_.result().signals;
+  if (board_ != nullptr && (!shown || signals != boardSignals_)) order.drop(board_);
+  if (!shown) {
+    boardSignals_.clear();
+    return;
+  }
+  order.keep(board_, [&]() -> Gtk::Widget& { return godsWarSignalBoard(store_.result(), compact_); });
+  boardSignals_ = signals;
+}
+
+StrategyStatusCard::Meter StrategyStatusCard::makeMeter(int barHeight) {
+  Meter meter;
+  meter.block = &kit::column(6);
+  Gtk::Box& line = kit::row(6);
+  meter.title = &kit::text("", kit::Font::caption, JixColourKey::secondary, 1);
+  meter.title->set_hexpand(true);
+  line.append(*meter.title);
+  meter.text = &kit::text("", kit::Font::caption, JixColourKey::secondary, 1);
+  line.append(*meter.text);
+  meter.block->append(line);
+  meter.bar = &kit::bar(0, JixColourKey::accent, barHeight);
+  meter.block->append(*meter.bar);
+  return meter;
+}
+
+void StrategyStatusCard::bindMeter(Meter& meter, const std::string& title, const std::string& text, double fraction,
+                                   JixColourKey tint) {
+  kit::setText(*meter.title, title);
+  kit::setText(*meter.text, text);
+  kit::setBar(*meter.bar, fraction, tint);
 }
 
 }  // namespace jix::strategy

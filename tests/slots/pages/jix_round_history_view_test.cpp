@@ -135,6 +135,26 @@ TEST_F(JixRoundHistoryViewTest, ListsBothLedgersWithTotalsAndOpensOneRowAtATime)
   EXPECT_TRUE(card("sl2602:77:881000").open);
 }
 
+// Opening a card binds the list again: every card stays the widget it was, only the closed card's
+// details go and the opened card's come.
+TEST_F(JixRoundHistoryViewTest, OpeningACardKeepsEveryCardWidget) {
+  loadPlay();
+  show(760, 980);
+  const std::string first = "history-round-PowerOfThor2:A123456781";
+  const std::string second = "history-round-sl2602:77:881000";
+  click(first);
+  Gtk::Widget* firstButton = find(first);
+  Gtk::Widget* secondButton = find(second);
+  ASSERT_NE(firstButton, nullptr);
+  ASSERT_NE(secondButton, nullptr);
+  ASSERT_TRUE(jix::test::showsText(*firstButton->get_parent(), "紀錄 #23456781"));
+  click(second);
+  ASSERT_EQ(find(first), firstButton);
+  ASSERT_EQ(find(second), secondButton);
+  EXPECT_FALSE(jix::test::showsText(*firstButton->get_parent(), "紀錄 #23456781"));
+  EXPECT_TRUE(jix::test::showsText(*secondButton->get_parent(), card("sl2602:77:881000").roundNumber));
+}
+
 TEST_F(JixRoundHistoryViewTest, BelowFourHundredPointsTheLayoutIsCompact) {
   loadPlay();
   show(520, 360);

@@ -12,6 +12,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/expander.h>
+#include <gtkmm/label.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
@@ -410,11 +411,17 @@ TEST(StrategyQuickStopTest, EndsTheRunningPlan) {
 namespace jix::strategy {
 namespace {
 
-TEST(StrategyStatusCardTest, CompactVariantLeavesOutPlaceFiguresAndButtons) {
+// A strategy store running on a fake clock, and the scheduler of the card's pulse.
+struct StatusCardWorld {
   platform::FakeClock clock{kT0};
   platform::ManualScheduler scheduler{clock};
   platform::MemoryDefaults defaults;
   JixStrategyStore store{defaults, clock};
+};
+
+TEST(StrategyStatusCardTest, CompactVariantLeavesOutPlaceFiguresAndButtons) {
+  StatusCardWorld world;
+  auto& [clock, scheduler, defaults, store] = world;
   ASSERT_TRUE(store.start(JixStrategyGame::seth1, JixStrategyKind::sessionGuard, {}));
   StrategyStatusCard compact(store, scheduler, true);
   compact.render("1234");
@@ -428,6 +435,52 @@ TEST(StrategyStatusCardTest, CompactVariantLeavesOutPlaceFiguresAndButtons) {
   regular.render("1234");
   for (const char* id : {"strategy-current-place", "strategy-plan-progress", "strategy-pause", "guard-live-spend"})
     EXPECT_NE(test::findWidget(regular, id), nullptr) << id;
+}
+
+// A card kept across a run of plans and places shows at each step exactly what a card made for
+// that step shows, and keeps its widgets where only texts changed.
+TEST(StrategyStatusCardTest, AKeptCardShowsWhatANewCardShowsAtEveryStep) {
+  struct Step {
+    const char* name;
+    std::function<void(JixStrategyStore&)> change;
+    std::optional<std::string> place;
+    bool sameShape;
+  };
+  const std::vector<Step> steps{
+      {"the same state again", [](auto&) {}, "1234", true},
+      {"another place", [](auto&) {}, "77", true},
+      {"no place", [](auto&) {}, std::nullopt, false},
+      {"paused", [](auto& store) { store.pause(); }, "77", false},
+      {"restarted", [](auto& store) { strategyStatusPauseAction(store); }, "77", false},
+      {"a signal plan",
+       [](auto& store) { ASSERT_TRUE(store.start(JixStrategyGame::godsWar, JixStrategyKind::godsWarSignals, {})); },
+       "8", false},
+      {"a baccarat plan",
+       [](auto& store) { ASSERT_TRUE(store.start(JixStrategyGame::baccarat, JixStrategyKind::banker, {})); }, "3",
+       false},
+      {"back to the guard",
+       [](auto& store) { ASSERT_TRUE(store.start(JixStrategyGame::seth1, JixStrategyKind::sessionGuard, {})); }, "1234",
+       false},
+      {"stopped", [](auto& store) { store.stop(); }, "1234", false},
+  };
+  for (const bool compact : {false, true}) {
+    StatusCardWorld world;
+    auto& [clock, scheduler, defaults, store] = world;
+    ASSERT_TRUE(store.start(JixStrategyGame::seth1, JixStrategyKind::sessionGuard, {}));
+    StrategyStatusCard kept(store, scheduler, compact);
+    kept.render("1234");
+    for (const Step& step : steps) {
+      const std::vector<Gtk::Widget*> before = test::widgetsUnder(kept);
+      step.change(store);
+      kept.render(step.place);
+      StrategyStatusCard fresh(store, scheduler, compact);
+      fresh.render(step.place);
+      EXPECT_EQ(test::describeShown(kept), test::describeShown(fresh)) << step.name << (compact ? ", compact" : "");
+      if (step.sameShape) {
+        EXPECT_EQ(test::widgetsUnder(kept), before) << step.name << (compact ? ", compact" : "");
+      }
+    }
+  }
 }
 
 }  // namespace

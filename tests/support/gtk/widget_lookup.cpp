@@ -18,6 +18,17 @@ void collectShownTexts(Gtk::Widget& widget, std::vector<std::string>& texts) {
   }
 }
 
+void describeShownInto(Gtk::Widget& widget, std::vector<std::string>& lines) {
+  if (!widget.get_visible() || !widget.get_child_visible()) return;
+  std::string line = widget.get_name();
+  for (const auto& css : widget.get_css_classes()) line += " ." + css.raw();
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) line += " '" + label->get_text().raw() + "'";
+  lines.push_back(line);
+  for (Gtk::Widget* child = widget.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+    describeShownInto(*child, lines);
+  }
+}
+
 // GTK's test API answers with a description of the mismatch, or nothing when the value matches.
 bool checked(char* mismatch, std::string* problem) {
   if (mismatch == nullptr) return true;
@@ -69,6 +80,12 @@ std::vector<Gtk::Widget*> widgetsUnder(Gtk::Widget& root) {
     }
   }
   return widgets;
+}
+
+std::vector<std::string> describeShown(Gtk::Widget& root) {
+  std::vector<std::string> lines;
+  describeShownInto(root, lines);
+  return lines;
 }
 
 bool hasAccessibleLabel(Gtk::Widget& widget, std::string_view label, std::string* problem) {

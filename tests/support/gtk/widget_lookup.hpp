@@ -30,6 +30,11 @@ namespace jix::test {
 // their widgets give the same list.
 [[nodiscard]] std::vector<Gtk::Widget*> widgetsUnder(Gtk::Widget& root);
 
+// What the tree under `root` shows, one line per shown widget in tree order: its name, style
+// classes and, for a label, its text. A view that binds a new state to the widgets it kept gives
+// the same lines as one made for that state.
+[[nodiscard]] std::vector<std::string> describeShown(Gtk::Widget& root);
+
 // Whether the widget's accessible label is exactly `label`; on a mismatch `problem` says what GTK
 // holds instead.
 [[nodiscard]] bool hasAccessibleLabel(Gtk::Widget& widget, std::string_view label, std::string* problem = nullptr);
