@@ -6,14 +6,18 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "platform/manual_scheduler.hpp"
 #include "slots/stores/game_companion_store.hpp"
 
 namespace {
@@ -90,7 +94,8 @@ json::Value packet(std::int64_t lastSpin) {
 // The reader repeats the latest spins it saw: every packet carries 20 records the ledger holds.
 void PacketIntakeOfKnownRecords(benchmark::State& state) {
   jix::platform::FakeClock clock(kNow);
-  GameCompanionStore store(clock, "/nonexistent", origins());
+  jix::platform::ManualScheduler scheduler(clock);
+  GameCompanionStore store(clock, scheduler, "/nonexistent", origins());
   const auto body = packet(1'000);
   store.receive(body, kOrigin, kNonce);
   std::int64_t accepted = 0;
@@ -104,7 +109,8 @@ BENCHMARK(PacketIntakeOfKnownRecords);
 // is built, untimed, just before it is taken, as the engine bridge parses one just before.
 void PacketIntakeWithOneNewRecord(benchmark::State& state) {
   jix::platform::FakeClock clock(kNow);
-  GameCompanionStore store(clock, "/nonexistent", origins());
+  jix::platform::ManualScheduler scheduler(clock);
+  GameCompanionStore store(clock, scheduler, "/nonexistent", origins());
   for (std::int64_t last = 20; last <= 520; last += 20) store.receive(packet(last), kOrigin, kNonce);
   std::int64_t last = 520;
   json::Value body;
@@ -167,5 +173,45 @@ void StateFileEncodeAndWrite(benchmark::State& state) {
   std::filesystem::remove_all(folderPath);
 }
 BENCHMARK(StateFileEncodeAndWrite)->Arg(10)->Arg(5'000)->Unit(benchmark::kMillisecond);
+
+// One settled spin as the main thread takes it with a full profile open: the packet's checks and
+// merge, a ledger of 500 records that drops its oldest, 5,000 rounds held for review, and the save
+// the new record starts. Whatever the store leaves to run after the call returns is waited for
+// outside the timing, so each spin meets an idle disk.
+void SettledSpinOfAFullProfile(benchmark::State& state) {
+  const auto base = std::filesystem::temp_directory_path() / ("jix-slot-spin-bench-" + std::to_string(::getpid()));
+  const std::string profileKey(24, 'c');
+  const auto folder = base / "members" / profileKey;
+  std::filesystem::create_directories(folder);
+  {
+    auto file = stateFile(5'000);
+    std::ofstream(folder / SlotLedgerFolder::kStateName, std::ios::binary) << file.encode();
+  }
+  jix::platform::FakeClock clock(kNow);
+  jix::platform::ManualScheduler scheduler(clock);
+  GameCompanionStore store(clock, scheduler, base.string(), origins());
+  store.switchMember(profileKey, std::nullopt);
+  if (store.records().size() != GameCompanionStore::kMaxRecords || store.unresolved().size() != 5'000) {
+    state.SkipWithError("the profile did not load full");
+    return;
+  }
+  std::int64_t last = 520;
+  double longest = 0;
+  for (auto _ : state) {
+    const auto body = packet(++last);
+    const auto start = std::chrono::steady_clock::now();
+    const bool accepted = store.receive(body, kOrigin, kNonce);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (!accepted) state.SkipWithError("a packet was refused");
+    state.SetIterationTime(took.count());
+    longest = std::max(longest, took.count());
+    store.flushSaves();
+  }
+  state.counters["maxMs"] = longest * 1'000;
+  if (store.saveFailed()) state.SkipWithError("a save failed");
+  store.switchMember(std::nullopt, std::nullopt);
+  std::filesystem::remove_all(base);
+}
+BENCHMARK(SettledSpinOfAFullProfile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -56,7 +56,7 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
                   config_.sites().rsgBundleDigests}),
       address_(config_.sites().defaultPortalUrl),
       // Declared before the baccarat store, so it copies `dataFolder` before that store takes it.
-      companion_(clock_, dataFolder, slots::GameCompanionStore::originsFrom(config_.sites())),
+      companion_(clock_, scheduler_, dataFolder, slots::GameCompanionStore::originsFrom(config_.sites())),
       rooms_(clock_, slots::RoomScoutSites::from(config_.sites())),
       publicAssets_(clock_, config_.sites().thorSiteOrigin, config_.sites().rsgGameWebOriginPattern),
       baccarat_(clock_, scheduler_, config_.sites().baccaratOrigins, dataFolder,

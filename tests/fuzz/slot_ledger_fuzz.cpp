@@ -11,6 +11,7 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "platform/clock.hpp"
+#include "platform/manual_scheduler.hpp"
 #include "slots/stores/game_companion_store.hpp"
 #include "slots/stores/slot_ledger_files.hpp"
 
@@ -42,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto written = jix::fuzz::putFiles(jix::fuzz::text(data, size), kFolder,
                                            {SlotLedgerFolder::kStateName, SlotLedgerFolder::kRoundsName});
   jix::platform::FakeClock clock(kNow);
+  jix::platform::ManualScheduler scheduler(clock);
   const auto load = [&](bool saveAgain) {
-    GameCompanionStore store(clock, jix::fuzz::scratchDirectory() + "/slots", origins(), std::nullopt, false,
+    GameCompanionStore store(clock, scheduler, jix::fuzz::scratchDirectory() + "/slots", origins(), std::nullopt, false,
                              jix::fuzz::noSyncCalls());
     store.switchMember(kProfileKey, std::nullopt);
     Loaded loaded{store.storageCorrupt(), {}, store.unresolvedCount()};

@@ -22,11 +22,12 @@ constexpr std::int64_t kFreshAheadMs = 1'000;
 
 }  // namespace
 
-GameCompanionStore::GameCompanionStore(platform::Clock& clock, std::string dataFolder,
+GameCompanionStore::GameCompanionStore(platform::Clock& clock, platform::Scheduler& scheduler, std::string dataFolder,
                                        std::map<std::string, std::string> origins,
                                        std::optional<std::filesystem::path> storageURL, bool persist,
                                        platform::SystemCalls& calls)
     : clock_(clock),
+      scheduler_(scheduler),
       dataFolder_(std::move(dataFolder)),
       origins_(std::move(origins)),
       storageURL_(std::move(storageURL)),
@@ -39,6 +40,9 @@ GameCompanionStore::GameCompanionStore(platform::Clock& clock, std::string dataF
     configureStorage(SlotLedgerFolder::Location{dataFolder_, ""});
   }
 }
+
+// The writer, the last member, finishes the pending write before the folder and its lock go.
+GameCompanionStore::~GameCompanionStore() = default;
 
 std::map<std::string, std::string> GameCompanionStore::originsFrom(const platform::SiteConfig& sites) {
   return {{"golden-seth", sites.atgGameOrigin},
@@ -67,6 +71,10 @@ void GameCompanionStore::switchMember(const std::optional<std::string>& profileK
   // An open round is held as interrupted in the previous profile's files, while they are still
   // the ones in use.
   endConnection();
+  // That save and every one before it reach the previous profile's files while its lock is held;
+  // a save of theirs that fails is that profile's, not the next one's.
+  (void)finishSaves();
+  ++profileGeneration_;
   records_.clear();
   recordIndex_.clear();
   folder_.close();
@@ -141,8 +149,8 @@ void GameCompanionStore::configureStorage(std::optional<SlotLedgerFolder::Locati
     state_ = "review";
   }
   if (state && !contents->compatibilityCurrent) {
-    compatibilityDirty_ = true;
-    (void)save();
+    markRoundsDirty();
+    saveInBackground();
   }
 }
 
@@ -159,24 +167,103 @@ void GameCompanionStore::markCorrupt() {
   reviewLatched_ = false;
 }
 
+void GameCompanionStore::markRoundsDirty() {
+  compatibilityDirty_ = true;
+  ++roundsGeneration_;
+}
+
+GameCompanionStore::SaveSnapshot GameCompanionStore::snapshot() const {
+  // 500 records copy in tens of microseconds; the journal's texts, a megabyte at the cap, are
+  // shared instead (SlotUnresolvedList).
+  return {.records = records_,
+          .pending = journalPending_,
+          .unresolvedTexts = unresolved_.sharedTexts(),
+          .reviewAllGames = reviewAllGames_,
+          .writeRounds = compatibilityDirty_,
+          .roundsGeneration = roundsGeneration_,
+          .profileGeneration = profileGeneration_};
+}
+
+GameCompanionStore::SaveOutcome GameCompanionStore::writeFiles(SlotLedgerFolder& folder, const SaveSnapshot& snapshot) {
+  SaveOutcome outcome{.roundsGeneration = snapshot.roundsGeneration, .profileGeneration = snapshot.profileGeneration};
+  if (!folder.write(SlotLedgerFolder::kStateName, encodeState(snapshot.records, snapshot.pending,
+                                                              *snapshot.unresolvedTexts, snapshot.reviewAllGames))) {
+    return outcome;
+  }
+  if (snapshot.writeRounds) {
+    if (!folder.write(SlotLedgerFolder::kRoundsName, encodeRecordList(snapshot.records))) return outcome;
+    outcome.roundsWritten = true;
+  }
+  outcome.ok = true;
+  return outcome;
+}
+
+void GameCompanionStore::applyOutcome(const SaveOutcome& outcome) {
+  if (outcome.profileGeneration != profileGeneration_) return;
+  // The flag stays set on failure, so the next save tries rounds.json again; a change since the
+  // snapshot keeps it set too.
+  if (outcome.roundsWritten && outcome.roundsGeneration == roundsGeneration_) compatibilityDirty_ = false;
+  saveFailed_ = !outcome.ok;
+}
+
+bool GameCompanionStore::applyFinishedSave() {
+  std::optional<SaveOutcome> outcome;
+  {
+    std::lock_guard lock(saveMutex_);
+    outcome.swap(finishedSave_);
+  }
+  if (!outcome) return false;
+  const bool failedBefore = saveFailed_;
+  applyOutcome(*outcome);
+  return saveFailed_ != failedBefore;
+}
+
+void GameCompanionStore::saveInBackground() {
+  if (storageCorrupt_ || !location_) return;
+  bool start = false;
+  {
+    std::lock_guard lock(saveMutex_);
+    // A snapshot the writer has not taken yet is older than this one, which holds all it held.
+    start = !queuedSave_;
+    queuedSave_ = snapshot();
+  }
+  if (!start) return;
+  writer_.submit([this, alive = std::weak_ptr<int>(alive_)] {
+    std::optional<SaveSnapshot> job;
+    {
+      std::lock_guard lock(saveMutex_);
+      job.swap(queuedSave_);
+    }
+    if (!job) return;
+    auto outcome = writeFiles(folder_, *job);
+    {
+      std::lock_guard lock(saveMutex_);
+      // Outcomes come in the order of their saves: the newest tells what the files hold.
+      finishedSave_ = outcome;
+    }
+    scheduler_.post([this, alive] {
+      if (alive.expired()) return;
+      if (applyFinishedSave()) changed.emit();
+    });
+  });
+}
+
+bool GameCompanionStore::finishSaves() {
+  writer_.wait();
+  return applyFinishedSave();
+}
+
+void GameCompanionStore::flushSaves() {
+  if (finishSaves()) changed.emit();
+}
+
 bool GameCompanionStore::save() {
+  (void)finishSaves();
   if (storageCorrupt_) return false;
   if (!location_) return true;
-  if (!folder_.write(SlotLedgerFolder::kStateName,
-                     encodeState(records_, journalPending_, unresolved_, reviewAllGames_))) {
-    saveFailed_ = true;
-    return false;
-  }
-  if (compatibilityDirty_) {
-    // The flag stays set on failure, so the next save tries rounds.json again.
-    if (!folder_.write(SlotLedgerFolder::kRoundsName, encodeRecordList(records_))) {
-      saveFailed_ = true;
-      return false;
-    }
-    compatibilityDirty_ = false;
-  }
-  saveFailed_ = false;
-  return true;
+  // The writer is idle, so the folder is the main thread's until the next background save.
+  applyOutcome(writeFiles(folder_, snapshot()));
+  return !saveFailed_;
 }
 
 void GameCompanionStore::rebuildIndex() {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,11 +18,13 @@
 #include "platform/files.hpp"
 #include "platform/json.hpp"
 #include "platform/observable.hpp"
+#include "platform/scheduler.hpp"
 #include "slots/stores/game_companion_plan.hpp"
 #include "slots/stores/slot_ledger_files.hpp"
 #include "slots/stores/slot_ledger_intake.hpp"
 #include "slots/stores/slot_ledger_journal.hpp"
 #include "slots/stores/slot_ledger_packet.hpp"
+#include "slots/stores/slot_ledger_writer.hpp"
 
 namespace jix::slots {
 
@@ -36,6 +40,16 @@ namespace jix::slots {
 // Its parts: the message check (SlotLedgerIntake), the file layouts and their acceptance with the
 // locked folder (slot_ledger_files), the journal entry and review scope (slot_ledger_journal) and
 // the reminder plans (game_companion_plan). The store decides what each accepted packet changes.
+//
+// The files are written on the ledger's writer thread: a settled spin saves a megabyte with two
+// fsyncs, which would cost the main loop tens of milliseconds per spin. The store hands the writer
+// what it cannot change under it (a copy of the records, the journal's texts as they are shared)
+// and the writer encodes and writes; saves that queue up behind a slow disk are folded into the
+// newest, and the outcome comes back through the scheduler to set `saveFailed`. A save whose
+// outcome decides what happens next (the release of a held round) waits for the writer and writes
+// on the main thread, and a profile switch or the store's end finishes the pending write before
+// the folder's lock goes. The profile's files are read on the main thread: they are capped at
+// 2 MB together.
 class GameCompanionStore {
  public:
   using Profile = SlotLedgerProfile;
@@ -48,9 +62,12 @@ class GameCompanionStore {
   // the configured https origin of each supported game. With `storageURL` (the location of a
   // `rounds.json`) or `persist` (the data folder's own `rounds.json`) the store loads that ledger
   // at once; the session passes neither and points the store at a profile later.
-  GameCompanionStore(platform::Clock& clock, std::string dataFolder, std::map<std::string, std::string> origins,
+  // The outcome of a save made in the background comes back through `scheduler`.
+  GameCompanionStore(platform::Clock& clock, platform::Scheduler& scheduler, std::string dataFolder,
+                     std::map<std::string, std::string> origins,
                      std::optional<std::filesystem::path> storageURL = std::nullopt, bool persist = false,
                      platform::SystemCalls& calls = platform::SystemCalls::real());
+  ~GameCompanionStore();
 
   GameCompanionStore(const GameCompanionStore&) = delete;
   GameCompanionStore& operator=(const GameCompanionStore&) = delete;
@@ -80,8 +97,11 @@ class GameCompanionStore {
   // Points the store at the profile's files under `base` (the data folder when none) and loads
   // them; a missing or malformed key leaves it without files.
   void switchMember(const std::optional<std::string>& profileKey, const std::optional<std::filesystem::path>& base);
-  // Writes the ledger; true on success or without storage.
+  // Writes the ledger now, after the saves still in flight; true on success or without storage.
   bool save();
+  // Waits for the saves running in the background and takes their outcome now (notifying when
+  // it changed `saveFailed`).
+  void flushSaves();
   [[nodiscard]] bool storesNothing() const { return !storageURL_ && !persist_; }
   [[nodiscard]] bool hasStorage() const { return location_.has_value(); }
   [[nodiscard]] bool storageCorrupt() const { return storageCorrupt_; }
@@ -143,6 +163,33 @@ class GameCompanionStore {
   // Moves the held round to the unresolved list and saves; puts it back when the save fails.
   [[nodiscard]] bool moveHeldRoundToUnresolved();
   void restartObservation(std::int64_t at);
+  // What a save writes, taken on the main thread; the writer encodes it.
+  struct SaveSnapshot {
+    std::vector<ReaderRecord> records;
+    std::optional<SlotIncompleteRound> pending;
+    std::shared_ptr<const SlotUnresolvedList::Texts> unresolvedTexts;
+    std::set<std::string> reviewAllGames;
+    bool writeRounds = false;
+    std::uint64_t roundsGeneration = 0;
+    std::uint64_t profileGeneration = 0;
+  };
+  struct SaveOutcome {
+    bool ok = false;
+    bool roundsWritten = false;
+    std::uint64_t roundsGeneration = 0;
+    std::uint64_t profileGeneration = 0;
+  };
+
+  [[nodiscard]] SaveSnapshot snapshot() const;
+  [[nodiscard]] static SaveOutcome writeFiles(SlotLedgerFolder& folder, const SaveSnapshot& snapshot);
+  void applyOutcome(const SaveOutcome& outcome);
+  // Takes the outcome the writer left; true when it changed what the store publishes.
+  bool applyFinishedSave();
+  // flushSaves() for an operation that notifies once at its end.
+  bool finishSaves();
+  // Hands the current state to the writer; a snapshot still waiting there is replaced.
+  void saveInBackground();
+  void markRoundsDirty();
   void configureStorage(std::optional<SlotLedgerFolder::Location> location);
   void markCorrupt();
   void rebuildIndex();
@@ -157,6 +204,7 @@ class GameCompanionStore {
   [[nodiscard]] bool lastPacketFresh() const;
 
   platform::Clock& clock_;
+  platform::Scheduler& scheduler_;
   std::string dataFolder_;
   std::map<std::string, std::string> origins_;
   std::optional<std::filesystem::path> storageURL_;
@@ -192,6 +240,18 @@ class GameCompanionStore {
   std::optional<SlotIncompleteRound> journalPending_;
   SlotUnresolvedList unresolved_;
   std::set<std::string> reviewAllGames_;
+
+  // Moves whenever rounds.json falls behind, so a write of an older snapshot cannot clear the flag
+  // a newer change set.
+  std::uint64_t roundsGeneration_ = 0;
+  // Moves at each profile switch: an outcome of another profile's save is not this one's.
+  std::uint64_t profileGeneration_ = 0;
+  std::mutex saveMutex_;
+  std::optional<SaveSnapshot> queuedSave_;   // the newest snapshot the writer has not taken yet
+  std::optional<SaveOutcome> finishedSave_;  // the writer's latest outcome, not yet applied
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // Last: it finishes its jobs, which use the folder and the members above, before they go.
+  SlotLedgerWriter writer_;
 };
 
 }  // namespace jix::slots

@@ -148,9 +148,7 @@ void GameCompanionStore::merge(const ReaderPacket& packet, std::int64_t now) {
   for (const auto& record : packet.records) {
     if (!belongsToPacket(record, packet)) continue;
     ++sorted.validCount;
-    const bool covered = std::any_of(unresolved_.begin(), unresolved_.end(),
-                                     [&](const SlotIncompleteRound& entry) { return entry.matches(record); });
-    if (covered) continue;
+    if (unresolved_.covers(record)) continue;
     sorted.kept.push_back(&record);
     std::string id = record.id();
     if (!keptIds.insert(id).second) sorted.duplicateKept = true;
@@ -229,9 +227,7 @@ void GameCompanionStore::merge(const ReaderPacket& packet, std::int64_t now) {
     bool journalled = false;
     for (const ReaderRecord* record : sorted.conflicting) {
       if (journalPending_ && journalPending_->matches(*record)) continue;
-      const bool known = std::any_of(unresolved_.begin(), unresolved_.end(),
-                                     [&](const SlotIncompleteRound& entry) { return entry.matches(*record); });
-      if (known || reviewAllGames_.contains(record->game)) continue;
+      if (unresolved_.covers(*record) || reviewAllGames_.contains(record->game)) continue;
       if (unresolved_.size() >= kMaxUnresolved) {
         // The list is full: the game's whole history is held instead, which covers this record.
         reviewAllGames_.insert(record->game);
@@ -241,7 +237,7 @@ void GameCompanionStore::merge(const ReaderPacket& packet, std::int64_t now) {
       journalled = true;
     }
     unresolvedCount_ = unresolved_.size();
-    if ((latchedNow || journalled || saveFailed_) && !storageCorrupt_) (void)save();
+    if ((latchedNow || journalled || saveFailed_) && !storageCorrupt_) saveInBackground();
     state_ = "review";
     return;
   }
@@ -266,10 +262,10 @@ void GameCompanionStore::merge(const ReaderPacket& packet, std::int64_t now) {
       for (auto it = records_.begin(); it != records_.begin() + excess; ++it) recordIndex_.erase(it->id());
       records_.erase(records_.begin(), records_.begin() + excess);
     }
-    compatibilityDirty_ = true;
-    if (!storageCorrupt_) (void)save();
-  } else if ((journalPending_ != previous || saveFailed_) && !storageCorrupt_) {
-    (void)save();
+    markRoundsDirty();
+    saveInBackground();
+  } else if (journalPending_ != previous || saveFailed_) {
+    saveInBackground();
   }
 }
 
@@ -293,7 +289,7 @@ void GameCompanionStore::endConnection() {
       journalPending_->review = true;
       journalPending_->reason = "interrupted";
       // A failure shows as saveFailed; the round stays held in memory either way.
-      (void)save();
+      saveInBackground();
     }
     reviewLatched_ = true;
   }

@@ -23,8 +23,8 @@
 #include "platform/url.hpp"
 #include "slots/stores/rsg_round_files.hpp"
 #include "slots/stores/rsg_round_formats.hpp"
-#include "slots/stores/rsg_round_writer.hpp"
 #include "slots/stores/rsg_source_policy.hpp"
+#include "slots/stores/slot_ledger_writer.hpp"
 
 namespace jix::slots {
 
@@ -353,7 +353,7 @@ class RsgRoundStore final {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   // Declared last, so destroyed first: it finishes its jobs while the files and the outcome queue
   // still exist.
-  RsgRoundWriter writer_;
+  SlotLedgerWriter writer_;
 };
 
 }  // namespace jix::slots

@@ -121,29 +121,71 @@ std::optional<SlotHistoryFile> SlotHistoryFile::decode(std::string_view text) {
 
 SlotUnresolvedList& SlotUnresolvedList::operator=(std::vector<SlotIncompleteRound> entries) {
   clear();
-  texts_.reserve(entries.size());
-  for (const auto& entry : entries) texts_.push_back(json::canonical(entry.toJson()));
+  auto& texts = ownTexts();
+  texts.reserve(entries.size());
+  for (const auto& entry : entries) texts.push_back(json::canonical(entry.toJson()));
   entries_ = std::move(entries);
+  for (std::size_t position = 0; position < entries_.size(); ++position) index(position);
   return *this;
 }
 
+SlotUnresolvedList::Texts& SlotUnresolvedList::ownTexts() {
+  // A save in flight reads the texts it took: they are never changed under it.
+  if (texts_.use_count() > 1) texts_ = std::make_shared<Texts>(*texts_);
+  return *texts_;
+}
+
+void SlotUnresolvedList::index(std::size_t position) {
+  const auto& entry = entries_[position];
+  if (entry.spinId) bySpin_.emplace(*entry.spinId, position);
+  if (entry.startedAt) byStart_.emplace(*entry.startedAt, position);
+}
+
+bool SlotUnresolvedList::covers(const ReaderRecord& record) const {
+  // An entry matches only through its spin id or its start, so these are all the candidates.
+  const auto [spinFirst, spinLast] = bySpin_.equal_range(record.spinId);
+  for (auto it = spinFirst; it != spinLast; ++it) {
+    if (entries_[it->second].matches(record)) return true;
+  }
+  const auto [startFirst, startLast] = byStart_.equal_range(record.startedAt);
+  for (auto it = startFirst; it != startLast; ++it) {
+    if (entries_[it->second].matches(record)) return true;
+  }
+  return false;
+}
+
 void SlotUnresolvedList::push_back(SlotIncompleteRound entry) {
-  texts_.push_back(json::canonical(entry.toJson()));
+  ownTexts().push_back(json::canonical(entry.toJson()));
   entries_.push_back(std::move(entry));
+  index(entries_.size() - 1);
 }
 
 void SlotUnresolvedList::pop_back() {
-  texts_.pop_back();
+  const std::size_t last = entries_.size() - 1;
+  const auto unindex = [last](auto& map, const auto& key) {
+    const auto [first, end] = map.equal_range(key);
+    for (auto it = first; it != end; ++it) {
+      if (it->second == last) {
+        map.erase(it);
+        return;
+      }
+    }
+  };
+  if (entries_[last].spinId) unindex(bySpin_, *entries_[last].spinId);
+  if (entries_[last].startedAt) unindex(byStart_, *entries_[last].startedAt);
+  ownTexts().pop_back();
   entries_.pop_back();
 }
 
 void SlotUnresolvedList::clear() {
-  texts_.clear();
+  texts_ = std::make_shared<Texts>();
   entries_.clear();
+  bySpin_.clear();
+  byStart_.clear();
 }
 
 std::string encodeState(const std::vector<ReaderRecord>& records, const std::optional<SlotIncompleteRound>& pending,
-                        const SlotUnresolvedList& unresolved, const std::set<std::string>& reviewAllGames) {
+                        const SlotUnresolvedList::Texts& unresolvedTexts, const std::set<std::string>& reviewAllGames) {
   // The canonical form sorts keys by bytes: pending, records, reviewAllGames, schema, unresolved.
   std::string text = "{";
   if (pending) {
@@ -159,11 +201,11 @@ std::string encodeState(const std::vector<ReaderRecord>& records, const std::opt
   }
   text += ",\"schema\":1,\"unresolved\":[";
   std::size_t size = text.size() + 2;
-  for (const auto& entry : unresolved.texts()) size += entry.size() + 1;
+  for (const auto& entry : unresolvedTexts) size += entry.size() + 1;
   text.reserve(size);
-  for (std::size_t i = 0; i < unresolved.texts().size(); ++i) {
+  for (std::size_t i = 0; i < unresolvedTexts.size(); ++i) {
     if (i > 0) text += ',';
-    text += unresolved.texts()[i];
+    text += unresolvedTexts[i];
   }
   text += "]}";
   return text;

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -29,34 +31,57 @@ struct SlotHistoryFile {
 
 // The rounds held for review, each with its encoded text. The list only grows while a profile is
 // loaded and reaches 5,000 entries, so each entry is encoded once, when it is added, instead of
-// at every save of the state file.
+// at every save of the state file. The texts are shared with the saves in flight, which encode
+// the file on the ledger's writer: a save takes them without a copy, and the list copies them only
+// when it grows while a save still holds them.
+//
+// Every record of every packet is checked against the list, so the entries are indexed by the two
+// keys that can name a record (its spin id, its start): a check costs the entries that share one
+// of them, not the length of the list.
 class SlotUnresolvedList {
  public:
+  using Texts = std::vector<std::string>;
+
   SlotUnresolvedList() = default;
   SlotUnresolvedList& operator=(std::vector<SlotIncompleteRound> entries);
 
   [[nodiscard]] const std::vector<SlotIncompleteRound>& entries() const { return entries_; }
-  [[nodiscard]] const std::vector<std::string>& texts() const { return texts_; }
+  [[nodiscard]] const Texts& texts() const { return *texts_; }
+  // The texts as they are now, for a save that encodes them later.
+  [[nodiscard]] std::shared_ptr<const Texts> sharedTexts() const { return texts_; }
   [[nodiscard]] std::size_t size() const { return entries_.size(); }
   [[nodiscard]] bool empty() const { return entries_.empty(); }
   [[nodiscard]] auto begin() const { return entries_.begin(); }
   [[nodiscard]] auto end() const { return entries_.end(); }
+  // Whether an entry matches `record` (SlotIncompleteRound::matches).
+  [[nodiscard]] bool covers(const ReaderRecord& record) const;
 
   void push_back(SlotIncompleteRound entry);
   void pop_back();
   void clear();
 
  private:
+  Texts& ownTexts();
+  void index(std::size_t position);
+
   std::vector<SlotIncompleteRound> entries_;
-  std::vector<std::string> texts_;
+  std::shared_ptr<Texts> texts_ = std::make_shared<Texts>();
+  std::unordered_multimap<std::string, std::size_t> bySpin_;
+  std::unordered_multimap<std::int64_t, std::size_t> byStart_;
 };
 
 // The bytes of `slot-state-v1.json` for this state: the same text as SlotHistoryFile::encode()
 // gives, built from the entries' kept texts.
 [[nodiscard]] std::string encodeState(const std::vector<ReaderRecord>& records,
                                       const std::optional<SlotIncompleteRound>& pending,
-                                      const SlotUnresolvedList& unresolved,
+                                      const SlotUnresolvedList::Texts& unresolvedTexts,
                                       const std::set<std::string>& reviewAllGames);
+[[nodiscard]] inline std::string encodeState(const std::vector<ReaderRecord>& records,
+                                             const std::optional<SlotIncompleteRound>& pending,
+                                             const SlotUnresolvedList& unresolved,
+                                             const std::set<std::string>& reviewAllGames) {
+  return encodeState(records, pending, unresolved.texts(), reviewAllGames);
+}
 
 // `rounds.json`: the settled records alone, for readers of the older layout.
 [[nodiscard]] std::string encodeRecordList(const std::vector<ReaderRecord>& records);

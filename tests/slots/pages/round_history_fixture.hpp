@@ -95,7 +95,7 @@ class HistoryLedgers {
  public:
   HistoryLedgers()
       : policy_(RsgSourcePolicy::Config{R"(^https://rsg-web[0-9]{2}\.rsg\.example$)", "rsg-res", {}}),
-        companion_(clock_, dir_.path().string(), {{"sl2602", "https://slot-three.example"}}),
+        companion_(clock_, scheduler_, dir_.path().string(), {{"sl2602", "https://slot-three.example"}}),
         rsg_(policy_, clock_, scheduler_, dir_.path().string()) {}
 
   [[nodiscard]] std::filesystem::path folder() const { return dir_.path() / "members" / kHistoryProfile; }

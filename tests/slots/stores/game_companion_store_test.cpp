@@ -1,17 +1,25 @@
 #include "slots/stores/game_companion_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "../../support/faulty_system_calls.hpp"
 #include "../../support/temp_dir.hpp"
+#include "platform/manual_scheduler.hpp"
 #include "slots/stores/slot_ledger_fixtures.hpp"
 
 namespace jix::slots {
@@ -40,16 +48,87 @@ std::vector<ReaderRecord> spins(std::int64_t first, std::int64_t count, std::int
   return list;
 }
 
+// The real calls with FaultyCalls' faults, whose renames onto the state file can be held the way a
+// slow disk holds a write. It notes a release of the folder's lock while such a write runs.
+class GatedCalls : public jix::test::FaultyCalls {
+ public:
+  int renameat(int fromDirectoryFd, const char* fromName, int toDirectoryFd, const char* toName) override {
+    const bool state = std::string_view(toName) == SlotLedgerFolder::kStateName;
+    if (state) {
+      std::unique_lock lock(mutex_);
+      ++stateWrites_;
+      writing_ = true;
+      if (holding_) {
+        held_ = true;
+        wake_.notify_all();
+        wake_.wait(lock, [this] { return !holding_; });
+      }
+    }
+    const int result = FaultyCalls::renameat(fromDirectoryFd, fromName, toDirectoryFd, toName);
+    if (state) {
+      std::lock_guard lock(mutex_);
+      writing_ = false;
+    }
+    return result;
+  }
+  int flock(int fd, int operation) override {
+    if ((operation & LOCK_UN) != 0) {
+      std::lock_guard lock(mutex_);
+      if (writing_) lockReleasedDuringWrite_ = true;
+    }
+    return FaultyCalls::flock(fd, operation);
+  }
+
+  void hold() {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+    held_ = false;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      holding_ = false;
+    }
+    wake_.notify_all();
+  }
+  // Returns once a write of the state file is held.
+  void waitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return held_; });
+  }
+  int stateWrites() {
+    std::lock_guard lock(mutex_);
+    return stateWrites_;
+  }
+  bool lockReleasedDuringWrite() {
+    std::lock_guard lock(mutex_);
+    return lockReleasedDuringWrite_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool holding_ = false;
+  bool held_ = false;
+  bool writing_ = false;
+  int stateWrites_ = 0;
+  bool lockReleasedDuringWrite_ = false;
+};
+
 class GameCompanionStoreTest : public testing::Test {
  protected:
   GameCompanionStoreTest() { reopen(); }
 
   void reopen() {
     store_.reset();
-    store_ = std::make_unique<GameCompanionStore>(clock_, dir_.path().string(), test::origins(), std::nullopt, false,
-                                                  calls_);
+    store_ = std::make_unique<GameCompanionStore>(clock_, scheduler_, dir_.path().string(), test::origins(),
+                                                  std::nullopt, false, calls_);
   }
-  void openProfile() { store_->switchMember(kProfileKey, std::nullopt); }
+  // Both let the writer finish, so that what the ledger wrote can be read back.
+  void openProfile() {
+    store_->switchMember(kProfileKey, std::nullopt);
+    store_->flushSaves();
+  }
 
   fs::path folder() const { return dir_.path() / "members" / kProfileKey; }
   fs::path statePath() const { return folder() / "slot-state-v1.json"; }
@@ -60,8 +139,22 @@ class GameCompanionStoreTest : public testing::Test {
     clock_.advanceMs(500);
     return test::packet(clock_.nowMs());
   }
+  // A settled spin whose save is left to the writer.
+  void sendWithoutWaiting(const ReaderRecord& record) {
+    ASSERT_TRUE(store_->receive(readyWith({record}), test::kThirdOrigin, test::kNonce));
+  }
+  ReaderRecord spin(std::int64_t number) { return test::record(number, clock_.nowMs() - 5'000 + number); }
+  std::vector<std::string> idsOnDisk() const {
+    std::vector<std::string> ids;
+    if (const auto file = SlotHistoryFile::decode(readText(statePath()))) {
+      for (const auto& record : file->records) ids.push_back(record.id());
+    }
+    return ids;
+  }
   bool send(const json::Value& body, const std::string& origin = test::kThirdOrigin) {
-    return store_->receive(body, origin, test::kNonce);
+    const bool accepted = store_->receive(body, origin, test::kNonce);
+    store_->flushSaves();
+    return accepted;
   }
   // "running" with a spin of 1.00 started `ago` ms before the packet.
   json::Value running(std::int64_t startedAt) {
@@ -87,8 +180,9 @@ class GameCompanionStoreTest : public testing::Test {
   }
 
   platform::FakeClock clock_{kNow};
+  platform::ManualScheduler scheduler_{clock_};
   jix::test::TempDir dir_;
-  jix::test::FaultyCalls calls_;
+  GatedCalls calls_;
   std::unique_ptr<GameCompanionStore> store_;
 };
 
@@ -379,6 +473,94 @@ TEST_F(GameCompanionStoreTest, ReaderRefreshMovesTheHeldRoundOnlyWhenTheMachineI
   EXPECT_EQ(store_->unresolvedCount(), 1U);
   EXPECT_EQ(store_->state(), "waiting");
   EXPECT_FALSE(store_->reviewLatched());
+}
+
+TEST_F(GameCompanionStoreTest, SpinsSettledWhileAWriteIsHeldAreSavedOnceAsTheNewest) {
+  openProfile();
+  ASSERT_TRUE(send(next()));
+  const int writesBefore = calls_.stateWrites();
+  calls_.hold();
+  sendWithoutWaiting(spin(1));
+  calls_.waitUntilHeld();
+  for (std::int64_t number = 2; number <= 4; ++number) sendWithoutWaiting(spin(number));
+  EXPECT_EQ(store_->records().size(), 4U) << "the ledger does not wait for the disk";
+  calls_.release();
+  store_->flushSaves();
+  EXPECT_EQ(calls_.stateWrites() - writesBefore, 2) << "the held write, then one of the three queued behind it";
+  std::vector<std::string> ids;
+  for (const auto& record : store_->records()) ids.push_back(record.id());
+  EXPECT_EQ(idsOnDisk(), ids);
+  const auto rounds = decodeRecordList(readText(roundsPath()));
+  ASSERT_TRUE(rounds);
+  EXPECT_EQ(*rounds, store_->records());
+  EXPECT_FALSE(store_->compatibilityDirty());
+}
+
+TEST_F(GameCompanionStoreTest, ABackgroundSaveReportsItsOutcomeThroughTheSchedulerWhileTheStoreLives) {
+  openProfile();
+  ASSERT_TRUE(send(next()));
+  int notices = 0;
+  auto connection = store_->changed.connect([&] { ++notices; });
+  const auto settleAndWaitForTheReport = [&](std::int64_t number) {
+    scheduler_.runPosted();
+    sendWithoutWaiting(spin(number));
+    notices = 0;
+    while (scheduler_.pendingPosts() == 0) std::this_thread::yield();
+  };
+
+  calls_.fault = jix::test::FaultyCalls::Fault::rename;
+  settleAndWaitForTheReport(1);
+  EXPECT_FALSE(store_->saveFailed()) << "known on the main thread only when the report is taken";
+  scheduler_.runPosted();
+  EXPECT_TRUE(store_->saveFailed());
+  EXPECT_EQ(notices, 1);
+  EXPECT_TRUE(store_->compatibilityDirty());
+
+  calls_.fault = jix::test::FaultyCalls::Fault::none;
+  settleAndWaitForTheReport(2);
+  scheduler_.runPosted();
+  EXPECT_FALSE(store_->saveFailed());
+  EXPECT_EQ(notices, 1);
+  EXPECT_FALSE(store_->compatibilityDirty());
+  EXPECT_EQ(idsOnDisk().size(), 2U);
+
+  // A report that outlives its store is dropped.
+  calls_.fault = jix::test::FaultyCalls::Fault::rename;
+  settleAndWaitForTheReport(3);
+  connection.disconnect();
+  store_.reset();
+  scheduler_.runPosted();
+}
+
+TEST_F(GameCompanionStoreTest, AProfileSwitchOrTheStoresEndFinishesTheHeldWriteBeforeTheLockGoes) {
+  const struct {
+    const char* name;
+    std::function<void()> end;
+  } cases[] = {
+      {"switch to the same profile", [this] { openProfile(); }},
+      {"store destroyed", [this] { store_.reset(); }},
+  };
+  std::int64_t number = 0;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    reopen();
+    openProfile();
+    ASSERT_TRUE(send(next()));
+    calls_.hold();
+    const auto settled = spin(++number);
+    sendWithoutWaiting(settled);
+    calls_.waitUntilHeld();
+    std::thread releaser([this] { calls_.release(); });
+    row.end();
+    releaser.join();
+    EXPECT_FALSE(calls_.lockReleasedDuringWrite());
+    const auto ids = idsOnDisk();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), settled.id()), ids.end());
+    if (store_) {
+      EXPECT_FALSE(store_->storageCorrupt());
+      EXPECT_EQ(store_->records().size(), ids.size());
+    }
+  }
 }
 
 TEST_F(GameCompanionStoreTest, ProfileHeldByAnotherProcessIsNeverWritten) {

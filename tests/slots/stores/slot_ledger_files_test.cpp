@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,6 +68,70 @@ TEST(SlotLedgerFilesTest, StateTextBuiltFromKeptEntryTextsIsTheCanonicalEncoding
   games = {"sl2602", "golden-seth"};
   file.reviewAllGames = std::vector<std::string>(games.begin(), games.end());
   EXPECT_EQ(encodeState(file.records, file.pending, list, games), file.encode());
+}
+
+// The list's index must answer as a scan of every entry would, after each way the list changes.
+TEST(SlotLedgerFilesTest, UnresolvedListCoversExactlyTheRecordsAnEntryMatches) {
+  const auto entry = [](std::optional<std::string> spin, std::optional<std::int64_t> start,
+                        std::optional<std::string> room = "17", std::string game = "sl2602") {
+    auto round = held(kNow);
+    round.spinId = std::move(spin);
+    round.startedAt = start;
+    round.room = std::move(room);
+    round.game = std::move(game);
+    return round;
+  };
+  const auto probe = [](std::string spin, std::int64_t start, std::string room = "17", std::string game = "sl2602") {
+    auto record = test::record(1, start, 0, std::move(room));
+    record.spinId = std::move(spin);
+    record.game = std::move(game);
+    return record;
+  };
+  const std::vector<ReaderRecord> probes = {
+      probe("5", 100),                       // the spin id of one entry, the start of none
+      probe("6", 200),                       // the start of one entry under another spin id
+      probe("5", 100, "18"),                 // another machine
+      probe("5", 100, "17", "golden-seth"),  // another game
+      probe("7", 300),                       // an entry's start, that entry on any machine
+      probe("7", 300, "19"),
+      probe("8", 400),  // the spin id of the entry popped last
+      probe("9", 999),  // nothing
+  };
+  SlotUnresolvedList list;
+  const auto expectScanAnswer = [&](const char* step) {
+    for (const auto& record : probes) {
+      const bool scanned = std::any_of(list.begin(), list.end(),
+                                       [&](const SlotIncompleteRound& round) { return round.matches(record); });
+      EXPECT_EQ(list.covers(record), scanned) << step << ": spin " << record.spinId << " machine " << record.room;
+    }
+  };
+  expectScanAnswer("empty");
+  list = std::vector<SlotIncompleteRound>{entry("5", std::nullopt), entry(std::nullopt, 200),
+                                          entry(std::nullopt, std::nullopt)};
+  expectScanAnswer("assigned");
+  list.push_back(entry("x", 300, std::nullopt));
+  list.push_back(entry("8", 400));
+  expectScanAnswer("grown");
+  list.pop_back();
+  expectScanAnswer("shrunk");
+  list.push_back(entry("5", 100, "18"));
+  expectScanAnswer("the same spin id twice");
+  list.clear();
+  expectScanAnswer("cleared");
+}
+
+// A save in flight keeps the texts it took while the list changes.
+TEST(SlotLedgerFilesTest, SharedUnresolvedTextsStayAsTakenWhileTheListChanges) {
+  SlotUnresolvedList list;
+  list = std::vector<SlotIncompleteRound>{held(kNow - 5)};
+  const auto taken = list.sharedTexts();
+  const auto before = *taken;
+  list.push_back(held(kNow - 7));
+  list.pop_back();
+  list.push_back(held(kNow - 9));
+  list.clear();
+  EXPECT_EQ(*taken, before);
+  EXPECT_TRUE(list.texts().empty());
 }
 
 TEST(SlotLedgerFilesTest, StateFileAcceptanceAtEachEdge) {

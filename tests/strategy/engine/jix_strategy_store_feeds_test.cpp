@@ -81,9 +81,9 @@ class CompanionStoreFeedTest : public ::testing::Test {
 
   platform::FakeClock clock_{slots::test::kNow};
   test::TempDir dir_;
-  slots::GameCompanionStore store_{clock_, dir_.path().string(), slots::test::origins()};
-  // An empty RSG ledger, which the factory takes but does not read for an ATG game.
   platform::ManualScheduler scheduler_{clock_};
+  slots::GameCompanionStore store_{clock_, scheduler_, dir_.path().string(), slots::test::origins()};
+  // An empty RSG ledger, which the factory takes but does not read for an ATG game.
   slots::RsgSourcePolicy policy_{slots::RsgSourcePolicy::Config{"^https://rsg\\.example$", "rsg-res", {}}};
   slots::RsgRoundStore rsg_{policy_, clock_, scheduler_, dir_.path().string()};
 };
@@ -181,7 +181,7 @@ class RsgStoreFeedTest : public ::testing::Test {
       slots::RsgSourcePolicy::Config{R"(^https://rsg-web[0-9]{2}\.rsg\.example$)", "rsg-res", {}}};
   slots::RsgRoundStore store_{policy_, clock_, scheduler_, dir_.path().string()};
   // An empty companion ledger, which the factory takes but does not read for an RSG game.
-  slots::GameCompanionStore companion_{clock_, dir_.path().string(), slots::test::origins()};
+  slots::GameCompanionStore companion_{clock_, scheduler_, dir_.path().string(), slots::test::origins()};
 };
 
 TEST_F(RsgStoreFeedTest, RsgContextCarriesTheLedgersRoundsEpochPhaseAndReview) {

@@ -8,17 +8,17 @@
 
 namespace jix::slots {
 
-// One worker thread that runs the RSG ledger's file writes in the order they were submitted, so
-// that a save of a large history (tens of megabytes encoded, written and fsynced) does not stall
-// the main thread. Destruction finishes every job already submitted.
-class RsgRoundWriter {
+// One worker thread that runs a slot ledger's file reads and writes in the order they were
+// submitted, so that a save of a large history (megabytes encoded, written and fsynced) does not
+// stall the main thread. Destruction finishes every job already submitted.
+class SlotLedgerWriter {
  public:
   using Job = std::function<void()>;
 
-  RsgRoundWriter();
-  ~RsgRoundWriter();
-  RsgRoundWriter(const RsgRoundWriter&) = delete;
-  RsgRoundWriter& operator=(const RsgRoundWriter&) = delete;
+  SlotLedgerWriter();
+  ~SlotLedgerWriter();
+  SlotLedgerWriter(const SlotLedgerWriter&) = delete;
+  SlotLedgerWriter& operator=(const SlotLedgerWriter&) = delete;
 
   void submit(Job job);
   // Blocks until every submitted job has finished.

@@ -1,10 +1,10 @@
-#include "slots/stores/rsg_round_writer.hpp"
+#include "slots/stores/slot_ledger_writer.hpp"
 
 namespace jix::slots {
 
-RsgRoundWriter::RsgRoundWriter() : worker_([this] { run(); }) {}
+SlotLedgerWriter::SlotLedgerWriter() : worker_([this] { run(); }) {}
 
-RsgRoundWriter::~RsgRoundWriter() {
+SlotLedgerWriter::~SlotLedgerWriter() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -13,7 +13,7 @@ RsgRoundWriter::~RsgRoundWriter() {
   worker_.join();
 }
 
-void RsgRoundWriter::submit(Job job) {
+void SlotLedgerWriter::submit(Job job) {
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
@@ -21,12 +21,12 @@ void RsgRoundWriter::submit(Job job) {
   wake_.notify_one();
 }
 
-void RsgRoundWriter::wait() {
+void SlotLedgerWriter::wait() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
-void RsgRoundWriter::run() {
+void SlotLedgerWriter::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
