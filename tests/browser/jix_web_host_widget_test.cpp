@@ -63,6 +63,13 @@ class JixWebHostViewTest : public testing::Test {
            (picked == GTK_WIDGET(webView_) || gtk_widget_is_ancestor(picked, GTK_WIDGET(webView_)));
   }
 
+  // Where the window sends keys. The widget's own focus flag also needs the window to be the
+  // active one, which windows of other tests on the same display can take away.
+  bool windowFocusIsThePage() {
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_.gobj()));
+    return focus != nullptr && (focus == GTK_WIDGET(webView_) || gtk_widget_is_ancestor(focus, GTK_WIDGET(webView_)));
+  }
+
   Gtk::Window window_;
   WebKitWebView* webView_ = nullptr;
   WebViewContainer container_;
@@ -103,7 +110,7 @@ TEST_F(JixWebHostViewTest, GameInputOffKeepsPointerAndFocusFromThePage) {
   EXPECT_TRUE(gtk_widget_get_focusable(GTK_WIDGET(webView_)));
   // The user was typing into the game when the switch began.
   gtk_widget_grab_focus(GTK_WIDGET(webView_));
-  ASSERT_TRUE(runUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(webView_)) != FALSE; }));
+  ASSERT_TRUE(runUntil([&] { return windowFocusIsThePage(); }));
 
   container_.isInteractive = false;
   container_.isVisible = true;  // the page stays in view during a table switch
@@ -112,7 +119,7 @@ TEST_F(JixWebHostViewTest, GameInputOffKeepsPointerAndFocusFromThePage) {
   EXPECT_TRUE(host_->get_visible());
   EXPECT_FALSE(pickReachesThePage());
   EXPECT_FALSE(gtk_widget_get_focusable(GTK_WIDGET(webView_)));
-  EXPECT_FALSE(gtk_widget_has_focus(GTK_WIDGET(webView_))) << "keys would still reach the page";
+  EXPECT_FALSE(windowFocusIsThePage()) << "keys would still reach the page";
   EXPECT_TRUE(test::isHiddenFromAccessibility(*host_));
 
   container_.isVisible = std::nullopt;  // follows input: hidden

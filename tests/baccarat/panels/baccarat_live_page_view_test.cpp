@@ -109,6 +109,7 @@ TEST_F(BaccaratLivePageViewTest, ANewStateOfTheSameShapeChangesTextsInTheSameWid
 
 TEST_F(BaccaratLivePageViewTest, ANewResultInAFullRoadLeavesItWhereThePlayerScrolledIt) {
   auto adjustment = road().get_hadjustment();
+  test::iterateUntil([&] { return adjustment->get_page_size() > 0; });
   ASSERT_GT(adjustment->get_upper(), adjustment->get_page_size()) << "the road is longer than its row";
   adjustment->set_value(0);
   BaccaratLivePageState next = base_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,18 @@ inline void iterateFor(int milliseconds) {
   auto context = Glib::MainContext::get_default();
   const gint64 end = g_get_monotonic_time() + milliseconds * 1000LL;
   while (g_get_monotonic_time() < end) context->iteration(false);
+}
+
+// Runs the main loop until `done` holds, at most `limitMilliseconds`; whether it held. A loaded
+// machine lays a window out later than an idle one: wait for the layout, not for a time.
+inline bool iterateUntil(const std::function<bool()>& done, int limitMilliseconds = 10'000) {
+  auto context = Glib::MainContext::get_default();
+  const gint64 end = g_get_monotonic_time() + limitMilliseconds * 1000LL;
+  while (!done()) {
+    if (g_get_monotonic_time() >= end) return false;
+    context->iteration(false);
+  }
+  return true;
 }
 
 // The product's dark style on the default display; false when it did not load.
