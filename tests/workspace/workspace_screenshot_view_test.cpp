@@ -21,7 +21,7 @@
 namespace jix {
 namespace {
 
-bool iterateFor(int milliseconds) {
+bool settleFor(int milliseconds) {
   auto context = Glib::MainContext::get_default();
   const gint64 end = g_get_monotonic_time() + milliseconds * 1000LL;
   while (g_get_monotonic_time() < end) context->iteration(false);
@@ -43,7 +43,7 @@ class WorkspaceScreenshotTest : public test::WorkspaceViewTest {
 
   void shoot(const std::string& name) {
     turn();
-    iterateFor(300);
+    settleFor(300);
     const std::string path = (folder_ / ("workspace-" + name + ".png")).string();
     ASSERT_TRUE(test::saveWindowPng(*window_, path)) << path;
     EXPECT_GT(std::filesystem::file_size(path), 5'000u) << path;
@@ -58,7 +58,7 @@ TEST_F(WorkspaceScreenshotTest, RendersThePreparingScreenAndTheWorkspacePages) {
   window_->set_title(std::string(JixBrand::name));
   window_->set_default_size(1440, 900);
   window_->present();
-  iterateFor(200);
+  settleFor(200);
   // Before the launch task has run.
   const std::string preparing = (folder_ / "workspace-preparing.png").string();
   ASSERT_TRUE(test::saveWindowPng(*window_, preparing));
@@ -118,7 +118,7 @@ TEST_F(WorkspaceScreenshotTest, RendersEveryMessageAtTheMinimumWindowSize) {
   root_->model().requestClearWebsiteData();
   turn();
   ASSERT_NE(root_->clearConfirmation(), nullptr);
-  iterateFor(300);
+  settleFor(300);
   const std::string confirmation = (folder_ / "workspace-minimum-clear-confirmation.png").string();
   ASSERT_TRUE(test::saveWindowPng(*root_->clearConfirmation(), confirmation));
   root_->model().cancelClearWebsiteData();
@@ -147,7 +147,7 @@ TEST_F(WorkspaceScreenshotTest, RendersEveryMessageAtTheMinimumWindowSize) {
       WebDialog::Kind::confirm, "", [](bool, const std::string&) {}));
   turn();
   ASSERT_NE(root_->dialogSheet(), nullptr);
-  iterateFor(300);
+  settleFor(300);
   const std::string dialog = (folder_ / "workspace-minimum-page-dialog.png").string();
   ASSERT_TRUE(test::saveWindowPng(*root_->dialogSheet(), dialog));
   session().setDialog(nullptr);
