@@ -36,8 +36,12 @@
 
 #include "../tests/app/browser_session_test_access.hpp"
 #include "app/browser_session.hpp"
+#include "baccarat/model/jix_baccarat_wallet_snapshot.hpp"
 #include "baccarat/model/t9_baccarat_history.hpp"
 #include "baccarat/panels/baccarat_dock_content_model.hpp"
+#include "baccarat/store/baccarat_guide_journal.hpp"
+#include "baccarat/store/baccarat_history_file.hpp"
+#include "baccarat/store/jix_baccarat_ladder_journal.hpp"
 #include "baccarat_bench_messages.hpp"
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
@@ -124,8 +128,63 @@ slots::ReaderRecord companionRecord(std::int64_t index, std::int64_t settledAt) 
   return record;
 }
 
+// The guide journal of the T9 tables at its cap: settled hints, newest last.
+jix::baccarat::BaccaratGuideJournal fullGuideJournal(std::int64_t now) {
+  jix::baccarat::BaccaratGuideJournal journal;
+  for (std::size_t i = 0; i < jix::baccarat::BaccaratGuideJournal::kMaxEntries; ++i) {
+    const auto index = static_cast<std::int64_t>(i);
+    jix::baccarat::BaccaratGuideEntry entry;
+    entry.tableID = 1 + index % kLobbyTables;
+    entry.roundID = std::to_string(50'000 + index);
+    entry.strategy = "followTwo";
+    entry.side = index % 2 == 0 ? "banker" : "player";
+    entry.reason = "近 6 局莊閒交替，跟隨前兩局的方向。";
+    entry.sourceAt = now - 7'200'000 + index * 5'000;
+    entry.lockedAt = entry.sourceAt + 1'000;
+    entry.stakeCents = 1'000;
+    (void)journal.lock(entry);
+    (void)journal.settle(entry.tableID, entry.roundID, index % 3 == 0 ? "player" : "banker", entry.lockedAt + 30'000);
+  }
+  return journal;
+}
+
+// The manual-ladder journal of the T9 tables at its cap: every run it allows, each with settled
+// bets, as many as the file's byte cap leaves room for.
+jix::baccarat::JixBaccaratLadderJournal fullLadderJournal(std::int64_t now) {
+  using namespace jix::baccarat;
+  JixBaccaratBudgetConfig config;
+  config.platform = JixBaccaratPlatform::t9;
+  config.targetCents = 100'000;
+  config.maxLossCents = 50'000;
+  config.fixedCents = 1'000;
+  config.riskBPS = 100;
+  config.stakeStyle = JixBaccaratStakeStyle::ladder;
+  config.ladderMultipliers = {1, 2, 3};
+  config.ladderRule = JixBaccaratLadderRule::winUpLossReset;
+  JixBaccaratLadderJournal journal;
+  // One bet is about 200 bytes in the file; the runs share what the byte cap allows.
+  const std::size_t betsPerRun = BaccaratHistoryFile::kMaxFileBytes * 9 / 10 / 200 / JixBaccaratLadderJournal::kMaxRuns;
+  std::int64_t at = now - 20LL * 86'400'000;
+  std::int64_t round = 70'000;
+  for (std::size_t run = 0; run < JixBaccaratLadderJournal::kMaxRuns; ++run) {
+    const JixBaccaratWalletSnapshot wallet{7, 200'000, 100, 100'000, 100, true, at, "T9"};
+    const auto session = JixBaccaratBudgetSession::start(config, wallet, at);
+    if (!session || !journal.start(*session)) break;
+    for (std::size_t bet = 0; bet < betsPerRun; ++bet) {
+      at += 60'000;
+      const std::string id = std::to_string(round++);
+      if (!journal.confirm(session->id(), 7, id, "banker", 1'000, at)) break;
+      (void)journal.settle(7, id, bet % 3 == 0 ? "player" : "banker", at + 30'000);
+    }
+  }
+  // As the application leaves it when it closes.
+  journal.pause();
+  return journal;
+}
+
 // Every file of a profile at its cap, spread over the last 29 days: the RSG ledger (records and
-// rounds held for review), the companion ledger (records and held rounds), the T9 table history.
+// rounds held for review), the companion ledger (records and held rounds), the T9 table history
+// with its guide and manual-ladder journals.
 void writeFullProfile(const std::filesystem::path& folder, std::int64_t now) {
   const std::int64_t first = now - 29LL * 86'400'000;
   std::vector<slots::RsgRecordedRound> rsg;
@@ -177,8 +236,10 @@ void writeFullProfile(const std::filesystem::path& folder, std::int64_t now) {
     const auto index = static_cast<std::int64_t>(i);
     rounds.push_back({1 + index % kLobbyTables, std::to_string(10'000 + index), result, now - 3'600'000 + index * 500});
   }
-  writeFile(folder / "t9-public-production-v1.json",
-            jix::baccarat::T9BaccaratHistory{1, kT9Origin, rounds, {}, false}.toJson().dump());
+  const std::string t9History = "t9-public-production-v1.json";
+  writeFile(folder / t9History, jix::baccarat::T9BaccaratHistory{1, kT9Origin, rounds, {}, false}.toJson().dump());
+  writeFile(folder / ("guide-" + t9History), fullGuideJournal(now).encode());
+  writeFile(folder / ("manual-ladder-" + t9History), fullLadderJournal(now).encode());
 }
 
 // The plan history at its cap, in the user defaults where the strategy store keeps it.
@@ -522,6 +583,8 @@ void FullProfileTraffic(benchmark::State& state) {
   state.counters["rsgRecords"] = static_cast<double>(bench.session->rsgRounds().records().size());
   state.counters["companionRecords"] = static_cast<double>(bench.session->companion().records().size());
   state.counters["baccaratRecords"] = static_cast<double>(bench.session->baccarat().records().size());
+  state.counters["guideEntries"] = static_cast<double>(bench.session->baccarat().guideJournal().entries.size());
+  state.counters["ladderRuns"] = static_cast<double>(bench.session->baccarat().ladderJournal().runs.size());
   state.counters["baccaratTables"] = static_cast<double>(bench.session->baccarat().visibleTables().size());
   state.SetLabel(std::string(longest < kFrameMs ? "longest<16ms met" : "longest<16ms MISSED") +
                  (p99 < kP99GoalMs ? ", p99<4ms met" : ", p99<4ms MISSED"));

@@ -302,6 +302,10 @@ bool BaccaratStore::commitLadderHistory(const JixBaccaratLadderJournal& journal)
 }
 
 void BaccaratStore::pauseLadder() {
+  const auto& runs = ladderJournal_.runs;
+  if (std::all_of(runs.begin(), runs.end(), [](const JixBaccaratLadderRun& run) { return run.paused; })) {
+    return;
+  }
   JixBaccaratLadderJournal journal = ladderJournal_;
   journal.pause();
   if (journal != ladderJournal_) {
@@ -311,6 +315,35 @@ void BaccaratStore::pauseLadder() {
 
 void BaccaratStore::refreshLadderHistory() {
   if (ladderSaveFailed_ || ladderJournal_.runs.empty()) {
+    return;
+  }
+  // A journal at its cap holds thousands of bets, nearly all settled long ago, and this runs on
+  // every table event: tell whether any bet is one the walk below would act on before copying it.
+  const bool anyRoundFlagged = !rounds_.cancelledRounds().empty() || rounds_.conflicts().size() != 0;
+  const auto mayAct = [this, anyRoundFlagged](const JixBaccaratManualBet& stored) {
+    if (stored.unverifiedAt) {
+      return false;
+    }
+    // A settled bet changes only when its round was cancelled or disputed since.
+    if (stored.winner && !stored.conflict && !anyRoundFlagged) {
+      return false;
+    }
+    const std::string key = stored.id();
+    if (rounds_.cancelledRounds().contains(key)) {
+      return true;
+    }
+    if (stored.winner == "cancelled") {
+      return false;
+    }
+    if (rounds_.isConflict(key) || stored.conflict) {
+      return true;
+    }
+    return !stored.winner &&
+           (rounds_.record(key) != nullptr || laterRoundRecorded(stored.tableID, stored.roundID, stored.confirmedAt));
+  };
+  if (std::none_of(ladderJournal_.runs.begin(), ladderJournal_.runs.end(), [&](const JixBaccaratLadderRun& run) {
+        return std::any_of(run.bets.begin(), run.bets.end(), mayAct);
+      })) {
     return;
   }
   const std::int64_t now = nowMs();
