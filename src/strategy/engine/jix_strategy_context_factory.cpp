@@ -80,7 +80,7 @@ std::optional<JixStrategyContext> makeRsg(JixStrategyGame game, std::int64_t che
 }
 
 std::optional<JixStrategyContext> makeAtg(JixStrategyGame game, std::int64_t checkedAt,
-                                          const JixStrategyCompanionFeed& companion) {
+                                          const JixStrategyCompanionFeed& companion, JixStrategyRoundCache& cache) {
   const std::string raw(rawValue(game));
   const auto current = companion.current();
   if (companion.game() != raw || !current) return std::nullopt;
@@ -89,12 +89,9 @@ std::optional<JixStrategyContext> makeAtg(JixStrategyGame game, std::int64_t che
   context.game = game;
   context.scope = raw + ":" + room + ":" + formatInt(companion.strategyObservationEpoch());
   context.receivedAt = checkedAt;
-  const auto records = companion.verifiedRecords(raw, room);
-  for (const auto& record : records) {
-    context.rounds.push_back({record.id, context.scope, record.startedAt, record.settledAt, record.cost, record.payout,
-                              std::nullopt, std::nullopt, record.freeAwarded >= 1});
-  }
-  context.hasExcludedHistory = companion.recordCount(raw, room) > records.size();
+  auto taken = cache.companionRounds(companion, raw, room, context.scope);
+  context.rounds = std::move(taken.rounds);
+  context.hasExcludedHistory = taken.hasExcluded;
   context.connected = companion.connected();
   const std::string state = companion.state();
   const bool saveFailed = companion.saveFailed();
@@ -125,7 +122,7 @@ std::optional<JixStrategyContext> JixStrategyContextFactory::make(JixStrategyGam
                                                                   JixStrategyRoundCache& cache) {
   if (game == JixStrategyGame::baccarat) return makeBaccarat(checkedAt, baccarat);
   if (isRsg(game)) return makeRsg(game, checkedAt, rooms, rsgRounds, cache);
-  return makeAtg(game, checkedAt, companion);
+  return makeAtg(game, checkedAt, companion, cache);
 }
 
 std::optional<JixStrategyContext> JixStrategyContextFactory::make(JixStrategyGame game, std::int64_t checkedAt,

@@ -23,8 +23,8 @@ struct JixStrategyContextFactory {
                                                               const JixStrategyRoomFeed& rooms,
                                                               const JixStrategyBaccaratFeed& baccarat,
                                                               const JixStrategyRsgFeed& rsgRounds);
-  // The same, extending the rounds kept in `cache` by the previous call instead of reading the
-  // whole ledger again; the caller keeps one cache for the stores it reads.
+  // The same, extending or reusing the rounds kept in `cache` by the previous call instead of
+  // reading the whole ledger again; the caller keeps one cache for the stores it reads.
   [[nodiscard]] static std::optional<JixStrategyContext> make(JixStrategyGame game, std::int64_t checkedAt,
                                                               const JixStrategyCompanionFeed& companion,
                                                               const JixStrategyRoomFeed& rooms,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ class JixStrategyCompanionFeed {
   [[nodiscard]] virtual std::vector<Record> verifiedRecords(const std::string& game, const std::string& room) const = 0;
   // How many settled records of the game in the room the store holds, reviewed or not.
   [[nodiscard]] virtual std::size_t recordCount(const std::string& game, const std::string& room) const = 0;
+  // Changes whenever the settled records or the rounds an open review covers change, so a reader
+  // may keep what it took from `verifiedRecords` and `recordCount` while it stays the same. A
+  // ledger that cannot say answers nothing, and is read whole each time.
+  [[nodiscard]] virtual std::optional<std::uint64_t> recordsRevision() const { return std::nullopt; }
   [[nodiscard]] virtual bool connected() const = 0;
   [[nodiscard]] virtual std::string state() const = 0;
   [[nodiscard]] virtual bool hasPendingRound() const = 0;
@@ -99,10 +104,11 @@ class JixStrategyRsgFeed {
   [[nodiscard]] virtual std::size_t recordCount(const std::string& game) const = 0;
   // A ledger that cannot say how its list changed answers lineage 0, and is read whole each time.
   [[nodiscard]] virtual Span recordSpan(const std::string& /*game*/) const { return {}; }
-  // The records of `game` at positions from `from` to the end of the list.
-  [[nodiscard]] virtual std::vector<Entry> recordsFrom(const std::string& /*game*/, std::uint64_t /*from*/) const {
-    return {};
-  }
+  // Hands `visit` the records of `game` at positions from `from` to the end of the list, in order.
+  // One at a time: a whole read of a ledger at its cap would otherwise build tens of thousands of
+  // entries only to convert and drop them.
+  virtual void forEachRecordFrom(const std::string& /*game*/, std::uint64_t /*from*/,
+                                 const std::function<void(Entry&&)>& /*visit*/) const {}
   [[nodiscard]] virtual bool saveFailed() const = 0;
   [[nodiscard]] virtual std::optional<std::string> reviewGame() const = 0;
   [[nodiscard]] virtual std::string phase() const = 0;

@@ -1,58 +1,90 @@
 #include "strategy/engine/jix_strategy_round_cache.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace jix::strategy {
 namespace {
 
 // How many of the leading `positions` lie before `first`.
-std::size_t countBefore(const std::deque<std::uint64_t>& positions, std::uint64_t first) {
+std::size_t countPositionsBefore(const std::deque<std::uint64_t>& positions, std::uint64_t first) {
   return static_cast<std::size_t>(std::lower_bound(positions.begin(), positions.end(), first) - positions.begin());
 }
 
-}  // namespace
-
-JixStrategyRound JixStrategyRoundCache::round(const JixStrategyRsgFeed::Record& record, const std::string& scope) {
-  return {record.id,     scope,        record.startedAt, record.settledAt, record.cost,
-          record.payout, std::nullopt, record.mode,      record.freeGame};
+// The record is the caller's to give up: its id moves into the round.
+JixStrategyRound rsgRound(JixStrategyRsgFeed::Record&& record, const std::string& scope) {
+  return {std::move(record.id), scope,        record.startedAt,       record.settledAt, record.cost,
+          record.payout,        std::nullopt, std::move(record.mode), record.freeGame};
 }
+
+}  // namespace
 
 JixStrategyRoundCache::Rounds JixStrategyRoundCache::rsgRounds(const JixStrategyRsgFeed& ledger,
                                                                const std::string& game, const std::string& scope) {
   const auto span = ledger.recordSpan(game);
   if (span.lineage == 0) {
-    *this = JixStrategyRoundCache();
-    const auto records = ledger.verifiedRecords(game);
+    rsg_ = RsgRounds();
+    auto records = ledger.verifiedRecords(game);
     std::vector<JixStrategyRound> rounds;
     rounds.reserve(records.size());
-    for (const auto& record : records) rounds.push_back(round(record, scope));
-    return {std::move(rounds), ledger.recordCount(game) > records.size()};
+    for (auto& record : records) rounds.push_back(rsgRound(std::move(record), scope));
+    const bool hasExcluded = ledger.recordCount(game) > records.size();
+    return {std::move(rounds), hasExcluded};
   }
-  const bool extends =
-      lineage_ == span.lineage && game_ == game && scope_ == scope && span.first >= first_ && span.end >= end_;
+  auto& kept = rsg_;
+  // A changed review scope can move a record kept as verified into the review, or back: the
+  // verification of each kept round is then unknown.
+  const bool extends = kept.lineage == span.lineage && kept.review == span.review && kept.game == game &&
+                       kept.scope == scope && span.first >= kept.first && span.end >= kept.end;
   if (!extends) {
-    *this = JixStrategyRoundCache();
-    game_ = game;
-    scope_ = scope;
-    lineage_ = span.lineage;
-    review_ = span.review;
-    first_ = end_ = span.first;
+    kept = RsgRounds();
+    kept.game = game;
+    kept.scope = scope;
+    kept.lineage = span.lineage;
+    kept.review = span.review;
+    kept.first = kept.end = span.first;
   }
-  const std::size_t dropped = countBefore(positions_, span.first);
-  positions_.erase(positions_.begin(), positions_.begin() + static_cast<std::ptrdiff_t>(dropped));
-  rounds_.dropFront(dropped);
-  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(countBefore(held_, span.first)));
-  for (const auto& entry : ledger.recordsFrom(game, std::max(end_, span.first))) {
+  const std::size_t dropped = countPositionsBefore(kept.positions, span.first);
+  kept.positions.erase(kept.positions.begin(), kept.positions.begin() + static_cast<std::ptrdiff_t>(dropped));
+  kept.rounds.dropFront(dropped);
+  kept.held.erase(kept.held.begin(),
+                  kept.held.begin() + static_cast<std::ptrdiff_t>(countPositionsBefore(kept.held, span.first)));
+  ledger.forEachRecordFrom(game, std::max(kept.end, span.first), [&](JixStrategyRsgFeed::Entry&& entry) {
     if (entry.verified) {
-      rounds_.push_back(round(entry.record, scope));
-      positions_.push_back(entry.position);
+      kept.rounds.push_back(rsgRound(std::move(entry.record), scope));
+      kept.positions.push_back(entry.position);
     } else {
-      held_.push_back(entry.position);
+      kept.held.push_back(entry.position);
     }
+  });
+  kept.first = span.first;
+  kept.end = span.end;
+  return {kept.rounds, !kept.held.empty()};
+}
+
+JixStrategyRoundCache::Rounds JixStrategyRoundCache::companionRounds(const JixStrategyCompanionFeed& ledger,
+                                                                     const std::string& game, const std::string& room,
+                                                                     const std::string& scope) {
+  const auto revision = ledger.recordsRevision();
+  auto& kept = companion_;
+  if (revision && kept.revision == revision && kept.game == game && kept.room == room && kept.scope == scope) {
+    return kept.taken;
   }
-  first_ = span.first;
-  end_ = span.end;
-  return {rounds_, !held_.empty()};
+  const auto records = ledger.verifiedRecords(game, room);
+  std::vector<JixStrategyRound> rounds;
+  rounds.reserve(records.size());
+  for (const auto& record : records) {
+    rounds.push_back({record.id, scope, record.startedAt, record.settledAt, record.cost, record.payout, std::nullopt,
+                      std::nullopt, record.freeAwarded >= 1});
+  }
+  const bool hasExcluded = ledger.recordCount(game, room) > records.size();
+  Rounds taken{std::move(rounds), hasExcluded};
+  if (!revision) {
+    kept = CompanionRounds();
+    return taken;
+  }
+  kept = CompanionRounds{revision, game, room, scope, taken};
+  return taken;
 }
 
 }  // namespace jix::strategy

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "strategy/engine/jix_strategy_feeds.hpp"
@@ -9,34 +10,51 @@
 
 namespace jix::strategy {
 
-// The RSG ledger's verified rounds of one game as the context factory last converted them. A
-// context is made for every reader message; at the ledger's cap, copying and converting its tens
-// of thousands of records each time would cost milliseconds, so the rounds are kept between
-// messages and only the records the ledger appended are converted. Whenever the ledger's list
-// changed in another way (its lineage changed), the game or the scope changed, or the ledger
-// cannot say, everything is read again.
+// The verified rounds of the slot ledgers as the context factory last converted them. A context
+// is made for every reader message; copying and converting a whole ledger each time would cost
+// milliseconds at its cap, so the rounds are kept between messages.
+//
+// RSG: only the records the ledger appended are converted, and those it dropped from the front
+// forgotten. Whenever its list changed in another way (its lineage changed), the records its
+// review covers changed, the game or the scope changed, or the ledger cannot say, everything is
+// read again.
+//
+// Companion: the rounds are kept while the ledger's records revision, the game, the room and the
+// scope stay the same; a ledger without a revision is read whole each time.
 class JixStrategyRoundCache {
  public:
   struct Rounds {
     JixStrategyRounds rounds;
-    // The ledger holds records of the game that are not verified.
+    // The ledger holds records of the game (in the room) that are not verified.
     bool hasExcluded = false;
   };
 
   [[nodiscard]] Rounds rsgRounds(const JixStrategyRsgFeed& ledger, const std::string& game, const std::string& scope);
+  [[nodiscard]] Rounds companionRounds(const JixStrategyCompanionFeed& ledger, const std::string& game,
+                                       const std::string& room, const std::string& scope);
 
  private:
-  static JixStrategyRound round(const JixStrategyRsgFeed::Record& record, const std::string& scope);
+  struct RsgRounds {
+    std::string game;
+    std::string scope;
+    std::uint64_t lineage = 0;
+    std::uint64_t review = 0;
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    JixStrategyRounds rounds;
+    std::deque<std::uint64_t> positions;  // of each of rounds
+    std::deque<std::uint64_t> held;       // positions of the game's records that are not verified
+  };
+  struct CompanionRounds {
+    std::optional<std::uint64_t> revision;
+    std::string game;
+    std::string room;
+    std::string scope;
+    Rounds taken;
+  };
 
-  std::string game_;
-  std::string scope_;
-  std::uint64_t lineage_ = 0;
-  std::uint64_t review_ = 0;
-  std::uint64_t first_ = 0;
-  std::uint64_t end_ = 0;
-  JixStrategyRounds rounds_;
-  std::deque<std::uint64_t> positions_;  // of each of rounds_
-  std::deque<std::uint64_t> held_;       // positions of the game's records that are not verified
+  RsgRounds rsg_;
+  CompanionRounds companion_;
 };
 
 }  // namespace jix::strategy

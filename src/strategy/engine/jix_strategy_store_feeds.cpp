@@ -64,16 +64,15 @@ JixStrategyRsgFeed::Span RsgStoreFeed::recordSpan(const std::string& game) const
   const std::uint64_t first = store_.recordsDropped();
   return {store_.recordsLineage(), store_.reviewScopeChanges(game), first, first + store_.records().size()};
 }
-std::vector<JixStrategyRsgFeed::Entry> RsgStoreFeed::recordsFrom(const std::string& game, std::uint64_t from) const {
-  std::vector<Entry> entries;
+void RsgStoreFeed::forEachRecordFrom(const std::string& game, std::uint64_t from,
+                                     const std::function<void(Entry&&)>& visit) const {
   const auto& records = store_.records();
   const std::uint64_t first = store_.recordsDropped();
   for (std::uint64_t position = std::max(from, first); position < first + records.size(); ++position) {
     const auto& record = records[static_cast<std::size_t>(position - first)];
     if (record.game != game) continue;
-    entries.push_back({rsgFeedRecord(record), position, !store_.recordNeedsReview(record)});
+    visit({rsgFeedRecord(record), position, !store_.recordNeedsReview(record)});
   }
-  return entries;
 }
 std::size_t RsgStoreFeed::recordCount(const std::string& game) const {
   return static_cast<std::size_t>(
