@@ -216,6 +216,7 @@ void RsgRoundStore::takeNormalPath(const RsgRoundPacket& packet, const std::vect
       auto merged = kept.mergingFinalSerial(*record);
       if (merged && *merged != kept) {
         kept = std::move(*merged);
+        noteChange({.kind = LedgerChange::Kind::replaceRecord, .index = it->second - positionBase_, .record = kept});
         recordsChanged();
         // The record file holds the record without its final serial.
         markCompatibilityDirty();
@@ -288,6 +289,7 @@ void RsgRoundStore::journalConflict(const RsgRoundPacket& packet, const RsgRecor
                                            .review = true,
                                            .observedAt = std::max(packet.checkedAt, record.startedAt),
                                            .reason = std::string("ambiguous")});
+  noteChange({.kind = LedgerChange::Kind::appendEntry, .entry = unresolved_.back()});
 }
 
 bool RsgRoundStore::matchesUnresolved(const RsgRecordedRound& record) const {
@@ -309,6 +311,7 @@ bool RsgRoundStore::releaseHeld() {
   if (!journalPending_ || unresolved_.size() >= kMaxUnresolved) return false;
   const auto held = *journalPending_;
   unresolved_.push_back(held);
+  noteChange({.kind = LedgerChange::Kind::appendEntry, .entry = held});
   journalPending_.reset();
   reviewLatched_ = false;
   journalChanged();
@@ -317,6 +320,7 @@ bool RsgRoundStore::releaseHeld() {
     return true;
   }
   unresolved_.pop_back();
+  noteChange({.kind = LedgerChange::Kind::dropNewestEntry});
   journalPending_ = held;
   reviewLatched_ = true;
   journalChanged();
@@ -339,6 +343,7 @@ void RsgRoundStore::appendRecord(RsgRecordedRound record) {
     markCompatibilityDirty();
   }
   positions_.emplace(record.id(), positionBase_ + records_.size());
+  noteChange({.kind = LedgerChange::Kind::appendRecord, .record = record});
   records_.push_back(std::move(record));
 }
 
@@ -359,6 +364,7 @@ void RsgRoundStore::trimToCap() {
   if (!recordsInLoadOrder_) markCompatibilityDirty();
   for (std::size_t index = 0; index < excess; ++index) positions_.erase(records_[index].id());
   records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(excess));
+  noteChange({.kind = LedgerChange::Kind::dropOldestRecords, .index = excess});
   positionBase_ += excess;
   recordsExtended();
 }

@@ -18,8 +18,11 @@ namespace jix::slots {
 class RsgRoundStoreTestAccess {
  public:
   static void fill(RsgRoundStore& store, std::vector<RsgRecordedRound> records) {
+    // The writer is idle after the flush, so its copy can be set here too.
+    store.flushSaves();
     store.records_ = std::move(records);
     store.rebuildIndex();
+    if (store.writerLedger_) store.writerLedger_->records = store.records_;
   }
   // Lets the writer finish without taking its results on the main thread.
   static void waitForWriter(RsgRoundStore& store) { store.writer_.wait(); }
@@ -557,6 +560,60 @@ TEST_F(RsgRoundStoreTest, ALedgerOverTheByteCapDropsItsOldestRecordsInsteadOfFai
   EXPECT_LT(store_.records().size(), 50'000u);
   EXPECT_EQ(store_.records().back().startedAt, base + 49'999) << "the newest stay";
   EXPECT_NE(read("rsg-state-v1.json").find(R"(,"pending":{)"), std::string::npos) << "the journal stays";
+}
+
+// The writer saves from its own copy of the records and of the journal list, which follows the
+// ledger change by change: after each kind of change, the next save made in the background
+// writes exactly the ledger's records and journal.
+TEST_F(RsgRoundStoreTest, EveryKindOfChangeReachesTheStateFileWrittenInTheBackground) {
+  load(kKey, std::nullopt);
+  const auto expectFileHoldsLedger = [&](const std::string& step) {
+    const auto document = RsgHistoryFile::fromJson(Value::parse(read("rsg-state-v1.json")));
+    EXPECT_EQ(document.records, store_.records()) << step;
+    EXPECT_EQ(document.unresolved.size(), store_.unresolvedCount()) << step;
+  };
+  const auto t = clock_.nowMs();
+  auto first = record("S1", t - 3'000);
+  auto second = record("S2", t - 2'000);
+  ASSERT_TRUE(receive(packet(Value::array({first, second}))));
+  expectFileHoldsLedger("appended");
+
+  first["lastSerial"] = "F1";
+  ASSERT_TRUE(receive(packet(Value::array({first}))));
+  ASSERT_EQ(store_.records()[0].lastSerial, "F1");
+  expectFileHoldsLedger("replaced in place");
+
+  // Two known records with other content: the first is held, the second journalled.
+  auto otherFirst = first, otherSecond = second;
+  otherFirst["payout"] = 100, otherFirst["after"] = 1'000, otherFirst["net"] = 0;
+  otherSecond["payout"] = 100, otherSecond["after"] = 1'000, otherSecond["net"] = 0;
+  ASSERT_TRUE(receive(packet(Value::array({otherFirst, otherSecond}))));
+  ASSERT_EQ(store_.unresolvedCount(), 1u);
+  expectFileHoldsLedger("journalled");
+
+  // A release whose save fails takes its entry back; the next one moves it for good. Both save
+  // on the main thread, so a settled spin afterwards shows what the writer's copy made of them.
+  calls_.fault = test::FaultyCalls::Fault::rename;
+  ASSERT_FALSE(store_.prepareReaderRefresh());
+  calls_.fault = test::FaultyCalls::Fault::none;
+  ASSERT_EQ(store_.unresolvedCount(), 1u);
+  ASSERT_TRUE(store_.prepareReaderRefresh());
+  ASSERT_EQ(store_.unresolvedCount(), 2u);
+  clock_.advanceMs(10);
+  ASSERT_TRUE(receive(packet(Value::array({record("S3", clock_.nowMs())}))));
+  ASSERT_EQ(store_.records().size(), 3u);
+  expectFileHoldsLedger("released, then appended");
+
+  // At the cap, each settled spin drops the oldest record.
+  std::vector<RsgRecordedRound> history;
+  for (int i = 0; i < 50'000; ++i) history.push_back(settled("R" + std::to_string(i), t - 100'000'000 + i));
+  RsgRoundStoreTestAccess::fill(store_, std::move(history));
+  for (int i = 0; i < 2; ++i) {
+    clock_.advanceMs(10);
+    ASSERT_TRUE(receive(packet(Value::array({record("N" + std::to_string(i), clock_.nowMs())}))));
+  }
+  ASSERT_EQ(store_.records().front().serial, "R2");
+  expectFileHoldsLedger("trimmed at the cap");
 }
 
 // The record file is allowed to lag behind the state file as long as a load of both gives the
