@@ -110,6 +110,16 @@ bool RsgRoundStore::receive(const json::Value& body, const std::string& origin,
 }
 
 void RsgRoundStore::take(const RsgRoundPacket& packet, std::int64_t now) {
+  // The review scopes depend on the held entry only while it is in review, and on the journal list
+  // and the games held whole, which a report only ever extends: most reports leave them as they
+  // are, and rebuilding them goes through the whole journal.
+  const auto heldForReview = [this] {
+    return journalPending_ && journalPending_->review ? journalPending_ : std::nullopt;
+  };
+  const auto heldBefore = heldForReview();
+  const auto entriesBefore = unresolved_.size();
+  const auto gamesBefore = reviewAllGames_.size();
+
   // A. The user moved on to another game: the spin held for review goes into the journal.
   if (reviewLatched_ && packet.hooked && journalPending_ && journalPending_->review &&
       journalPending_->game != packet.game && unresolved_.size() < kMaxUnresolved) {
@@ -181,7 +191,9 @@ void RsgRoundStore::take(const RsgRoundPacket& packet, std::int64_t now) {
   } else {
     takeReviewPath(packet, conflicts);
   }
-  journalChanged();
+  if (heldForReview() != heldBefore || unresolved_.size() != entriesBefore || reviewAllGames_.size() != gamesBefore) {
+    journalChanged();
+  }
 }
 
 void RsgRoundStore::takeNormalPath(const RsgRoundPacket& packet, const std::vector<const RsgRecordedRound*>& fresh) {

@@ -356,6 +356,15 @@ class RsgRoundStore final {
     std::uint64_t changes = 0;  // how often a rebuilt scope differed from the one before
   };
   mutable std::unordered_map<std::string, CachedScope> scopes_;
+  // Per game, for `historyNeedsReview`: the newest position of a record its scope holds among
+  // those up to `scannedTo`, for one scope and one lineage of the records.
+  struct ReviewHits {
+    std::uint64_t scopeChanges = 0;
+    std::uint64_t recordsLineage = 0;  // 0: never current
+    std::size_t scannedTo = 0;
+    std::optional<std::size_t> newestHit{};
+  };
+  mutable std::unordered_map<std::string, ReviewHits> reviewHits_;
   std::uint64_t recordsRevision_ = 1;
   std::uint64_t recordsLineage_ = 1;
   // Per game: its verified records in ledger order for one pair of revisions, and the last

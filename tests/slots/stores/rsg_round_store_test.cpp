@@ -24,6 +24,14 @@ class RsgRoundStoreTestAccess {
     store.rebuildIndex();
     if (store.writerLedger_) store.writerLedger_->records = store.records_;
   }
+  // The answer of `historyNeedsReview` worked out from nothing, leaving what the ledger kept.
+  static bool freshHistoryNeedsReview(RsgRoundStore& store, const std::string& game) {
+    const auto kept = store.reviewHits_;
+    store.reviewHits_.clear();
+    const bool fresh = store.historyNeedsReview(game);
+    store.reviewHits_ = kept;
+    return fresh;
+  }
   // Lets the writer finish without taking its results on the main thread.
   static void waitForWriter(RsgRoundStore& store) { store.writer_.wait(); }
 };
@@ -764,6 +772,62 @@ TEST_F(RsgRoundStoreTest, ReviewScopesHoldOnlyWhatTheJournalCanTie) {
   EXPECT_TRUE(store_.verifiedRecords("PowerOfThor").empty());
   EXPECT_EQ(store_.incompleteCount("PowerOfThor"), 1);
   EXPECT_EQ(store_.incompleteCount(std::nullopt), 1);
+}
+
+// The answer is kept between reports and extended by the records appended; every change of the
+// scope or of the records must give the answer a fresh look would give.
+TEST_F(RsgRoundStoreTest, AKeptReviewAnswerFollowsEveryChangeOfTheScopeAndTheRecords) {
+  load(kKey, std::nullopt);
+  const std::string game = "PowerOfThor";
+  const auto t = clock_.nowMs();
+  const auto first = record("S1", t - 3'000);
+  auto changedFirst = first;
+  changedFirst["payout"] = 100, changedFirst["after"] = 1'000, changedFirst["net"] = 0;
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+    bool expected;
+  };
+  const Step steps[] = {
+      {"records without a journal", [&] { ASSERT_TRUE(receive(packet(Value::array({first})))); }, false},
+      {"a record of no scope appended", [&] { ASSERT_TRUE(receive(packet(Value::array({record("S2", t - 2'000)})))); },
+       false},
+      {"the first record held for review", [&] { ASSERT_TRUE(receive(packet(Value::array({changedFirst})))); }, true},
+      {"the held entry moved into the journal", [&] { ASSERT_TRUE(store_.prepareReaderRefresh()); }, true},
+      {"records appended after it",
+       [&] {
+         clock_.advanceMs(10);
+         ASSERT_TRUE(receive(packet(Value::array({record("S3", clock_.nowMs())}))));
+       },
+       true},
+      {"a full history whose oldest record is in scope",
+       [&] {
+         std::vector<RsgRecordedRound> history;
+         history.push_back(settled("S1", t - 3'000));
+         for (int i = 1; i < 50'000; ++i) history.push_back(settled("R" + std::to_string(i), t - 1'000 + i));
+         RsgRoundStoreTestAccess::fill(store_, std::move(history));
+       },
+       true},
+      {"a spin at the cap drops the record in scope",
+       [&] {
+         clock_.advanceMs(60'000);
+         ASSERT_TRUE(receive(packet(Value::array({record("N1", clock_.nowMs())}))));
+       },
+       false},
+      {"another spin at the cap",
+       [&] {
+         clock_.advanceMs(10);
+         ASSERT_TRUE(receive(packet(Value::array({record("N2", clock_.nowMs())}))));
+       },
+       false},
+      {"another profile", [&] { load("abcdefabcdefabcdefabcdef", std::nullopt); }, false},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    const bool kept = store_.historyNeedsReview(game);
+    EXPECT_EQ(kept, RsgRoundStoreTestAccess::freshHistoryNeedsReview(store_, game)) << step.name;
+    EXPECT_EQ(kept, step.expected) << step.name;
+  }
 }
 
 TEST_F(RsgRoundStoreTest, TheVerifiedThirtyDaysFollowEveryChange) {
