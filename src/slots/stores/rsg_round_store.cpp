@@ -110,6 +110,16 @@ bool RsgRoundStore::receive(const json::Value& body, const std::string& origin,
 }
 
 void RsgRoundStore::take(const RsgRoundPacket& packet, std::int64_t now) {
+  // The review scopes depend on the held entry only while it is in review, and on the journal list
+  // and the games held whole, which a report only ever extends: most reports leave them as they
+  // are, and rebuilding them goes through the whole journal.
+  const auto heldForReview = [this] {
+    return journalPending_ && journalPending_->review ? journalPending_ : std::nullopt;
+  };
+  const auto heldBefore = heldForReview();
+  const auto entriesBefore = unresolved_.size();
+  const auto gamesBefore = reviewAllGames_.size();
+
   // A. The user moved on to another game: the spin held for review goes into the journal.
   if (reviewLatched_ && packet.hooked && journalPending_ && journalPending_->review &&
       journalPending_->game != packet.game && unresolved_.size() < kMaxUnresolved) {
@@ -181,7 +191,9 @@ void RsgRoundStore::take(const RsgRoundPacket& packet, std::int64_t now) {
   } else {
     takeReviewPath(packet, conflicts);
   }
-  journalChanged();
+  if (heldForReview() != heldBefore || unresolved_.size() != entriesBefore || reviewAllGames_.size() != gamesBefore) {
+    journalChanged();
+  }
 }
 
 void RsgRoundStore::takeNormalPath(const RsgRoundPacket& packet, const std::vector<const RsgRecordedRound*>& fresh) {
@@ -216,6 +228,7 @@ void RsgRoundStore::takeNormalPath(const RsgRoundPacket& packet, const std::vect
       auto merged = kept.mergingFinalSerial(*record);
       if (merged && *merged != kept) {
         kept = std::move(*merged);
+        noteChange({.kind = LedgerChange::Kind::replaceRecord, .index = it->second - positionBase_, .record = kept});
         recordsChanged();
         // The record file holds the record without its final serial.
         markCompatibilityDirty();
@@ -288,6 +301,7 @@ void RsgRoundStore::journalConflict(const RsgRoundPacket& packet, const RsgRecor
                                            .review = true,
                                            .observedAt = std::max(packet.checkedAt, record.startedAt),
                                            .reason = std::string("ambiguous")});
+  noteChange({.kind = LedgerChange::Kind::appendEntry, .entry = unresolved_.back()});
 }
 
 bool RsgRoundStore::matchesUnresolved(const RsgRecordedRound& record) const {
@@ -309,6 +323,7 @@ bool RsgRoundStore::releaseHeld() {
   if (!journalPending_ || unresolved_.size() >= kMaxUnresolved) return false;
   const auto held = *journalPending_;
   unresolved_.push_back(held);
+  noteChange({.kind = LedgerChange::Kind::appendEntry, .entry = held});
   journalPending_.reset();
   reviewLatched_ = false;
   journalChanged();
@@ -317,6 +332,7 @@ bool RsgRoundStore::releaseHeld() {
     return true;
   }
   unresolved_.pop_back();
+  noteChange({.kind = LedgerChange::Kind::dropNewestEntry});
   journalPending_ = held;
   reviewLatched_ = true;
   journalChanged();
@@ -339,6 +355,7 @@ void RsgRoundStore::appendRecord(RsgRecordedRound record) {
     markCompatibilityDirty();
   }
   positions_.emplace(record.id(), positionBase_ + records_.size());
+  noteChange({.kind = LedgerChange::Kind::appendRecord, .record = record});
   records_.push_back(std::move(record));
 }
 
@@ -359,6 +376,7 @@ void RsgRoundStore::trimToCap() {
   if (!recordsInLoadOrder_) markCompatibilityDirty();
   for (std::size_t index = 0; index < excess; ++index) positions_.erase(records_[index].id());
   records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(excess));
+  noteChange({.kind = LedgerChange::Kind::dropOldestRecords, .index = excess});
   positionBase_ += excess;
   recordsExtended();
 }

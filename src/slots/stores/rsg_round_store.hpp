@@ -238,12 +238,37 @@ class RsgRoundStore final {
     ++compatibilityGeneration_;
   }
 
-  // Saving. What one save writes, taken on the main thread; the writing may run on the writer.
-  struct SaveSnapshot {
+  // Saving. The writer keeps its own copy of the records and of the journal list, brought up to
+  // date by the changes made since the previous save: a settled spin hands it one record instead
+  // of a copy of the whole history.
+  struct LedgerChange {
+    enum class Kind { appendRecord, dropOldestRecords, replaceRecord, appendEntry, dropNewestEntry };
+    Kind kind = Kind::appendRecord;
+    // The index of the record replaced, or how many of the oldest records are dropped.
+    std::size_t index = 0;
+    std::optional<RsgRecordedRound> record{};
+    std::optional<RsgIncompleteRound> entry{};
+  };
+  // Only the writer's jobs touch it; each profile gets its own, filled by its load.
+  struct WriterLedger {
     std::vector<RsgRecordedRound> records;
-    std::optional<RsgIncompleteRound> pending;
     std::vector<RsgIncompleteRound> unresolved;
+    void apply(LedgerChange&& change);
+  };
+  // One background save, taken on the main thread.
+  struct SaveJob {
+    std::vector<LedgerChange> changes;
+    std::optional<RsgIncompleteRound> pending;
     std::set<std::string> reviewAllGames;
+    bool writeRecords = false;
+    std::uint64_t compatibilityGeneration = 0;
+  };
+  // What one save writes.
+  struct SaveContent {
+    const std::vector<RsgRecordedRound>& records;
+    const std::optional<RsgIncompleteRound>& pending;
+    const std::vector<RsgIncompleteRound>& unresolved;
+    const std::set<std::string>& reviewAllGames;
     bool writeRecords = false;
     std::uint64_t compatibilityGeneration = 0;
   };
@@ -257,8 +282,9 @@ class RsgRoundStore final {
     std::vector<std::string> droppedIds{};
     [[nodiscard]] bool ok() const { return stateWritten && (!recordsDue || recordsWritten); }
   };
-  [[nodiscard]] SaveSnapshot snapshot() const;
-  [[nodiscard]] static SaveOutcome writeFiles(RsgRoundFiles& files, const SaveSnapshot& snapshot);
+  // Queues a change of `records_` or `unresolved_` for the writer's copy, while the profile has one.
+  void noteChange(LedgerChange change);
+  [[nodiscard]] static SaveOutcome writeFiles(RsgRoundFiles& files, const SaveContent& content);
   void applyOutcome(const SaveOutcome& outcome);
   void applyFinishedSaves();
   // A save whose result nobody waits for: the files are written on the writer's thread, in
@@ -288,6 +314,9 @@ class RsgRoundStore final {
   // The current profile's files; none without storage. Each profile gets its own, which the
   // writer's jobs for that profile hold, so a job never writes into another profile's folder.
   std::shared_ptr<RsgRoundFiles> files_;
+  // The writer's copy of the profile's records and journal list, and the changes it has not seen.
+  std::shared_ptr<WriterLedger> writerLedger_;
+  std::vector<LedgerChange> unsaved_;
   platform::ChangeBatch changes_{changed};
 
   std::vector<RsgRecordedRound> records_;
@@ -327,6 +356,15 @@ class RsgRoundStore final {
     std::uint64_t changes = 0;  // how often a rebuilt scope differed from the one before
   };
   mutable std::unordered_map<std::string, CachedScope> scopes_;
+  // Per game, for `historyNeedsReview`: the newest position of a record its scope holds among
+  // those up to `scannedTo`, for one scope and one lineage of the records.
+  struct ReviewHits {
+    std::uint64_t scopeChanges = 0;
+    std::uint64_t recordsLineage = 0;  // 0: never current
+    std::size_t scannedTo = 0;
+    std::optional<std::size_t> newestHit{};
+  };
+  mutable std::unordered_map<std::string, ReviewHits> reviewHits_;
   std::uint64_t recordsRevision_ = 1;
   std::uint64_t recordsLineage_ = 1;
   // Per game: its verified records in ledger order for one pair of revisions, and the last

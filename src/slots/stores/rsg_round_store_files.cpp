@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/text.hpp"
 #include "slots/stores/rsg_round_store.hpp"
@@ -63,13 +64,19 @@ void RsgRoundStore::switchMember(const std::optional<std::string>& profileKey, c
   }
   files_ = std::make_shared<RsgRoundFiles>(calls_);
   files_->select(RsgRoundFiles::Location{base.value_or(dataFolder_), "members/" + *profileKey});
+  writerLedger_ = std::make_shared<WriterLedger>();
   loading_ = true;
   wantedLoad_ = profileGeneration_;
-  writer_.submit([this, files = files_, generation = profileGeneration_, now = clock_.nowMs(),
+  writer_.submit([this, files = files_, ledger = writerLedger_, generation = profileGeneration_, now = clock_.nowMs(),
                   alive = std::weak_ptr<int>(alive_)] {
     if (wantedLoad_ != generation) return;
     auto loaded = readProfile(*files, now);
     loaded.generation = generation;
+    // The saves of this profile start from what was read; an unreadable profile is never saved.
+    if (!loaded.unreadable) {
+      ledger->records = loaded.records;
+      ledger->unresolved = loaded.unresolved;
+    }
     {
       std::lock_guard lock(finishedMutex_);
       finishedLoad_ = std::move(loaded);
@@ -92,6 +99,8 @@ void RsgRoundStore::resetForSwitch() {
   reviewAllGames_.clear();
   unresolvedCount_ = 0;
   files_.reset();
+  writerLedger_.reset();
+  unsaved_.clear();
   compatibilityDirty_ = false;
   recordsInLoadOrder_ = true;
   storageCorrupt_ = false;
@@ -124,6 +133,8 @@ void RsgRoundStore::applyFinishedLoad() {
   // Journal state read before an unreadable file stays as read.
   journalPending_ = std::move(loaded->pending);
   unresolved_ = std::move(loaded->unresolved);
+  // The writer's copy was filled with what this load read.
+  unsaved_.clear();
   reviewAllGames_ = std::move(loaded->reviewAllGames);
   unresolvedCount_ = unresolved_.size();
   journalChanged();
@@ -326,21 +337,36 @@ bool RsgRoundStore::mergeLoaded(LoadedLedger& ledger, const std::vector<RsgRecor
   return true;
 }
 
-RsgRoundStore::SaveSnapshot RsgRoundStore::snapshot() const {
-  return SaveSnapshot{.records = records_,
-                      .pending = journalPending_,
-                      .unresolved = unresolved_,
-                      .reviewAllGames = reviewAllGames_,
-                      .writeRecords = compatibilityDirty_,
-                      .compatibilityGeneration = compatibilityGeneration_};
+void RsgRoundStore::WriterLedger::apply(LedgerChange&& change) {
+  switch (change.kind) {
+    case LedgerChange::Kind::appendRecord: records.push_back(std::move(*change.record)); break;
+    case LedgerChange::Kind::dropOldestRecords:
+      records.erase(records.begin(),
+                    records.begin() + static_cast<std::ptrdiff_t>(std::min(change.index, records.size())));
+      break;
+    case LedgerChange::Kind::replaceRecord:
+      if (change.index < records.size()) records[change.index] = std::move(*change.record);
+      break;
+    case LedgerChange::Kind::appendEntry: unresolved.push_back(std::move(*change.entry)); break;
+    case LedgerChange::Kind::dropNewestEntry:
+      if (!unresolved.empty()) unresolved.pop_back();
+      break;
+  }
 }
 
-RsgRoundStore::SaveOutcome RsgRoundStore::writeFiles(RsgRoundFiles& files, const SaveSnapshot& snapshot) {
-  SaveOutcome outcome{.recordsDue = snapshot.writeRecords, .compatibilityGeneration = snapshot.compatibilityGeneration};
+void RsgRoundStore::noteChange(LedgerChange change) {
+  // Without a profile, or once its files proved unreadable, nothing is ever saved: the changes
+  // would only pile up.
+  if (!writerLedger_ || storageCorrupt_) return;
+  unsaved_.push_back(std::move(change));
+}
+
+RsgRoundStore::SaveOutcome RsgRoundStore::writeFiles(RsgRoundFiles& files, const SaveContent& content) {
+  SaveOutcome outcome{.recordsDue = content.writeRecords, .compatibilityGeneration = content.compatibilityGeneration};
   // The state file holds every record; the record file is written only when it no longer loads to
   // the same history (see the class comment).
-  const auto& records = snapshot.records;
-  std::string state = encodeRsgHistory(records, 0, snapshot.pending, snapshot.unresolved, snapshot.reviewAllGames);
+  const auto& records = content.records;
+  std::string state = encodeRsgHistory(records, 0, content.pending, content.unresolved, content.reviewAllGames);
   std::size_t drop = 0;
   if (state.size() > kMaxFileBytes) {
     // Fifty thousand records of the longest form do not fit the byte cap. Rather than fail every
@@ -357,7 +383,7 @@ RsgRoundStore::SaveOutcome RsgRoundStore::writeFiles(RsgRoundFiles& files, const
     }
     // The record file must lose them too, or the two files would disagree.
     outcome.recordsDue = true;
-    state = encodeRsgHistory(records, drop, snapshot.pending, snapshot.unresolved, snapshot.reviewAllGames);
+    state = encodeRsgHistory(records, drop, content.pending, content.unresolved, content.reviewAllGames);
   }
   outcome.stateWritten = files.write(kStateFile, state);
   if (outcome.stateWritten && outcome.recordsDue) {
@@ -375,6 +401,7 @@ void RsgRoundStore::applyOutcome(const SaveOutcome& outcome) {
     std::size_t count = 0;
     while (count < records_.size() && dropped.contains(records_[count].id())) ++count;
     records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(count));
+    if (count > 0) noteChange({.kind = LedgerChange::Kind::dropOldestRecords, .index = count});
     rebuildIndex();
     changes_.markChanged();
   }
@@ -409,11 +436,21 @@ void RsgRoundStore::flushSaves() {
 void RsgRoundStore::saveInBackground() {
   // Nothing is written before the profile's files were read.
   if (storageCorrupt_ || !files_ || loading_) return;
-  // The copy costs a few milliseconds at the record cap; encoding and writing the files cost
-  // ten times that and more, and happen on the writer.
-  auto job = std::make_shared<const SaveSnapshot>(snapshot());
-  writer_.submit([this, job, files = files_, generation = profileGeneration_, alive = std::weak_ptr<int>(alive_)] {
-    auto outcome = writeFiles(*files, *job);
+  auto job = std::make_shared<SaveJob>(SaveJob{.changes = std::exchange(unsaved_, {}),
+                                               .pending = journalPending_,
+                                               .reviewAllGames = reviewAllGames_,
+                                               .writeRecords = compatibilityDirty_,
+                                               .compatibilityGeneration = compatibilityGeneration_});
+  writer_.submit([this, job, files = files_, ledger = writerLedger_, generation = profileGeneration_,
+                  alive = std::weak_ptr<int>(alive_)] {
+    for (auto& change : job->changes) ledger->apply(std::move(change));
+    job->changes.clear();
+    auto outcome = writeFiles(*files, SaveContent{.records = ledger->records,
+                                                  .pending = job->pending,
+                                                  .unresolved = ledger->unresolved,
+                                                  .reviewAllGames = job->reviewAllGames,
+                                                  .writeRecords = job->writeRecords,
+                                                  .compatibilityGeneration = job->compatibilityGeneration});
     outcome.profileGeneration = generation;
     {
       std::lock_guard lock(finishedMutex_);
@@ -430,7 +467,14 @@ bool RsgRoundStore::save() {
   flushSaves();
   if (storageCorrupt_ || loading_) return false;
   if (!files_) return true;
-  auto outcome = writeFiles(*files_, snapshot());
+  // The writer is idle: this save writes the main thread's own state, and the changes not yet
+  // handed to the writer's copy go with its next job.
+  auto outcome = writeFiles(*files_, SaveContent{.records = records_,
+                                                 .pending = journalPending_,
+                                                 .unresolved = unresolved_,
+                                                 .reviewAllGames = reviewAllGames_,
+                                                 .writeRecords = compatibilityDirty_,
+                                                 .compatibilityGeneration = compatibilityGeneration_});
   outcome.profileGeneration = profileGeneration_;
   applyOutcome(outcome);
   return outcome.ok();

@@ -75,9 +75,23 @@ bool RsgRoundStore::historyNeedsReview(const std::optional<std::string>& game) c
   const auto& scope = reviewScope(*game);
   if (scope.hasUnlinked) return true;
   if (scope.serials.empty() && scope.starts.empty()) return false;
-  return std::any_of(records_.begin(), records_.end(), [&](const RsgRecordedRound& record) {
-    return record.game == *game && (scope.serials.contains(record.serial) || scope.starts.contains(record.startedAt));
-  });
+  // The pages ask after every report. While the scope and the records' lineage stay, only the
+  // records appended since the last answer are looked at; the newest record in scope tells
+  // whether any is left once the oldest are dropped, since those go first.
+  auto& kept = reviewHits_[*game];
+  const auto scopeChanges = scopes_.at(*game).changes;
+  if (kept.scopeChanges != scopeChanges || kept.recordsLineage != recordsLineage_) {
+    kept = ReviewHits{.scopeChanges = scopeChanges, .recordsLineage = recordsLineage_, .scannedTo = positionBase_};
+  }
+  const std::size_t end = positionBase_ + records_.size();
+  for (std::size_t position = std::max(kept.scannedTo, positionBase_); position < end; ++position) {
+    const auto& record = records_[position - positionBase_];
+    if (record.game == *game && (scope.serials.contains(record.serial) || scope.starts.contains(record.startedAt))) {
+      kept.newestHit = position;
+    }
+  }
+  kept.scannedTo = end;
+  return kept.newestHit && *kept.newestHit >= positionBase_;
 }
 
 std::set<std::string> RsgRoundStore::reviewRecordIDs() const {

@@ -18,8 +18,19 @@ namespace jix::slots {
 class RsgRoundStoreTestAccess {
  public:
   static void fill(RsgRoundStore& store, std::vector<RsgRecordedRound> records) {
+    // The writer is idle after the flush, so its copy can be set here too.
+    store.flushSaves();
     store.records_ = std::move(records);
     store.rebuildIndex();
+    if (store.writerLedger_) store.writerLedger_->records = store.records_;
+  }
+  // The answer of `historyNeedsReview` worked out from nothing, leaving what the ledger kept.
+  static bool freshHistoryNeedsReview(RsgRoundStore& store, const std::string& game) {
+    const auto kept = store.reviewHits_;
+    store.reviewHits_.clear();
+    const bool fresh = store.historyNeedsReview(game);
+    store.reviewHits_ = kept;
+    return fresh;
   }
   // Lets the writer finish without taking its results on the main thread.
   static void waitForWriter(RsgRoundStore& store) { store.writer_.wait(); }
@@ -559,6 +570,60 @@ TEST_F(RsgRoundStoreTest, ALedgerOverTheByteCapDropsItsOldestRecordsInsteadOfFai
   EXPECT_NE(read("rsg-state-v1.json").find(R"(,"pending":{)"), std::string::npos) << "the journal stays";
 }
 
+// The writer saves from its own copy of the records and of the journal list, which follows the
+// ledger change by change: after each kind of change, the next save made in the background
+// writes exactly the ledger's records and journal.
+TEST_F(RsgRoundStoreTest, EveryKindOfChangeReachesTheStateFileWrittenInTheBackground) {
+  load(kKey, std::nullopt);
+  const auto expectFileHoldsLedger = [&](const std::string& step) {
+    const auto document = RsgHistoryFile::fromJson(Value::parse(read("rsg-state-v1.json")));
+    EXPECT_EQ(document.records, store_.records()) << step;
+    EXPECT_EQ(document.unresolved.size(), store_.unresolvedCount()) << step;
+  };
+  const auto t = clock_.nowMs();
+  auto first = record("S1", t - 3'000);
+  auto second = record("S2", t - 2'000);
+  ASSERT_TRUE(receive(packet(Value::array({first, second}))));
+  expectFileHoldsLedger("appended");
+
+  first["lastSerial"] = "F1";
+  ASSERT_TRUE(receive(packet(Value::array({first}))));
+  ASSERT_EQ(store_.records()[0].lastSerial, "F1");
+  expectFileHoldsLedger("replaced in place");
+
+  // Two known records with other content: the first is held, the second journalled.
+  auto otherFirst = first, otherSecond = second;
+  otherFirst["payout"] = 100, otherFirst["after"] = 1'000, otherFirst["net"] = 0;
+  otherSecond["payout"] = 100, otherSecond["after"] = 1'000, otherSecond["net"] = 0;
+  ASSERT_TRUE(receive(packet(Value::array({otherFirst, otherSecond}))));
+  ASSERT_EQ(store_.unresolvedCount(), 1u);
+  expectFileHoldsLedger("journalled");
+
+  // A release whose save fails takes its entry back; the next one moves it for good. Both save
+  // on the main thread, so a settled spin afterwards shows what the writer's copy made of them.
+  calls_.fault = test::FaultyCalls::Fault::rename;
+  ASSERT_FALSE(store_.prepareReaderRefresh());
+  calls_.fault = test::FaultyCalls::Fault::none;
+  ASSERT_EQ(store_.unresolvedCount(), 1u);
+  ASSERT_TRUE(store_.prepareReaderRefresh());
+  ASSERT_EQ(store_.unresolvedCount(), 2u);
+  clock_.advanceMs(10);
+  ASSERT_TRUE(receive(packet(Value::array({record("S3", clock_.nowMs())}))));
+  ASSERT_EQ(store_.records().size(), 3u);
+  expectFileHoldsLedger("released, then appended");
+
+  // At the cap, each settled spin drops the oldest record.
+  std::vector<RsgRecordedRound> history;
+  for (int i = 0; i < 50'000; ++i) history.push_back(settled("R" + std::to_string(i), t - 100'000'000 + i));
+  RsgRoundStoreTestAccess::fill(store_, std::move(history));
+  for (int i = 0; i < 2; ++i) {
+    clock_.advanceMs(10);
+    ASSERT_TRUE(receive(packet(Value::array({record("N" + std::to_string(i), clock_.nowMs())}))));
+  }
+  ASSERT_EQ(store_.records().front().serial, "R2");
+  expectFileHoldsLedger("trimmed at the cap");
+}
+
 // The record file is allowed to lag behind the state file as long as a load of both gives the
 // ledger's history; whether it was rewritten shows in its bytes, and a fresh ledger loading both
 // files must find the same records.
@@ -707,6 +772,62 @@ TEST_F(RsgRoundStoreTest, ReviewScopesHoldOnlyWhatTheJournalCanTie) {
   EXPECT_TRUE(store_.verifiedRecords("PowerOfThor").empty());
   EXPECT_EQ(store_.incompleteCount("PowerOfThor"), 1);
   EXPECT_EQ(store_.incompleteCount(std::nullopt), 1);
+}
+
+// The answer is kept between reports and extended by the records appended; every change of the
+// scope or of the records must give the answer a fresh look would give.
+TEST_F(RsgRoundStoreTest, AKeptReviewAnswerFollowsEveryChangeOfTheScopeAndTheRecords) {
+  load(kKey, std::nullopt);
+  const std::string game = "PowerOfThor";
+  const auto t = clock_.nowMs();
+  const auto first = record("S1", t - 3'000);
+  auto changedFirst = first;
+  changedFirst["payout"] = 100, changedFirst["after"] = 1'000, changedFirst["net"] = 0;
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+    bool expected;
+  };
+  const Step steps[] = {
+      {"records without a journal", [&] { ASSERT_TRUE(receive(packet(Value::array({first})))); }, false},
+      {"a record of no scope appended", [&] { ASSERT_TRUE(receive(packet(Value::array({record("S2", t - 2'000)})))); },
+       false},
+      {"the first record held for review", [&] { ASSERT_TRUE(receive(packet(Value::array({changedFirst})))); }, true},
+      {"the held entry moved into the journal", [&] { ASSERT_TRUE(store_.prepareReaderRefresh()); }, true},
+      {"records appended after it",
+       [&] {
+         clock_.advanceMs(10);
+         ASSERT_TRUE(receive(packet(Value::array({record("S3", clock_.nowMs())}))));
+       },
+       true},
+      {"a full history whose oldest record is in scope",
+       [&] {
+         std::vector<RsgRecordedRound> history;
+         history.push_back(settled("S1", t - 3'000));
+         for (int i = 1; i < 50'000; ++i) history.push_back(settled("R" + std::to_string(i), t - 1'000 + i));
+         RsgRoundStoreTestAccess::fill(store_, std::move(history));
+       },
+       true},
+      {"a spin at the cap drops the record in scope",
+       [&] {
+         clock_.advanceMs(60'000);
+         ASSERT_TRUE(receive(packet(Value::array({record("N1", clock_.nowMs())}))));
+       },
+       false},
+      {"another spin at the cap",
+       [&] {
+         clock_.advanceMs(10);
+         ASSERT_TRUE(receive(packet(Value::array({record("N2", clock_.nowMs())}))));
+       },
+       false},
+      {"another profile", [&] { load("abcdefabcdefabcdefabcdef", std::nullopt); }, false},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    const bool kept = store_.historyNeedsReview(game);
+    EXPECT_EQ(kept, RsgRoundStoreTestAccess::freshHistoryNeedsReview(store_, game)) << step.name;
+    EXPECT_EQ(kept, step.expected) << step.name;
+  }
 }
 
 TEST_F(RsgRoundStoreTest, TheVerifiedThirtyDaysFollowEveryChange) {
