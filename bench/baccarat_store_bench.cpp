@@ -2,7 +2,10 @@
 // check and the merge, without a profile and with a profile whose round history is full (4,096
 // records, which the guide settles its hints against after every table event), recording a round
 // into that full history (the main thread's share: the write itself happens on the store's writer
-// thread), and writing that full history under the profile lock with the file and directory synced.
+// thread), writing that full history under the profile lock with the file and directory synced, and
+// switching to the profile of that history (the main thread's share, the history being read on the
+// writer, and the whole load until its records are taken; and the main thread's share with the
+// guide journal, still read there, at its cap).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "baccarat/store/baccarat_guide_journal.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat_bench_messages.hpp"
 #include "platform/manual_scheduler.hpp"
@@ -47,6 +51,8 @@ void connect(BaccaratStore& store) {
   store.receive(jix::bench::baccaratMessage(kNonce, "presence"), kOrigin, kFrame, kNonce,
                 jix::platform::web::FrameRef{});
   store.receive(jix::bench::baccaratHeartbeat(kNonce), kOrigin, kFrame, kNonce, jix::platform::web::FrameRef{});
+  // A new reader has its origin's history read on the writer; the events are timed after it.
+  store.flushHistoryWrites();
 }
 
 // Connects the store's reader and takes the lobby's 64 table events in turn, one per iteration.
@@ -97,6 +103,28 @@ class FullHistoryProfile {
   FullHistoryProfile(const FullHistoryProfile&) = delete;
   FullHistoryProfile& operator=(const FullHistoryProfile&) = delete;
 
+  // Adds the guide journal of the same origin at its cap of 1,000 settled hints.
+  [[nodiscard]] bool addFullGuide() const {
+    jix::baccarat::BaccaratGuideJournal journal;
+    for (int i = 0; i < static_cast<int>(jix::baccarat::BaccaratGuideJournal::kMaxEntries); ++i) {
+      jix::baccarat::BaccaratGuideEntry entry;
+      entry.tableID = 1 + i % 64;
+      entry.roundID = std::to_string(10'000 + i);
+      entry.strategy = "banker";
+      entry.side = "banker";
+      entry.reason = "連續莊家三局，依計畫跟莊";
+      entry.lockedAt = kNow - 4'096 + i;
+      entry.sourceAt = entry.lockedAt - 100;
+      entry.stakeCents = 10'000;
+      entry.winner = "banker";
+      entry.settledAt = entry.lockedAt + 1;
+      journal.entries.push_back(entry);
+    }
+    if (!journal.valid()) return false;
+    std::ofstream(directory() / "guide-t9-public-production-v1.json") << journal.encode();
+    return true;
+  }
+
   [[nodiscard]] bool made() const { return !root_.empty(); }
   [[nodiscard]] const std::filesystem::path& root() const { return root_; }
   [[nodiscard]] std::filesystem::path directory() const { return root_ / "members" / kKey; }
@@ -113,7 +141,12 @@ bool loadFullHistory(benchmark::State& state, const FullHistoryProfile& profile,
     state.SkipWithError("no temporary directory");
     return false;
   }
-  if (!store.switchMember(FullHistoryProfile::kKey, std::nullopt) || store.records().size() != 4'096) {
+  if (!store.switchMember(FullHistoryProfile::kKey, std::nullopt)) {
+    state.SkipWithError("profile not switched");
+    return false;
+  }
+  store.flushHistoryWrites();
+  if (store.records().size() != 4'096) {
     state.SkipWithError("history not loaded");
     return false;
   }
@@ -175,5 +208,40 @@ void SaveFullHistory(benchmark::State& state) {
   state.counters["fileBytes"] = static_cast<double>(std::filesystem::file_size(profile.historyPath()));
 }
 BENCHMARK(SaveFullHistory)->Unit(benchmark::kMillisecond);
+
+// One switch to the profile of the full history per iteration, from no profile. With `waitForLoad`
+// false only the main thread's share is timed (the switch, which reads the small journals and
+// hands the history's read to the writer); with true, also the wait for that read and the taking
+// of its 4,096 records.
+void ProfileSwitchFullHistory(benchmark::State& state, bool waitForLoad, bool fullGuide) {
+  const FullHistoryProfile profile;
+  if (fullGuide && !profile.addFullGuide()) {
+    state.SkipWithError("guide journal not valid");
+    return;
+  }
+  jix::platform::FakeClock clock(kNow);
+  jix::platform::ManualScheduler scheduler(clock);
+  BaccaratStore store(clock, scheduler, origins(), profile.root().string(), {});
+  if (!loadFullHistory(state, profile, store)) return;
+  for (auto _ : state) {
+    if (!store.switchMember(FullHistoryProfile::kKey, std::nullopt)) {
+      state.SkipWithError("profile not switched");
+      break;
+    }
+    if (waitForLoad) store.flushHistoryWrites();
+    state.PauseTiming();
+    store.flushHistoryWrites();
+    scheduler.runPosted();
+    if (store.records().size() != 4'096 || (fullGuide && store.guideJournal().entries.size() != 1'000)) {
+      state.SkipWithError("history or guide not loaded");
+    }
+    (void)store.switchMember(std::nullopt, std::nullopt);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK_CAPTURE(ProfileSwitchFullHistory, mainThread, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ProfileSwitchFullHistory, untilLoaded, true, false)->Unit(benchmark::kMillisecond);
+// The guide journal is still read on the main thread at the switch: its share at the cap.
+BENCHMARK_CAPTURE(ProfileSwitchFullHistory, mainThreadFullGuide, false, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -80,8 +80,10 @@ class BrowserSessionTest : public ::testing::Test {
   void makeReady() {
     profiles_.key = kProfileKey;
     session().prepareMemberWorkspace();
-    // The RSG ledger reads the profile on its writer; the tests start from the loaded ledger.
+    // The RSG ledger and the table store read the profile on their writers; the tests start from
+    // the loaded ledger and history.
     session().rsgRounds().flushSaves();
+    session().baccarat().flushHistoryWrites();
   }
 
   // A portal page and, opened from it, the game window at `gameUrl`, which is active.
@@ -262,7 +264,12 @@ class BrowserSessionTest : public ::testing::Test {
     return {"jixReader", from.frame.view, from, body.dump()};
   }
 
-  void deliver(const platform::web::ScriptMessage& m) { ASSERT_TRUE(engine_.deliver(m)); }
+  // The first baccarat message of a source has that origin's history read on the table store's
+  // writer, and what the store takes after it waits for the read: the next step sees it taken.
+  void deliver(const platform::web::ScriptMessage& m) {
+    ASSERT_TRUE(engine_.deliver(m));
+    if (session_) session().baccarat().flushHistoryWrites();
+  }
 
   std::vector<std::string> evaluatedScripts() const {
     std::vector<std::string> scripts;

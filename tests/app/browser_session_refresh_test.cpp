@@ -84,6 +84,8 @@ TEST_F(ReaderRefreshTest, StopSendsEachStopIntoItsFrameInOrderAndResetsTheStores
   ASSERT_TRUE(store.receive(events.heartbeat(), kT9Origin, kT9Table, nonce, platform::web::FrameRef{}));
   ASSERT_TRUE(store.receive(events.tableEvent(7, "1001", 107, bankerWin()), kT9Origin, kT9Table, nonce,
                             platform::web::FrameRef{}));
+  // The reader's history is read on the store's writer; the round is taken after it.
+  store.flushHistoryWrites();
   ASSERT_TRUE(store.receiveVisibleIdentity(events.visibleGame(true), kT9Origin, kT9Root, nonce));
   ASSERT_EQ(store.records().size(), 1U);
   const auto baccaratSession = store.sessionID();

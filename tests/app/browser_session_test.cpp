@@ -222,6 +222,8 @@ TEST_F(BrowserSessionTest, ARefusedBaccaratSwitchKeepsTheWorkspaceNotReadyAndSay
   ASSERT_TRUE(store.receive(events.heartbeat(), kT9Origin, kT9Table, nonce, platform::web::FrameRef{}));
   ASSERT_TRUE(store.receive(events.tableEvent(7, "1001", 107, bankerWin()), kT9Origin, kT9Table, nonce,
                             platform::web::FrameRef{}));
+  // The reader's history is read on the store's writer; the round is taken after it.
+  store.flushHistoryWrites();
   ASSERT_TRUE(store.historySaveFailed());
   // Every switch of the companion ledger ends its reader connection, which starts a new epoch.
   const auto companionEpoch = session().companion().strategyObservationEpoch();

@@ -26,11 +26,15 @@ platform::UniqueFd BaccaratHistoryFile::openDirectory() const {
   if (!location_) {
     throw Failure(T9HistoryStorageError::io);
   }
-  auto base = platform::openTrustedDirectory(location_->base, platform::CreateMissing::yes, calls_);
+  return openDirectory(*location_);
+}
+
+platform::UniqueFd BaccaratHistoryFile::openDirectory(const Location& location) const {
+  auto base = platform::openTrustedDirectory(location.base, platform::CreateMissing::yes, calls_);
   if (!base.ok()) {
     throw Failure(T9HistoryStorageError::io);
   }
-  auto directory = platform::openDirectory(base.directory, location_->relative, platform::CreateMissing::yes, calls_);
+  auto directory = platform::openDirectory(base.directory, location.relative, platform::CreateMissing::yes, calls_);
   if (!directory.ok()) {
     throw Failure(T9HistoryStorageError::io);
   }
@@ -111,19 +115,47 @@ void BaccaratHistoryFile::forget() {
 }
 
 std::optional<T9BaccaratHistory> BaccaratHistoryFile::load(std::int64_t now) {
+  const auto current = target();
+  if (!current) {
+    return adopt(Loaded{});
+  }
+  return adopt(read(*current, now));
+}
+
+std::optional<BaccaratHistoryFile::Target> BaccaratHistoryFile::target() const {
+  if (!location_ || !name_ || !origin_) {
+    return std::nullopt;
+  }
+  return Target{*location_, *name_, *origin_, platform_};
+}
+
+BaccaratHistoryFile::Loaded BaccaratHistoryFile::read(const Target& target, std::int64_t now) const {
+  Loaded loaded;
   try {
-    auto [history, stamp] = withLock([&](const platform::UniqueFd& directory) { return readHistory(directory, now); });
-    stamp_ = stamp;
+    auto [history, stamp] = withLockAt(target.location, [&](const platform::UniqueFd& directory) {
+      return readHistory(directory, target.name, target.origin, target.platform, now);
+    });
     if (history) {
       sortRecords(history->records);
     }
-    return std::move(history);
+    loaded.ok = true;
+    loaded.history = std::move(history);
+    loaded.stamp = stamp;
   } catch (const std::exception&) {
+    loaded.ok = false;
+  }
+  return loaded;
+}
+
+std::optional<T9BaccaratHistory> BaccaratHistoryFile::adopt(Loaded loaded) {
+  if (!loaded.ok) {
     // The records in memory stay; the next write re-reads the file before it may replace it.
     saveFailed_ = true;
     loadBlocked_ = true;
     return std::nullopt;
   }
+  stamp_ = loaded.stamp;
+  return std::move(loaded.history);
 }
 
 std::optional<BaccaratHistoryFile::Merged> BaccaratHistoryFile::save(const BaccaratRoundRecords& records,
@@ -296,13 +328,19 @@ bool BaccaratHistoryFile::validRoundKey(std::string_view key, JixBaccaratPlatfor
 
 std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> BaccaratHistoryFile::readHistory(
     const platform::UniqueFd& directory, std::int64_t now) const {
-  const auto before = stamp(directory, *name_);
+  return readHistory(directory, *name_, *origin_, platform_, now);
+}
+
+std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> BaccaratHistoryFile::readHistory(
+    const platform::UniqueFd& directory, const std::string& name, const std::string& origin,
+    JixBaccaratPlatform platform, std::int64_t now) const {
+  const auto before = stamp(directory, name);
   if (!before) {
     return {std::nullopt, std::nullopt};
   }
-  const std::string bytes = read(directory, *name_);
+  const std::string bytes = read(directory, name);
   // The file read must be the one stamped, and unchanged since: another writer may be at work.
-  if (static_cast<std::int64_t>(bytes.size()) != before->size || stamp(directory, *name_) != before) {
+  if (static_cast<std::int64_t>(bytes.size()) != before->size || stamp(directory, name) != before) {
     throw Failure(T9HistoryStorageError::invalid);
   }
   const auto value = json::parse(bytes, kMaxFileBytes);
@@ -310,14 +348,15 @@ std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> B
     throw json::DecodeError("history is not JSON");
   }
   T9BaccaratHistory history = T9BaccaratHistory::fromJson(*value);
-  if (!validHistory(history, now)) {
+  if (!validHistory(history, origin, platform, now)) {
     throw Failure(T9HistoryStorageError::invalid);
   }
   return {std::move(history), before};
 }
 
-bool BaccaratHistoryFile::validHistory(const T9BaccaratHistory& history, std::int64_t now) const {
-  if (history.schema != 1 || history.origin != origin_ || history.records.size() > BaccaratRoundRecords::kMaxRecords ||
+bool BaccaratHistoryFile::validHistory(const T9BaccaratHistory& history, const std::string& origin,
+                                       JixBaccaratPlatform platform, std::int64_t now) {
+  if (history.schema != 1 || history.origin != origin || history.records.size() > BaccaratRoundRecords::kMaxRecords ||
       history.conflicts.size() > kMaxConflicts) {
     return false;
   }
@@ -325,14 +364,14 @@ bool BaccaratHistoryFile::validHistory(const T9BaccaratHistory& history, std::in
   std::unordered_set<std::string> keys;
   for (const auto& record : history.records) {
     std::string key = record.id();
-    if (!Fields::isTableID(record.tableID) || !validRoundKey(key, platform_) || !record.result.valid() ||
+    if (!Fields::isTableID(record.tableID) || !validRoundKey(key, platform) || !record.result.valid() ||
         record.observedAt < 1 || record.observedAt > latest || !keys.insert(std::move(key)).second) {
       return false;
     }
   }
   std::unordered_set<std::string> conflicts;
   for (const auto& key : history.conflicts) {
-    if (!validRoundKey(key, platform_) || keys.contains(key) || !conflicts.insert(key).second) {
+    if (!validRoundKey(key, platform) || keys.contains(key) || !conflicts.insert(key).second) {
       return false;
     }
   }

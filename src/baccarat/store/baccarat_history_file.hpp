@@ -86,6 +86,7 @@ class BaccaratHistoryFile {
 
   // The profile directory, created when missing. Throws Failure(io).
   [[nodiscard]] platform::UniqueFd openDirectory() const;
+  [[nodiscard]] platform::UniqueFd openDirectory(const Location& location) const;
   // Removes the temporary files that writes killed in an earlier process left in the directory.
   void sweep() const;
 
@@ -93,8 +94,17 @@ class BaccaratHistoryFile {
   // lock is held elsewhere, io otherwise) or whatever `body` throws.
   template <typename Body>
   auto withLock(Body&& body) const -> decltype(body(std::declval<const platform::UniqueFd&>())) {
+    if (!location_) {
+      throw Failure(T9HistoryStorageError::io);
+    }
+    return withLockAt(*location_, std::forward<Body>(body));
+  }
+  // The same in the directory of `location`, which need not be the current one.
+  template <typename Body>
+  auto withLockAt(const Location& location, Body&& body) const
+      -> decltype(body(std::declval<const platform::UniqueFd&>())) {
     const std::lock_guard holder(lockHolder_);
-    const platform::UniqueFd directory = openDirectory();
+    const platform::UniqueFd directory = openDirectory(location);
     platform::FileLock lock = platform::FileLock::tryAcquire(directory, kLockName, calls_);
     if (lock.result() == platform::LockResult::busy) {
       throw Failure(T9HistoryStorageError::busy);
@@ -145,6 +155,30 @@ class BaccaratHistoryFile {
   // sets the failure flags and blocks the next write until the file reads again. The records come
   // in record order.
   std::optional<T9BaccaratHistory> load(std::int64_t now);
+  // Everything a read of the current file needs, copied, so that the read can run on another
+  // thread while the main thread moves on to another profile or origin.
+  struct Target {
+    Location location;
+    std::string name;
+    std::string origin;
+    JixBaccaratPlatform platform = JixBaccaratPlatform::t9;
+  };
+  // What a read of a target found: the history (nothing when the file is absent), the file's
+  // stamp, or that it could not be read.
+  struct Loaded {
+    bool ok = false;
+    std::optional<T9BaccaratHistory> history;
+    std::optional<T9HistoryFileStamp> stamp;
+  };
+  // The current file as a target; nothing when no file is in use or no location is set.
+  [[nodiscard]] std::optional<Target> target() const;
+  // load() in two halves, for the writer thread: the read of a target, which touches none of this
+  // object's file state and may run on any thread, and adopt(), on the main thread, which takes
+  // its end (the stamp, or the failure flags) and hands back the history. Only a read of the
+  // file still selected may be adopted.
+  [[nodiscard]] Loaded read(const Target& target, std::int64_t now) const;
+  std::optional<T9BaccaratHistory> adopt(Loaded loaded);
+
   // Writes `records` under the lock, merged with the file when it changed since the last read or
   // write (or could not be read), and returns what was written; nothing on any failure, which
   // leaves the file untouched and sets the failure flag.
@@ -177,7 +211,12 @@ class BaccaratHistoryFile {
   // The validating read of the current file; nothing when it does not exist. Throws.
   [[nodiscard]] std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> readHistory(
       const platform::UniqueFd& directory, std::int64_t now) const;
-  [[nodiscard]] bool validHistory(const T9BaccaratHistory& history, std::int64_t now) const;
+  // The same of any file and origin; uses no file state of this object.
+  [[nodiscard]] std::pair<std::optional<T9BaccaratHistory>, std::optional<T9HistoryFileStamp>> readHistory(
+      const platform::UniqueFd& directory, const std::string& name, const std::string& origin,
+      JixBaccaratPlatform platform, std::int64_t now) const;
+  [[nodiscard]] static bool validHistory(const T9BaccaratHistory& history, const std::string& origin,
+                                         JixBaccaratPlatform platform, std::int64_t now);
 
   platform::SystemCalls& calls_;
   std::optional<Location> location_;

@@ -37,6 +37,7 @@ std::string_view name(BaccaratRefusal refusal) {
     case BaccaratRefusal::badShoeEvent: return "bad-shoe-event";
     case BaccaratRefusal::shoeRefused: return "shoe-refused";
     case BaccaratRefusal::badPresence: return "bad-presence";
+    case BaccaratRefusal::historyLoading: return "history-loading";
   }
   return "unknown";
 }

@@ -58,6 +58,7 @@ enum class BaccaratRefusal : std::uint8_t {
   badShoeEvent,         //
   shoeRefused,          // the followed ledger refused the projection
   badPresence,          // a visible-game message without a true or false `present`
+  historyLoading,       // too many messages already wait for the history being read
 };
 
 // The short English name of a refusal, for a debug log line.

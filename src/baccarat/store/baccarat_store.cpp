@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <utility>
 
 #include "baccarat/model/baccarat_round_key.hpp"
@@ -202,7 +203,7 @@ bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& 
   const bool stale = lastReceivedMs_ > 0 && nowMs() - lastReceivedMs_ >= kSourceSilenceMs;
   if (!samePinned) {
     if (history_.origin() != origin) {
-      flushHistoryWrites();
+      settleHistoryWrites();
     }
     if (history_.dirty() && history_.origin() != origin && !saveHistory()) {
       return false;
@@ -264,8 +265,10 @@ void BaccaratStore::reset() {
   lastReceivedMs_ = 0;
   strategyObservationEpoch_ = 0;
 
-  // The file is let go only once the writer has finished with it.
-  flushHistoryWrites();
+  // The file is let go only once the writer has finished with it. A load in hand reads a copy of
+  // what it needs and is dropped when it comes back.
+  settleHistoryWrites();
+  discardHistoryLoad();
   history_.forget();
 
   // An unsaved guide journal whose save failed stays, with its file, so a later save can still
@@ -285,6 +288,11 @@ void BaccaratStore::reset() {
 
 void BaccaratStore::prepareReaderRefresh() {
   assert(scheduler_.isMainThread());
+  if (historyLoading_) {
+    // After the messages kept before it, in their order.
+    deferred_.push_back({DeferredCall::Kind::readerRefresh, std::nullopt, {}, nowMs()});
+    return;
+  }
   auto batch = changes_.batch();
   analysis_.forgetFollowed();
   analysis_.clearTracking();
@@ -313,6 +321,10 @@ void BaccaratStore::prepareReaderRefresh() {
 }
 
 void BaccaratStore::stopReaderKeepingHistory() {
+  if (historyLoading_) {
+    deferred_.push_back({DeferredCall::Kind::stopReader, std::nullopt, {}, nowMs()});
+    return;
+  }
   auto batch = changes_.batch();
   prepareReaderRefresh();
   visibleIdentity_ = false;
@@ -342,22 +354,121 @@ void BaccaratStore::prepareHistory(const std::string& origin) {
     return;
   }
   auto batch = changes_.batch();
-  flushHistoryWrites();
+  settleHistoryWrites();
+  discardHistoryLoad();
   const std::string name(row->historyFileName);
   history_.select(name, origin, row->platform);
   changes_.markChanged();
+  // The journals are small and read here; the history, up to 700 KB of JSON, is read and decoded
+  // on the writer, after them, so that their reads do not wait for its lock.
   prepareGuideHistory("guide-" + name);
   prepareLadderHistory("manual-ladder-" + name);
-  if (auto history = history_.load(nowMs())) {
+  startHistoryLoad();
+}
+
+void BaccaratStore::startHistoryLoad() {
+  const auto target = history_.target();
+  if (!target) {
+    return;
+  }
+  historyLoading_ = true;
+  const std::uint64_t generation = ++historyGeneration_;
+  changes_.markChanged();
+  writer_.submit([this, target = *target, generation, now = nowMs(), alive = std::weak_ptr<int>(alive_)] {
+    // The read uses the copied target only: the main thread may select another file meanwhile.
+    auto loaded = history_.read(target, now);
+    {
+      const std::lock_guard lock(finishedMutex_);
+      finishedLoad_ = FinishedLoad{generation, std::move(loaded)};
+    }
+    scheduler_.post([this, alive] {
+      if (alive.expired()) {
+        return;
+      }
+      applyHistoryLoad();
+    });
+  });
+}
+
+void BaccaratStore::applyHistoryLoad() {
+  std::optional<FinishedLoad> finished;
+  {
+    const std::lock_guard lock(finishedMutex_);
+    finished.swap(finishedLoad_);
+  }
+  // A load of a history the store has left since is dropped.
+  if (!finished || !historyLoading_ || finished->generation != historyGeneration_) {
+    return;
+  }
+  auto batch = changes_.batch();
+  historyLoading_ = false;
+  changes_.markChanged();
+  if (auto history = history_.adopt(std::move(finished->loaded))) {
     rounds_.adopt(std::move(history->records), history->conflicts, history->needsReview, nowMs());
     strategyObservationEpoch_ = std::max(strategyObservationEpoch_, nowMs());
   }
+  if (std::exchange(guideRefreshWaiting_, false)) {
+    refreshGuide();
+  }
+  replayDeferred();
+}
+
+void BaccaratStore::discardHistoryLoad() {
+  if (!historyLoading_) {
+    return;
+  }
+  historyLoading_ = false;
+  ++historyGeneration_;
+  deferred_.clear();
+  guideRefreshWaiting_ = false;
+  changes_.markChanged();
+}
+
+void BaccaratStore::replayDeferred() {
+  if (deferred_.empty()) {
+    return;
+  }
+  std::vector<DeferredCall> calls = std::move(deferred_);
+  deferred_.clear();
+  for (std::size_t index = 0; index < calls.size(); ++index) {
+    DeferredCall& call = calls[index];
+    replayNow_ = call.at;
+    switch (call.kind) {
+      case DeferredCall::Kind::message:
+        // Taken as though it arrived now that the history is there: another reader may have
+        // been pinned by a message kept before it.
+        if (!sourceRefusal(*call.event, call.from)) {
+          (void)dispatch(*call.event, call.from);
+        }
+        break;
+      case DeferredCall::Kind::readerRefresh: prepareReaderRefresh(); break;
+      case DeferredCall::Kind::stopReader: stopReaderKeepingHistory(); break;
+    }
+    if (historyLoading_) {
+      // A message of another origin started that origin's load: the rest waits for it too.
+      deferred_.insert(deferred_.end(), std::make_move_iterator(calls.begin() + static_cast<std::ptrdiff_t>(index) + 1),
+                       std::make_move_iterator(calls.end()));
+      break;
+    }
+  }
+  replayNow_.reset();
+}
+
+void BaccaratStore::settleHistoryWrites() {
+  if (std::exchange(writesSubmitted_, false)) {
+    writer_.wait();
+  }
+  applyHistoryWrites();
 }
 
 bool BaccaratStore::saveHistory() {
   assert(scheduler_.isMainThread());
   auto batch = changes_.batch();
   flushHistoryWrites();
+  if (historyLoading_) {
+    // Another load started while the kept messages were applied; nothing is written before it.
+    return false;
+  }
   if (!history_.inUse()) {
     return true;
   }
@@ -383,10 +494,15 @@ void BaccaratStore::historyChanged() {
 }
 
 void BaccaratStore::requestHistoryWrite() {
+  if (historyLoading_) {
+    // Nothing is written before the file was read; the history stays marked for the next write.
+    return;
+  }
   // The copy costs a fraction of a millisecond at the record cap; merging, encoding, writing and
   // syncing the file cost tens of milliseconds, and happen on the writer.
   auto copy = std::make_shared<const BaccaratHistoryFile::Snapshot>(BaccaratHistoryFile::snapshot(rounds_, nowMs()));
   const std::uint64_t revision = rounds_.revision();
+  writesSubmitted_ = true;
   writer_.submit([this, copy, revision, alive = std::weak_ptr<int>(alive_)] {
     auto written = history_.writeSnapshot(*copy);
     {
@@ -444,6 +560,10 @@ void BaccaratStore::applyHistoryWrites() {
 
 void BaccaratStore::flushHistoryWrites() {
   writer_.wait();
+  // The messages kept for the load may ask for a write: that one is waited for too.
+  applyHistoryLoad();
+  writer_.wait();
+  writesSubmitted_ = false;
   applyHistoryWrites();
 }
 
@@ -456,7 +576,7 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
   if (guideDirty_ && !saveGuideHistory()) {
     return false;
   }
-  flushHistoryWrites();
+  settleHistoryWrites();
   if (history_.dirty() && !saveHistory()) {
     return false;
   }

@@ -209,6 +209,9 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] const Features& features() const { return features_; }
   [[nodiscard]] bool qaStageSwitchAvailable() const;
   [[nodiscard]] bool historyUsesStorage() const { return history_.inUse(); }
+  // The history file of the origin followed is being read: the records shown are not yet its
+  // records, nothing is written, and reader messages wait for the read in their order.
+  [[nodiscard]] bool historyLoading() const { return historyLoading_; }
 
   // ---- Reader source life ---------------------------------------------------------------------
 
@@ -290,12 +293,14 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // Points the store at `<base>/members/<profileKey>/` (or at memory only without a key).
   // `base` is an absolute directory path; without one the data folder given at construction.
   bool switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base);
-  // Writes the history now, on the main thread, after any write still in hand on the writer.
+  // Writes the history now, on the main thread, after the load and any write still in hand on the
+  // writer.
   bool saveHistory();
   bool retryHistorySave();
-  // Waits for the history write in hand, if any, and takes its end: its failure flag, and what a
-  // merge brought into the file. Every recorded change is written on the writer thread; this is
-  // for those that must see the file as written (a profile switch, a quit, a test).
+  // Waits for the history load and the write in hand, if any, and takes their ends: the loaded
+  // records with the messages that waited for them, the write's failure flag, and what a merge
+  // brought into the file. The history is read and every recorded change written on the writer
+  // thread; this is for those that must see the file as read or written (a quit, a test).
   void flushHistoryWrites();
 
   // ---- Betting plan, ladder and guide ---------------------------------------------------------
@@ -326,7 +331,8 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] bool validRoundKey(std::string_view key, std::string_view origin) const;
 
  private:
-  [[nodiscard]] std::int64_t nowMs() const { return clock_.nowMs(); }
+  // A message kept while the history loaded is applied at the time it arrived.
+  [[nodiscard]] std::int64_t nowMs() const { return replayNow_ ? *replayNow_ : clock_.nowMs(); }
   [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) const;
   [[nodiscard]] bool isWalletOrigin(std::string_view origin) const;
   static std::string newSessionID();
@@ -341,6 +347,9 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] std::variant<T9BaccaratEvent, BaccaratRefusal> checkMessage(const platform::json::Value& body,
                                                                             const BaccaratMessageFrame& from,
                                                                             const std::string& expectedNonce) const;
+  // The last of the common checks, the only one that depends on what the store took before: it
+  // is made again for a message kept while the history loaded.
+  [[nodiscard]] Refused sourceRefusal(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) const;
   Refused dispatch(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
   Refused receiveLeaving(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
   Refused receivePresence(const T9BaccaratEvent& event, const BaccaratMessageFrame& from);
@@ -400,6 +409,16 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   void requestHistoryWrite();
   // Takes the ends of the writes the writer finished, on the main thread.
   void applyHistoryWrites();
+  // Waits for the writes asked for, never for a load, and takes their ends.
+  void settleHistoryWrites();
+  // Hands the read of the history file just selected to the writer thread.
+  void startHistoryLoad();
+  // Takes the history the writer read, when it is still the one wanted, then the calls that
+  // waited for it.
+  void applyHistoryLoad();
+  // Drops a load in hand and whatever waited for it: the history it reads is no longer wanted.
+  void discardHistoryLoad();
+  void replayDeferred();
 
   // The plan, the guide and the ladder. refreshGuide settles the ladder first, and the ladder
   // re-evaluates the plan when a settlement moved it, so each step reads what the one before it
@@ -486,6 +505,32 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   bool guideLoadBlocked_ = false;
   bool guideDirty_ = false;
 
+  // The history load: whether one is in hand, the number of the last one started (a load that
+  // comes back under another number was discarded), the calls kept meanwhile in their order, and
+  // the time of the kept call being applied.
+  struct DeferredCall {
+    enum class Kind : std::uint8_t { message, readerRefresh, stopReader };
+    Kind kind = Kind::message;
+    std::optional<T9BaccaratEvent> event;
+    BaccaratMessageFrame from;
+    std::int64_t at = 0;
+  };
+  // A page may post some fifty messages a second; a load takes a fraction of one.
+  static constexpr std::size_t kMaxDeferredCalls = 4'096;
+  bool historyLoading_ = false;
+  std::uint64_t historyGeneration_ = 0;
+  std::vector<DeferredCall> deferred_;
+  std::optional<std::int64_t> replayNow_;
+  // The guide and ladder settle against the records: a refresh asked for during a load is made
+  // once the records are there.
+  bool guideRefreshWaiting_ = false;
+  // A history write was handed to the writer since the last wait for it.
+  bool writesSubmitted_ = false;
+  struct FinishedLoad {
+    std::uint64_t generation = 0;
+    BaccaratHistoryFile::Loaded loaded;
+  };
+
   // History writes the writer finished, with the revision of the records each one copied, waiting
   // for the main thread.
   struct FinishedWrite {
@@ -494,6 +539,7 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   };
   std::mutex finishedMutex_;
   std::deque<FinishedWrite> finishedWrites_;
+  std::optional<FinishedLoad> finishedLoad_;
   // Expires with the store, so that a finished write's notice posted to the scheduler does
   // nothing once the store is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -101,6 +101,11 @@ void BaccaratStore::requestGuideFocus() {
 }
 
 void BaccaratStore::refreshGuide() {
+  if (historyLoading_) {
+    // Hints and bets settle against records that are still being read.
+    guideRefreshWaiting_ = true;
+    return;
+  }
   auto batch = changes_.batch();
   refreshLadderHistory();
   // Settled and locked in place, after every table event: each step answers whether it changed

@@ -43,12 +43,22 @@ BaccaratIntakeResult BaccaratStore::take(const json::Value& body, const Baccarat
   if (std::holds_alternative<BaccaratRefusal>(checked)) {
     return std::get<BaccaratRefusal>(checked);
   }
-  const T9BaccaratEvent& event = std::get<T9BaccaratEvent>(checked);
+  T9BaccaratEvent& event = std::get<T9BaccaratEvent>(checked);
+  BaccaratAcceptedMessage accepted{event.kind, event.frameID, event.activeTableId, event.tableId, event.checkedAt};
+  if (historyLoading_) {
+    // What the message changes may depend on the records being read: it is applied after them,
+    // in its order, as though it had arrived then.
+    if (deferred_.size() >= kMaxDeferredCalls) {
+      return BaccaratRefusal::historyLoading;
+    }
+    deferred_.push_back({DeferredCall::Kind::message, std::move(event), from, nowMs()});
+    return accepted;
+  }
   auto batch = changes_.batch();
   if (const Refused refused = dispatch(event, from)) {
     return *refused;
   }
-  return BaccaratAcceptedMessage{event.kind, event.frameID, event.activeTableId, event.tableId, event.checkedAt};
+  return accepted;
 }
 
 BaccaratStore::Refused BaccaratStore::dispatch(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) {
@@ -141,11 +151,19 @@ std::variant<T9BaccaratEvent, BaccaratRefusal> BaccaratStore::checkMessage(const
   if (h5 && !from.isMainFrame) {
     return BaccaratRefusal::h5FromSubFrame;
   }
-  // Another reader is live: one source at a time, until it has been silent for six seconds.
-  if (sourceFrame_ && !fromPinnedSource(*event, from) && now - lastReceivedMs_ < kSourceSilenceMs) {
-    return BaccaratRefusal::otherSourceLive;
+  if (const Refused refused = sourceRefusal(*event, from)) {
+    return *refused;
   }
   return std::move(*event);
+}
+
+BaccaratStore::Refused BaccaratStore::sourceRefusal(const T9BaccaratEvent& event,
+                                                    const BaccaratMessageFrame& from) const {
+  // Another reader is live: one source at a time, until it has been silent for six seconds.
+  if (sourceFrame_ && !fromPinnedSource(event, from) && nowMs() - lastReceivedMs_ < kSourceSilenceMs) {
+    return BaccaratRefusal::otherSourceLive;
+  }
+  return std::nullopt;
 }
 
 BaccaratStore::Refused BaccaratStore::receiveLeaving(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) {

@@ -105,6 +105,16 @@ BaccaratStore::Refused BaccaratStore::receiveTable(const T9BaccaratEvent& event,
   if (!acceptSource(event.frameID, origin, reading->at, from.frame)) {
     return BaccaratRefusal::sourceNotSwitched;
   }
+  if (historyLoading_) {
+    // The event is the first of an origin whose history is now being read: the rest of it waits
+    // for those records, as the messages after it do. The source is this reader's from now on,
+    // as the merge would have made it, so that the event finds it pinned when it is taken.
+    sourceOrigin_ = origin;
+    sourceIsH5_ = reading->h5;
+    lastReceivedMs_ = nowMs();
+    deferred_.push_back({DeferredCall::Kind::message, event, from, nowMs()});
+    return std::nullopt;
+  }
 
   // Merge: nothing below refuses the event.
   changes_.markChanged();

@@ -67,8 +67,18 @@ class BaccaratStorePlanTest : public testing::Test {
 
   [[nodiscard]] test::BaccaratEvents events() const { return {clock, kNonce}; }
 
+  // Switches to the profile and waits for its history, which is read on the writer.
+  void switchToProfile() {
+    ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+    store->flushHistoryWrites();
+  }
+
   bool send(const json::Value& body, const std::string& origin = kT9, const std::string& frame = kT9Frame) {
-    return store->receive(body, origin, frame, kNonce, platform::web::FrameRef{platform::web::WebViewId{1}, 1});
+    const bool taken =
+        store->receive(body, origin, frame, kNonce, platform::web::FrameRef{platform::web::WebViewId{1}, 1});
+    // A reader of a new source has its history read on the writer: the next message sees it.
+    store->flushHistoryWrites();
+    return taken;
   }
 
   void connect(const std::string& origin = kT9, const std::string& frame = kT9Frame,
@@ -251,7 +261,7 @@ TEST_F(BaccaratStorePlanTest, AConflictingResultHoldsTheLadderAndMarksTheHint) {
 }
 
 TEST_F(BaccaratStorePlanTest, ABetWhoseRoundCanNoLongerSettleClosesUnverifiedAndSurvivesARestart) {
-  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  switchToProfile();
   openTable();
   ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
   ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
@@ -271,7 +281,7 @@ TEST_F(BaccaratStorePlanTest, ABetWhoseRoundCanNoLongerSettleClosesUnverifiedAnd
   EXPECT_EQ(store->budgetAdvice().detail, "階梯已暫停，請核對後開始新計畫");
 
   makeStore();
-  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  switchToProfile();
   EXPECT_FALSE(store->ladderSaveFailed());
   EXPECT_EQ(onlyBet(), bet);
   connect();
@@ -409,7 +419,7 @@ TEST_F(BaccaratStorePlanTest, AHintIsLockedOnceWhileOpenAndSettledAfterTheResult
 // ---- Files -----------------------------------------------------------------------------------
 
 TEST_F(BaccaratStorePlanTest, BothJournalsSurviveARestartAndTheLadderRestoresThePlanForm) {
-  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  switchToProfile();
   openTable();
   ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
   ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
@@ -422,7 +432,7 @@ TEST_F(BaccaratStorePlanTest, BothJournalsSurviveARestartAndTheLadderRestoresThe
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   makeStore();
-  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  switchToProfile();
   EXPECT_EQ(store->guideJournal(), guide);
   ASSERT_EQ(store->ladderJournal().runs.size(), 1u);
   JixBaccaratLadderJournal paused = ladder;
@@ -439,7 +449,7 @@ TEST_F(BaccaratStorePlanTest, BothJournalsSurviveARestartAndTheLadderRestoresThe
 }
 
 TEST_F(BaccaratStorePlanTest, AnotherWritersDifferentHintForTheRoundBecomesAConflictAtTheNextWrite) {
-  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  switchToProfile();
   openTable();
   ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::player)));
   ASSERT_EQ(store->guideJournal().entries.size(), 1u);
@@ -462,7 +472,7 @@ TEST_F(BaccaratStorePlanTest, AnotherWritersDifferentHintForTheRoundBecomesAConf
 }
 
 TEST_F(BaccaratStorePlanTest, ALadderFileChangedByAnotherWriterIsNeverOverwritten) {
-  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  switchToProfile();
   openTable();
   ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
   const std::string theirs = R"({"version":1,"runs":[]})";
@@ -482,7 +492,7 @@ TEST_F(BaccaratStorePlanTest, ALadderFileChangedByAnotherWriterIsNeverOverwritte
 TEST_F(BaccaratStorePlanTest, AnUnreadableGuideFileBlocksHintsAndIsNeverOverwritten) {
   std::filesystem::create_directories(profileFile(kGuideName).parent_path());
   std::ofstream(profileFile(kGuideName), std::ios::binary) << "not json";
-  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  switchToProfile();
   EXPECT_TRUE(store->guideSaveFailed());
   openTable();
   EXPECT_FALSE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker)));

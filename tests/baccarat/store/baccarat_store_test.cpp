@@ -104,7 +104,11 @@ class BaccaratStoreTest : public testing::Test {
     ASSERT_TRUE(store->connected());
   }
 
-  void switchToProfile() { ASSERT_TRUE(store->switchMember(kProfile, std::nullopt)); }
+  // Switches to the profile and waits for its history, which is read on the writer.
+  void switchToProfile() {
+    ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+    store->flushHistoryWrites();
+  }
 
   // The profile folder's lock, held as another process would hold it.
   [[nodiscard]] platform::FileLock holdHistoryLock() const {
@@ -828,6 +832,107 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"conflict with two colons", historyText(kT9, {}, {"8:1:2"})},
         BadFileCase{"conflict equal to a record", historyText(kT9, {round(8, "1", kStart)}, {"8:1"})},
         BadFileCase{"duplicate records", historyText(kT9, {round(8, "1", kStart), round(8, "1", kStart)})}));
+
+// ---- History load on the writer --------------------------------------------------------------
+
+// What the store holds of its history, compared whole between two runs of the same messages.
+struct HeldHistory {
+  std::vector<T9BaccaratRound> records;
+  bool conflicts = false;
+  std::string file;
+  bool connected = false;
+
+  bool operator==(const HeldHistory&) const = default;
+  friend void PrintTo(const HeldHistory& held, std::ostream* out) {
+    *out << held.records.size() << " records, conflicts " << held.conflicts << ", file " << held.file;
+  }
+};
+
+TEST_F(BaccaratStoreTest, MessagesThatArriveDuringTheHistoryLoadAreTakenAfterItAsIfItHadBeenSynchronous) {
+  const auto path = profileDirectory() / kHistoryName;
+  const std::string file = historyText(kT9, {round(7, "1001", kStart - 2'000), round(7, "1002", kStart - 1'000)});
+  // Finals of a round the file holds with the same result, of one it holds with another result,
+  // and of a new round, in the reader's order.
+  const std::vector<json::Value> messages{message("presence"), heartbeat(), tableEvent(7, "1001", 107, bankerWin()),
+                                          tableEvent(7, "1002", 107, playerWin()),
+                                          tableEvent(7, "1003", 107, bankerWin())};
+  const auto run = [&](bool loadFirst) {
+    std::filesystem::remove_all(temp.path() / "data");
+    writeFile(path, file);
+    makeStore({});
+    EXPECT_TRUE(store->switchMember(kProfile, std::nullopt));
+    if (loadFirst) {
+      store->flushHistoryWrites();
+    } else {
+      EXPECT_TRUE(store->historyLoading());
+    }
+    for (const auto& body : messages) {
+      EXPECT_TRUE(store->receive(body, kT9, kT9Frame, kNonce, kReaderFrame));
+    }
+    if (!loadFirst) {
+      EXPECT_TRUE(store->records().empty()) << "nothing is taken before the history is there";
+      EXPECT_FALSE(store->connected());
+      EXPECT_EQ(readText(path), file) << "nothing is written before the history is read";
+      EXPECT_TRUE(test::pumpUntil(scheduler, [&] { return !store->historyLoading(); }));
+    }
+    store->flushHistoryWrites();
+    return HeldHistory{store->records(), store->historyHasConflicts(), readText(path), store->connected()};
+  };
+  const HeldHistory synchronous = run(true);
+  ASSERT_EQ(synchronous.records.size(), 2u);
+  EXPECT_EQ(synchronous.records[0].observedAt, kStart - 2'000) << "the file's round, once";
+  EXPECT_EQ(synchronous.records[1].id(), "7:1003");
+  EXPECT_TRUE(synchronous.conflicts);
+  EXPECT_EQ(run(false), synchronous);
+}
+
+TEST_F(BaccaratStoreTest, TheFirstTableEventOfAnotherOriginWaitsForThatOriginsHistory) {
+  const std::string dgRound = "202401010001R1";
+  writeFile(profileDirectory() / "dg-public-production-v1.json",
+            historyText(kDG, {round(8, dgRound, kStart - 1'000, playerWin())}));
+  switchToProfile();
+  auto body = tableEvent(8, dgRound, 107, bankerWin());
+  body["provider"] = "DG";
+  ASSERT_TRUE(store->receive(body, kDG, kDGFrame, kNonce, kReaderFrame));
+  EXPECT_TRUE(store->historyLoading());
+  EXPECT_TRUE(store->records().empty());
+  store->flushHistoryWrites();
+  EXPECT_FALSE(store->historyLoading());
+  EXPECT_TRUE(store->records().empty()) << "the file's round and the event's disagree";
+  EXPECT_TRUE(store->historyHasConflicts());
+  ASSERT_NE(store->table(8), nullptr);
+  EXPECT_TRUE(store->table(8)->needsReview);
+}
+
+TEST_F(BaccaratStoreTest, AProfileSwitchDuringTheLoadDiscardsItAndWhatWaitedForIt) {
+  const std::string other = "fedcba9876543210fedcba98";
+  writeFile(profileDirectory() / kHistoryName, historyText(kT9, {round(7, "1001", kStart - 1'000)}));
+  writeFile(temp.path() / "data" / "members" / other / kHistoryName,
+            historyText(kT9, {round(8, "2001", kStart - 1'000)}));
+  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  ASSERT_TRUE(store->receive(message("presence"), kT9, kT9Frame, kNonce, kReaderFrame));
+
+  ASSERT_TRUE(store->switchMember(other, std::nullopt));
+  EXPECT_TRUE(store->historyLoading());
+  EXPECT_TRUE(test::pumpUntil(scheduler, [&] { return !store->historyLoading(); }));
+  store->flushHistoryWrites();
+  ASSERT_EQ(store->records().size(), 1u);
+  EXPECT_EQ(store->records()[0].id(), "8:2001");
+  EXPECT_FALSE(store->isPresent()) << "the presence kept for the first profile went with its load";
+
+  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  ASSERT_TRUE(store->switchMember(std::nullopt, std::nullopt));
+  store->flushHistoryWrites();
+  EXPECT_FALSE(store->historyLoading());
+  EXPECT_TRUE(store->records().empty());
+}
+
+TEST_F(BaccaratStoreTest, ALoadThatComesBackAfterTheStoreIsGoneDoesNothing) {
+  writeFile(profileDirectory() / kHistoryName, historyText(kT9, {round(7, "1001", kStart - 1'000)}));
+  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  store.reset();
+  EXPECT_GE(scheduler.runPosted(), 1u);
+}
 
 TEST_F(BaccaratStoreTest, AWriteMergesAnotherWritersFileAndKeepsTheNewest4096) {
   switchToProfile();
