@@ -359,35 +359,41 @@ void BaccaratStore::prepareHistory(const std::string& origin) {
   const std::string name(row->historyFileName);
   history_.select(name, origin, row->platform);
   changes_.markChanged();
-  // The journals are small and read here; the history, up to 700 KB of JSON, is read and decoded
-  // on the writer, after them, so that their reads do not wait for its lock.
-  prepareGuideHistory("guide-" + name);
-  prepareLadderHistory("manual-ladder-" + name);
-  startHistoryLoad();
+  // The journals, up to megabytes of JSON each, and the history are read and decoded on the writer.
+  beginGuideHistory("guide-" + name);
+  const auto ladderFile = beginLadderHistory("manual-ladder-" + name);
+  startHistoryLoad("guide-" + name, ladderFile);
 }
 
-void BaccaratStore::startHistoryLoad() {
+void BaccaratStore::startHistoryLoad(const std::string& guideFile, const std::optional<std::string>& ladderFile) {
   const auto target = history_.target();
   if (!target) {
+    // Nowhere to read from: the guide journal is as unreadable as its directory, and the ladder
+    // keeps an empty journal in memory.
+    LoadedJournals none{.guideFailed = true, .ladderWanted = ladderFile.has_value()};
+    adoptGuideHistory(none);
+    adoptLadderHistory(none);
     return;
   }
   historyLoading_ = true;
   const std::uint64_t generation = ++historyGeneration_;
   changes_.markChanged();
-  writer_.submit([this, target = *target, generation, now = nowMs(), alive = std::weak_ptr<int>(alive_)] {
-    // The read uses the copied target only: the main thread may select another file meanwhile.
-    auto loaded = history_.read(target, now);
-    {
-      const std::lock_guard lock(finishedMutex_);
-      finishedLoad_ = FinishedLoad{generation, std::move(loaded)};
-    }
-    scheduler_.post([this, alive] {
-      if (alive.expired()) {
-        return;
-      }
-      applyHistoryLoad();
-    });
-  });
+  writer_.submit(
+      [this, target = *target, guideFile, ladderFile, generation, now = nowMs(), alive = std::weak_ptr<int>(alive_)] {
+        // The reads use the copied target only: the main thread may select another file meanwhile.
+        auto journals = readJournals(target.location, guideFile, ladderFile);
+        auto loaded = history_.read(target, now);
+        {
+          const std::lock_guard lock(finishedMutex_);
+          finishedLoad_ = FinishedLoad{generation, std::move(journals), std::move(loaded)};
+        }
+        scheduler_.post([this, alive] {
+          if (alive.expired()) {
+            return;
+          }
+          applyHistoryLoad();
+        });
+      });
 }
 
 void BaccaratStore::applyHistoryLoad() {
@@ -403,6 +409,8 @@ void BaccaratStore::applyHistoryLoad() {
   auto batch = changes_.batch();
   historyLoading_ = false;
   changes_.markChanged();
+  adoptGuideHistory(finished->journals);
+  adoptLadderHistory(finished->journals);
   if (auto history = history_.adopt(std::move(finished->loaded))) {
     rounds_.adopt(std::move(history->records), history->conflicts, history->needsReview, nowMs());
     strategyObservationEpoch_ = std::max(strategyObservationEpoch_, nowMs());

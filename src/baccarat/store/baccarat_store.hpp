@@ -412,7 +412,7 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // Waits for the writes asked for, never for a load, and takes their ends.
   void settleHistoryWrites();
   // Hands the read of the history file just selected to the writer thread.
-  void startHistoryLoad();
+  void startHistoryLoad(const std::string& guideFile, const std::optional<std::string>& ladderFile);
   // Takes the history the writer read, when it is still the one wanted, then the calls that
   // waited for it.
   void applyHistoryLoad();
@@ -434,8 +434,28 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   void refreshLadderHistory();
   void clearBudgetConnection();
   bool saveGuideHistory();
-  void prepareGuideHistory(const std::string& fileName);
-  void prepareLadderHistory(const std::string& fileName);
+  // The guide and manual-ladder journals of a history file, read on the writer together with it:
+  // at their caps they are megabytes of JSON.
+  struct LoadedJournals {
+    BaccaratGuideJournal guide;
+    bool guideFailed = false;
+    // Whether the ladder journal was to be read at all (not after a failed ladder save), and how
+    // the read went.
+    bool ladderWanted = false;
+    bool ladderDirectoryOpened = false;
+    bool ladderFailed = false;
+    std::optional<T9HistoryFileStamp> ladderStamp;
+    JixBaccaratLadderJournal ladder;
+  };
+  // Runs on any thread: touches nothing but the files of `location`.
+  [[nodiscard]] LoadedJournals readJournals(const BaccaratHistoryFile::Location& location, const std::string& guideFile,
+                                            const std::optional<std::string>& ladderFile) const;
+  // Empty journals for the files of a history about to be read; the read ones are adopted later.
+  void beginGuideHistory(const std::string& fileName);
+  // The name of the ladder journal to read, or nothing while a failed save blocks the ladder.
+  std::optional<std::string> beginLadderHistory(const std::string& fileName);
+  void adoptGuideHistory(LoadedJournals& loaded);
+  void adoptLadderHistory(LoadedJournals& loaded);
   // The draft takes the settings of the last ladder run, so that the user can start it again.
   void restoreDraft(const JixBaccaratLadderRun& last);
   bool commitLadderHistory(const JixBaccaratLadderJournal& journal);
@@ -528,8 +548,12 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   bool writesSubmitted_ = false;
   struct FinishedLoad {
     std::uint64_t generation = 0;
+    LoadedJournals journals;
     BaccaratHistoryFile::Loaded loaded;
   };
+  // The ladder journal in memory is the file's: until its read is adopted, nothing writes it, or
+  // a write would replace runs it has not seen.
+  bool ladderJournalRead_ = true;
 
   // History writes the writer finished, with the revision of the records each one copied, waiting
   // for the main thread.

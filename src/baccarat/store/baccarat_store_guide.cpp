@@ -183,7 +183,7 @@ bool BaccaratStore::lockGuideHint(BaccaratGuideJournal& journal) const {
   return journal.lock(entry);
 }
 
-void BaccaratStore::prepareGuideHistory(const std::string& fileName) {
+void BaccaratStore::beginGuideHistory(const std::string& fileName) {
   auto batch = changes_.batch();
   guideFile_ = fileName;
   guideJournal_ = BaccaratGuideJournal();
@@ -192,17 +192,55 @@ void BaccaratStore::prepareGuideHistory(const std::string& fileName) {
   guideDirty_ = false;
   guideWatching_ = false;
   changes_.markChanged();
-  try {
-    history_.withLock([&](const platform::UniqueFd& directory) {
-      if (!history_.stamp(directory, fileName)) {
-        return;
-      }
-      guideJournal_ = history_.readJournal<BaccaratGuideJournal>(directory, fileName);
-    });
-  } catch (const std::exception&) {
+}
+
+void BaccaratStore::adoptGuideHistory(LoadedJournals& loaded) {
+  auto batch = changes_.batch();
+  changes_.markChanged();
+  if (loaded.guideFailed) {
     guideSaveFailed_ = true;
     guideLoadBlocked_ = true;
+    return;
   }
+  // Hints are only locked once the history is there, so nothing was added since the read began.
+  guideJournal_ = std::move(loaded.guide);
+}
+
+BaccaratStore::LoadedJournals BaccaratStore::readJournals(const BaccaratHistoryFile::Location& location,
+                                                          const std::string& guideFile,
+                                                          const std::optional<std::string>& ladderFile) const {
+  LoadedJournals loaded;
+  try {
+    history_.withLockAt(location, [&](const platform::UniqueFd& directory) {
+      if (history_.stamp(directory, guideFile)) {
+        loaded.guide = history_.readJournal<BaccaratGuideJournal>(directory, guideFile);
+      }
+    });
+  } catch (const std::exception&) {
+    loaded.guideFailed = true;
+  }
+  if (!ladderFile) {
+    return loaded;
+  }
+  loaded.ladderWanted = true;
+  // A profile directory that cannot be opened at all says nothing about the journal in it.
+  try {
+    (void)history_.openDirectory(location);
+  } catch (const std::exception&) {
+    return loaded;
+  }
+  loaded.ladderDirectoryOpened = true;
+  try {
+    history_.withLockAt(location, [&](const platform::UniqueFd& directory) {
+      loaded.ladderStamp = history_.stamp(directory, *ladderFile);
+      if (loaded.ladderStamp) {
+        loaded.ladder = history_.readJournal<JixBaccaratLadderJournal>(directory, *ladderFile);
+      }
+    });
+  } catch (const std::exception&) {
+    loaded.ladderFailed = true;
+  }
+  return loaded;
 }
 
 bool BaccaratStore::saveGuideHistory() {

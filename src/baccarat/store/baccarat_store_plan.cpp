@@ -212,37 +212,39 @@ std::optional<JixBaccaratLadderRun> BaccaratStore::activeLadderRun() const {
 
 // ---- Ladder journal --------------------------------------------------------------------------
 
-void BaccaratStore::prepareLadderHistory(const std::string& fileName) {
+std::optional<std::string> BaccaratStore::beginLadderHistory(const std::string& fileName) {
   if (ladderSaveFailed_) {
-    return;
+    return std::nullopt;
   }
   auto batch = changes_.batch();
   ladderFile_ = fileName;
   ladderJournal_ = JixBaccaratLadderJournal();
   ladderStamp_.reset();
+  ladderJournalRead_ = false;
   changes_.markChanged();
-  // A profile directory that cannot be opened at all says nothing about the journal in it. The
-  // journal stays empty without blocking the ladder for good: the stamp left unset still keeps any
-  // later write from replacing a file that turns out to exist.
-  try {
-    (void)history_.openDirectory();
-  } catch (const std::exception&) {
+  return fileName;
+}
+
+void BaccaratStore::adoptLadderHistory(LoadedJournals& loaded) {
+  if (!loaded.ladderWanted || ladderSaveFailed_) {
     return;
   }
-  try {
-    history_.withLock([&](const platform::UniqueFd& directory) {
-      const auto stamp = history_.stamp(directory, fileName);
-      ladderStamp_ = stamp;
-      if (!stamp) {
-        return;
-      }
-      ladderJournal_ = history_.readJournal<JixBaccaratLadderJournal>(directory, fileName);
-    });
-  } catch (const std::exception&) {
+  auto batch = changes_.batch();
+  ladderJournalRead_ = true;
+  changes_.markChanged();
+  // The journal stays empty without blocking the ladder for good when the directory could not be
+  // opened: the stamp left unset still keeps any later write from replacing a file that turns out
+  // to exist.
+  if (!loaded.ladderDirectoryOpened) {
+    return;
+  }
+  ladderStamp_ = loaded.ladderStamp;
+  if (loaded.ladderFailed) {
     ladderJournal_ = JixBaccaratLadderJournal();
     ladderSaveFailed_ = true;
     return;
   }
+  ladderJournal_ = std::move(loaded.ladder);
   // A run never resumes after a load: the plan that owned it is gone.
   pauseLadder();
   if (!ladderJournal_.runs.empty()) {
@@ -272,7 +274,7 @@ void BaccaratStore::restoreDraft(const JixBaccaratLadderRun& last) {
 }
 
 bool BaccaratStore::commitLadderHistory(const JixBaccaratLadderJournal& journal) {
-  if (!journal.valid() || ladderSaveFailed_) {
+  if (!journal.valid() || ladderSaveFailed_ || (ladderFile_ && !ladderJournalRead_)) {
     return false;
   }
   auto batch = changes_.batch();

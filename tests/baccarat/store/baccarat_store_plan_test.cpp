@@ -448,6 +448,30 @@ TEST_F(BaccaratStorePlanTest, BothJournalsSurviveARestartAndTheLadderRestoresThe
   EXPECT_FALSE(store->ladderSaveFailed());
 }
 
+TEST_F(BaccaratStorePlanTest, BothJournalsAreReadWithTheHistoryAndTheLadderIsWrittenOnlyOnceItsReadIsTaken) {
+  switchToProfile();
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+  table("1001", 107, test::bankerWin());
+  const BaccaratGuideJournal guide = store->guideJournal();
+  const std::string ladderOnDisk = readText(profileFile(kLadderName));
+
+  makeStore();
+  ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+  EXPECT_TRUE(store->historyLoading());
+  EXPECT_TRUE(store->guideJournal().entries.empty()) << "read on the writer, not while switching";
+  EXPECT_TRUE(store->ladderJournal().runs.empty());
+  EXPECT_EQ(readText(profileFile(kLadderName)), ladderOnDisk) << "an empty ladder never replaces the file's runs";
+
+  store->flushHistoryWrites();
+  EXPECT_EQ(store->guideJournal(), guide);
+  ASSERT_EQ(store->ladderJournal().runs.size(), 1u);
+  EXPECT_TRUE(store->ladderJournal().runs[0].paused);
+  EXPECT_FALSE(store->ladderSaveFailed());
+  EXPECT_FALSE(store->guideSaveFailed());
+}
+
 TEST_F(BaccaratStorePlanTest, AnotherWritersDifferentHintForTheRoundBecomesAConflictAtTheNextWrite) {
   switchToProfile();
   openTable();
