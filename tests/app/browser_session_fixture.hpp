@@ -80,7 +80,8 @@ class BrowserSessionTest : public ::testing::Test {
   void makeReady() {
     profiles_.key = kProfileKey;
     session().prepareMemberWorkspace();
-    // The RSG ledger reads the profile on its writer; the tests start from the loaded ledger.
+    // The ledgers read the profile on their writers; the tests start from the loaded ledgers.
+    session().companion().flushSaves();
     session().rsgRounds().flushSaves();
   }
 
