@@ -296,6 +296,7 @@ void ReviewQuestionsOfAFullProfile(benchmark::State& state) {
   state.counters["verified"] = static_cast<double>(verified);
   store.switchMember(std::nullopt, std::nullopt);
 }
-BENCHMARK(ReviewQuestionsOfAFullProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Each settled spin starts a save of the full profile on the writer: a bounded count of them.
+BENCHMARK(ReviewQuestionsOfAFullProfile)->Arg(0)->Arg(1)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
