@@ -1,7 +1,8 @@
-// Cost of the slot companion ledger's two hot paths: taking one reader packet through every check
-// and the merge (no disk: the store runs without a profile), and encoding and atomically writing
-// the profile's state file, at a realistic size and at its largest (500 records and 5,000 rounds
-// held for review), with the file and the folder synced.
+// Cost of the slot companion ledger's hot paths: taking one reader packet through every check and
+// the merge (no disk: the store runs without a profile), encoding and atomically writing the
+// profile's state file, at a realistic size and at its largest (500 records and 5,000 rounds held
+// for review), with the file and the folder synced, opening a full profile, and the review
+// questions the pages ask at every tick.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.hpp"
@@ -191,6 +193,7 @@ void SettledSpinOfAFullProfile(benchmark::State& state) {
   jix::platform::ManualScheduler scheduler(clock);
   GameCompanionStore store(clock, scheduler, base.string(), origins());
   store.switchMember(profileKey, std::nullopt);
+  store.flushSaves();
   if (store.records().size() != GameCompanionStore::kMaxRecords || store.unresolved().size() != 5'000) {
     state.SkipWithError("the profile did not load full");
     return;
@@ -213,5 +216,87 @@ void SettledSpinOfAFullProfile(benchmark::State& state) {
   std::filesystem::remove_all(base);
 }
 BENCHMARK(SettledSpinOfAFullProfile)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A full profile's folder, written once per process and removed at exit.
+struct FullProfileFiles {
+  FullProfileFiles() {
+    base = std::filesystem::temp_directory_path() / ("jix-slot-load-bench-" + std::to_string(::getpid()));
+    const auto folder = base / "members" / profileKey;
+    std::filesystem::create_directories(folder);
+    const auto file = stateFile(5'000);
+    std::ofstream(folder / SlotLedgerFolder::kStateName, std::ios::binary) << file.encode();
+    std::ofstream(folder / SlotLedgerFolder::kRoundsName, std::ios::binary)
+        << jix::slots::encodeRecordList(file.records);
+  }
+  ~FullProfileFiles() { std::filesystem::remove_all(base); }
+  std::filesystem::path base;
+  std::string profileKey = std::string(24, 'd');
+};
+
+const FullProfileFiles& fullProfileFiles() {
+  static const FullProfileFiles files;
+  return files;
+}
+
+// Opening a full profile: the main thread's share (the switch, then taking the loaded ledger over
+// from the scheduler) and the time until the ledger is loaded, the writer's reading included.
+void ProfileLoadOfAFullProfile(benchmark::State& state) {
+  const auto& files = fullProfileFiles();
+  jix::platform::FakeClock clock(kNow);
+  jix::platform::ManualScheduler scheduler(clock);
+  GameCompanionStore store(clock, scheduler, files.base.string(), origins());
+  double mainLongest = 0;
+  double loadedTotal = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    store.switchMember(files.profileKey, std::nullopt);
+    const std::chrono::duration<double> switching = std::chrono::steady_clock::now() - start;
+    while (scheduler.pendingPosts() == 0) std::this_thread::yield();
+    const auto taking = std::chrono::steady_clock::now();
+    scheduler.runPosted();
+    const auto end = std::chrono::steady_clock::now();
+    const double main = switching.count() + std::chrono::duration<double>(end - taking).count();
+    state.SetIterationTime(main);
+    mainLongest = std::max(mainLongest, main);
+    loadedTotal += std::chrono::duration<double>(end - start).count();
+    if (store.loading() || store.unresolved().size() != 5'000) state.SkipWithError("the profile did not load full");
+    // The next switch starts from a store without a profile, as start-up does.
+    store.switchMember(std::nullopt, std::nullopt);
+  }
+  state.counters["mainMaxMs"] = mainLongest * 1'000;
+  state.counters["untilLoadedMs"] =
+      loadedTotal * 1'000 / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+}
+BENCHMARK(ProfileLoadOfAFullProfile)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What the companion dock and the strategy context ask the ledger at each tick and message, with a
+// full profile whose 5,000 held rounds are of the game in view. 0: nothing changed since the last
+// questions; 1: a spin settled in between (its merge untimed).
+void ReviewQuestionsOfAFullProfile(benchmark::State& state) {
+  const auto& files = fullProfileFiles();
+  jix::platform::FakeClock clock(kNow);
+  jix::platform::ManualScheduler scheduler(clock);
+  GameCompanionStore store(clock, scheduler, files.base.string(), origins());
+  store.switchMember(files.profileKey, std::nullopt);
+  store.flushSaves();
+  const bool settle = state.range(0) == 1;
+  std::int64_t last = 520;
+  std::size_t verified = 0;
+  for (auto _ : state) {
+    if (settle) {
+      state.PauseTiming();
+      (void)store.receive(packet(++last), kOrigin, kNonce);
+      state.ResumeTiming();
+    }
+    verified = store.verifiedRecords("sl2602", std::string("17")).size();
+    benchmark::DoNotOptimize(store.historyNeedsReview("sl2602"));
+    benchmark::DoNotOptimize(store.incompleteCount(std::string("sl2602")));
+    benchmark::DoNotOptimize(store.incompleteCount(std::nullopt));
+  }
+  state.counters["verified"] = static_cast<double>(verified);
+  store.switchMember(std::nullopt, std::nullopt);
+}
+// Each settled spin starts a save of the full profile on the writer: a bounded count of them.
+BENCHMARK(ReviewQuestionsOfAFullProfile)->Arg(0)->Arg(1)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

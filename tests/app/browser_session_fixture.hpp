@@ -80,8 +80,9 @@ class BrowserSessionTest : public ::testing::Test {
   void makeReady() {
     profiles_.key = kProfileKey;
     session().prepareMemberWorkspace();
-    // The RSG ledger and the table store read the profile on their writers; the tests start from
-    // the loaded ledger and history.
+    // The ledgers and the table store read the profile on their writers; the tests start from
+    // the loaded ledgers and history.
+    session().companion().flushSaves();
     session().rsgRounds().flushSaves();
     session().baccarat().flushHistoryWrites();
   }

@@ -92,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          fuzz::scratchDirectory() + "/session", radarCredentials);
   BrowserSessionTestAccess access(session);
   session.prepareMemberWorkspace();
+  // The companion ledger reads the profile on its writer: the messages below meet the loaded one.
+  session.companion().flushSaves();
 
   const WebViewId portal = session.makeWebView();
   engine.setViewState(portal, {"https://portal.example/", "", 1.0, false}, platform::web::ViewStateField::url);

@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GameCompanionStore store(clock, scheduler, jix::fuzz::scratchDirectory() + "/slots", origins(), std::nullopt, false,
                              jix::fuzz::noSyncCalls());
     store.switchMember(kProfileKey, std::nullopt);
+    store.flushSaves();
     Loaded loaded{store.storageCorrupt(), {}, store.unresolvedCount()};
     for (const auto& record : store.records()) loaded.ids.push_back(record.id());
     if (saveAgain && store.save() == loaded.corrupt) std::abort();

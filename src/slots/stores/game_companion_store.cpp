@@ -57,10 +57,10 @@ bool GameCompanionStore::connected() const {
 
 bool GameCompanionStore::lastPacketFresh() const {
   if (lastReceivedMs_ <= 0 || lastCheckedAt_ <= 0) return false;
-  const std::int64_t now = clock_.nowMs();
-  const std::int64_t sinceReceived = now - lastReceivedMs_;
+  const std::int64_t at = now();
+  const std::int64_t sinceReceived = at - lastReceivedMs_;
   if (sinceReceived < 0 || sinceReceived >= kFreshMs) return false;
-  const std::int64_t sinceChecked = now - lastCheckedAt_;
+  const std::int64_t sinceChecked = at - lastCheckedAt_;
   return sinceChecked >= -kFreshAheadMs && sinceChecked < kFreshMs;
 }
 
@@ -68,6 +68,14 @@ bool GameCompanionStore::lastPacketFresh() const {
 
 void GameCompanionStore::switchMember(const std::optional<std::string>& profileKey,
                                       const std::optional<std::filesystem::path>& base) {
+  if (loading_) {
+    // The previous profile never finished loading: its load and what waited for it are dropped,
+    // and nothing was written for it.
+    deferred_.clear();
+    loading_ = false;
+  }
+  // A load still queued for the previous profile is not read at all.
+  wantedLoad_ = 0;
   // An open round is held as interrupted in the previous profile's files, while they are still
   // the ones in use.
   endConnection();
@@ -75,8 +83,7 @@ void GameCompanionStore::switchMember(const std::optional<std::string>& profileK
   // a save of theirs that fails is that profile's, not the next one's.
   (void)finishSaves();
   ++profileGeneration_;
-  records_.clear();
-  recordIndex_.clear();
+  replaceRecords({}, {});
   folder_.close();
   location_.reset();
   storageCorrupt_ = false;
@@ -95,70 +102,10 @@ void GameCompanionStore::switchMember(const std::optional<std::string>& profileK
   changed.emit();
 }
 
-void GameCompanionStore::configureStorage(std::optional<SlotLedgerFolder::Location> location) {
-  location_ = std::move(location);
-  if (!location_) return;
-  const std::int64_t now = clock_.nowMs();
-  // A second process holding this profile gets the unreadable path: it must never rewrite the
-  // files from its own memory over the holder's.
-  if (folder_.open(*location_) != SlotLedgerFolder::OpenStatus::opened) {
-    markCorrupt();
-    return;
-  }
-  std::optional<SlotHistoryFile> state;
-  std::optional<std::vector<ReaderRecord>> rounds;
-  std::string bytes;
-  switch (folder_.read(SlotLedgerFolder::kStateName, bytes)) {
-    case SlotLedgerFolder::ReadStatus::missing: break;
-    case SlotLedgerFolder::ReadStatus::failed: markCorrupt(); return;
-    case SlotLedgerFolder::ReadStatus::ok:
-      state = SlotHistoryFile::decode(bytes);
-      if (!state) {
-        markCorrupt();
-        return;
-      }
-      break;
-  }
-  switch (folder_.read(SlotLedgerFolder::kRoundsName, bytes)) {
-    case SlotLedgerFolder::ReadStatus::missing: break;
-    case SlotLedgerFolder::ReadStatus::failed: markCorrupt(); return;
-    case SlotLedgerFolder::ReadStatus::ok:
-      rounds = decodeRecordList(bytes);
-      if (!rounds) {
-        markCorrupt();
-        return;
-      }
-      break;
-  }
-  auto contents = SlotLedgerAcceptance::combine(state, rounds, now);
-  if (!contents) {
-    markCorrupt();
-    return;
-  }
-  records_ = std::move(contents->records);
-  rebuildIndex();
-  journalPending_ = std::move(contents->pending);
-  unresolved_ = std::move(contents->unresolved);
-  reviewAllGames_ = std::move(contents->reviewAllGames);
-  unresolvedCount_ = unresolved_.size();
-  // A round that was open when the files were last written was interrupted.
-  if (journalPending_) {
-    journalPending_->review = true;
-    if (!journalPending_->reason) journalPending_->reason = "interrupted";
-    reviewLatched_ = true;
-    state_ = "review";
-  }
-  if (state && !contents->compatibilityCurrent) {
-    markRoundsDirty();
-    saveInBackground();
-  }
-}
-
 void GameCompanionStore::markCorrupt() {
   storageCorrupt_ = true;
   saveFailed_ = true;
-  records_.clear();
-  recordIndex_.clear();
+  replaceRecords({}, {});
   // Nothing of a rejected file may stay in memory: a phantom open round would latch review later
   // and a phantom unresolved entry would hide verified spins.
   journalPending_.reset();
@@ -219,7 +166,8 @@ bool GameCompanionStore::applyFinishedSave() {
 }
 
 void GameCompanionStore::saveInBackground() {
-  if (storageCorrupt_ || !location_) return;
+  // Nothing is written before the profile's files were read.
+  if (storageCorrupt_ || !location_ || loading_) return;
   bool start = false;
   {
     std::lock_guard lock(saveMutex_);
@@ -250,7 +198,10 @@ void GameCompanionStore::saveInBackground() {
 
 bool GameCompanionStore::finishSaves() {
   writer_.wait();
-  return applyFinishedSave();
+  const bool loaded = applyFinishedLoad();
+  // A load whose files disagreed saves at once: that save is waited for too.
+  if (loaded) writer_.wait();
+  return applyFinishedSave() || loaded;
 }
 
 void GameCompanionStore::flushSaves() {
@@ -259,17 +210,25 @@ void GameCompanionStore::flushSaves() {
 
 bool GameCompanionStore::save() {
   (void)finishSaves();
-  if (storageCorrupt_) return false;
+  if (storageCorrupt_ || loading_) return false;
   if (!location_) return true;
   // The writer is idle, so the folder is the main thread's until the next background save.
   applyOutcome(writeFiles(folder_, snapshot()));
   return !saveFailed_;
 }
 
-void GameCompanionStore::rebuildIndex() {
-  recordIndex_.clear();
-  recordIndex_.reserve(records_.size());
-  for (const auto& record : records_) recordIndex_.emplace(record.id(), record.settledAt);
+void GameCompanionStore::replaceRecords(std::vector<ReaderRecord> records,
+                                        std::unordered_map<std::string, std::int64_t> index) {
+  records_ = std::move(records);
+  recordIndex_ = std::move(index);
+  ++recordsRevision_;
+}
+
+std::unordered_map<std::string, std::int64_t> GameCompanionStore::indexOf(const std::vector<ReaderRecord>& records) {
+  std::unordered_map<std::string, std::int64_t> index;
+  index.reserve(records.size());
+  for (const auto& record : records) index.emplace(record.id(), record.settledAt);
+  return index;
 }
 
 const ReaderRecord* GameCompanionStore::findRecord(const std::string& id) const {
@@ -289,6 +248,15 @@ void GameCompanionStore::insertRecord(const ReaderRecord& record, std::string id
   const auto place = std::upper_bound(records_.begin(), records_.end(), record, ledgerBefore);
   records_.insert(place, record);
   recordIndex_.emplace(std::move(id), record.settledAt);
+  ++recordsRevision_;
+}
+
+void GameCompanionStore::trimRecords() {
+  if (records_.size() <= kMaxRecords) return;
+  const auto excess = static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords);
+  for (auto it = records_.begin(); it != records_.begin() + excess; ++it) recordIndex_.erase(it->id());
+  records_.erase(records_.begin(), records_.begin() + excess);
+  ++recordsRevision_;
 }
 
 // ---- Review -------------------------------------------------------------------------------------
@@ -298,16 +266,45 @@ std::optional<std::string> GameCompanionStore::reviewGame() const {
   return std::nullopt;
 }
 
+GameCompanionStore::ReviewAnswers& GameCompanionStore::reviewAnswers() const {
+  ReviewAnswers& kept = answers_;
+  // Only a held round flagged for review counts: the open round of an ordinary spin comes and
+  // goes with every spin and covers nothing.
+  const SlotIncompleteRound* held = journalPending_ && journalPending_->review ? &*journalPending_ : nullptr;
+  const bool sameHeld = held == nullptr ? !kept.heldForReview : kept.heldForReview && *kept.heldForReview == *held;
+  if (kept.unresolvedStamp != unresolved_.stamp() || !sameHeld || kept.reviewAllGames != reviewAllGames_) {
+    kept = ReviewAnswers{};
+    kept.unresolvedStamp = unresolved_.stamp();
+    if (held != nullptr) kept.heldForReview = *held;
+    kept.reviewAllGames = reviewAllGames_;
+    kept.recordsRevision = recordsRevision_;
+    for (const auto& entry : unresolved_) ++kept.unresolvedOfGame[entry.game];
+  } else if (kept.recordsRevision != recordsRevision_) {
+    kept.needsReview.clear();
+    kept.verified.clear();
+    kept.recordIDs.reset();
+    kept.recordsRevision = recordsRevision_;
+  }
+  return kept;
+}
+
 std::size_t GameCompanionStore::incompleteCount(const std::optional<std::string>& game) const {
   const auto ofGame = [&](const std::string& other) { return !game || *game == other; };
   std::size_t count = 0;
-  for (const auto& entry : unresolved_) count += ofGame(entry.game) ? 1 : 0;
+  if (game) {
+    const auto& counts = reviewAnswers().unresolvedOfGame;
+    if (const auto found = counts.find(*game); found != counts.end()) count = found->second;
+  } else {
+    count = unresolved_.size();
+  }
   if (reviewLatched_ && journalPending_ && ofGame(journalPending_->game)) ++count;
   for (const auto& held : reviewAllGames_) count += ofGame(held) ? 1 : 0;
   return count;
 }
 
-GameCompanionStore::ReviewScope GameCompanionStore::reviewScope(const std::string& game) const {
+const GameCompanionStore::ReviewScope& GameCompanionStore::reviewScope(const std::string& game) const {
+  auto& scopes = reviewAnswers().scopes;
+  if (const auto kept = scopes.find(game); kept != scopes.end()) return kept->second;
   ReviewScope scope;
   if (reviewAllGames_.contains(game)) {
     scope.hasUnlinked = true;
@@ -318,38 +315,47 @@ GameCompanionStore::ReviewScope GameCompanionStore::reviewScope(const std::strin
   };
   if (journalPending_) take(*journalPending_);
   for (const auto& entry : unresolved_) take(entry);
-  return scope;
+  return scopes.emplace(game, std::move(scope)).first->second;
 }
 
 bool GameCompanionStore::historyNeedsReview(const std::string& game) const {
-  const auto scope = reviewScope(game);
-  if (scope.hasUnlinked) return true;
-  for (const auto& record : records_) {
-    if (record.game == game && scope.contains(record)) return true;
-  }
-  return false;
+  auto& needsReview = reviewAnswers().needsReview;
+  if (const auto kept = needsReview.find(game); kept != needsReview.end()) return kept->second;
+  const auto& scope = reviewScope(game);
+  const bool needs =
+      scope.hasUnlinked || std::any_of(records_.begin(), records_.end(), [&](const ReaderRecord& record) {
+        return record.game == game && scope.contains(record);
+      });
+  needsReview.emplace(game, needs);
+  return needs;
 }
 
 std::set<std::string> GameCompanionStore::reviewRecordIDs() const {
-  std::map<std::string, ReviewScope> scopes;
-  for (const auto& [game, profile] : profiles()) scopes.emplace(game, reviewScope(game));
+  auto& kept = reviewAnswers().recordIDs;
+  if (kept) return *kept;
+  std::map<std::string, const ReviewScope*> scopes;
+  for (const auto& [game, profile] : profiles()) scopes.emplace(game, &reviewScope(game));
   std::set<std::string> ids;
   for (const auto& record : records_) {
     const auto scope = scopes.find(record.game);
-    if (scope != scopes.end() && scope->second.contains(record)) ids.insert(record.id());
+    if (scope != scopes.end() && scope->second->contains(record)) ids.insert(record.id());
   }
-  return ids;
+  kept = std::move(ids);
+  return *kept;
 }
 
-std::vector<ReaderRecord> GameCompanionStore::verifiedRecords(const std::string& game,
-                                                              const std::optional<std::string>& room) const {
-  const auto scope = reviewScope(game);
-  std::vector<ReaderRecord> verified;
+const std::vector<ReaderRecord>& GameCompanionStore::verifiedRecords(const std::string& game,
+                                                                     const std::optional<std::string>& room) const {
+  auto& verified = reviewAnswers().verified;
+  auto key = std::make_pair(game, room);
+  if (const auto kept = verified.find(key); kept != verified.end()) return kept->second;
+  const auto& scope = reviewScope(game);
+  std::vector<ReaderRecord> list;
   for (const auto& record : records_) {
     if (record.game != game || (room && record.room != *room)) continue;
-    if (!scope.contains(record)) verified.push_back(record);
+    if (!scope.contains(record)) list.push_back(record);
   }
-  return verified;
+  return verified.emplace(std::move(key), std::move(list)).first->second;
 }
 
 }  // namespace jix::slots

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/app_config.hpp"
@@ -48,8 +50,23 @@ namespace jix::slots {
 // newest, and the outcome comes back through the scheduler to set `saveFailed`. A save whose
 // outcome decides what happens next (the release of a held round) waits for the writer and writes
 // on the main thread, and a profile switch or the store's end finishes the pending write before
-// the folder's lock goes. The profile's files are read on the main thread: they are capped at
-// 2 MB together.
+// the folder's lock goes.
+//
+// The profile's files are read on the writer too: decoding two megabytes of records and held
+// rounds, and indexing them, would hold the main loop for tens of milliseconds each time a profile
+// opens. Until the result comes back through the scheduler the ledger is `loading()`: it shows no
+// records, writes nothing, and the reader packets it accepts meanwhile (with the connection's end
+// and the once-a-second checks between them) are kept in their order and applied, each at the
+// time it arrived, once the history is there. They are kept rather than dropped because the
+// reader re-sends only its latest records: a spin settled during the load would never be
+// reported again. A switch to another profile during a load discards the load and what waited for
+// it.
+//
+// The review answers (the review scope of a game, whether its history needs review, its verified
+// records) are asked for at every dock tick and every reader message, and each is a pass over the
+// 5,000 held rounds or the records. The store keeps them until what they derive from changes: the
+// records (through the three calls that change them), the held rounds (their list stamps every
+// change) or the held round and the games held as a whole (compared at each question).
 class GameCompanionStore {
  public:
   using Profile = SlotLedgerProfile;
@@ -60,9 +77,10 @@ class GameCompanionStore {
 
   // `dataFolder` is the absolute data folder under which profiles keep their files; `origins`
   // the configured https origin of each supported game. With `storageURL` (the location of a
-  // `rounds.json`) or `persist` (the data folder's own `rounds.json`) the store loads that ledger
-  // at once; the session passes neither and points the store at a profile later.
-  // The outcome of a save made in the background comes back through `scheduler`.
+  // `rounds.json`) or `persist` (the data folder's own `rounds.json`) the store starts loading
+  // that ledger at once; the session passes neither and points the store at a profile later.
+  // The loaded ledger and the outcome of a save made in the background come back through
+  // `scheduler`.
   GameCompanionStore(platform::Clock& clock, platform::Scheduler& scheduler, std::string dataFolder,
                      std::map<std::string, std::string> origins,
                      std::optional<std::filesystem::path> storageURL = std::nullopt, bool persist = false,
@@ -94,18 +112,21 @@ class GameCompanionStore {
 
   // ---- Storage ------------------------------------------------------------------------------
 
-  // Points the store at the profile's files under `base` (the data folder when none) and loads
-  // them; a missing or malformed key leaves it without files.
+  // Points the store at the profile's files under `base` (the data folder when none) and starts
+  // loading them; a missing or malformed key leaves it without files.
   void switchMember(const std::optional<std::string>& profileKey, const std::optional<std::filesystem::path>& base);
   // Writes the ledger now, after the saves still in flight; true on success or without storage.
   bool save();
-  // Waits for the saves running in the background and takes their outcome now (notifying when
-  // it changed `saveFailed`).
+  // Waits for the load and the saves running in the background and takes their results now
+  // (notifying when they changed what the store publishes).
   void flushSaves();
   [[nodiscard]] bool storesNothing() const { return !storageURL_ && !persist_; }
   [[nodiscard]] bool hasStorage() const { return location_.has_value(); }
   [[nodiscard]] bool storageCorrupt() const { return storageCorrupt_; }
   [[nodiscard]] bool compatibilityDirty() const { return compatibilityDirty_; }
+  // The profile's files are being read: the records and the journal shown are not yet the
+  // profile's.
+  [[nodiscard]] bool loading() const { return loading_; }
 
   // ---- Published state ----------------------------------------------------------------------
 
@@ -138,11 +159,12 @@ class GameCompanionStore {
 
   [[nodiscard]] std::optional<std::string> reviewGame() const;
   [[nodiscard]] std::size_t incompleteCount(const std::optional<std::string>& game) const;
-  [[nodiscard]] ReviewScope reviewScope(const std::string& game) const;
+  // The answers below are kept between calls; a reference stays valid until the ledger changes.
+  [[nodiscard]] const ReviewScope& reviewScope(const std::string& game) const;
   [[nodiscard]] bool historyNeedsReview(const std::string& game) const;
   [[nodiscard]] std::set<std::string> reviewRecordIDs() const;
-  [[nodiscard]] std::vector<ReaderRecord> verifiedRecords(const std::string& game,
-                                                          const std::optional<std::string>& room) const;
+  [[nodiscard]] const std::vector<ReaderRecord>& verifiedRecords(const std::string& game,
+                                                                 const std::optional<std::string>& room) const;
 
   // ---- Reminder plans -----------------------------------------------------------------------
 
@@ -155,6 +177,8 @@ class GameCompanionStore {
   [[nodiscard]] static std::string amount(double value);
 
  private:
+  friend class GameCompanionStoreTestAccess;
+
   // The packet's parts the merge works on (see merge()).
   struct PacketRecords;
 
@@ -190,15 +214,70 @@ class GameCompanionStore {
   // Hands the current state to the writer; a snapshot still waiting there is replaced.
   void saveInBackground();
   void markRoundsDirty();
+  // Starts loading the files at `location` on the writer; without one the ledger keeps no files.
   void configureStorage(std::optional<SlotLedgerFolder::Location> location);
   void markCorrupt();
-  void rebuildIndex();
-  [[nodiscard]] const ReaderRecord* findRecord(const std::string& id) const;
+
+  // Loading. What a load read, decoded, accepted and indexed on the writer, for the main thread
+  // to take over by moving it in.
+  struct LoadedLedger {
+    std::uint64_t generation = 0;
+    bool unreadable = false;
+    std::vector<ReaderRecord> records;
+    std::unordered_map<std::string, std::int64_t> recordIndex;
+    std::optional<SlotIncompleteRound> pending;
+    SlotUnresolvedList unresolved;
+    std::set<std::string> reviewAllGames;
+    // rounds.json does not hold the state file's records: both are written at once.
+    bool rewrite = false;
+  };
+  // A call that arrived while the profile was loading, kept to be applied after it.
+  struct DeferredCall {
+    enum class Kind { packet, disconnect, staleness };
+    Kind kind = Kind::packet;
+    std::optional<ReaderPacket> packet{};
+    std::int64_t at = 0;
+  };
+  // Runs on the writer: opens the folder with its lock and reads, decodes and accepts both files.
+  [[nodiscard]] static LoadedLedger readProfile(SlotLedgerFolder& folder, const SlotLedgerFolder::Location& location,
+                                                std::int64_t now);
+  // Takes the load the writer left when it is the current profile's; true when it did.
+  bool applyFinishedLoad();
+  void replayDeferred();
+  // The time of the call being applied: a deferred call keeps the time it arrived.
+  [[nodiscard]] std::int64_t now() const { return replayNow_ ? *replayNow_ : clock_.nowMs(); }
+
+  // Records. Every change of `records_` goes through these three, which stamp it.
+  void replaceRecords(std::vector<ReaderRecord> records, std::unordered_map<std::string, std::int64_t> index);
   // Inserts `record`, whose id `id` is new, at its place in ledger order.
   void insertRecord(const ReaderRecord& record, std::string id);
+  // Drops the earliest settled records beyond the cap.
+  void trimRecords();
+  [[nodiscard]] static std::unordered_map<std::string, std::int64_t> indexOf(const std::vector<ReaderRecord>& records);
+  [[nodiscard]] const ReaderRecord* findRecord(const std::string& id) const;
+
+  // Review answers, kept for one state of the journal and the records.
+  struct ReviewAnswers {
+    // What they were derived from; no stamp before the first question.
+    std::optional<std::uint64_t> unresolvedStamp;
+    std::optional<SlotIncompleteRound> heldForReview;
+    std::set<std::string> reviewAllGames;
+    std::uint64_t recordsRevision = 0;
+    // From the journal alone.
+    std::map<std::string, ReviewScope> scopes;
+    std::map<std::string, std::size_t> unresolvedOfGame;
+    // From the journal and the records.
+    std::map<std::string, bool> needsReview;
+    std::map<std::pair<std::string, std::optional<std::string>>, std::vector<ReaderRecord>> verified;
+    std::optional<std::set<std::string>> recordIDs;
+  };
+  // The kept answers, emptied first of whatever the ledger's changes made stale.
+  [[nodiscard]] ReviewAnswers& reviewAnswers() const;
   void resetLiveView();
   // disconnect() without its notice, for operations that notify once at their end.
   void endConnection();
+  // refreshStaleness() without its notice; true when the reader became stale.
+  bool markStale();
   // The last packet arrived less than 4 seconds ago by our clock and was read less than 4 seconds
   // ago by the reader's.
   [[nodiscard]] bool lastPacketFresh() const;
@@ -216,6 +295,7 @@ class GameCompanionStore {
   std::optional<ReaderPending> pending_;
   ReaderTotals totals_;
   std::vector<ReaderRecord> records_;
+  std::uint64_t recordsRevision_ = 1;
   // The settle time of each ledger id: with the ledger in order, the record itself is found by a
   // binary search, and the index survives inserts and trims without being rebuilt.
   std::unordered_map<std::string, std::int64_t> recordIndex_;
@@ -247,8 +327,16 @@ class GameCompanionStore {
   // Moves at each profile switch: an outcome of another profile's save is not this one's.
   std::uint64_t profileGeneration_ = 0;
   std::mutex saveMutex_;
-  std::optional<SaveSnapshot> queuedSave_;   // the newest snapshot the writer has not taken yet
-  std::optional<SaveOutcome> finishedSave_;  // the writer's latest outcome, not yet applied
+  std::optional<SaveSnapshot> queuedSave_;    // the newest snapshot the writer has not taken yet
+  std::optional<SaveOutcome> finishedSave_;   // the writer's latest outcome, not yet applied
+  std::optional<LoadedLedger> finishedLoad_;  // likewise, the load
+  bool loading_ = false;
+  std::vector<DeferredCall> deferred_;
+  std::optional<std::int64_t> replayNow_;
+  // The profile generation whose load the writer should still read: a load superseded before it
+  // started is not read at all.
+  std::atomic<std::uint64_t> wantedLoad_ = 0;
+  mutable ReviewAnswers answers_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   // Last: it finishes its jobs, which use the folder and the members above, before they go.
   SlotLedgerWriter writer_;

@@ -91,8 +91,19 @@ bool GameCompanionStore::receive(const platform::json::Value& body, std::string_
     log.debug("refused: " + std::string(toString(*refusal)));
     return false;
   }
-  const auto* packet = std::get_if<ReaderPacket>(&result);
-  merge(*packet, now);
+  auto* packet = std::get_if<ReaderPacket>(&result);
+  if (loading_) {
+    // Its merge needs the history. The connection it opens is known now, so that the next packet
+    // is judged against it and the session sees the game, and the packet is taken again from the
+    // start when the calls are applied.
+    sourceFrame_ = packet->frameID;
+    lastReceivedMs_ = now;
+    lastCheckedAt_ = packet->checkedAt;
+    game_ = packet->game;
+    deferred_.push_back({.kind = DeferredCall::Kind::packet, .packet = std::move(*packet), .at = now});
+  } else {
+    merge(*packet, now);
+  }
   changed.emit();
   return true;
 }
@@ -257,11 +268,7 @@ void GameCompanionStore::merge(const ReaderPacket& packet, std::int64_t now) {
   for (auto& [record, id] : sorted.fresh) insertRecord(*record, std::move(id));
   if (!sorted.fresh.empty()) {
     // The earliest settled go first.
-    if (records_.size() > kMaxRecords) {
-      const auto excess = static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords);
-      for (auto it = records_.begin(); it != records_.begin() + excess; ++it) recordIndex_.erase(it->id());
-      records_.erase(records_.begin(), records_.begin() + excess);
-    }
+    trimRecords();
     markRoundsDirty();
     saveInBackground();
   } else if (journalPending_ != previous || saveFailed_) {
@@ -284,6 +291,15 @@ void GameCompanionStore::disconnect() {
 }
 
 void GameCompanionStore::endConnection() {
+  if (loading_) {
+    // Nothing is held yet; the end is applied again, in its place among the packets, after the
+    // load.
+    deferred_.push_back({.kind = DeferredCall::Kind::disconnect, .at = now()});
+    restartObservation(now());
+    state_ = "waiting";
+    resetLiveView();
+    return;
+  }
   if (journalPending_) {
     if (!journalPending_->review) {
       journalPending_->review = true;
@@ -293,7 +309,7 @@ void GameCompanionStore::endConnection() {
     }
     reviewLatched_ = true;
   }
-  restartObservation(clock_.nowMs());
+  restartObservation(now());
   state_ = reviewLatched_ ? "review" : "waiting";
   resetLiveView();
 }
@@ -311,7 +327,8 @@ void GameCompanionStore::resetLiveView() {
 }
 
 bool GameCompanionStore::prepareReaderRefresh() {
-  if (!reviewLatched_ || storageCorrupt_ || !connected()) return false;
+  // Until the journal is read nothing held can move: the reader stays as it is.
+  if (loading_ || !reviewLatched_ || storageCorrupt_ || !connected()) return false;
   if (!current_ || current_->spinStatus != "idle" || current_->autoActive != false || current_->freeActive) {
     return false;
   }
@@ -326,11 +343,21 @@ bool GameCompanionStore::prepareReaderRefresh() {
 }
 
 void GameCompanionStore::refreshStaleness() {
-  if (state_ != "ready" && state_ != "running" && state_ != "joining" && state_ != "review") return;
-  if (!current_) return;
-  if (lastPacketFresh()) return;
+  if (loading_) {
+    // A packet kept for after the load may go stale before the next one: the check is applied in
+    // its place too.
+    if (!deferred_.empty()) deferred_.push_back({.kind = DeferredCall::Kind::staleness, .at = now()});
+    return;
+  }
+  if (markStale()) changed.emit();
+}
+
+bool GameCompanionStore::markStale() {
+  if (state_ != "ready" && state_ != "running" && state_ != "joining" && state_ != "review") return false;
+  if (!current_) return false;
+  if (lastPacketFresh()) return false;
   state_ = "stale";
-  changed.emit();
+  return true;
 }
 
 }  // namespace jix::slots

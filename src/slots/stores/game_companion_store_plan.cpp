@@ -37,12 +37,9 @@ void GameCompanionStore::selectPlan(CompanionPlan plan) {
 
 std::vector<ReaderRecord> GameCompanionStore::planRows() const {
   if (!game_ || !current_) return {};
-  const auto scope = reviewScope(*game_);
   std::vector<ReaderRecord> rows;
-  for (const auto& record : records_) {
-    if (record.game != *game_ || record.room != current_->room) continue;
-    if (record.startedAt < planStartedAt_ || scope.contains(record)) continue;
-    rows.push_back(record);
+  for (const auto& record : verifiedRecords(*game_, current_->room)) {
+    if (record.startedAt >= planStartedAt_) rows.push_back(record);
   }
   return rows;
 }

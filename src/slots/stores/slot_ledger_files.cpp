@@ -1,6 +1,7 @@
 #include "slots/stores/slot_ledger_files.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <unordered_map>
 
@@ -119,6 +120,13 @@ std::optional<SlotHistoryFile> SlotHistoryFile::decode(std::string_view text) {
   }
 }
 
+void SlotUnresolvedList::restamp() {
+  // One counter for every list of the process: a list that replaces another never takes over a
+  // stamp the other had.
+  static std::atomic<std::uint64_t> stamps = 0;
+  stamp_ = ++stamps;
+}
+
 SlotUnresolvedList& SlotUnresolvedList::operator=(std::vector<SlotIncompleteRound> entries) {
   clear();
   auto& texts = ownTexts();
@@ -126,6 +134,7 @@ SlotUnresolvedList& SlotUnresolvedList::operator=(std::vector<SlotIncompleteRoun
   for (const auto& entry : entries) texts.push_back(json::canonical(entry.toJson()));
   entries_ = std::move(entries);
   for (std::size_t position = 0; position < entries_.size(); ++position) index(position);
+  restamp();
   return *this;
 }
 
@@ -158,6 +167,7 @@ void SlotUnresolvedList::push_back(SlotIncompleteRound entry) {
   ownTexts().push_back(json::canonical(entry.toJson()));
   entries_.push_back(std::move(entry));
   index(entries_.size() - 1);
+  restamp();
 }
 
 void SlotUnresolvedList::pop_back() {
@@ -175,6 +185,7 @@ void SlotUnresolvedList::pop_back() {
   if (entries_[last].startedAt) unindex(byStart_, *entries_[last].startedAt);
   ownTexts().pop_back();
   entries_.pop_back();
+  restamp();
 }
 
 void SlotUnresolvedList::clear() {
@@ -182,6 +193,7 @@ void SlotUnresolvedList::clear() {
   entries_.clear();
   bySpin_.clear();
   byStart_.clear();
+  restamp();
 }
 
 std::string encodeState(const std::vector<ReaderRecord>& records, const std::optional<SlotIncompleteRound>& pending,

@@ -42,7 +42,7 @@ class SlotUnresolvedList {
  public:
   using Texts = std::vector<std::string>;
 
-  SlotUnresolvedList() = default;
+  SlotUnresolvedList() { restamp(); }
   SlotUnresolvedList& operator=(std::vector<SlotIncompleteRound> entries);
 
   [[nodiscard]] const std::vector<SlotIncompleteRound>& entries() const { return entries_; }
@@ -55,6 +55,9 @@ class SlotUnresolvedList {
   [[nodiscard]] auto end() const { return entries_.end(); }
   // Whether an entry matches `record` (SlotIncompleteRound::matches).
   [[nodiscard]] bool covers(const ReaderRecord& record) const;
+  // Changes with every change of the entries, and differs between any two lists, so a reader may
+  // keep what it derived from the entries while it stays the same.
+  [[nodiscard]] std::uint64_t stamp() const { return stamp_; }
 
   void push_back(SlotIncompleteRound entry);
   void pop_back();
@@ -63,11 +66,13 @@ class SlotUnresolvedList {
  private:
   Texts& ownTexts();
   void index(std::size_t position);
+  void restamp();
 
   std::vector<SlotIncompleteRound> entries_;
   std::shared_ptr<Texts> texts_ = std::make_shared<Texts>();
   std::unordered_multimap<std::string, std::size_t> bySpin_;
   std::unordered_multimap<std::int64_t, std::size_t> byStart_;
+  std::uint64_t stamp_ = 0;
 };
 
 // The bytes of `slot-state-v1.json` for this state: the same text as SlotHistoryFile::encode()

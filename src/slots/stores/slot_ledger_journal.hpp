@@ -65,6 +65,8 @@ struct SlotReviewScope {
   void add(const SlotIncompleteRound& entry);
   // Whether the scope covers `record`; the game is not compared.
   [[nodiscard]] bool contains(const ReaderRecord& record) const;
+
+  friend bool operator==(const SlotReviewScope&, const SlotReviewScope&) = default;
 };
 
 }  // namespace jix::slots

@@ -42,7 +42,8 @@ class JixRoundHistoryViewTest : public jix::test::BrowserSessionTest {
   void openLedgers() {
     session().companion().switchMember(jix::test::kProfileKey, std::nullopt);
     session().rsgRounds().switchMember(jix::test::kProfileKey, std::nullopt);
-    // The RSG ledger reads its files in the background.
+    // Both ledgers read their files in the background.
+    session().companion().flushSaves();
     session().rsgRounds().flushSaves();
   }
   // A fortnight of play: companion and RSG rounds, one of each held for review.

@@ -110,7 +110,8 @@ class HistoryLedgers {
   void open() {
     companion_.switchMember(kHistoryProfile, std::nullopt);
     rsg_.switchMember(kHistoryProfile, std::nullopt);
-    // The RSG ledger reads its files on its writer; the pages are tested with them read.
+    // Both ledgers read their files on their writers; the pages are tested with them read.
+    companion_.flushSaves();
     rsg_.flushSaves();
   }
 

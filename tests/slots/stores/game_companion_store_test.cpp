@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -709,8 +711,287 @@ TEST_F(GameCompanionStoreTest, NotifiesOncePerOperationAndNeverForARefusal) {
   EXPECT_EQ(notices, 0);
   ASSERT_TRUE(send(next()));
   EXPECT_EQ(notices, 1);
-  openProfile();
-  EXPECT_EQ(notices, 2) << "a profile switch ends the connection and loads, with one notice";
+  store_->switchMember(kProfileKey, std::nullopt);
+  EXPECT_EQ(notices, 2) << "a profile switch ends the connection and starts the load, with one notice";
+  store_->flushSaves();
+  EXPECT_EQ(notices, 3) << "the load's end is one more";
+  store_->flushSaves();
+  EXPECT_EQ(notices, 3);
+}
+
+// ---- The load in the background -----------------------------------------------------------------
+
+TEST_F(GameCompanionStoreTest, AProfileLoadsOnTheWriterAndArrivesThroughTheScheduler) {
+  SlotHistoryFile file;
+  file.records = spins(1, 3, kNow - 100'000);
+  file.pending = test::heldRound(kNow - 50'000);
+  file.pending->review = false;
+  writeText(statePath(), file.encode());
+  writeText(roundsPath(), encodeRecordList(file.records));
+  const auto before = readText(statePath());
+  int notices = 0;
+  auto connection = store_->changed.connect([&] { ++notices; });
+  store_->switchMember(kProfileKey, std::nullopt);
+  notices = 0;
+  EXPECT_TRUE(store_->loading());
+  EXPECT_TRUE(store_->records().empty());
+  EXPECT_FALSE(store_->reviewLatched());
+  EXPECT_EQ(store_->state(), "waiting");
+  EXPECT_EQ(store_->statusText(), "開啟遊戲後自動偵測") << "the pages wait as for a reader";
+
+  while (scheduler_.pendingPosts() == 0) std::this_thread::yield();
+  EXPECT_TRUE(store_->loading()) << "taken on the main thread only";
+  scheduler_.runPosted();
+  EXPECT_FALSE(store_->loading());
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(store_->records().size(), 3U);
+  EXPECT_TRUE(store_->reviewLatched()) << "the stored open round loads held";
+  EXPECT_EQ(store_->journalPending()->reason, "interrupted");
+  EXPECT_EQ(readText(statePath()), before);
+}
+
+TEST_F(GameCompanionStoreTest, PacketsDuringTheLoadAreAppliedAfterItInTheirOrder) {
+  SlotHistoryFile file;
+  file.records = spins(1, 3, kNow - 100'000);
+  writeText(statePath(), file.encode());
+  writeText(roundsPath(), encodeRecordList(file.records));
+  const auto before = readText(statePath());
+  store_->switchMember(kProfileKey, std::nullopt);
+  ASSERT_TRUE(store_->loading());
+  ASSERT_TRUE(store_->receive(next(), test::kThirdOrigin, test::kNonce));
+  EXPECT_EQ(store_->game(), "sl2602") << "the session sees the game at once";
+  EXPECT_EQ(store_->sourceFrame(), "frame1");
+  EXPECT_FALSE(store_->connected());
+  auto other = next();
+  other["frameID"] = "frame2";
+  EXPECT_FALSE(store_->receive(other, test::kThirdOrigin, test::kNonce)) << "judged against the kept connection";
+  const auto started = clock_.nowMs();
+  ASSERT_TRUE(store_->receive(running(started), test::kThirdOrigin, test::kNonce));
+  auto settled = test::record(50, started);
+  settled.settledAt = clock_.nowMs() + 400;
+  ASSERT_TRUE(store_->receive(readyWith({settled}), test::kThirdOrigin, test::kNonce));
+  EXPECT_EQ(store_->records().size(), 0U);
+  EXPECT_EQ(readText(statePath()), before) << "nothing of the packets is written meanwhile";
+
+  store_->flushSaves();
+  EXPECT_FALSE(store_->loading());
+  ASSERT_EQ(store_->records().size(), 4U);
+  EXPECT_EQ(store_->records().back().id(), settled.id());
+  EXPECT_FALSE(store_->reviewLatched()) << "the spin opened and settled in order";
+  EXPECT_EQ(store_->state(), "ready");
+  const auto ids = idsOnDisk();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), settled.id()), ids.end());
+}
+
+TEST_F(GameCompanionStoreTest, AHeldRoundInTheFilesHoldsThePacketsKeptDuringTheLoad) {
+  SlotHistoryFile file;
+  auto open = test::heldRound(kNow - 50'000);
+  open.review = false;
+  file.pending = open;
+  writeText(statePath(), file.encode());
+  store_->switchMember(kProfileKey, std::nullopt);
+  ASSERT_TRUE(store_->receive(next(), test::kThirdOrigin, test::kNonce));
+  const auto clean = test::record(9, clock_.nowMs() - 2'000);
+  ASSERT_TRUE(store_->receive(readyWith({clean}), test::kThirdOrigin, test::kNonce));
+  store_->flushSaves();
+  EXPECT_TRUE(store_->reviewLatched());
+  EXPECT_EQ(store_->state(), "review");
+  EXPECT_TRUE(store_->records().empty()) << "a latched ledger records nothing, also what waited for the load";
+}
+
+TEST_F(GameCompanionStoreTest, AReaderLostDuringTheLoadInterruptsTheSpinItOpened) {
+  store_->switchMember(kProfileKey, std::nullopt);
+  ASSERT_TRUE(store_->receive(running(clock_.nowMs()), test::kThirdOrigin, test::kNonce));
+  clock_.advanceMs(4'000);
+  store_->refreshStaleness();
+  store_->disconnect();
+  EXPECT_FALSE(store_->game());
+  EXPECT_FALSE(store_->sourceFrame());
+  store_->flushSaves();
+  EXPECT_TRUE(store_->reviewLatched()) << "the spin the reader opened was interrupted";
+  EXPECT_EQ(store_->journalPending()->reason, "interrupted");
+  EXPECT_EQ(store_->state(), "review");
+  const auto onDisk = SlotHistoryFile::decode(readText(statePath()));
+  ASSERT_TRUE(onDisk && onDisk->pending);
+  EXPECT_EQ(onDisk->pending->reason, "interrupted");
+}
+
+TEST_F(GameCompanionStoreTest, ASwitchDuringALoadDiscardsItAndWhatWaitedForIt) {
+  SlotHistoryFile file;
+  file.records = spins(1, 3, kNow - 100'000);
+  writeText(statePath(), file.encode());
+  const auto before = readText(statePath());
+  const struct {
+    const char* name;
+    bool loadFinished;  // the writer read the first profile before the switch
+  } rows[] = {{"load still queued or running", false}, {"load read, not yet taken", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    reopen();
+    store_->switchMember(kProfileKey, std::nullopt);
+    if (row.loadFinished) {
+      while (scheduler_.pendingPosts() == 0) std::this_thread::yield();
+    }
+    ASSERT_TRUE(
+        store_->receive(readyWith({test::record(60, clock_.nowMs() - 2'000)}), test::kThirdOrigin, test::kNonce));
+    store_->switchMember(std::string(24, 'b'), std::nullopt);
+    scheduler_.runPosted();
+    store_->flushSaves();
+    EXPECT_FALSE(store_->loading());
+    EXPECT_TRUE(store_->records().empty()) << "nothing of the first profile or its packets";
+    EXPECT_EQ(store_->state(), "waiting");
+    EXPECT_FALSE(store_->game());
+    EXPECT_EQ(readText(statePath()), before);
+    EXPECT_FALSE(fs::exists(dir_.path() / "members" / std::string(24, 'b') / "slot-state-v1.json"));
+  }
+}
+
+TEST_F(GameCompanionStoreTest, ALoadThatOutlivesItsStoreIsDropped) {
+  writeText(roundsPath(), encodeRecordList(spins(1, 3, kNow - 100'000)));
+  store_->switchMember(kProfileKey, std::nullopt);
+  while (scheduler_.pendingPosts() == 0) std::this_thread::yield();
+  store_.reset();
+  scheduler_.runPosted();
+}
+
+// ---- Kept review answers ------------------------------------------------------------------------
+
+}  // namespace
+
+// Drops the review answers the store keeps, so that the next questions compute them afresh.
+class GameCompanionStoreTestAccess {
+ public:
+  static void forgetReviewAnswers(const GameCompanionStore& store) { store.answers_ = {}; }
+};
+
+namespace {
+
+// Every review answer the pages and the strategy context ask for, for each game and room.
+struct ReviewAnswersSeen {
+  std::map<std::string, SlotReviewScope> scopes;
+  std::map<std::string, bool> needsReview;
+  std::map<std::string, std::size_t> incomplete;
+  std::map<std::string, std::vector<std::string>> verified;
+  std::set<std::string> reviewIds;
+  std::vector<std::string> planRows;
+
+  friend bool operator==(const ReviewAnswersSeen&, const ReviewAnswersSeen&) = default;
+};
+
+ReviewAnswersSeen reviewAnswersOf(const GameCompanionStore& store) {
+  ReviewAnswersSeen seen;
+  seen.incomplete["(all)"] = store.incompleteCount(std::nullopt);
+  for (const auto& [game, profile] : GameCompanionStore::profiles()) {
+    seen.scopes[game] = store.reviewScope(game);
+    seen.needsReview[game] = store.historyNeedsReview(game);
+    seen.incomplete[game] = store.incompleteCount(game);
+    for (const std::optional<std::string>& room :
+         {std::optional<std::string>(), std::optional<std::string>("17"), std::optional<std::string>("18")}) {
+      auto& ids = seen.verified[game + "/" + room.value_or("*")];
+      for (const auto& record : store.verifiedRecords(game, room)) ids.push_back(record.id());
+    }
+  }
+  seen.reviewIds = store.reviewRecordIDs();
+  for (const auto& row : store.planRows()) seen.planRows.push_back(row.id());
+  return seen;
+}
+
+TEST_F(GameCompanionStoreTest, KeptReviewAnswersEqualFreshOnesAfterEveryChange) {
+  SlotHistoryFile file;
+  file.records = spins(1, 498, kNow - 10'000'000);
+  file.records[5].room = "18";
+  auto held = SlotIncompleteRound::fromRecord(file.records[7], kNow - 9'000'000, "ambiguous");
+  held.review = true;
+  file.unresolved = {held};
+  writeText(statePath(), file.encode());
+  SlotHistoryFile wholeGame;
+  wholeGame.records = spins(1, 2, kNow - 100'000);
+  wholeGame.reviewAllGames = std::vector<std::string>{"sl2602"};
+  writeText(dir_.path() / "members" / std::string(24, 'c') / "slot-state-v1.json", wholeGame.encode());
+
+  std::int64_t spinNumber = 1'000;
+  ReaderRecord lastSpin;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    bool answersChange;
+  } rows[] = {
+      {"a profile loaded", [&] { openProfile(); }, true},
+      {"a packet without news", [&] { ASSERT_TRUE(send(next())); }, false},
+      {"a spin opened", [&] { ASSERT_TRUE(send(running(clock_.nowMs()))); }, false},
+      {"a spin settled",
+       [&] {
+         auto r = test::record(++spinNumber, clock_.nowMs() - 500);
+         r.settledAt = clock_.nowMs();
+         lastSpin = r;
+         ASSERT_TRUE(send(readyWith({r})));
+       },
+       true},
+      {"the oldest records trimmed at the cap",
+       [&] {
+         std::vector<ReaderRecord> more;
+         for (int i = 0; i < 3; ++i) {
+           more.push_back(test::record(++spinNumber, clock_.nowMs() - 900 + i * 10));
+           more.back().settledAt = clock_.nowMs() - 100 + i;
+         }
+         ASSERT_TRUE(send(readyWith(more)));
+       },
+       true},
+      {"a recorded spin reported otherwise, held for review",
+       [&] {
+         auto changed = lastSpin;
+         changed.settledAt += 1;
+         ASSERT_TRUE(send(readyWith({changed})));
+       },
+       true},
+      {"a failed release of the held round, undone",
+       [&] {
+         calls_.fault = jix::test::FaultyCalls::Fault::fileFsync;
+         auto seth = next();
+         seth["game"] = "golden-seth";
+         seth["version"] = "v1.1.5_8";
+         ASSERT_TRUE(send(seth, test::kAtgOrigin));
+         calls_.fault = jix::test::FaultyCalls::Fault::none;
+       },
+       false},
+      {"the held round released to the unresolved list",
+       [&] {
+         auto seth = next();
+         seth["game"] = "golden-seth";
+         seth["version"] = "v1.1.5_8";
+         ASSERT_TRUE(send(seth, test::kAtgOrigin));
+       },
+       false},
+      {"a reader lost mid-spin",
+       [&] {
+         ASSERT_TRUE(send(next()));
+         ASSERT_TRUE(send(running(clock_.nowMs())));
+         store_->disconnect();
+       },
+       true},
+      {"a profile holding a whole game for review",
+       [&] {
+         store_->switchMember(std::string(24, 'c'), std::nullopt);
+         store_->flushSaves();
+       },
+       true},
+      {"an unreadable profile",
+       [&] {
+         writeText(statePath(), "{");
+         openProfile();
+       },
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto before = reviewAnswersOf(*store_);
+    row.change();
+    const auto kept = reviewAnswersOf(*store_);
+    GameCompanionStoreTestAccess::forgetReviewAnswers(*store_);
+    const auto fresh = reviewAnswersOf(*store_);
+    EXPECT_TRUE(kept == fresh);
+    EXPECT_EQ(before != fresh, row.answersChange);
+  }
 }
 
 TEST(GameCompanionAmountTest, TwoDecimalsWithoutGroupingKeepingTheSign) {

@@ -52,7 +52,11 @@ std::string atgSpin(char digit) { return std::string(24, digit); }
 
 class CompanionStoreFeedTest : public ::testing::Test {
  protected:
-  CompanionStoreFeedTest() { store_.switchMember(slots::test::kProfileKey, std::nullopt); }
+  CompanionStoreFeedTest() {
+    store_.switchMember(slots::test::kProfileKey, std::nullopt);
+    // The ledger reads the profile on its writer; the tests start from the loaded one.
+    store_.flushSaves();
+  }
 
   // A ready packet of "golden-seth" on machine 17, read now, with the spin "ccc…" shown.
   json::Value packet(const std::vector<slots::ReaderRecord>& records = {}) {
