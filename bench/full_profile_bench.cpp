@@ -634,6 +634,8 @@ void StartUpToWorkspace(benchmark::State& state) {
   state.counters["startUpRatio"] = ratio;
   state.SetLabel(ratio <= kStartUpRatioGoal ? "ratio<=1.2 met" : "ratio<=1.2 MISSED");
 }
-BENCHMARK(StartUpToWorkspace)->Unit(benchmark::kMillisecond)->UseManualTime();
+// A fixed count: the workspace is ready long before the ledgers finish reading in the background,
+// and each session's end waits for those reads, so a timed minimum would run for minutes.
+BENCHMARK(StartUpToWorkspace)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 }  // namespace
