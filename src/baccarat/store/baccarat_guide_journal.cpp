@@ -59,34 +59,42 @@ bool BaccaratGuideJournal::lock(const BaccaratGuideEntry& entry) {
 
 bool BaccaratGuideJournal::settle(std::int64_t table, std::string_view round, std::string_view winner,
                                   std::int64_t at) {
+  BaccaratGuideEntry* entry = find(table, round);
+  return entry != nullptr && settle(*entry, winner, at);
+}
+
+bool BaccaratGuideJournal::settle(BaccaratGuideEntry& entry, std::string_view winner, std::int64_t at) {
   if (winner != "banker" && winner != "player" && winner != "tie") {
     return false;
   }
-  BaccaratGuideEntry* entry = find(table, round);
   // A result observed before the hint was fixed never settles it. An entry in conflict is left as
   // it is: the public data for its round disagreed, so no winner of it can be trusted.
-  if (entry == nullptr || at < entry->lockedAt || entry->conflict) {
+  if (at < entry.lockedAt || entry.conflict) {
     return false;
   }
-  if (!entry->winner) {
-    entry->winner = std::string(winner);
-    entry->settledAt = at;
+  if (!entry.winner) {
+    entry.winner = std::string(winner);
+    entry.settledAt = at;
     return true;
   }
-  if (*entry->winner == winner) {
+  if (*entry.winner == winner) {
     return false;
   }
   // The first winner and its time stay; the disagreement is recorded, never resolved here.
-  entry->conflict = true;
+  entry.conflict = true;
   return true;
 }
 
 bool BaccaratGuideJournal::markConflict(std::string_view key) {
   BaccaratGuideEntry* entry = findKey(key);
-  if (entry == nullptr || entry->conflict) {
+  return entry != nullptr && markConflict(*entry);
+}
+
+bool BaccaratGuideJournal::markConflict(BaccaratGuideEntry& entry) {
+  if (entry.conflict) {
     return false;
   }
-  entry->conflict = true;
+  entry.conflict = true;
   return true;
 }
 

@@ -28,8 +28,12 @@ struct BaccaratGuideJournal {
   bool lock(const BaccaratGuideEntry& entry);
   // Applies a public result; true when the journal changed.
   bool settle(std::int64_t table, std::string_view round, std::string_view winner, std::int64_t at);
+  // The same for an entry of this journal the caller already holds: settling after every table
+  // event walks all thousand entries, and finding each one again by its round made that quadratic.
+  static bool settle(BaccaratGuideEntry& entry, std::string_view winner, std::int64_t at);
   // Marks the entry with that key as in conflict; true when it changed.
   bool markConflict(std::string_view key);
+  static bool markConflict(BaccaratGuideEntry& entry);
   // Merges another copy (such as the one on disk); true when the entries changed.
   bool merge(const BaccaratGuideJournal& other);
 

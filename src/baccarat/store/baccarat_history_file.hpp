@@ -143,6 +143,7 @@ class BaccaratHistoryFile {
   [[nodiscard]] const std::optional<std::string>& origin() const { return origin_; }
   [[nodiscard]] bool dirty() const { return dirty_; }
   [[nodiscard]] bool saveFailed() const { return saveFailed_; }
+  [[nodiscard]] bool loadBlocked() const { return loadBlocked_; }
   void markDirty() { dirty_ = true; }
 
   // Points at the history file `name` of `origin`, whose round ids have the form of `platform`,

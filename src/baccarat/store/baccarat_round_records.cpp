@@ -7,6 +7,18 @@
 
 namespace jix::baccarat {
 
+bool BaccaratRoundRecords::forEachRecordedSince(
+    std::uint64_t count, const std::function<void(std::int64_t, const std::string&)>& each) const {
+  if (count > recorded_ || recorded_ - count > recentRounds_.size()) {
+    return false;
+  }
+  for (auto round = recentRounds_.end() - static_cast<std::ptrdiff_t>(recorded_ - count); round != recentRounds_.end();
+       ++round) {
+    each(round->first, round->second);
+  }
+  return true;
+}
+
 bool BaccaratRoundRecords::contains(std::int64_t tableID, const std::string& roundID) const {
   return std::any_of(records_.begin(), records_.end(), [&](const T9BaccaratRound& record) {
     return record.tableID == tableID && record.roundID == roundID;
@@ -20,15 +32,15 @@ const T9BaccaratResult* BaccaratRoundRecords::seen(const std::string& key) const
 
 const T9BaccaratRound* BaccaratRoundRecords::record(const std::string& key) const {
   if (!positions_) {
-    std::unordered_map<std::string, std::size_t> positions;
-    positions.reserve(records_.size());
+    Positions positions;
+    positions.indexes.reserve(records_.size());
     for (std::size_t position = 0; position < records_.size(); ++position) {
-      positions.emplace(records_[position].id(), position);
+      positions.duplicates = !positions.indexes.emplace(records_[position].id(), position).second || positions.duplicates;
     }
     positions_ = std::move(positions);
   }
-  const auto found = positions_->find(key);
-  return found == positions_->end() ? nullptr : &records_[found->second];
+  const auto found = positions_->indexes.find(key);
+  return found == positions_->indexes.end() ? nullptr : &records_[found->second - positions_->base];
 }
 
 std::span<const T9BaccaratRound> BaccaratRoundRecords::tableRecords(std::int64_t tableID) const {
@@ -46,11 +58,33 @@ void BaccaratRoundRecords::remember(const T9BaccaratResult& result, std::int64_t
   std::string key = BaccaratRoundKey::make(tableID, roundID);
   seen_[key] = result;
   acceptedAt_[key] = now;
-  seenOrder_.push_back(std::move(key));
   const auto position =
       std::upper_bound(records_.begin(), records_.end(), observedAt,
                        [](std::int64_t at, const T9BaccaratRound& record) { return at < record.observedAt; });
+  // The lookup is kept in step rather than built again, which would make every key again: a
+  // lobby's first roads record rounds out of time order, one per table event.
+  if (positions_) {
+    const auto at = static_cast<std::size_t>(position - records_.begin());
+    if (at < records_.size()) {
+      for (auto& entry : positions_->indexes) {
+        if (entry.second - positions_->base >= at) {
+          ++entry.second;
+        }
+      }
+    }
+    const auto [held, added] = positions_->indexes.emplace(key, positions_->base + at);
+    if (!added) {
+      positions_->duplicates = true;
+      held->second = std::min(held->second, positions_->base + at);
+    }
+  }
+  seenOrder_.push_back(std::move(key));
   records_.insert(position, T9BaccaratRound{tableID, roundID, result, observedAt});
+  ++recorded_;
+  recentRounds_.emplace_back(tableID, roundID);
+  if (recentRounds_.size() > kMaxRecentRounds) {
+    recentRounds_.pop_front();
+  }
   ++revision_;
   // The same place within the table's own list: after every round of that table observed no later.
   auto& table = tables_[tableID];
@@ -58,11 +92,18 @@ void BaccaratRoundRecords::remember(const T9BaccaratResult& result, std::int64_t
       std::upper_bound(table.begin(), table.end(), observedAt,
                        [](std::int64_t at, const T9BaccaratRound& record) { return at < record.observedAt; });
   table.insert(tablePosition, T9BaccaratRound{tableID, roundID, result, observedAt});
-  recordsChanged();
   if (records_.size() > kMaxRecords) {
     const auto dropped = records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kMaxRecords);
+    // With a key held twice, the later record would have to take the dropped one's place.
+    if (positions_ && positions_->duplicates) {
+      positions_.reset();
+    }
     for (auto record = records_.begin(); record != dropped; ++record) {
-      acceptedAt_.erase(record->id());
+      const std::string key = record->id();
+      acceptedAt_.erase(key);
+      if (positions_) {
+        positions_->indexes.erase(key);
+      }
       // The oldest records overall are the oldest of their tables too, so each is found first.
       auto& list = tables_[record->tableID];
       const auto same = std::find_if(list.begin(), list.end(),
@@ -73,6 +114,9 @@ void BaccaratRoundRecords::remember(const T9BaccaratResult& result, std::int64_t
       if (list.empty()) {
         tables_.erase(record->tableID);
       }
+    }
+    if (positions_) {
+      positions_->base += static_cast<std::size_t>(dropped - records_.begin());
     }
     records_.erase(records_.begin(), dropped);
   }
@@ -94,6 +138,7 @@ void BaccaratRoundRecords::withdraw(std::int64_t tableID, const std::string& rou
     }
   }
   recordsChanged();
+  ++reshapes_;
   std::string key = BaccaratRoundKey::make(tableID, roundID);
   acceptedAt_.erase(key);
   conflicts_.insert(key);
@@ -136,6 +181,8 @@ void BaccaratRoundRecords::adoptOwnWrite() {
 
 void BaccaratRoundRecords::adoptRecords(std::vector<T9BaccaratRound> records, std::int64_t now) {
   ++revision_;
+  // The conflicts the callers take with the records change with them.
+  ++reshapes_;
   records_ = std::move(records);
   rebuildTables();
   recordsChanged();
@@ -163,6 +210,7 @@ void BaccaratRoundRecords::rebuildTables() {
 
 void BaccaratRoundRecords::clear() {
   ++revision_;
+  ++reshapes_;
   records_.clear();
   tables_.clear();
   recordsChanged();

@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "baccarat/model/t9_baccarat_result.hpp"
@@ -43,6 +45,16 @@ class BaccaratRoundRecords {
   // Moves on with every change of what the history file holds (records, conflicts, review flag),
   // so that a write finished on another thread can tell whether memory is still what it copied.
   [[nodiscard]] std::uint64_t revision() const { return revision_; }
+
+  // How many rounds were ever recorded, and a count that moves on with every other change of the
+  // records or of the disputed keys (a read, a withdrawal, clearing). Together they let a reader
+  // that walks its own entries after every table event look only at the rounds recorded since.
+  [[nodiscard]] std::uint64_t recordedCount() const { return recorded_; }
+  [[nodiscard]] std::uint64_t reshapes() const { return reshapes_; }
+  // Calls `each` with the table and round of every round recorded after the first `count`, oldest
+  // first; false, calling nothing, when they are no longer all kept.
+  bool forEachRecordedSince(std::uint64_t count,
+                            const std::function<void(std::int64_t, const std::string&)>& each) const;
 
   [[nodiscard]] bool contains(std::int64_t tableID, const std::string& roundID) const;
   // The result recorded for a round key, if any.
@@ -87,18 +99,32 @@ class BaccaratRoundRecords {
   void recordsChanged() { positions_.reset(); }
   void rebuildTables();
 
+  static constexpr std::size_t kMaxRecentRounds = 256;
+
   std::uint64_t revision_ = 0;
+  std::uint64_t recorded_ = 0;
+  std::uint64_t reshapes_ = 0;
+  // The last rounds recorded, oldest first: (table, round).
+  std::deque<std::pair<std::int64_t, std::string>> recentRounds_;
   std::vector<T9BaccaratRound> records_;
   // The same records split by table, each list in record order. The radar and the live page read
   // one table's rounds for every card once a second; scanning all 4,096 records for each of 64
   // cards cost milliseconds, so every change of records_ keeps these lists in step instead.
   std::unordered_map<std::int64_t, std::vector<T9BaccaratRound>> tables_;
   // The position in records_ of each round key's first record. The guide and the ladder look up
-  // their entries after every table event, many times a second, while the records change only
-  // when a round is recorded; building this for all 4,096 records on each event cost more than
-  // the rest of the event. Built on the first lookup after a change. Positions, not pointers,
-  // so that a copy of this object stays right.
-  mutable std::optional<std::unordered_map<std::string, std::size_t>> positions_;
+  // their entries after every table event, many times a second; building this for all 4,096
+  // records on each event cost more than the rest of the event. Built on the first lookup after a
+  // read or a withdrawal, and kept in step when a round is recorded or the oldest go beyond the
+  // cap. Positions, not pointers, so that a copy of this object stays right.
+  struct Positions {
+    // Each index less `base` is the position: dropping the oldest records moves `base` instead of
+    // every index.
+    std::unordered_map<std::string, std::size_t> indexes;
+    std::size_t base = 0;
+    // Some key is held by more than one record (a file may hold two).
+    bool duplicates = false;
+  };
+  mutable std::optional<Positions> positions_;
   bool hasConflicts_ = false;
   std::unordered_map<std::string, T9BaccaratResult> seen_;
   std::unordered_map<std::string, std::int64_t> acceptedAt_;

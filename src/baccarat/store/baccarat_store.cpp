@@ -209,16 +209,22 @@ bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& 
       return false;
     }
     const bool visible = visibleIdentity_;
-    if (sourceOrigin_ == origin) {
-      if (!keepRecordsOnNextSource_) {
-        if (sourceFrame_) {
-          prepareReaderRefresh();
-        } else {
-          reset();
-        }
+    // Nothing has been taken since the last reset but this origin's files, read whole, as when the
+    // profile has just been opened: resetting for its first reader would only read them again (up
+    // to megabytes) and put back a plan draft edited meanwhile.
+    const bool freshlyRead = !sourceOrigin_ && !sourceFrame_ && !historyLoading_ && history_.origin() == origin &&
+                             !history_.loadBlocked() && !history_.dirty() && !guideLoadBlocked_ && !guideDirty_ &&
+                             !ladderSaveFailed_;
+    if (sourceOrigin_ != origin) {
+      if (!freshlyRead) {
+        reset();
       }
-    } else {
-      reset();
+    } else if (!keepRecordsOnNextSource_) {
+      if (sourceFrame_) {
+        prepareReaderRefresh();
+      } else {
+        reset();
+      }
     }
     visibleIdentity_ = visible;
     sourceFrame_ = frameID;
@@ -276,6 +282,7 @@ void BaccaratStore::reset() {
   if (!guideSaveFailedNow) {
     guideFile_.reset();
     guideJournal_ = BaccaratGuideJournal();
+    guideSettled_.reset();
     guideSaveFailed_ = false;
     guideLoadBlocked_ = false;
     guideDirty_ = false;
@@ -370,7 +377,9 @@ void BaccaratStore::startHistoryLoad(const std::string& guideFile, const std::op
   if (!target) {
     // Nowhere to read from: the guide journal is as unreadable as its directory, and the ladder
     // keeps an empty journal in memory.
-    LoadedJournals none{.guideFailed = true, .ladderWanted = ladderFile.has_value()};
+    LoadedJournals none;
+    none.guideFailed = true;
+    none.ladderWanted = ladderFile.has_value();
     adoptGuideHistory(none);
     adoptLadderHistory(none);
     return;
@@ -592,6 +601,7 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
   history_.setLocation(std::nullopt);
   guideFile_.reset();
   guideJournal_ = BaccaratGuideJournal();
+  guideSettled_.reset();
   guideSaveFailed_ = false;
   guideLoadBlocked_ = false;
   ladderFile_.reset();

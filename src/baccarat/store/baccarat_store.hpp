@@ -425,9 +425,9 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // finished writing.
   void refreshBudget();
   void refreshGuide();
-  // The journal's hints settled against the records; true when one changed, and the journal is
-  // left as it was when none did.
-  bool settleGuide(BaccaratGuideJournal& journal) const;
+  // The guide journal's hints settled against the records; true when one changed, and the journal
+  // is left as it was when none did.
+  bool settleGuide();
   // A hint locked for the shown table's open round when the plan's strategy has a side for it;
   // true when one was added.
   bool lockGuideHint(BaccaratGuideJournal& journal) const;
@@ -524,6 +524,15 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   std::optional<std::string> guideFile_;
   bool guideLoadBlocked_ = false;
   bool guideDirty_ = false;
+  // What the guide journal was last settled against. A hint can settle only when its round is
+  // recorded, or turn to a conflict when the records or disputes change otherwise, so the walk
+  // after a table event looks at the hints of the rounds recorded since. Unset whenever the
+  // journal is replaced, merged or given a hint, so the next settle walks every entry.
+  struct GuideSettleMark {
+    std::uint64_t recorded = 0;
+    std::uint64_t reshapes = 0;
+  };
+  std::optional<GuideSettleMark> guideSettled_;
 
   // The history load: whether one is in hand, the number of the last one started (a load that
   // comes back under another number was discarded), the calls kept meanwhile in their order, and

@@ -111,12 +111,15 @@ void BaccaratStore::refreshGuide() {
   // Settled and locked in place, after every table event: each step answers whether it changed
   // the journal and changes nothing when it answers no, so no copy of up to a thousand hints is
   // needed to tell.
-  const bool settled = settleGuide(guideJournal_);
+  const bool settled = settleGuide();
   if (budgetAdvice_.terminal() && guideWatching_) {
     guideWatching_ = false;
     changes_.markChanged();
   }
   const bool locked = lockGuideHint(guideJournal_);
+  if (locked) {
+    guideSettled_.reset();
+  }
   if (settled || locked) {
     guideDirty_ = true;
     changes_.markChanged();
@@ -124,22 +127,41 @@ void BaccaratStore::refreshGuide() {
   }
 }
 
-bool BaccaratStore::settleGuide(BaccaratGuideJournal& journal) const {
+bool BaccaratStore::settleGuide() {
   bool changed = false;
-  // By position: settling changes an entry's fields, never the list.
-  for (std::size_t position = 0; position < journal.entries.size(); ++position) {
-    const BaccaratGuideEntry& stored = journal.entries[position];
-    const std::string key = stored.id();
+  const auto settle = [&](BaccaratGuideEntry& entry) {
+    const std::string key = entry.id();
     if (rounds_.isConflict(key)) {
-      changed = journal.markConflict(key) || changed;
-      continue;
+      changed = BaccaratGuideJournal::markConflict(entry) || changed;
+      return;
     }
     // The hint was locked in local time, so the result counts from the local time it was taken.
     const T9BaccaratRound* record = rounds_.record(key);
-    if (record != nullptr && record->result.valid() && acceptedAt(*record) >= stored.lockedAt) {
-      changed = journal.settle(record->tableID, record->roundID, record->result.winner, acceptedAt(*record)) || changed;
+    if (record != nullptr && record->result.valid()) {
+      const std::int64_t taken = rounds_.acceptedAt(key, nowMs());
+      if (taken >= entry.lockedAt) {
+        changed = BaccaratGuideJournal::settle(entry, record->result.winner, taken) || changed;
+      }
+    }
+  };
+  // Settling changes an entry's fields, never the list.
+  auto& entries = guideJournal_.entries;
+  const bool onlyRecorded =
+      guideSettled_ && guideSettled_->reshapes == rounds_.reshapes() &&
+      rounds_.forEachRecordedSince(guideSettled_->recorded, [&](std::int64_t tableID, const std::string& roundID) {
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const BaccaratGuideEntry& held) {
+          return held.tableID == tableID && held.roundID == roundID;
+        });
+        if (entry != entries.end()) {
+          settle(*entry);
+        }
+      });
+  if (!onlyRecorded) {
+    for (BaccaratGuideEntry& entry : entries) {
+      settle(entry);
     }
   }
+  guideSettled_ = GuideSettleMark{rounds_.recordedCount(), rounds_.reshapes()};
   return changed;
 }
 
@@ -187,6 +209,7 @@ void BaccaratStore::beginGuideHistory(const std::string& fileName) {
   auto batch = changes_.batch();
   guideFile_ = fileName;
   guideJournal_ = BaccaratGuideJournal();
+  guideSettled_.reset();
   guideSaveFailed_ = false;
   guideLoadBlocked_ = false;
   guideDirty_ = false;
@@ -204,6 +227,7 @@ void BaccaratStore::adoptGuideHistory(LoadedJournals& loaded) {
   }
   // Hints are only locked once the history is there, so nothing was added since the read began.
   guideJournal_ = std::move(loaded.guide);
+  guideSettled_.reset();
 }
 
 BaccaratStore::LoadedJournals BaccaratStore::readJournals(const BaccaratHistoryFile::Location& location,
@@ -267,6 +291,7 @@ bool BaccaratStore::saveGuideHistory() {
       history_.write(directory, name, journal.encode());
       if (journal != guideJournal_) {
         guideJournal_ = std::move(journal);
+        guideSettled_.reset();
       }
     });
   } catch (const std::exception&) {

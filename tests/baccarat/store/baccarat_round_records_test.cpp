@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "baccarat/model/baccarat_round_key.hpp"
 
 namespace jix::baccarat {
 namespace {
@@ -82,6 +85,42 @@ TEST(RoundRecordsLookup, AnswersTheEarliestOfTwoRecordsOfOneRound) {
 
 // Each table's list is kept in step with the records instead of being scanned from them, so after
 // every kind of change it must hold exactly what a scan would find, in the same order.
+// The lookup follows rounds recorded after it was built, at the cap and with a key the file held
+// twice, instead of being built again: each answer must still be the first record a scan finds.
+TEST(RoundRecordsLookup, KeptInStepAsRoundsArriveAtTheCapEqualsAScan) {
+  using Round = std::pair<std::int64_t, std::string>;
+  const auto scan = [](const BaccaratRoundRecords& records, const Round& round) -> const T9BaccaratRound* {
+    const auto found = std::find_if(records.records().begin(), records.records().end(), [&](const auto& record) {
+      return record.tableID == round.first && record.roundID == round.second;
+    });
+    return found == records.records().end() ? nullptr : &*found;
+  };
+  const auto lookup = [](const BaccaratRoundRecords& records, const Round& round) {
+    return records.record(BaccaratRoundKey::make(round.first, round.second));
+  };
+  BaccaratRoundRecords records;
+  std::vector<T9BaccaratRound> file;
+  file.push_back(T9BaccaratRound{3, "dup", banker(), kNow});
+  for (std::int64_t index = 1; index < 40; ++index) {
+    file.push_back(T9BaccaratRound{1, std::to_string(index), banker(), kNow + index});
+  }
+  file.push_back(T9BaccaratRound{3, "dup", player(), kNow + 40});
+  records.adopt(file, std::vector<std::string>{}, false, kNow);
+  std::vector<Round> rounds = {{3, "dup"}, {1, "1"}, {1, "39"}};
+  for (std::int64_t index = 0; index < static_cast<std::int64_t>(BaccaratRoundRecords::kMaxRecords) + 60; ++index) {
+    // Every hundredth round comes late, observed before rounds already recorded.
+    const std::int64_t at = index % 100 == 99 ? kNow + 100 + index - 5 : kNow + 100 + index;
+    records.remember(index % 2 == 0 ? banker() : player(), 2 + index % 5, std::to_string(index), at, kNow);
+    rounds.emplace_back(2 + index % 5, std::to_string(index));
+    for (const Round& round : {rounds.front(), rounds[1], rounds.back()}) {
+      ASSERT_EQ(lookup(records, round), scan(records, round)) << round.first << ":" << round.second;
+    }
+  }
+  for (std::size_t at = 0; at < rounds.size(); at += 7) {
+    ASSERT_EQ(lookup(records, rounds[at]), scan(records, rounds[at])) << rounds[at].first << ":" << rounds[at].second;
+  }
+}
+
 TEST(RoundRecordsTables, EachTablesListEqualsAScanOfTheRecordsAfterEveryChange) {
   struct Step {
     const char* name;

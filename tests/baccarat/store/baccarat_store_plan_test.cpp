@@ -472,6 +472,31 @@ TEST_F(BaccaratStorePlanTest, BothJournalsAreReadWithTheHistoryAndTheLadderIsWri
   EXPECT_FALSE(store->guideSaveFailed());
 }
 
+// The profile's files are read when it opens. The first reader of their origin finds them there:
+// reading them again for it would put back a plan form the player edited meanwhile.
+TEST_F(BaccaratStorePlanTest, ThePlanFormEditedBeforeTheReaderCameStaysWhenItComes) {
+  switchToProfile();
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+  table("1001", 107, test::bankerWin());
+  const std::size_t records = store->records().size();
+  ASSERT_GT(records, 0u);
+
+  makeStore();
+  switchToProfile();
+  ASSERT_EQ(store->budgetDraft().ladder, "1,2,4");
+  JixBaccaratBudgetDraft edited = store->budgetDraft();
+  edited.ladder = "1,3,9";
+  store->setBudgetDraft(edited);
+
+  connect();
+  EXPECT_EQ(store->budgetDraft().ladder, "1,3,9");
+  EXPECT_EQ(store->records().size(), records);
+  ASSERT_EQ(store->ladderJournal().runs.size(), 1u);
+  EXPECT_EQ(store->guideJournal().entries.size(), 1u);
+}
+
 TEST_F(BaccaratStorePlanTest, AnotherWritersDifferentHintForTheRoundBecomesAConflictAtTheNextWrite) {
   switchToProfile();
   openTable();
