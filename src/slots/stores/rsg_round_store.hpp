@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -143,6 +144,9 @@ class RsgRoundStore final {
   // Whether one record of `records()` lies inside its game's review scope; the same rule as
   // `reviewRecordIDs()` for a page that shows only a few records of a long history.
   [[nodiscard]] bool recordNeedsReview(const RsgRecordedRound& record) const;
+  // The same question for many records of one game, its review scope looked up once; valid until
+  // the ledger changes.
+  [[nodiscard]] std::function<bool(const RsgRecordedRound&)> reviewCheck(const std::string& game) const;
   [[nodiscard]] std::vector<RsgRecordedRound> verifiedRecords(const std::string& game) const;
   [[nodiscard]] std::vector<RsgRecordedRound> recent30() const;
   [[nodiscard]] std::vector<RsgRecordedRound> recent30(const std::optional<std::string>& game) const;

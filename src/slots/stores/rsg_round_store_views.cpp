@@ -48,6 +48,10 @@ bool RsgRoundStore::recordNeedsReview(const RsgRecordedRound& record) const {
   return reviewScope(record.game).holds(record);
 }
 
+std::function<bool(const RsgRecordedRound&)> RsgRoundStore::reviewCheck(const std::string& game) const {
+  return [&scope = reviewScope(game)](const RsgRecordedRound& record) { return scope.holds(record); };
+}
+
 std::optional<std::string> RsgRoundStore::reviewGame() const {
   if (reviewLatched_ && journalPending_) return journalPending_->game;
   return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "strategy/engine/jix_gods_war_types.hpp"
@@ -47,8 +47,18 @@ struct JixStrategyAnchor {
   std::string scope;
   std::int64_t at = 0;
   std::optional<double> stake;
-  std::set<std::string, std::less<>> excluded;
+  // The ids that never count: every round the context held when the segment began (and the round
+  // in progress once betting had closed). Up to a ledger's 50,000 ids, looked up for each new
+  // round, never walked in order.
+  std::unordered_set<std::string> excluded;
   std::optional<std::string> mode;
+  // A slot ledger's list promises unique ids: the rounds it held are then the positions before
+  // `heldEnd` of `heldLineage`, kept as `held`, and `excluded` lists only the round in progress
+  // until the list's lineage changes, when the strategy store moves the held ids into it.
+  // Rounds a caller passes the evaluator never include the held ones.
+  std::uint64_t heldLineage = 0;
+  std::uint64_t heldEnd = 0;
+  JixStrategyRounds held;
 
   friend bool operator==(const JixStrategyAnchor&, const JixStrategyAnchor&) = default;
 };

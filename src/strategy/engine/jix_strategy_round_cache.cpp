@@ -57,6 +57,8 @@ JixStrategyRoundCache::Rounds JixStrategyRoundCache::rsgRounds(const JixStrategy
       kept.held.push_back(entry.position);
     }
   });
+  // The ledger holds each round id once.
+  kept.rounds.promiseUniqueIds();
   kept.first = span.first;
   kept.end = span.end;
   return {kept.rounds, !kept.held.empty()};

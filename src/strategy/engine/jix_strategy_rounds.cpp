@@ -32,6 +32,7 @@ void JixStrategyRounds::diverge() {
   auto own = std::make_shared<Storage>();
   own->lineage = newRoundsLineage();
   own->base = firstPosition();
+  own->uniqueIds = uniqueIds();
   if (storage_) own->rounds.assign(storage_->rounds.begin() + first_, storage_->rounds.begin() + last_);
   storage_ = std::move(own);
   first_ = 0;
@@ -59,6 +60,7 @@ void JixStrategyRounds::dropFront(std::size_t count) {
   auto compact = std::make_shared<Storage>();
   compact->lineage = storage_->lineage;
   compact->base = firstPosition();
+  compact->uniqueIds = storage_->uniqueIds;
   compact->rounds.assign(storage_->rounds.begin() + first_, storage_->rounds.begin() + last_);
   storage_->sealed = true;
   storage_ = std::move(compact);

@@ -110,6 +110,13 @@ class JixStrategyRounds {
 
   // 0 for a list that never held a round.
   [[nodiscard]] std::uint64_t lineage() const { return storage_ ? storage_->lineage : 0; }
+  // The producer's word that no id is at two positions of this lineage, so that a round after a
+  // position is known to share no id with the rounds before it. It stays with the lineage and
+  // with every list split from it; a list without rounds cannot take it.
+  void promiseUniqueIds() {
+    if (storage_) storage_->uniqueIds = true;
+  }
+  [[nodiscard]] bool uniqueIds() const { return storage_ && storage_->uniqueIds; }
   // The position of the first round within the lineage; the round at index i is at
   // `firstPosition() + i`.
   [[nodiscard]] std::uint64_t firstPosition() const { return storage_ ? storage_->base + first_ : 0; }
@@ -123,6 +130,7 @@ class JixStrategyRounds {
     // Set once a compacted copy carries the lineage on: appending here could then put two
     // different rounds at one position of the lineage.
     bool sealed = false;
+    bool uniqueIds = false;
     std::deque<JixStrategyRound> rounds;
   };
 

@@ -177,8 +177,20 @@ void JixStrategyStore::switchMember(const std::optional<std::string>& profileKey
 
 void JixStrategyStore::makeAnchor(std::int64_t now) {
   const JixStrategyContext& context = *latest_;
-  JixStrategyAnchor anchor{context.scope, now, context.stake, {}, context.mode};
-  for (const auto& round : context.rounds) anchor.excluded.insert(round.id);
+  JixStrategyAnchor anchor;
+  anchor.scope = context.scope;
+  anchor.at = now;
+  anchor.stake = context.stake;
+  anchor.mode = context.mode;
+  if (context.game != JixStrategyGame::baccarat && context.rounds.uniqueIds()) {
+    // Tens of thousands of ids copied into a set took longer than a frame: the positions say it.
+    anchor.heldLineage = context.rounds.lineage();
+    anchor.heldEnd = context.rounds.firstPosition() + context.rounds.size();
+    anchor.held = context.rounds;
+  } else {
+    anchor.excluded.reserve(context.rounds.size() + 1);
+    for (const auto& round : context.rounds) anchor.excluded.insert(round.id);
+  }
   // While bets are still taken the round in progress can be joined, so it counts; once betting
   // has closed, the user could not have started with it.
   if (!context.bettingOpen && context.inProgressRoundID) anchor.excluded.insert(*context.inProgressRoundID);
@@ -193,8 +205,16 @@ void JixStrategyStore::makeAnchor(std::int64_t now) {
 
 const JixStrategyRounds& JixStrategyStore::countableRounds(const JixStrategyContext& context) {
   if (context.game == JixStrategyGame::baccarat) return context.rounds;
-  const JixStrategyAnchor& anchor = *anchor_;
+  JixStrategyAnchor& anchor = *anchor_;
   const JixStrategyRounds& rounds = context.rounds;
+  if (anchor.heldLineage != 0 && anchor.heldLineage != rounds.lineage()) {
+    // Positions of another lineage say nothing about the held rounds: from now on their ids do.
+    anchor.excluded.reserve(anchor.excluded.size() + anchor.held.size());
+    for (const auto& round : anchor.held) anchor.excluded.insert(round.id);
+    anchor.heldLineage = 0;
+    anchor.heldEnd = 0;
+    anchor.held.clear();
+  }
   const std::uint64_t first = rounds.firstPosition();
   const std::uint64_t end = first + rounds.size();
   auto& kept = countable_;
@@ -209,7 +229,7 @@ const JixStrategyRounds& JixStrategyStore::countableRounds(const JixStrategyCont
   while (dropped < kept.positions.size() && kept.positions[dropped] < first) ++dropped;
   kept.positions.erase(kept.positions.begin(), kept.positions.begin() + static_cast<std::ptrdiff_t>(dropped));
   kept.rounds.dropFront(dropped);
-  for (std::uint64_t position = std::max(kept.end, first); position < end; ++position) {
+  for (std::uint64_t position = std::max({kept.end, first, anchor.heldEnd}); position < end; ++position) {
     const JixStrategyRound& round = rounds[static_cast<std::size_t>(position - first)];
     if (round.scope != anchor.scope || anchor.excluded.contains(round.id)) continue;
     kept.rounds.push_back(round);

@@ -68,10 +68,11 @@ void RsgStoreFeed::forEachRecordFrom(const std::string& game, std::uint64_t from
                                      const std::function<void(Entry&&)>& visit) const {
   const auto& records = store_.records();
   const std::uint64_t first = store_.recordsDropped();
+  const auto needsReview = store_.reviewCheck(game);
   for (std::uint64_t position = std::max(from, first); position < first + records.size(); ++position) {
     const auto& record = records[static_cast<std::size_t>(position - first)];
     if (record.game != game) continue;
-    visit({rsgFeedRecord(record), position, !store_.recordNeedsReview(record)});
+    visit({rsgFeedRecord(record), position, !needsReview(record)});
   }
 }
 std::size_t RsgStoreFeed::recordCount(const std::string& game) const {

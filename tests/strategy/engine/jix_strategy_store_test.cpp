@@ -373,10 +373,16 @@ enum class HistoryStep {
 // Two stores see the same syncs: one is handed the rounds as one list that goes on from sync to
 // sync, as the context factory hands them, and may extend what it kept; the other is handed each
 // history built anew, and recomputes everything. They must decide alike at every step.
+//
+// With `uniqueIds`, the list carries its producer's promise that no id repeats, as a slot ledger's
+// does, and the incremental store may tell the rounds held at the anchor by their positions.
+// Some of those rounds carry a page clock running ahead, so only their exclusion keeps them out.
 class IncrementalSync {
  public:
-  IncrementalSync(JixStrategyGame game, JixStrategyKind kind) : game_(game), kind_(kind) {
-    for (int i = 0; i < 20; ++i) append();  // played before the plan starts
+  IncrementalSync(JixStrategyGame game, JixStrategyKind kind, bool uniqueIds = false)
+      : game_(game), kind_(kind), uniqueIds_(uniqueIds) {
+    for (int i = 0; i < 20; ++i) append(i % 4 == 0 ? 3'000 : 0);  // played before the plan starts
+    promise();
     clock_.advanceMs(1'000);
     start(kind_);
   }
@@ -393,12 +399,14 @@ class IncrementalSync {
         auto list = copy();
         list.back().payout = list.back().payout == 0 ? 900 : 0;
         rounds_ = JixStrategyRounds(std::move(list));
+        promise();
         break;
       }
       case HistoryStep::removeCounted: {
         auto list = copy();
         list.erase(list.end() - 2);
         rounds_ = JixStrategyRounds(std::move(list));
+        promise();
         break;
       }
       case HistoryStep::repeatExcludedId: {
@@ -445,9 +453,12 @@ class IncrementalSync {
     ASSERT_TRUE(recomputing_.start(game_, kind, settings));
     sync();  // the anchor
   }
-  void append() {
+  void promise() {
+    if (uniqueIds_) rounds_.promiseUniqueIds();
+  }
+  void append(std::int64_t aheadMs = 0) {
     const int index = next_++;
-    const std::int64_t now = clock_.nowMs();
+    const std::int64_t now = clock_.nowMs() + aheadMs;
     rounds_.push_back({"r" + platform::text::formatInt(index), scope_, now - 800, now - 400, 100,
                        index % 3 == 0 ? 0 : (index % 7) * 40, std::nullopt, std::string("thor"), index % 11 == 0});
   }
@@ -455,6 +466,7 @@ class IncrementalSync {
 
   JixStrategyGame game_;
   JixStrategyKind kind_;
+  bool uniqueIds_;
   std::string scope_ = testing::kScope;
   JixStrategyRounds rounds_;
   int next_ = 0;
@@ -506,15 +518,23 @@ TEST(JixStrategyStoreIncrementalTest, DecidesAsAStoreThatRecomputesEverySync) {
        {{appendFive, 14}, {dropOldest, 5}, {replaceLast, 1}, {append, 3}}},
   };
   for (const auto& row : rows) {
-    IncrementalSync run(row.game, row.kind);
-    int step = 0;
-    for (const auto& [change, times] : row.steps) {
-      for (int i = 0; i < times; ++i, ++step) {
-        run.apply(change);
-        ASSERT_EQ(run.incremental(), run.recomputed()) << row.name << ", step " << step;
+    for (const bool uniqueIds : {false, true}) {
+      if (uniqueIds && std::ranges::any_of(row.steps, [](const auto& step) {
+            return step.first == repeatExcludedId;
+          })) {
+        continue;  // the promise would be broken
       }
+      IncrementalSync run(row.game, row.kind, uniqueIds);
+      int step = 0;
+      for (const auto& [change, times] : row.steps) {
+        for (int i = 0; i < times; ++i, ++step) {
+          run.apply(change);
+          ASSERT_EQ(run.incremental(), run.recomputed())
+              << row.name << (uniqueIds ? " (unique ids)" : "") << ", step " << step;
+        }
+      }
+      EXPECT_GT(run.mostCounted(), 0) << row.name << ": some rounds counted";
     }
-    EXPECT_GT(run.mostCounted(), 0) << row.name << ": some rounds counted";
   }
 }
 

@@ -46,7 +46,11 @@ inline JixStrategyContext context(JixStrategyGame game, std::vector<JixStrategyR
 }
 
 inline JixStrategyAnchor anchorAt(std::int64_t at, std::optional<std::string> mode = std::nullopt) {
-  return {kScope, at, std::nullopt, {}, std::move(mode)};
+  JixStrategyAnchor anchor;
+  anchor.scope = kScope;
+  anchor.at = at;
+  anchor.mode = std::move(mode);
+  return anchor;
 }
 
 }  // namespace jix::strategy::testing
