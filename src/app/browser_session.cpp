@@ -409,6 +409,18 @@ void BrowserSession::updateStrategyContext(std::int64_t checkedAt) {
   // DG and MT tables feed no plan: only the game ids of the strategy engine do.
   const auto game = strategy::strategyGame(*detected);
   if (!game) return;
+  // The first read of a ledger at its cap (after a profile opens, or once its list changed) is
+  // converted a slice per turn; the context is made on the turn that finishes it.
+  if (!strategy::JixStrategyContextFactory::catchUp(*game, rooms_, rsgRounds_, strategyRounds_,
+                                                    kStrategyRoundsPerTurn)) {
+    if (!std::exchange(strategyCatchUpAt_, checkedAt)) {
+      scheduler_.post([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired() || !strategyCatchUpAt_) return;
+        updateStrategyContext(*std::exchange(strategyCatchUpAt_, std::nullopt));
+      });
+    }
+    return;
+  }
   const auto context = strategy::JixStrategyContextFactory::make(*game, checkedAt, companion_, rooms_, baccarat_,
                                                                  rsgRounds_, strategyRounds_);
   if (!context) return;

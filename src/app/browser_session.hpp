@@ -64,6 +64,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // The one script-message handler name readers post to.
   // A lease renewal of 210 s and a retry base of 2 s for the radar's event stream.
   static constexpr std::int64_t kRadarStreamRenewalNanoseconds = 210'000'000'000;
+  // About two milliseconds of converting ledger records for the plans.
+  static constexpr std::size_t kStrategyRoundsPerTurn = 5'000;
   static constexpr std::int64_t kRadarStreamRetryBaseNanoseconds = 2'000'000'000;
 
   // `dataFolder` is the absolute path of the application's data folder, the one that holds each
@@ -383,6 +385,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   strategy::JixStrategyStore strategies_;
   // The RSG ledger's rounds as the last plan context took them, extended message by message.
   strategy::JixStrategyRoundCache strategyRounds_;
+  // While a ledger's rounds are converted for the plans a slice per turn: the time of the latest
+  // reader message, for the context made once they are.
+  std::optional<std::int64_t> strategyCatchUpAt_;
   symbols::SlotSymbolStore slotSymbols_;
   radar::JixRoomSwitchStore roomSwitch_;
 

@@ -373,9 +373,16 @@ class RsgRoundStore final {
   std::uint64_t recordsLineage_ = 1;
   // Per game: its verified records in ledger order for one pair of revisions, and the last
   // 30-day view cut from them.
+  // Kept per game and extended by the records appended since: a spin adds one record to 50,000,
+  // and the dock asks every second.
   struct CachedVerified {
     std::uint64_t recordsRevision = 0;
+    std::uint64_t recordsLineage = 0;  // 0: never built
     std::uint64_t journalRevision = 0;
+    // Ledger positions (counting dropped records) of the game's verified records, and how far the
+    // records were looked at.
+    std::deque<std::size_t> positions;
+    std::size_t scannedTo = 0;
     std::vector<const RsgRecordedRound*> verified;
     bool bySettlement = true;  // `verified` is in ascending settlement order
     std::int64_t recentCutoff = 0;

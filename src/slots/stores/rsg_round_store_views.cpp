@@ -138,19 +138,33 @@ std::span<const RsgRecordedRound* const> RsgRoundStore::verifiedRecent30(const s
   const std::int64_t cutoff = clock_.nowMs() - kThirtyDaysMs;
   auto& cached = verified_[game];
   if (cached.recordsRevision != recordsRevision_ || cached.journalRevision != journalRevision_) {
+    if (cached.recordsLineage != recordsLineage_ || cached.journalRevision != journalRevision_) {
+      // A record changed in place or the review scope moved: every record is looked at again.
+      cached.positions.clear();
+      cached.scannedTo = positionBase_;
+      cached.bySettlement = true;
+      cached.recordsLineage = recordsLineage_;
+      cached.journalRevision = journalRevision_;
+    }
+    while (!cached.positions.empty() && cached.positions.front() < positionBase_) cached.positions.pop_front();
     const auto& scope = reviewScope(game);
-    cached.verified.clear();
-    cached.recent.clear();
-    cached.bySettlement = true;
-    for (const auto& record : records_) {
+    const std::size_t end = positionBase_ + records_.size();
+    for (std::size_t position = std::max(cached.scannedTo, positionBase_); position < end; ++position) {
+      const auto& record = records_[position - positionBase_];
       if (record.game != game || scope.holds(record)) continue;
-      if (!cached.verified.empty() && record.settledAt < cached.verified.back()->settledAt) {
+      if (!cached.positions.empty() &&
+          record.settledAt < records_[cached.positions.back() - positionBase_].settledAt) {
         cached.bySettlement = false;
       }
-      cached.verified.push_back(&record);
+      cached.positions.push_back(position);
     }
+    cached.scannedTo = end;
+    // Appending may have moved every record: the pointers are taken again, which is cheap.
+    cached.verified.clear();
+    cached.verified.reserve(cached.positions.size());
+    for (const std::size_t position : cached.positions) cached.verified.push_back(&records_[position - positionBase_]);
+    cached.recent.clear();
     cached.recordsRevision = recordsRevision_;
-    cached.journalRevision = journalRevision_;
     cached.recentCutoff = std::numeric_limits<std::int64_t>::min();
   }
   if (cached.bySettlement) {

@@ -46,6 +46,10 @@ std::optional<JixStrategyContext> makeBaccarat(std::int64_t checkedAt, const Jix
   return context;
 }
 
+std::string rsgScope(const std::string& raw, const JixStrategyRsgFeed& ledger) {
+  return raw + ":" + formatInt(ledger.observationEpoch());
+}
+
 std::optional<JixStrategyContext> makeRsg(JixStrategyGame game, std::int64_t checkedAt,
                                           const JixStrategyRoomFeed& rooms, const JixStrategyRsgFeed& ledger,
                                           JixStrategyRoundCache& cache) {
@@ -55,7 +59,7 @@ std::optional<JixStrategyContext> makeRsg(JixStrategyGame game, std::int64_t che
   const bool hooked = activeGame == raw && ledger.hooked();
   JixStrategyContext context;
   context.game = game;
-  context.scope = raw + ":" + formatInt(ledger.observationEpoch());
+  context.scope = rsgScope(raw, ledger);
   context.receivedAt = checkedAt;
   if (hooked) {
     auto taken = cache.rsgRounds(ledger, raw, context.scope);
@@ -123,6 +127,22 @@ std::optional<JixStrategyContext> JixStrategyContextFactory::make(JixStrategyGam
   if (game == JixStrategyGame::baccarat) return makeBaccarat(checkedAt, baccarat);
   if (isRsg(game)) return makeRsg(game, checkedAt, rooms, rsgRounds, cache);
   return makeAtg(game, checkedAt, companion, cache);
+}
+
+bool JixStrategyContextFactory::catchUp(JixStrategyGame game, const JixStrategyRoomFeed& rooms,
+                                        const JixStrategyRsgFeed& rsgRounds, JixStrategyRoundCache& cache,
+                                        std::size_t limit) {
+  if (!isRsg(game)) return true;
+  // What makeRsg would read, under the same conditions.
+  const std::string raw(rawValue(game));
+  if (rooms.game() != raw || rsgRounds.activeGame() != raw || !rsgRounds.hooked()) return true;
+  return cache.catchUpRsg(rsgRounds, raw, rsgScope(raw, rsgRounds), limit);
+}
+
+bool JixStrategyContextFactory::catchUp(JixStrategyGame game, const slots::RoomScoutStore& rooms,
+                                        const slots::RsgRoundStore& rsgRounds, JixStrategyRoundCache& cache,
+                                        std::size_t limit) {
+  return catchUp(game, RoomScoutFeed(rooms), RsgStoreFeed(rsgRounds), cache, limit);
 }
 
 std::optional<JixStrategyContext> JixStrategyContextFactory::make(JixStrategyGame game, std::int64_t checkedAt,

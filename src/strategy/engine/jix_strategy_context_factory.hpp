@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -32,6 +33,14 @@ struct JixStrategyContextFactory {
                                                               const JixStrategyRsgFeed& rsgRounds,
                                                               JixStrategyRoundCache& cache);
 
+  // Before `make` with `cache`: when the game's ledger has more than `limit` records the cache has
+  // not converted yet (the first read after a profile opens, or after its list changed), converts
+  // `limit` of them and answers false, so that a caller on the main loop makes the context on a
+  // later turn instead of converting tens of thousands of records in one.
+  [[nodiscard]] static bool catchUp(JixStrategyGame game, const JixStrategyRoomFeed& rooms,
+                                    const JixStrategyRsgFeed& rsgRounds, JixStrategyRoundCache& cache,
+                                    std::size_t limit);
+
   // The same over the session's stores.
   [[nodiscard]] static std::optional<JixStrategyContext> make(JixStrategyGame game, std::int64_t checkedAt,
                                                               const slots::GameCompanionStore& companion,
@@ -44,6 +53,9 @@ struct JixStrategyContextFactory {
                                                               const baccarat::BaccaratStore& baccarat,
                                                               const slots::RsgRoundStore& rsgRounds,
                                                               JixStrategyRoundCache& cache);
+  [[nodiscard]] static bool catchUp(JixStrategyGame game, const slots::RoomScoutStore& rooms,
+                                    const slots::RsgRoundStore& rsgRounds, JixStrategyRoundCache& cache,
+                                    std::size_t limit);
 };
 
 }  // namespace jix::strategy

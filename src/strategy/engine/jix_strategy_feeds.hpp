@@ -104,11 +104,11 @@ class JixStrategyRsgFeed {
   [[nodiscard]] virtual std::size_t recordCount(const std::string& game) const = 0;
   // A ledger that cannot say how its list changed answers lineage 0, and is read whole each time.
   [[nodiscard]] virtual Span recordSpan(const std::string& /*game*/) const { return {}; }
-  // Hands `visit` the records of `game` at positions from `from` to the end of the list, in order.
-  // One at a time: a whole read of a ledger at its cap would otherwise build tens of thousands of
-  // entries only to convert and drop them.
-  virtual void forEachRecordFrom(const std::string& /*game*/, std::uint64_t /*from*/,
-                                 const std::function<void(Entry&&)>& /*visit*/) const {}
+  // Hands `visit` the records of `game` at positions from `from` up to `to` (or the end of the
+  // list), in order. One at a time: a whole read of a ledger at its cap would otherwise build tens
+  // of thousands of entries only to convert and drop them.
+  virtual void forEachRecordIn(const std::string& /*game*/, std::uint64_t /*from*/, std::uint64_t /*to*/,
+                               const std::function<void(Entry&&)>& /*visit*/) const {}
   [[nodiscard]] virtual bool saveFailed() const = 0;
   [[nodiscard]] virtual std::optional<std::string> reviewGame() const = 0;
   [[nodiscard]] virtual std::string phase() const = 0;

@@ -31,6 +31,24 @@ JixStrategyRoundCache::Rounds JixStrategyRoundCache::rsgRounds(const JixStrategy
     const bool hasExcluded = ledger.recordCount(game) > records.size();
     return {std::move(rounds), hasExcluded};
   }
+  followRsg(span, game, scope);
+  convertRsg(ledger, game, scope, span.end);
+  return {rsg_.rounds, !rsg_.held.empty()};
+}
+
+bool JixStrategyRoundCache::catchUpRsg(const JixStrategyRsgFeed& ledger, const std::string& game,
+                                       const std::string& scope, std::size_t limit) {
+  const auto span = ledger.recordSpan(game);
+  if (span.lineage == 0) return true;
+  followRsg(span, game, scope);
+  const std::uint64_t from = std::max(rsg_.end, span.first);
+  if (span.end - from <= limit) return true;
+  convertRsg(ledger, game, scope, from + limit);
+  return false;
+}
+
+void JixStrategyRoundCache::followRsg(const JixStrategyRsgFeed::Span& span, const std::string& game,
+                                      const std::string& scope) {
   auto& kept = rsg_;
   // A changed review scope can move a record kept as verified into the review, or back: the
   // verification of each kept round is then unknown.
@@ -49,7 +67,14 @@ JixStrategyRoundCache::Rounds JixStrategyRoundCache::rsgRounds(const JixStrategy
   kept.rounds.dropFront(dropped);
   kept.held.erase(kept.held.begin(),
                   kept.held.begin() + static_cast<std::ptrdiff_t>(countPositionsBefore(kept.held, span.first)));
-  ledger.forEachRecordFrom(game, std::max(kept.end, span.first), [&](JixStrategyRsgFeed::Entry&& entry) {
+  kept.first = span.first;
+  kept.end = std::max(kept.end, span.first);
+}
+
+void JixStrategyRoundCache::convertRsg(const JixStrategyRsgFeed& ledger, const std::string& game,
+                                       const std::string& scope, std::uint64_t to) {
+  auto& kept = rsg_;
+  ledger.forEachRecordIn(game, kept.end, to, [&](JixStrategyRsgFeed::Entry&& entry) {
     if (entry.verified) {
       kept.rounds.push_back(rsgRound(std::move(entry.record), scope));
       kept.positions.push_back(entry.position);
@@ -59,9 +84,7 @@ JixStrategyRoundCache::Rounds JixStrategyRoundCache::rsgRounds(const JixStrategy
   });
   // The ledger holds each round id once.
   kept.rounds.promiseUniqueIds();
-  kept.first = span.first;
-  kept.end = span.end;
-  return {kept.rounds, !kept.held.empty()};
+  kept.end = std::max(kept.end, to);
 }
 
 JixStrategyRoundCache::Rounds JixStrategyRoundCache::companionRounds(const JixStrategyCompanionFeed& ledger,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -30,6 +31,11 @@ class JixStrategyRoundCache {
   };
 
   [[nodiscard]] Rounds rsgRounds(const JixStrategyRsgFeed& ledger, const std::string& game, const std::string& scope);
+  // Converts up to `limit` more of the records `rsgRounds` would read, and answers whether what is
+  // left is no more than that: a caller on the main loop spreads the first read of a ledger at its
+  // cap over several turns this way, then makes its context.
+  [[nodiscard]] bool catchUpRsg(const JixStrategyRsgFeed& ledger, const std::string& game, const std::string& scope,
+                                std::size_t limit);
   [[nodiscard]] Rounds companionRounds(const JixStrategyCompanionFeed& ledger, const std::string& game,
                                        const std::string& room, const std::string& scope);
 
@@ -52,6 +58,12 @@ class JixStrategyRoundCache {
     std::string scope;
     Rounds taken;
   };
+
+  // Starts the kept rounds over unless the ledger's list went on from them; forgets those dropped.
+  void followRsg(const JixStrategyRsgFeed::Span& span, const std::string& game, const std::string& scope);
+  // Converts the records from the kept end up to position `to`.
+  void convertRsg(const JixStrategyRsgFeed& ledger, const std::string& game, const std::string& scope,
+                  std::uint64_t to);
 
   RsgRounds rsg_;
   CompanionRounds companion_;

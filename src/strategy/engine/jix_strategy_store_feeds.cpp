@@ -64,12 +64,13 @@ JixStrategyRsgFeed::Span RsgStoreFeed::recordSpan(const std::string& game) const
   const std::uint64_t first = store_.recordsDropped();
   return {store_.recordsLineage(), store_.reviewScopeChanges(game), first, first + store_.records().size()};
 }
-void RsgStoreFeed::forEachRecordFrom(const std::string& game, std::uint64_t from,
-                                     const std::function<void(Entry&&)>& visit) const {
+void RsgStoreFeed::forEachRecordIn(const std::string& game, std::uint64_t from, std::uint64_t to,
+                                   const std::function<void(Entry&&)>& visit) const {
   const auto& records = store_.records();
   const std::uint64_t first = store_.recordsDropped();
   const auto needsReview = store_.reviewCheck(game);
-  for (std::uint64_t position = std::max(from, first); position < first + records.size(); ++position) {
+  const std::uint64_t end = std::min<std::uint64_t>(to, first + records.size());
+  for (std::uint64_t position = std::max(from, first); position < end; ++position) {
     const auto& record = records[static_cast<std::size_t>(position - first)];
     if (record.game != game) continue;
     visit({rsgFeedRecord(record), position, !needsReview(record)});

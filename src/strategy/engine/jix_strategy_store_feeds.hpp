@@ -60,8 +60,8 @@ class RsgStoreFeed final : public JixStrategyRsgFeed {
   [[nodiscard]] std::vector<Record> verifiedRecords(const std::string& game) const override;
   [[nodiscard]] std::size_t recordCount(const std::string& game) const override;
   [[nodiscard]] Span recordSpan(const std::string& game) const override;
-  void forEachRecordFrom(const std::string& game, std::uint64_t from,
-                         const std::function<void(Entry&&)>& visit) const override;
+  void forEachRecordIn(const std::string& game, std::uint64_t from, std::uint64_t to,
+                       const std::function<void(Entry&&)>& visit) const override;
   [[nodiscard]] bool saveFailed() const override;
   [[nodiscard]] std::optional<std::string> reviewGame() const override;
   [[nodiscard]] std::string phase() const override;

@@ -32,6 +32,14 @@ class RsgRoundStoreTestAccess {
     store.reviewHits_ = kept;
     return fresh;
   }
+  static std::vector<const RsgRecordedRound*> freshVerifiedRecent30(RsgRoundStore& store, const std::string& game) {
+    const auto kept = store.verified_;
+    store.verified_.clear();
+    const auto view = store.verifiedRecent30(game);
+    std::vector<const RsgRecordedRound*> fresh(view.begin(), view.end());
+    store.verified_ = kept;
+    return fresh;
+  }
   // Lets the writer finish without taking its results on the main thread.
   static void waitForWriter(RsgRoundStore& store) { store.writer_.wait(); }
 };
@@ -774,8 +782,8 @@ TEST_F(RsgRoundStoreTest, ReviewScopesHoldOnlyWhatTheJournalCanTie) {
   EXPECT_EQ(store_.incompleteCount(std::nullopt), 1);
 }
 
-// The answer is kept between reports and extended by the records appended; every change of the
-// scope or of the records must give the answer a fresh look would give.
+// The answer, and the dock's verified view, are kept between reports and extended by the records
+// appended; every change of the scope or of the records must give what a fresh look would give.
 TEST_F(RsgRoundStoreTest, AKeptReviewAnswerFollowsEveryChangeOfTheScopeAndTheRecords) {
   load(kKey, std::nullopt);
   const std::string game = "PowerOfThor";
@@ -827,6 +835,10 @@ TEST_F(RsgRoundStoreTest, AKeptReviewAnswerFollowsEveryChangeOfTheScopeAndTheRec
     const bool kept = store_.historyNeedsReview(game);
     EXPECT_EQ(kept, RsgRoundStoreTestAccess::freshHistoryNeedsReview(store_, game)) << step.name;
     EXPECT_EQ(kept, step.expected) << step.name;
+    // The dock's verified view is kept and extended the same way.
+    const auto view = store_.verifiedRecent30(game);
+    const std::vector<const RsgRecordedRound*> keptView(view.begin(), view.end());
+    EXPECT_EQ(keptView, RsgRoundStoreTestAccess::freshVerifiedRecent30(store_, game)) << step.name;
   }
 }
 

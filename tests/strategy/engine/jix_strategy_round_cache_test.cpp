@@ -79,9 +79,10 @@ class FakeRsgLedger final : public JixStrategyRsgFeed {
     const auto review = reviews_.find(game);
     return {lineage_, review == reviews_.end() ? 0 : review->second, dropped_, dropped_ + records_.size()};
   }
-  void forEachRecordFrom(const std::string& game, std::uint64_t from,
-                         const std::function<void(Entry&&)>& visit) const override {
-    for (std::uint64_t position = std::max(from, dropped_); position < dropped_ + records_.size(); ++position) {
+  void forEachRecordIn(const std::string& game, std::uint64_t from, std::uint64_t to,
+                       const std::function<void(Entry&&)>& visit) const override {
+    const std::uint64_t end = std::min<std::uint64_t>(to, dropped_ + records_.size());
+    for (std::uint64_t position = std::max(from, dropped_); position < end; ++position) {
       const auto& stored = records_[static_cast<std::size_t>(position - dropped_)];
       if (stored.game != game) continue;
       ++read_;
@@ -227,6 +228,37 @@ INSTANTIATE_TEST_SUITE_P(
                                       ledger.stopSayingHowItChanged();
                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A first read caught up a few records at a time, with the ledger going on, trimming and once
+// changing in place between the slices, ends with the rounds a whole read gives and reads each
+// record once between changes.
+TEST(RsgRoundCacheCatchUp, SlicesEndWithTheRoundsOfAWholeRead) {
+  FakeRsgLedger ledger(twoGames("S"));
+  ledger.hold("PowerOfThor", "S3");
+  JixStrategyRoundCache cache;
+  const std::function<void(FakeRsgLedger&)> between[] = {
+      [](FakeRsgLedger& ledger) { ledger.append("PowerOfThor", "N1"); },
+      [](FakeRsgLedger& ledger) { ledger.dropOldest(1); },
+      [](FakeRsgLedger&) {},
+      [](FakeRsgLedger& ledger) { ledger.changePayout(2, 900); },
+      [](FakeRsgLedger& ledger) { ledger.append("GodsWar", "N2"); },
+  };
+  int slices = 0;
+  for (const auto& change : between) {
+    change(ledger);
+    (void)ledger.takeRead();
+    if (cache.catchUpRsg(ledger, "PowerOfThor", "PowerOfThor:1", 2)) break;
+    EXPECT_LE(ledger.takeRead(), 2U) << "slice " << slices;
+    ++slices;
+  }
+  EXPECT_GT(slices, 1);
+  while (!cache.catchUpRsg(ledger, "PowerOfThor", "PowerOfThor:1", 2)) ++slices;
+  const auto kept = cache.rsgRounds(ledger, "PowerOfThor", "PowerOfThor:1");
+  const auto whole = wholeRead(ledger, "PowerOfThor", "PowerOfThor:1");
+  EXPECT_EQ(kept.rounds, whole.rounds);
+  EXPECT_EQ(kept.hasExcluded, whole.hasExcluded);
+  EXPECT_TRUE(kept.rounds.uniqueIds());
+}
 
 // A companion ledger that counts its whole reads and offers a records revision when asked to.
 struct FakeCompanionLedger final : JixStrategyCompanionFeed {
