@@ -165,9 +165,11 @@ class RsgRoundStore final {
     std::unordered_set<std::string> serials;
     std::unordered_set<std::int64_t> starts;
 
+    // Asked for every record of a 50,000-record ledger, whose scope is nearly always empty: an
+    // empty set is not asked, which would hash the serial first.
     [[nodiscard]] bool holds(const RsgRecordedRound& record) const {
-      return (hasUnlinked && cutoff >= record.startedAt) || serials.contains(record.serial) ||
-             starts.contains(record.startedAt);
+      return (hasUnlinked && cutoff >= record.startedAt) || (!serials.empty() && serials.contains(record.serial)) ||
+             (!starts.empty() && starts.contains(record.startedAt));
     }
     friend bool operator==(const ReviewScope&, const ReviewScope&) = default;
   };
