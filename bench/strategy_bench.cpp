@@ -1,6 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.hpp"
@@ -49,9 +52,17 @@ JixStrategyContext slotSession(JixStrategyGame game, int rounds) {
   return context;
 }
 
+JixStrategyAnchor anchorAt(std::int64_t at, std::optional<std::string> mode) {
+  JixStrategyAnchor anchor;
+  anchor.scope = kScope;
+  anchor.at = at;
+  anchor.mode = std::move(mode);
+  return anchor;
+}
+
 void evaluate(benchmark::State& state, JixStrategyKind kind, const JixStrategyContext& context,
               const JixStrategySettings& settings) {
-  const JixStrategyAnchor anchor{kScope, kStart, std::nullopt, {}, std::string("thor")};
+  const JixStrategyAnchor anchor = anchorAt(kStart, "thor");
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         JixStrategyEvaluator::evaluate(kind, settings, anchor, context, context.receivedAt, 2, {kStart, kStart}));
@@ -64,7 +75,7 @@ void followOver4096BaccaratRounds(benchmark::State& state) {
   settings.baccaratPace = JixBaccaratPace::standard;
   // The anchor sits near the end, so the whole shoe is walked for the side and few rounds count.
   auto context = baccaratTable(4'096);
-  const JixStrategyAnchor anchor{kScope, kStart + 30'000LL * 4'000, std::nullopt, {}, std::nullopt};
+  const JixStrategyAnchor anchor = anchorAt(kStart + 30'000LL * 4'000, std::nullopt);
   for (auto _ : state) {
     benchmark::DoNotOptimize(JixStrategyEvaluator::evaluate(JixStrategyKind::followTwo, settings, anchor, context,
                                                             context.receivedAt, 0, {}));
