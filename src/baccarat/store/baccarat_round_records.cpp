@@ -35,7 +35,8 @@ const T9BaccaratRound* BaccaratRoundRecords::record(const std::string& key) cons
     Positions positions;
     positions.indexes.reserve(records_.size());
     for (std::size_t position = 0; position < records_.size(); ++position) {
-      positions.duplicates = !positions.indexes.emplace(records_[position].id(), position).second || positions.duplicates;
+      positions.duplicates =
+          !positions.indexes.emplace(records_[position].id(), position).second || positions.duplicates;
     }
     positions_ = std::move(positions);
   }

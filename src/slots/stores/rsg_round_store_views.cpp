@@ -152,8 +152,7 @@ std::span<const RsgRecordedRound* const> RsgRoundStore::verifiedRecent30(const s
     for (std::size_t position = std::max(cached.scannedTo, positionBase_); position < end; ++position) {
       const auto& record = records_[position - positionBase_];
       if (record.game != game || scope.holds(record)) continue;
-      if (!cached.positions.empty() &&
-          record.settledAt < records_[cached.positions.back() - positionBase_].settledAt) {
+      if (!cached.positions.empty() && record.settledAt < records_[cached.positions.back() - positionBase_].settledAt) {
         cached.bySettlement = false;
       }
       cached.positions.push_back(position);

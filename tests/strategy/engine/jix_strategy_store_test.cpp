@@ -519,9 +519,8 @@ TEST(JixStrategyStoreIncrementalTest, DecidesAsAStoreThatRecomputesEverySync) {
   };
   for (const auto& row : rows) {
     for (const bool uniqueIds : {false, true}) {
-      if (uniqueIds && std::ranges::any_of(row.steps, [](const auto& step) {
-            return step.first == repeatExcludedId;
-          })) {
+      if (uniqueIds &&
+          std::ranges::any_of(row.steps, [](const auto& step) { return step.first == repeatExcludedId; })) {
         continue;  // the promise would be broken
       }
       IncrementalSync run(row.game, row.kind, uniqueIds);
