@@ -50,13 +50,19 @@ std::string rsgScope(const std::string& raw, const JixStrategyRsgFeed& ledger) {
   return raw + ":" + formatInt(ledger.observationEpoch());
 }
 
+// The game's rounds are read only while the room scout shows the game and the ledger is hooked
+// to it.
+bool readsRsgRounds(const std::string& raw, const JixStrategyRoomFeed& rooms, const JixStrategyRsgFeed& ledger) {
+  return rooms.game() == raw && ledger.activeGame() == raw && ledger.hooked();
+}
+
 std::optional<JixStrategyContext> makeRsg(JixStrategyGame game, std::int64_t checkedAt,
                                           const JixStrategyRoomFeed& rooms, const JixStrategyRsgFeed& ledger,
                                           JixStrategyRoundCache& cache) {
   const std::string raw(rawValue(game));
   if (rooms.game() != raw) return std::nullopt;
   const auto activeGame = ledger.activeGame();
-  const bool hooked = activeGame == raw && ledger.hooked();
+  const bool hooked = readsRsgRounds(raw, rooms, ledger);
   JixStrategyContext context;
   context.game = game;
   context.scope = rsgScope(raw, ledger);
@@ -133,9 +139,8 @@ bool JixStrategyContextFactory::catchUp(JixStrategyGame game, const JixStrategyR
                                         const JixStrategyRsgFeed& rsgRounds, JixStrategyRoundCache& cache,
                                         std::size_t limit) {
   if (!isRsg(game)) return true;
-  // What makeRsg would read, under the same conditions.
   const std::string raw(rawValue(game));
-  if (rooms.game() != raw || rsgRounds.activeGame() != raw || !rsgRounds.hooked()) return true;
+  if (!readsRsgRounds(raw, rooms, rsgRounds)) return true;
   return cache.catchUpRsg(rsgRounds, raw, rsgScope(raw, rsgRounds), limit);
 }
 
