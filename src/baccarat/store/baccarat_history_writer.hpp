@@ -11,8 +11,9 @@ namespace jix::baccarat {
 // encoding, writing and syncing a full history (some 700 KB) does not stall the main thread at a
 // profile switch or on every recorded round. Each write holds the whole history, so a write asked
 // for while another still waits to start replaces it: only the newest is ever written. (The store
-// asks for no write while a load is in hand, and a load replaces only a load it has discarded.) A write already started
-// runs to its end. The thread starts with the first write; destruction finishes the write in hand and the one waiting.
+// asks for no write while a load is in hand, and a load replaces only a load it has discarded.)
+// A write already started runs to its end. The thread starts with the first write; destruction
+// finishes the write in hand and the one waiting.
 class BaccaratHistoryWriter {
  public:
   using Job = std::function<void()>;

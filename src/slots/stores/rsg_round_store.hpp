@@ -373,10 +373,9 @@ class RsgRoundStore final {
   mutable std::unordered_map<std::string, ReviewHits> reviewHits_;
   std::uint64_t recordsRevision_ = 1;
   std::uint64_t recordsLineage_ = 1;
-  // Per game: its verified records in ledger order for one pair of revisions, and the last
-  // 30-day view cut from them.
-  // Kept per game and extended by the records appended since: a spin adds one record to 50,000,
-  // and the dock asks every second.
+  // Per game: its verified records in ledger order, and the last 30-day view cut from them. Kept
+  // and extended by the records appended since: a spin adds one record to 50,000, and the dock
+  // asks every second.
   struct CachedVerified {
     std::uint64_t recordsRevision = 0;
     std::uint64_t recordsLineage = 0;  // 0: never built
