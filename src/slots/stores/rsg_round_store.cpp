@@ -403,6 +403,7 @@ void RsgRoundStore::resetConnection() {
     if (!journalPending_->review) {
       journalPending_->review = true;
       journalPending_->reason = std::string(kRsgInterrupted);
+      journalChanged();
       saveInBackground();
     }
     reviewLatched_ = true;
@@ -411,7 +412,6 @@ void RsgRoundStore::resetConnection() {
   dropConnection();
   phase_ = reviewLatched_ ? "review" : "waiting";
   clearPending();
-  journalChanged();
 }
 
 bool RsgRoundStore::prepareReaderRefresh() {

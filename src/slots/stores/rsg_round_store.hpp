@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -199,6 +200,28 @@ class RsgRoundStore final {
   // The order of a loaded history: settlement time, then id as plain text.
   [[nodiscard]] static bool precedesInLoadOrder(const RsgRecordedRound& left, const RsgRecordedRound& right);
 
+  // What the verified views of one game start from: the scope, the newest record in it, and the
+  // ledger positions of the verified records with whether they are in settlement order.
+  struct GameViews {
+    ReviewScope scope;
+    std::optional<std::size_t> newestHit{};
+    std::deque<std::size_t> verified{};
+    bool bySettlement = true;
+  };
+  [[nodiscard]] static ReviewScope buildReviewScope(const std::string& game,
+                                                    const std::optional<RsgIncompleteRound>& pending,
+                                                    const std::vector<RsgIncompleteRound>& unresolved,
+                                                    const std::set<std::string>& reviewAllGames);
+  // Extend what was taken from the records before position `from` (`base` is the position of
+  // `records[0]`) with the records after it.
+  static void scanReviewHits(const std::vector<RsgRecordedRound>& records, std::size_t base, std::size_t from,
+                             const std::string& game, const ReviewScope& scope, std::optional<std::size_t>& newestHit);
+  static void scanVerified(const std::vector<RsgRecordedRound>& records, std::size_t base, std::size_t from,
+                           const std::string& game, const ReviewScope& scope, std::deque<std::size_t>& positions,
+                           bool& bySettlement);
+  // Takes over views built by the load, as of the current records and journal.
+  void adoptViews(const std::string& game, GameViews&& views);
+
   // Files. What a load read, built on the writer and taken over on the main thread.
   struct LoadedLedger {
     std::uint64_t generation = 0;
@@ -211,6 +234,9 @@ class RsgRoundStore final {
     bool recordsFileStale = false;
     // The record file disagrees with the state file in a way a load does not repair.
     bool saveNow = false;
+    // Per supported game. A ledger at its cap holds 50,000 records and thousands of journal
+    // entries: the first look at its verified views would scan them all on the main thread.
+    std::map<std::string, GameViews> views{};
   };
   // What was read from the files so far, while the load goes through them.
   struct LoadProgress {
@@ -379,7 +405,7 @@ class RsgRoundStore final {
   struct CachedVerified {
     std::uint64_t recordsRevision = 0;
     std::uint64_t recordsLineage = 0;  // 0: never built
-    std::uint64_t journalRevision = 0;
+    std::uint64_t scopeChanges = 0;
     // Ledger positions (counting dropped records) of the game's verified records, and how far the
     // records were looked at.
     std::deque<std::size_t> positions;

@@ -147,13 +147,12 @@ void RsgRoundStore::applyFinishedLoad() {
     recordsInLoadOrder_ = true;
     recordsChanged();
     if (loaded->recordsFileStale) markCompatibilityDirty();
+    // The load put an open spin into review.
     if (journalPending_) {
-      // A spin that was open when the profile was last used cannot be settled any more.
-      journalPending_->review = true;
-      if (!journalPending_->reason) journalPending_->reason = std::string(kRsgInterrupted);
       reviewLatched_ = true;
       phase_ = "review";
     }
+    for (auto& [game, views] : loaded->views) adoptViews(game, std::move(views));
     if (loaded->saveNow) saveInBackground();
   }
   replayDeferred();
@@ -235,6 +234,17 @@ RsgRoundStore::LoadedLedger RsgRoundStore::readProfile(RsgRoundFiles& files, std
   }
   // A missing copy, or one in the older form, is written by the first save.
   if (!copy) ledger.recordsFileStale = true;
+  // A spin that was open when the profile was last used cannot be settled any more.
+  if (ledger.pending) {
+    ledger.pending->review = true;
+    if (!ledger.pending->reason) ledger.pending->reason = std::string(kRsgInterrupted);
+  }
+  for (const auto& [game, profile] : RsgSourcePolicy::profiles()) {
+    GameViews views{.scope = buildReviewScope(game, ledger.pending, ledger.unresolved, ledger.reviewAllGames)};
+    scanReviewHits(records, 0, 0, game, views.scope, views.newestHit);
+    scanVerified(records, 0, 0, game, views.scope, views.verified, views.bySettlement);
+    ledger.views.emplace(game, std::move(views));
+  }
   return ledger;
 }
 

@@ -5,13 +5,12 @@
 
 namespace jix::slots {
 
-const RsgRoundStore::ReviewScope& RsgRoundStore::reviewScope(const std::string& game) const {
-  // The dock asks for the verified views every second; a scope is rebuilt only after the journal
-  // changed, so a query costs one pass over the records.
-  auto& cached = scopes_[game];
-  if (cached.revision == journalRevision_) return cached.scope;
+RsgRoundStore::ReviewScope RsgRoundStore::buildReviewScope(const std::string& game,
+                                                           const std::optional<RsgIncompleteRound>& pending,
+                                                           const std::vector<RsgIncompleteRound>& unresolved,
+                                                           const std::set<std::string>& reviewAllGames) {
   ReviewScope scope;
-  if (reviewAllGames_.contains(game)) {
+  if (reviewAllGames.contains(game)) {
     scope.cutoff = std::numeric_limits<std::int64_t>::max();
     scope.hasUnlinked = true;
   }
@@ -30,12 +29,64 @@ const RsgRoundStore::ReviewScope& RsgRoundStore::reviewScope(const std::string& 
       scope.cutoff = std::max(scope.cutoff, limit);
     }
   };
-  if (journalPending_) consider(*journalPending_);
-  for (const auto& entry : unresolved_) consider(entry);
+  if (pending) consider(*pending);
+  for (const auto& entry : unresolved) consider(entry);
+  return scope;
+}
+
+const RsgRoundStore::ReviewScope& RsgRoundStore::reviewScope(const std::string& game) const {
+  // The dock asks for the verified views every second; a scope is rebuilt only after the journal
+  // changed, so a query costs one pass over the records.
+  auto& cached = scopes_[game];
+  if (cached.revision == journalRevision_) return cached.scope;
+  auto scope = buildReviewScope(game, journalPending_, unresolved_, reviewAllGames_);
   if (scope != cached.scope) ++cached.changes;
   cached.scope = std::move(scope);
   cached.revision = journalRevision_;
   return cached.scope;
+}
+
+void RsgRoundStore::scanReviewHits(const std::vector<RsgRecordedRound>& records, std::size_t base, std::size_t from,
+                                   const std::string& game, const ReviewScope& scope,
+                                   std::optional<std::size_t>& newestHit) {
+  if (scope.serials.empty() && scope.starts.empty()) return;
+  const std::size_t end = base + records.size();
+  for (std::size_t position = std::max(from, base); position < end; ++position) {
+    const auto& record = records[position - base];
+    if (record.game == game && (scope.serials.contains(record.serial) || scope.starts.contains(record.startedAt))) {
+      newestHit = position;
+    }
+  }
+}
+
+void RsgRoundStore::scanVerified(const std::vector<RsgRecordedRound>& records, std::size_t base, std::size_t from,
+                                 const std::string& game, const ReviewScope& scope, std::deque<std::size_t>& positions,
+                                 bool& bySettlement) {
+  const std::size_t end = base + records.size();
+  for (std::size_t position = std::max(from, base); position < end; ++position) {
+    const auto& record = records[position - base];
+    if (record.game != game || scope.holds(record)) continue;
+    if (!positions.empty() && record.settledAt < records[positions.back() - base].settledAt) bySettlement = false;
+    positions.push_back(position);
+  }
+}
+
+void RsgRoundStore::adoptViews(const std::string& game, GameViews&& views) {
+  auto& scope = scopes_[game];
+  if (views.scope != scope.scope) ++scope.changes;
+  scope.scope = std::move(views.scope);
+  scope.revision = journalRevision_;
+  const std::size_t end = positionBase_ + records_.size();
+  reviewHits_[game] = ReviewHits{
+      .scopeChanges = scope.changes, .recordsLineage = recordsLineage_, .scannedTo = end, .newestHit = views.newestHit};
+  // The pointers into the records are taken on first use.
+  auto& verified = verified_[game];
+  verified = CachedVerified{};
+  verified.recordsLineage = recordsLineage_;
+  verified.scopeChanges = scope.changes;
+  verified.positions = std::move(views.verified);
+  verified.scannedTo = end;
+  verified.bySettlement = views.bySettlement;
 }
 
 std::uint64_t RsgRoundStore::reviewScopeChanges(const std::string& game) const {
@@ -87,14 +138,8 @@ bool RsgRoundStore::historyNeedsReview(const std::optional<std::string>& game) c
   if (kept.scopeChanges != scopeChanges || kept.recordsLineage != recordsLineage_) {
     kept = ReviewHits{.scopeChanges = scopeChanges, .recordsLineage = recordsLineage_, .scannedTo = positionBase_};
   }
-  const std::size_t end = positionBase_ + records_.size();
-  for (std::size_t position = std::max(kept.scannedTo, positionBase_); position < end; ++position) {
-    const auto& record = records_[position - positionBase_];
-    if (record.game == *game && (scope.serials.contains(record.serial) || scope.starts.contains(record.startedAt))) {
-      kept.newestHit = position;
-    }
-  }
-  kept.scannedTo = end;
+  scanReviewHits(records_, positionBase_, kept.scannedTo, *game, scope, kept.newestHit);
+  kept.scannedTo = positionBase_ + records_.size();
   return kept.newestHit && *kept.newestHit >= positionBase_;
 }
 
@@ -137,27 +182,20 @@ std::vector<RsgRecordedRound> RsgRoundStore::recent30(const std::optional<std::s
 std::span<const RsgRecordedRound* const> RsgRoundStore::verifiedRecent30(const std::string& game) const {
   const std::int64_t cutoff = clock_.nowMs() - kThirtyDaysMs;
   auto& cached = verified_[game];
-  if (cached.recordsRevision != recordsRevision_ || cached.journalRevision != journalRevision_) {
-    if (cached.recordsLineage != recordsLineage_ || cached.journalRevision != journalRevision_) {
+  const auto& scope = reviewScope(game);
+  const auto scopeChanges = scopes_.at(game).changes;
+  if (cached.recordsRevision != recordsRevision_ || cached.scopeChanges != scopeChanges) {
+    if (cached.recordsLineage != recordsLineage_ || cached.scopeChanges != scopeChanges) {
       // A record changed in place or the review scope moved: every record is looked at again.
       cached.positions.clear();
       cached.scannedTo = positionBase_;
       cached.bySettlement = true;
       cached.recordsLineage = recordsLineage_;
-      cached.journalRevision = journalRevision_;
+      cached.scopeChanges = scopeChanges;
     }
     while (!cached.positions.empty() && cached.positions.front() < positionBase_) cached.positions.pop_front();
-    const auto& scope = reviewScope(game);
-    const std::size_t end = positionBase_ + records_.size();
-    for (std::size_t position = std::max(cached.scannedTo, positionBase_); position < end; ++position) {
-      const auto& record = records_[position - positionBase_];
-      if (record.game != game || scope.holds(record)) continue;
-      if (!cached.positions.empty() && record.settledAt < records_[cached.positions.back() - positionBase_].settledAt) {
-        cached.bySettlement = false;
-      }
-      cached.positions.push_back(position);
-    }
-    cached.scannedTo = end;
+    scanVerified(records_, positionBase_, cached.scannedTo, game, scope, cached.positions, cached.bySettlement);
+    cached.scannedTo = positionBase_ + records_.size();
     // Appending may have moved every record: the pointers are taken again, which is cheap.
     cached.verified.clear();
     cached.verified.reserve(cached.positions.size());

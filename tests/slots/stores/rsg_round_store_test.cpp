@@ -24,19 +24,26 @@ class RsgRoundStoreTestAccess {
     store.rebuildIndex();
     if (store.writerLedger_) store.writerLedger_->records = store.records_;
   }
-  // The answer of `historyNeedsReview` worked out from nothing, leaving what the ledger kept.
+  // The answer of `historyNeedsReview` worked out from nothing (the scope too), leaving what the
+  // ledger kept.
   static bool freshHistoryNeedsReview(RsgRoundStore& store, const std::string& game) {
+    const auto keptScopes = store.scopes_;
     const auto kept = store.reviewHits_;
+    store.scopes_.clear();
     store.reviewHits_.clear();
     const bool fresh = store.historyNeedsReview(game);
+    store.scopes_ = keptScopes;
     store.reviewHits_ = kept;
     return fresh;
   }
   static std::vector<const RsgRecordedRound*> freshVerifiedRecent30(RsgRoundStore& store, const std::string& game) {
+    const auto keptScopes = store.scopes_;
     const auto kept = store.verified_;
+    store.scopes_.clear();
     store.verified_.clear();
     const auto view = store.verifiedRecent30(game);
     std::vector<const RsgRecordedRound*> fresh(view.begin(), view.end());
+    store.scopes_ = keptScopes;
     store.verified_ = kept;
     return fresh;
   }
@@ -829,6 +836,39 @@ TEST_F(RsgRoundStoreTest, AKeptReviewAnswerFollowsEveryChangeOfTheScopeAndTheRec
        },
        false},
       {"another profile", [&] { load("abcdefabcdefabcdefabcdef", std::nullopt); }, false},
+      // The views of a profile that is read are built with its load, and taken over as they are.
+      {"a profile read with a record in review, an open spin and a reset during the load",
+       [&] {
+         const std::string key = "fedcbafedcbafedcbafedcba";
+         std::vector<RsgRecordedRound> history;
+         for (int i = 1; i <= 6; ++i) history.push_back(settled("L" + std::to_string(i), t - 60'000 + i * 1'000));
+         const RsgIncompleteRound inReview{.game = game,
+                                           .version = "4.0.3",
+                                           .cost = 1.0,
+                                           .startedAt = history[1].startedAt,
+                                           .serial = "L2",
+                                           .review = true,
+                                           .observedAt = t - 50'000,
+                                           .reason = "ambiguous"};
+         // Open when the profile was last used: the load puts it into review.
+         const RsgIncompleteRound open{.game = game,
+                                       .version = "4.0.3",
+                                       .cost = 1.0,
+                                       .startedAt = history[4].startedAt,
+                                       .serial = "L5",
+                                       .observedAt = t - 40'000};
+         const auto folder = data_.path() / "members" / key;
+         std::filesystem::create_directories(folder);
+         std::ofstream(folder / std::string(RsgRoundStore::kStateFile))
+             << encodeRsgHistory(history, 0, open, {inReview}, {});
+         std::ofstream(folder / std::string(RsgRoundStore::kRecordsFile)) << encodeRsgRecords(history, 0);
+         store_.switchMember(key, std::nullopt);
+         store_.resetConnection();
+         store_.flushSaves();
+         ASSERT_EQ(store_.records().size(), 6U);
+       },
+       true},
+      {"the records in review released", [&] { RsgRoundStoreTestAccess::fill(store_, {settled("M1", t)}); }, false},
   };
   for (const auto& step : steps) {
     step.change();
