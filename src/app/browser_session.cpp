@@ -404,21 +404,37 @@ void BrowserSession::applyTailRoomFilter(strategy::JixStrategyGame game) {
 }
 
 void BrowserSession::updateStrategyContext(std::int64_t checkedAt) {
+  // While a ledger's rounds are caught up, the turn that finishes makes the context.
+  if (strategyCatchUpAt_) {
+    strategyCatchUpAt_ = checkedAt;
+    return;
+  }
+  syncStrategyContext(checkedAt, false);
+}
+
+void BrowserSession::syncStrategyContext(std::int64_t checkedAt, bool wholeBudget) {
   const auto& detected = detectedGame_.get();
   if (!detected) return;
   // DG and MT tables feed no plan: only the game ids of the strategy engine do.
   const auto game = strategy::strategyGame(*detected);
   if (!game) return;
-  // The first read of a ledger at its cap (after a profile opens, or once its list changed) is
-  // converted a slice per turn; the context is made on the turn that finishes it.
-  if (!strategy::JixStrategyContextFactory::catchUp(*game, rooms_, rsgRounds_, strategyRounds_,
-                                                    kStrategyRoundsPerTurn)) {
-    if (!std::exchange(strategyCatchUpAt_, checkedAt)) {
-      scheduler_.post([this, alive = std::weak_ptr<int>(alive_)] {
-        if (alive.expired() || !strategyCatchUpAt_) return;
-        updateStrategyContext(*std::exchange(strategyCatchUpAt_, std::nullopt));
-      });
-    }
+  // A reader message converts one step of the ledger's new records, which is all a message
+  // brings. The first read of a ledger at its cap (after a profile opens, or once its list
+  // changed) is converted in turns of its own, each spending a budget rather than converting a
+  // count: the rounds are megabytes of new memory, and where fresh pages are slow to come the same
+  // count takes several times as long. The turn that finishes makes the context.
+  const auto deadline = clock_.uptimeNs() + kStrategyCatchUpBudgetNs;
+  bool caughtUp = false;
+  do {
+    caughtUp = strategy::JixStrategyContextFactory::catchUp(*game, rooms_, rsgRounds_, strategyRounds_,
+                                                            kStrategyRoundsPerStep);
+  } while (!caughtUp && wholeBudget && clock_.uptimeNs() < deadline);
+  if (!caughtUp) {
+    strategyCatchUpAt_ = checkedAt;
+    scheduler_.post([this, alive = std::weak_ptr<int>(alive_)] {
+      if (alive.expired() || !strategyCatchUpAt_) return;
+      syncStrategyContext(*std::exchange(strategyCatchUpAt_, std::nullopt), true);
+    });
     return;
   }
   const auto context = strategy::JixStrategyContextFactory::make(*game, checkedAt, companion_, rooms_, baccarat_,

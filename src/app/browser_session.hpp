@@ -64,8 +64,10 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // The one script-message handler name readers post to.
   // A lease renewal of 210 s and a retry base of 2 s for the radar's event stream.
   static constexpr std::int64_t kRadarStreamRenewalNanoseconds = 210'000'000'000;
-  // About two milliseconds of converting ledger records for the plans.
-  static constexpr std::size_t kStrategyRoundsPerTurn = 5'000;
+  // Converting ledger records for the plans: how many between looks at the clock, and for how
+  // long per turn.
+  static constexpr std::size_t kStrategyRoundsPerStep = 500;
+  static constexpr std::int64_t kStrategyCatchUpBudgetNs = 2'000'000;
   static constexpr std::int64_t kRadarStreamRetryBaseNanoseconds = 2'000'000'000;
 
   // `dataFolder` is the absolute path of the application's data folder, the one that holds each
@@ -249,6 +251,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // companion reads a known game.
   [[nodiscard]] std::optional<radar::JixRoomSwitchContext> roomSwitchContext() const;
   void updateStrategyContext(std::int64_t checkedAt);
+  // Catches the plans' rounds up (one step, or with `wholeBudget` a turn's budget of steps) and
+  // makes the context once they are.
+  void syncStrategyContext(std::int64_t checkedAt, bool wholeBudget);
   // Passes a switch event of the game page to the switch store when it passes every check; true
   // when it did.
   bool receiveRoomSwitchEvent(const platform::json::Value& body, const FrameInfo& frame, WebViewId owner,
@@ -385,8 +390,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   strategy::JixStrategyStore strategies_;
   // The RSG ledger's rounds as the last plan context took them, extended message by message.
   strategy::JixStrategyRoundCache strategyRounds_;
-  // While a ledger's rounds are converted for the plans a slice per turn: the time of the latest
-  // reader message, for the context made once they are.
+  // While a ledger's rounds are converted for the plans in turns of their own: the time of the
+  // latest reader message, for the context made once they are.
   std::optional<std::int64_t> strategyCatchUpAt_;
   symbols::SlotSymbolStore slotSymbols_;
   radar::JixRoomSwitchStore roomSwitch_;

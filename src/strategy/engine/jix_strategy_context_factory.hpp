@@ -33,10 +33,10 @@ struct JixStrategyContextFactory {
                                                               const JixStrategyRsgFeed& rsgRounds,
                                                               JixStrategyRoundCache& cache);
 
-  // Before `make` with `cache`: when the game's ledger has more than `limit` records the cache has
-  // not converted yet (the first read after a profile opens, or after its list changed), converts
-  // `limit` of them and answers false, so that a caller on the main loop makes the context on a
-  // later turn instead of converting tens of thousands of records in one.
+  // Before `make` with `cache`: converts up to `limit` of the game's records the cache has not
+  // converted yet, and answers false while more are left (the first read after a profile opens,
+  // or after its list changed), so that a caller on the main loop makes the context on a later
+  // turn instead of converting tens of thousands of records in one.
   [[nodiscard]] static bool catchUp(JixStrategyGame game, const JixStrategyRoomFeed& rooms,
                                     const JixStrategyRsgFeed& rsgRounds, JixStrategyRoundCache& cache,
                                     std::size_t limit);

@@ -42,9 +42,9 @@ bool JixStrategyRoundCache::catchUpRsg(const JixStrategyRsgFeed& ledger, const s
   if (span.lineage == 0) return true;
   followRsg(span, game, scope);
   const std::uint64_t from = std::max(rsg_.end, span.first);
-  if (span.end - from <= limit) return true;
-  convertRsg(ledger, game, scope, from + limit);
-  return false;
+  const bool last = span.end - from <= limit;
+  convertRsg(ledger, game, scope, last ? span.end : from + limit);
+  return last;
 }
 
 void JixStrategyRoundCache::followRsg(const JixStrategyRsgFeed::Span& span, const std::string& game,

@@ -31,9 +31,9 @@ class JixStrategyRoundCache {
   };
 
   [[nodiscard]] Rounds rsgRounds(const JixStrategyRsgFeed& ledger, const std::string& game, const std::string& scope);
-  // Converts up to `limit` more of the records `rsgRounds` would read, and answers whether what is
-  // left is no more than that: a caller on the main loop spreads the first read of a ledger at its
-  // cap over several turns this way, then makes its context.
+  // Converts up to `limit` more of the records `rsgRounds` would read, and answers whether none is
+  // left: a caller on the main loop spreads the first read of a ledger at its cap over several
+  // turns this way, then makes its context.
   [[nodiscard]] bool catchUpRsg(const JixStrategyRsgFeed& ledger, const std::string& game, const std::string& scope,
                                 std::size_t limit);
   [[nodiscard]] Rounds companionRounds(const JixStrategyCompanionFeed& ledger, const std::string& game,

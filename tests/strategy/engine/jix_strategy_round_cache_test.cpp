@@ -253,7 +253,10 @@ TEST(RsgRoundCacheCatchUp, SlicesEndWithTheRoundsOfAWholeRead) {
   }
   EXPECT_GT(slices, 1);
   while (!cache.catchUpRsg(ledger, "PowerOfThor", "PowerOfThor:1", 2)) ++slices;
+  // The slice that answers true converted the last records: making the context reads none.
+  (void)ledger.takeRead();
   const auto kept = cache.rsgRounds(ledger, "PowerOfThor", "PowerOfThor:1");
+  EXPECT_EQ(ledger.takeRead(), 0U);
   const auto whole = wholeRead(ledger, "PowerOfThor", "PowerOfThor:1");
   EXPECT_EQ(kept.rounds, whole.rounds);
   EXPECT_EQ(kept.hasExcluded, whole.hasExcluded);
