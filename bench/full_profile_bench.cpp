@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -298,6 +299,10 @@ class TimedLoop {
   }
 
   [[nodiscard]] const std::vector<double>& turnsMs() const { return turnsMs_; }
+  // When each turn began, in seconds of the monotonic clock (the clock `perf record -k mono` uses),
+  // and how long of it the thread ran: a turn much longer than that waited for the processor.
+  [[nodiscard]] const std::vector<double>& turnStarts() const { return turnStarts_; }
+  [[nodiscard]] const std::vector<double>& turnsOnProcessorMs() const { return turnsOnProcessorMs_; }
 
  private:
   void turn(std::chrono::steady_clock::time_point deadline) {
@@ -315,13 +320,24 @@ class TimedLoop {
     g_poll(fds_.data(), static_cast<guint>(count), timeout < 0 ? wait : std::min(timeout, wait));
     if (!g_main_context_check(context_, priority, fds_.data(), count)) return;
     const auto start = std::chrono::steady_clock::now();
+    const double ranBefore = threadProcessorMs();
     g_main_context_dispatch(context_);
+    turnsOnProcessorMs_.push_back(threadProcessorMs() - ranBefore);
     turnsMs_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    turnStarts_.push_back(std::chrono::duration<double>(start.time_since_epoch()).count());
+  }
+
+  static double threadProcessorMs() {
+    timespec ran{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ran);
+    return static_cast<double>(ran.tv_sec) * 1e3 + static_cast<double>(ran.tv_nsec) / 1e6;
   }
 
   GMainContext* context_ = g_main_context_default();
   std::vector<GPollFD> fds_ = std::vector<GPollFD>(16);
   std::vector<double> turnsMs_;
+  std::vector<double> turnStarts_;
+  std::vector<double> turnsOnProcessorMs_;
 };
 
 double percentile(std::vector<double> values, double fraction) {
@@ -574,6 +590,14 @@ void FullProfileTraffic(benchmark::State& state) {
   }
   for (auto _ : state) loop.runUntil(std::chrono::steady_clock::now() + std::chrono::seconds(1));
   const auto& turns = loop.turnsMs();
+  // With JIX_DUMP_TURNS set, the turns over 1.5 ms are listed, to be matched with a profile.
+  if (std::getenv("JIX_DUMP_TURNS") != nullptr) {
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+      if (turns[i] <= 1.5) continue;
+      std::fprintf(stderr, "turn %zu at %.6f: %.2f ms, %.2f ms on the processor\n", i, loop.turnStarts()[i], turns[i],
+                   loop.turnsOnProcessorMs()[i]);
+    }
+  }
   const double longest = turns.empty() ? 0 : *std::max_element(turns.begin(), turns.end());
   const double p99 = percentile(turns, 0.99);
   state.counters["longestTurnMs"] = longest;
