@@ -606,7 +606,7 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
   guideLoadBlocked_ = false;
   ladderFile_.reset();
   ladderStamp_.reset();
-  ladderJournal_ = JixBaccaratLadderJournal();
+  setLadderJournal(JixBaccaratLadderJournal());
   budgetDraft_ = JixBaccaratBudgetDraft();
   changes_.markChanged();
   if (!profileKey) {

@@ -432,6 +432,8 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // true when one was added.
   bool lockGuideHint(BaccaratGuideJournal& journal) const;
   void refreshLadderHistory();
+  void setLadderJournal(JixBaccaratLadderJournal journal);
+  [[nodiscard]] bool ladderHasPending();
   void clearBudgetConnection();
   bool saveGuideHistory();
   // The guide and manual-ladder journals of a history file, read on the writer together with it:
@@ -510,7 +512,11 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   JixBaccaratBudgetDraft budgetDraft_;
   JixBaccaratBudgetAdvice budgetAdvice_;
   std::optional<JixBaccaratBudgetSession> budgetSession_;
+  // Replaced only through `setLadderJournal`, which forgets what was worked out from it.
   JixBaccaratLadderJournal ladderJournal_;
+  // Whether a bet of the journal is pending: only such a bet can change on a table event that
+  // cancels or disputes no round. Worked out on first use, as the journal may hold thousands.
+  std::optional<bool> ladderHasPending_;
   bool ladderSaveFailed_ = false;
   std::string manualBetRecordFailure_;
   std::optional<std::string> ladderFile_;

@@ -218,7 +218,7 @@ std::optional<std::string> BaccaratStore::beginLadderHistory(const std::string& 
   }
   auto batch = changes_.batch();
   ladderFile_ = fileName;
-  ladderJournal_ = JixBaccaratLadderJournal();
+  setLadderJournal(JixBaccaratLadderJournal());
   ladderStamp_.reset();
   ladderJournalRead_ = false;
   changes_.markChanged();
@@ -240,11 +240,11 @@ void BaccaratStore::adoptLadderHistory(LoadedJournals& loaded) {
   }
   ladderStamp_ = loaded.ladderStamp;
   if (loaded.ladderFailed) {
-    ladderJournal_ = JixBaccaratLadderJournal();
+    setLadderJournal(JixBaccaratLadderJournal());
     ladderSaveFailed_ = true;
     return;
   }
-  ladderJournal_ = std::move(loaded.ladder);
+  setLadderJournal(std::move(loaded.ladder));
   // A run never resumes after a load: the plan that owned it is gone.
   pauseLadder();
   if (!ladderJournal_.runs.empty()) {
@@ -297,10 +297,20 @@ bool BaccaratStore::commitLadderHistory(const JixBaccaratLadderJournal& journal)
     }
   }
   if (journal != ladderJournal_) {
-    ladderJournal_ = journal;
+    setLadderJournal(journal);
     changes_.markChanged();
   }
   return true;
+}
+
+void BaccaratStore::setLadderJournal(JixBaccaratLadderJournal journal) {
+  ladderJournal_ = std::move(journal);
+  ladderHasPending_.reset();
+}
+
+bool BaccaratStore::ladderHasPending() {
+  if (!ladderHasPending_) ladderHasPending_ = ladderJournal_.hasPending();
+  return *ladderHasPending_;
 }
 
 void BaccaratStore::pauseLadder() {
@@ -322,6 +332,9 @@ void BaccaratStore::refreshLadderHistory() {
   // A journal at its cap holds thousands of bets, nearly all settled long ago, and this runs on
   // every table event: tell whether any bet is one the walk below would act on before copying it.
   const bool anyRoundFlagged = !rounds_.cancelledRounds().empty() || rounds_.conflicts().size() != 0;
+  if (!anyRoundFlagged && !ladderHasPending()) {
+    return;
+  }
   const auto mayAct = [this, anyRoundFlagged](const JixBaccaratManualBet& stored) {
     if (stored.unverifiedAt) {
       return false;
