@@ -8,6 +8,7 @@
 #include "baccarat/model/baccarat_round_key.hpp"
 #include "baccarat/model/baccarat_status_table.hpp"
 #include "baccarat/store/jix_t9_feature_gate.hpp"
+#include "platform/read_turns.hpp"
 #include "platform/url.hpp"
 #include "platform/uuid.hpp"
 
@@ -390,6 +391,7 @@ void BaccaratStore::startHistoryLoad(const std::string& guideFile, const std::op
   writer_.submit(
       [this, target = *target, guideFile, ladderFile, generation, now = nowMs(), alive = std::weak_ptr<int>(alive_)] {
         // The reads use the copied target only: the main thread may select another file meanwhile.
+        const auto turn = platform::ReadTurns::shared().take();
         auto journals = readJournals(target.location, guideFile, ladderFile);
         auto loaded = history_.read(target, now);
         {

@@ -2,6 +2,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/read_turns.hpp"
 #include "slots/stores/game_companion_store.hpp"
 
 namespace jix::slots {
@@ -14,6 +15,8 @@ void GameCompanionStore::configureStorage(std::optional<SlotLedgerFolder::Locati
   // The reading time is the switch's, as if the files were read at once.
   writer_.submit([this, location = *location_, generation = profileGeneration_, now = clock_.nowMs(),
                   alive = std::weak_ptr<int>(alive_)] {
+    if (wantedLoad_ != generation) return;
+    const auto turn = platform::ReadTurns::shared().take();
     if (wantedLoad_ != generation) return;
     // The main thread leaves the folder to the writer while a job may run: it waits for the
     // writer before it closes the folder or writes through it itself.

@@ -2,6 +2,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/read_turns.hpp"
 #include "platform/text.hpp"
 #include "slots/stores/rsg_round_store.hpp"
 #include "slots/stores/slot_ledger_clock.hpp"
@@ -69,6 +70,8 @@ void RsgRoundStore::switchMember(const std::optional<std::string>& profileKey, c
   wantedLoad_ = profileGeneration_;
   writer_.submit([this, files = files_, ledger = writerLedger_, generation = profileGeneration_, now = clock_.nowMs(),
                   alive = std::weak_ptr<int>(alive_)] {
+    if (wantedLoad_ != generation) return;
+    const auto turn = platform::ReadTurns::shared().take();
     if (wantedLoad_ != generation) return;
     auto loaded = readProfile(*files, now);
     loaded.generation = generation;
