@@ -7,9 +7,9 @@
 namespace jix::platform {
 
 // The long reads of a profile's files, which the stores run on threads of their own, take turns:
-// at most one fewer at a time than the machine has processors. A profile opens by reading several
-// ledgers of megabytes at once; on two processors those readers would otherwise take both from the
-// main loop, whose turns then wait behind the parsing for many milliseconds.
+// at most one fewer run at a time than the processors the process may use. A profile opens by
+// reading several ledgers of megabytes at once; on two processors those readers would otherwise
+// take both from the main loop, whose turns then wait behind the parsing for many milliseconds.
 class ReadTurns {
  public:
   // For the whole process: one fewer than the processors, and at least one.
