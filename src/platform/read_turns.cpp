@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace jix::platform {
@@ -30,6 +31,17 @@ ReadTurns::ReadTurns(std::size_t atOnce) : left_(std::max<std::size_t>(1, atOnce
 ReadTurns::Turn ReadTurns::take() {
   std::unique_lock lock(mutex_);
   free_.wait(lock, [this] { return left_ > 0; });
+  --left_;
+  return Turn(*this);
+}
+
+std::optional<ReadTurns::Turn> ReadTurns::takeWhile(const std::function<bool()>& wanted) {
+  std::unique_lock lock(mutex_);
+  while (left_ == 0) {
+    if (!wanted()) return std::nullopt;
+    free_.wait_for(lock, std::chrono::milliseconds(5));
+  }
+  if (!wanted()) return std::nullopt;
   --left_;
   return Turn(*this);
 }

@@ -2,7 +2,9 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
+#include <optional>
 
 namespace jix::platform {
 
@@ -37,6 +39,10 @@ class ReadTurns {
 
   // Waits until fewer than `atOnce` readers hold a turn.
   [[nodiscard]] Turn take();
+  // The same, but gives up, with nothing, once `wanted` answers false, which it asks every few
+  // milliseconds while it waits: a load the user has already left behind does not keep the main
+  // thread, which may be waiting for it, waiting for the other loads too.
+  [[nodiscard]] std::optional<Turn> takeWhile(const std::function<bool()>& wanted);
 
  private:
   void release();

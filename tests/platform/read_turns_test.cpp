@@ -29,6 +29,21 @@ TEST(ReadTurnsTest, AReaderWaitsWhileEveryTurnIsHeld) {
   const auto third = turns.take();
 }
 
+// A load the user has left behind stops waiting for its turn, without one.
+TEST(ReadTurnsTest, AReaderNoLongerWantedGivesUpWaiting) {
+  ReadTurns turns(1);
+  const auto held = turns.take();
+  std::atomic<bool> wanted = true;
+  std::atomic<bool> gaveUp = false;
+  std::thread waiting([&] { gaveUp = !turns.takeWhile([&] { return wanted.load(); }).has_value(); });
+  wanted = false;
+  waiting.join();
+  EXPECT_TRUE(gaveUp);
+  // A wanted reader with a turn free takes it.
+  ReadTurns free(1);
+  EXPECT_TRUE(free.takeWhile([] { return true; }).has_value());
+}
+
 TEST(ReadTurnsTest, OneReaderAlwaysGoesOnAndTheSharedTurnsAreReady) {
   ReadTurns none(0);
   { const auto turn = none.take(); }

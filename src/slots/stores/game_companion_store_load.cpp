@@ -16,8 +16,8 @@ void GameCompanionStore::configureStorage(std::optional<SlotLedgerFolder::Locati
   writer_.submit([this, location = *location_, generation = profileGeneration_, now = clock_.nowMs(),
                   alive = std::weak_ptr<int>(alive_)] {
     if (wantedLoad_ != generation) return;
-    const auto turn = platform::ReadTurns::shared().take();
-    if (wantedLoad_ != generation) return;
+    const auto turn = platform::ReadTurns::shared().takeWhile([&] { return wantedLoad_ == generation; });
+    if (!turn) return;
     // The main thread leaves the folder to the writer while a job may run: it waits for the
     // writer before it closes the folder or writes through it itself.
     auto loaded = readProfile(folder_, location, now);

@@ -71,8 +71,8 @@ void RsgRoundStore::switchMember(const std::optional<std::string>& profileKey, c
   writer_.submit([this, files = files_, ledger = writerLedger_, generation = profileGeneration_, now = clock_.nowMs(),
                   alive = std::weak_ptr<int>(alive_)] {
     if (wantedLoad_ != generation) return;
-    const auto turn = platform::ReadTurns::shared().take();
-    if (wantedLoad_ != generation) return;
+    const auto turn = platform::ReadTurns::shared().takeWhile([&] { return wantedLoad_ == generation; });
+    if (!turn) return;
     auto loaded = readProfile(*files, now);
     loaded.generation = generation;
     // The saves of this profile start from what was read; an unreadable profile is never saved.
