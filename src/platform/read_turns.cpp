@@ -29,10 +29,7 @@ ReadTurns& ReadTurns::shared() {
 ReadTurns::ReadTurns(std::size_t atOnce) : left_(std::max<std::size_t>(1, atOnce)) {}
 
 ReadTurns::Turn ReadTurns::take() {
-  std::unique_lock lock(mutex_);
-  free_.wait(lock, [this] { return left_ > 0; });
-  --left_;
-  return Turn(*this);
+  return *takeWhile([] { return true; });
 }
 
 std::optional<ReadTurns::Turn> ReadTurns::takeWhile(const std::function<bool()>& wanted) {
