@@ -4,7 +4,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,6 +246,29 @@ bool keyBefore(std::string_view left, std::string_view right) {
   throw DecodeError("key \"" + std::string(key) + "\" is not " + std::string(expected));
 }
 
+// The checks made before a text is read: its size, and what the library would let through.
+bool admissible(std::string_view text, std::size_t maxBytes, ParseError* error) {
+  if (text.size() > maxBytes) {
+    setError(error,
+             {"input of " + std::to_string(text.size()) + " bytes exceeds the limit of " + std::to_string(maxBytes),
+              ParseError::Kind::tooLarge});
+    return false;
+  }
+  // The library would skip a byte order mark; JSON exchanged between systems must not carry one,
+  // and a page's JSON.parse refuses it.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    setError(error, {"byte order mark before JSON text", ParseError::Kind::syntax});
+    return false;
+  }
+  // The library's lexer takes a NUL byte for the end of the input, which would let anything
+  // after one pass unseen. JSON text cannot hold a raw NUL anywhere.
+  if (text.find('\0') != std::string_view::npos) {
+    setError(error, {"NUL byte in JSON text", ParseError::Kind::syntax});
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseError* error) {
@@ -251,22 +276,7 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseErr
 }
 
 std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::size_t maxDepth, ParseError* error) {
-  if (text.size() > maxBytes) {
-    setError(error,
-             {"input of " + std::to_string(text.size()) + " bytes exceeds the limit of " + std::to_string(maxBytes),
-              ParseError::Kind::tooLarge});
-    return std::nullopt;
-  }
-  // The library would skip a byte order mark; JSON exchanged between systems must not carry one,
-  // and a page's JSON.parse refuses it.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-    setError(error, {"byte order mark before JSON text", ParseError::Kind::syntax});
-    return std::nullopt;
-  }
-  // The library's lexer takes a NUL byte for the end of the input, which would let anything
-  // after one pass unseen. JSON text cannot hold a raw NUL anywhere.
-  if (text.find('\0') != std::string_view::npos) {
-    setError(error, {"NUL byte in JSON text", ParseError::Kind::syntax});
+  if (!admissible(text, maxBytes, error)) {
     return std::nullopt;
   }
   try {
@@ -280,6 +290,27 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::siz
     setError(error, {"parser failed (out of memory)", ParseError::Kind::internal});
     return std::nullopt;
   }
+}
+
+bool forEachElement(std::string_view text, std::size_t maxBytes, std::size_t maxDepth,
+                    const std::function<bool(Value&)>& visit, ParseError* error) {
+  if (!admissible(text, maxBytes, error)) {
+    return false;
+  }
+  ParseError refusal;
+  try {
+    if (detail::forEachElementOf(text, maxDepth, visit, refusal)) {
+      return true;
+    }
+  } catch (const std::bad_alloc&) {
+    setError(error, {"parser failed (out of memory)", ParseError::Kind::internal});
+    return false;
+  }
+  // An empty reason: `visit` stopped the reading, nothing in the text was refused.
+  if (!refusal.reason.empty()) {
+    setError(error, std::move(refusal));
+  }
+  return false;
 }
 
 void release(Value& value) noexcept {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -47,6 +48,14 @@ std::optional<Value> parse(std::string_view text, std::size_t maxBytes, ParseErr
 // The same with a tighter nesting limit, for a format whose own depth is known: at most `maxDepth`
 // arrays and objects (never more than kMaxDepth) may sit inside one another.
 std::optional<Value> parse(std::string_view text, std::size_t maxBytes, std::size_t maxDepth, ParseError* error);
+// For a list that may be long: `text` must be one array, read under the same rules, whose elements
+// are handed to `visit` one at a time and freed after it, so the whole list is never held as values
+// (for a list of records, most of the memory its reading touches). True when the whole text was
+// read. False, filling `error`, when it breaks a rule or is not an array; false also as soon as
+// `visit` answers false. Elements handed over before a false were handed over: the caller throws
+// away what it made of them. Exceptions that `visit` throws pass through.
+bool forEachElement(std::string_view text, std::size_t maxBytes, std::size_t maxDepth,
+                    const std::function<bool(Value&)>& visit, ParseError* error = nullptr);
 
 // Frees the tree of `value`, innermost arrays and objects first, and leaves it null. The library's
 // destructor moves every member of every array and object onto a heap stack of its own before

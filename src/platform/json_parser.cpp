@@ -5,6 +5,7 @@
 #include <cassert>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,6 +55,36 @@ class Reader {
       return std::nullopt;
     }
     return root;
+  }
+
+  bool runElements(const std::function<bool(Value&)>& visit) {
+    skipSpace();
+    if (atEnd() || peek() != '[') {
+      return fail(ParseError::Kind::syntax, "not an array near byte ");
+    }
+    if (!open(0)) {
+      return false;
+    }
+    bool closed = !atEnd() && peek() == ']';
+    if (closed) {
+      ++position_;
+    }
+    while (!closed) {
+      Value item;
+      if (!readValue(item, 1)) {
+        return false;
+      }
+      const bool wanted = visit(item);
+      release(item);
+      if (!wanted || !readSeparator(']', closed)) {
+        return false;
+      }
+    }
+    skipSpace();
+    if (position_ != text_.size()) {
+      return syntaxError();
+    }
+    return true;
   }
 
  private:
@@ -488,6 +519,11 @@ class Reader {
 
 std::optional<Value> parseText(std::string_view text, std::size_t maxDepth, ParseError& error) {
   return Reader(text, maxDepth, error).run();
+}
+
+bool forEachElementOf(std::string_view text, std::size_t maxDepth, const std::function<bool(Value&)>& visit,
+                      ParseError& error) {
+  return Reader(text, maxDepth, error).runElements(visit);
 }
 
 }  // namespace jix::platform::json::detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -17,5 +18,11 @@ namespace jix::platform::json::detail {
 // input) and returns nothing. Throws only std::bad_alloc. The caller checks the byte limit, the
 // byte order mark and NUL bytes first.
 std::optional<Value> parseText(std::string_view text, std::size_t maxDepth, ParseError& error);
+
+// The same rules for a text that must be one array, whose elements are handed to `visit` one at a
+// time as they are read and freed after it. False, with `error` filled, on a rule broken; false as
+// soon as `visit` answers false, with `error` left as it was.
+bool forEachElementOf(std::string_view text, std::size_t maxDepth, const std::function<bool(Value&)>& visit,
+                      ParseError& error);
 
 }  // namespace jix::platform::json::detail

@@ -59,6 +59,36 @@ TEST_P(ParseTable, AcceptsOrRefusesForTheRightReason) {
   EXPECT_FALSE(error.reason.empty());
 }
 
+// A list read element by element is held to every rule of a whole parse: it takes exactly the
+// arrays parse() takes, element for element, and refuses everything else, for the same reason
+// when the text is an array. Each row is also tried as the one element of an array.
+TEST_P(ParseTable, ForEachElementAgreesWithParse) {
+  for (const std::string& text : {GetParam().input, "[" + GetParam().input + "]"}) {
+    SCOPED_TRACE(text.size() > 40 ? text.substr(0, 40) + "..." : text);
+    ParseError whole;
+    const auto value = parse(text, kLimit, &whole);
+    std::vector<Value> visited;
+    ParseError error;
+    const bool read = forEachElement(
+        text, kLimit, kMaxDepth,
+        [&](Value& element) {
+          visited.push_back(element);
+          return true;
+        },
+        &error);
+    if (value && value->is_array()) {
+      EXPECT_TRUE(read) << error.reason;
+      EXPECT_EQ(Value(visited), *value);
+      continue;
+    }
+    const bool opensAnArray =
+        text.find_first_not_of(" \t\r\n") != std::string::npos && text[text.find_first_not_of(" \t\r\n")] == '[';
+    ASSERT_FALSE(read);
+    EXPECT_EQ(error.kind, value || !opensAnArray ? ParseError::Kind::syntax : whole.kind) << error.reason;
+    EXPECT_FALSE(error.reason.empty());
+  }
+}
+
 using K = ParseError::Kind;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,6 +380,40 @@ TEST(JsonOrdered, KeepsTheMembersInTheOrderTheyWereAddedAndWritesCompact) {
 }
 
 // ---- release ------------------------------------------------------------------------------------
+
+TEST(JsonForEachElement, HandsOverTheElementsBeforeARefusalAndStopsWhenTold) {
+  std::vector<Value> visited;
+  const auto keep = [&](Value& element) {
+    visited.push_back(element);
+    return true;
+  };
+  ParseError error;
+  EXPECT_FALSE(forEachElement(R"([1,{"a":1,"a":2},3])", kLimit, kMaxDepth, keep, &error));
+  EXPECT_EQ(error.kind, ParseError::Kind::duplicateKey);
+  EXPECT_EQ(visited, std::vector<Value>{1});
+
+  visited.clear();
+  EXPECT_FALSE(forEachElement("[[1],[2,[3]]]", kLimit, 2, keep, &error));
+  EXPECT_EQ(error.kind, ParseError::Kind::tooDeep);
+  EXPECT_EQ(visited.size(), 1U);
+
+  visited.clear();
+  EXPECT_FALSE(forEachElement("[1,2,3]", 6, kMaxDepth, keep, &error));
+  EXPECT_EQ(error.kind, ParseError::Kind::tooLarge);
+  EXPECT_TRUE(visited.empty());
+
+  // Told to stop: nothing after is read, and nothing was refused.
+  int calls = 0;
+  error = ParseError{"untouched", ParseError::Kind::internal};
+  EXPECT_FALSE(forEachElement(
+      "[1,2,x]", kLimit, kMaxDepth, [&](Value&) { return ++calls < 2; }, &error));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(error.reason, "untouched");
+
+  EXPECT_THROW((void)forEachElement(
+                   "[1]", kLimit, kMaxDepth, [](Value&) -> bool { throw DecodeError("bad record"); }, nullptr),
+               DecodeError);
+}
 
 TEST(JsonRelease, LeavesAParsedTreeNull) {
   Value value = parseOrDie(R"({"a":[1,"two",{"b":[[],{}],"c":null}],"d":{"e":"f"},"g":true})");

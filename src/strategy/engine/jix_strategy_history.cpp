@@ -55,12 +55,14 @@ DecodeResult decode(const platform::Defaults& defaults, const std::string& key) 
   const auto data = defaults.getData(key);
   if (!data || data->size() > JixStrategyHistory::kMaxBytes) return {};
   const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
-  const auto value = json::parse(text, JixStrategyHistory::kMaxBytes, 3, nullptr);
-  if (!value || !value->is_array()) return {};
-  if (value->size() > JixStrategyHistory::kMaxRecords) return {};
   DecodeResult result{Decoded::list, {}};
   try {
-    for (const auto& element : *value) result.entries.push_back(decodeRecord(element));
+    const bool whole = json::forEachElement(text, JixStrategyHistory::kMaxBytes, 3, [&](const json::Value& element) {
+      if (result.entries.size() == JixStrategyHistory::kMaxRecords) return false;
+      result.entries.push_back(decodeRecord(element));
+      return true;
+    });
+    if (!whole) return {};
   } catch (const json::DecodeError&) {
     return {};
   }
