@@ -243,21 +243,31 @@ void writeFullProfile(const std::filesystem::path& folder, std::int64_t now) {
   writeFile(folder / ("manual-ladder-" + t9History), fullLadderJournal(now).encode());
 }
 
-// The plan history at its cap, in the user defaults where the strategy store keeps it.
-void writeStrategyHistory(jix::platform::Defaults& defaults, std::int64_t now) {
-  std::vector<strategy::JixStrategyUse> uses;
-  for (std::size_t i = 0; i < strategy::JixStrategyHistory::kMaxRecords; ++i) {
-    strategy::JixStrategyUse use;
-    use.id = jix::platform::Uuid::random().uppercase();
-    use.game = std::string(strategy::rawValue(strategy::JixStrategyGame::thor1));
-    use.kind = std::string(strategy::rawValue(strategy::JixStrategyKind::ladder));
-    use.rounds = 1 + static_cast<std::int64_t>(i % 400);
-    use.netCents = -1'000 + static_cast<std::int64_t>(i) * 37;
-    use.endedAt = now - 86'400'000 + static_cast<std::int64_t>(i) * 60'000;
-    use.completed = i % 3 != 0;
-    uses.push_back(use);
-  }
-  (void)strategy::JixStrategyHistory::save(uses, kProfileKey, defaults);
+// The plan history at its cap as the strategy store keeps it in the user defaults: its key and
+// its stored bytes. Made once per process, before any start-up is timed.
+const std::pair<std::string, jix::platform::DefaultsData>& storedPlanHistory() {
+  static const auto stored = [] {
+    const std::int64_t now = wallNowMs();
+    std::vector<strategy::JixStrategyUse> uses;
+    for (std::size_t i = 0; i < strategy::JixStrategyHistory::kMaxRecords; ++i) {
+      strategy::JixStrategyUse use;
+      use.id = jix::platform::Uuid::random().uppercase();
+      use.game = std::string(strategy::rawValue(strategy::JixStrategyGame::thor1));
+      use.kind = std::string(strategy::rawValue(strategy::JixStrategyKind::ladder));
+      use.rounds = 1 + static_cast<std::int64_t>(i % 400);
+      use.netCents = -1'000 + static_cast<std::int64_t>(i) * 37;
+      use.endedAt = now - 86'400'000 + static_cast<std::int64_t>(i) * 60'000;
+      use.completed = i % 3 != 0;
+      uses.push_back(use);
+    }
+    // In the order the store writes it.
+    strategy::JixStrategyHistory::sortAndCap(uses);
+    jix::platform::MemoryDefaults scratch;
+    (void)strategy::JixStrategyHistory::save(uses, kProfileKey, scratch);
+    const auto key = *strategy::JixStrategyHistory::key(kProfileKey, 2);
+    return std::make_pair(key, scratch.getData(key).value_or(jix::platform::DefaultsData{}));
+  }();
+  return stored;
 }
 
 // The data folder of the full profile, written once per process and removed at exit.
@@ -349,9 +359,14 @@ double percentile(std::vector<double> values, double fraction) {
 
 enum class GameInView { baccarat = 0, rsg = 1, slot = 2 };
 
-// A session on the real main loop over the fake engine, with the data folder `data`.
+// A session on the real main loop over the fake engine, with the data folder `data` and, when
+// `planHistory` holds, the plan history at its cap in the user defaults.
 struct Workbench {
-  explicit Workbench(const std::filesystem::path& data) : data(data) {
+  Workbench(const std::filesystem::path& data, bool planHistory) : data(data) {
+    // The user's files and defaults are there before the application starts: writing them is not
+    // part of its start-up.
+    if (planHistory) (void)defaults.setData(storedPlanHistory().first, storedPlanHistory().second);
+    sessionStart = std::chrono::steady_clock::now();
     std::string error;
     const auto config = jix::platform::AppConfig::load(resources, &error);
     if (!config || data.empty()) return;
@@ -399,6 +414,7 @@ struct Workbench {
   FixedProfile profiles;
   jix::radar::MemoryRadarCredentialVault radarCredentials;
   jix::platform::Resources resources{jix::build::kSourceResourcesDirectory};
+  std::chrono::steady_clock::time_point sessionStart;
   std::unique_ptr<jix::BrowserSession> session;
   web::WebViewId game;
 };
@@ -568,12 +584,11 @@ class Readers {
 
 void FullProfileTraffic(benchmark::State& state) {
   const auto& data = fullProfileFolder();
-  Workbench bench(data);
+  Workbench bench(data, true);
   if (!bench.session) {
     state.SkipWithError("the session could not be made");
     return;
   }
-  writeStrategyHistory(bench.defaults, bench.clock.nowMs());
   Readers readers(bench, static_cast<GameInView>(state.range(0)));
   TimedLoop loop;
   // The profile is opened and the game shown from the loop, as the window does: those turns count.
@@ -623,10 +638,9 @@ BENCHMARK(FullProfileTraffic)
 
 // Milliseconds from making the session until its workspace is usable, the loop running meanwhile.
 double startUpMs(const std::filesystem::path& data, bool withPlanHistory) {
-  const auto start = std::chrono::steady_clock::now();
-  Workbench bench(data);
+  Workbench bench(data, withPlanHistory);
   if (!bench.session) return -1;
-  if (withPlanHistory) writeStrategyHistory(bench.defaults, bench.clock.nowMs());
+  const auto start = bench.sessionStart;
   TimedLoop loop;
   bench.scheduler.post([&] { bench.session->prepareMemberWorkspace(); });
   loop.runUntil(start + std::chrono::seconds(60), [&] { return bench.session->memberWorkspaceReady(); });
@@ -639,9 +653,18 @@ void StartUpToWorkspace(benchmark::State& state) {
   const auto empty = makeTemporaryFolder("jix-empty-profile-bench");
   std::vector<double> fullMs;
   std::vector<double> emptyMs;
+  // The process's first start-up pays for what is made once per process (the network monitor, the
+  // compiled patterns): neither profile is charged for it.
+  (void)storedPlanHistory();
+  (void)startUpMs(empty, false);
   for (auto _ : state) {
+    // Each start-up runs just after the previous session was torn down, and what that teardown
+    // leaves behind weighs on the next one: run always after the full one, the empty start-up
+    // measured slower than the full. The order alternates, so both follow each equally often.
+    const bool fullFirst = fullMs.size() % 2 == 1;
+    if (fullFirst) fullMs.push_back(startUpMs(full, true));
     emptyMs.push_back(startUpMs(empty, false));
-    fullMs.push_back(startUpMs(full, true));
+    if (!fullFirst) fullMs.push_back(startUpMs(full, true));
     if (emptyMs.back() < 0 || fullMs.back() < 0) {
       state.SkipWithError("a workspace did not become ready");
       break;
