@@ -1,8 +1,10 @@
 #include "symbols/slot_symbol_art_view.hpp"
 
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "symbols/png_sample.hpp"
 #include "symbols/symbol_view_fixture.hpp"
@@ -11,6 +13,22 @@ namespace jix::symbols::test {
 namespace {
 
 using SlotSymbolArtViewTest = SymbolViewTest;
+
+// An 8 × 8 picture in the PNG form a page captures, made by the toolkit rather than typed in.
+std::string pngPicture() {
+  constexpr int kSide = 8;
+  const std::string pixels(kSide * kSide * 3, '\x40');
+  GBytes* bytes = g_bytes_new(pixels.data(), pixels.size());
+  GdkTexture* texture = gdk_memory_texture_new(kSide, kSide, GDK_MEMORY_R8G8B8, bytes, kSide * 3);
+  GBytes* png = gdk_texture_save_to_png_bytes(texture);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(png, &size));
+  std::string encoded(data, size);
+  g_bytes_unref(png);
+  g_object_unref(texture);
+  g_bytes_unref(bytes);
+  return encoded;
+}
 
 TEST_F(SlotSymbolArtViewTest, ShowsThePlaceholderUntilAnIconCanBeReadAndRereadsOnlyOnANewRevision) {
   store().switchMember(kKey, now());
@@ -34,13 +52,11 @@ TEST_F(SlotSymbolArtViewTest, ShowsThePlaceholderUntilAnIconCanBeReadAndRereadsO
   auto packetWithArt = packet("art");
   packetWithArt["symbol"] = "eye";
   packetWithArt["variant"] = "main";
-  packetWithArt["png"] = base64(
-      std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x08\0\0\0\x08\x08\x02\0\0\0\x4b\x6d\x29\xdc\0\0\0\x12IDATx\x9c"
-                  "c\xf8\xcf\xc0\x80\x13\x0f\x0e\x3c\0\0\xf1\x7e\x3f\xc1\x4d\x4f\x63\x8d\0\0\0\0IEND\xae\x42\x60\x82",
-                  80));
+  packetWithArt["png"] = base64(pngPicture());
   ASSERT_TRUE(receive(packetWithArt));
   art.render(store(), "seth", "eye", "main", 84);
   EXPECT_GT(art.reads(), reads);
+  EXPECT_TRUE(art.showsPicture());
 }
 
 }  // namespace
