@@ -277,6 +277,8 @@ TEST_F(CloudRadarViewTest, TheNarrowLayoutFoldsTheFiltersIntoAPanel) {
   click(find("cloud-filter-toggle"));
   settle();
   ASSERT_NE(find("cloud-return-max"), nullptr);
+  // The slide takes a quarter of a second; a loaded machine may draw its frames late.
+  for (int waited = 0; waited < 3'000 && !find("cloud-return-max")->get_mapped(); waited += 50) iterateFor(50);
   EXPECT_TRUE(find("cloud-return-max")->get_mapped());  // the panel has slid fully open
   click(find("cloud-filter-clear"));
   settle();
@@ -287,7 +289,6 @@ TEST_F(CloudRadarViewTest, TheNarrowLayoutFoldsTheFiltersIntoAPanel) {
   view_->renderNow();
   ASSERT_NE(find("cloud-return-max"), nullptr);
   EXPECT_TRUE(find("cloud-return-max")->get_mapped());
-  // The slide takes a quarter of a second; a loaded machine may draw its frames late.
   for (int waited = 0; waited < 3'000 && find("cloud-return-max")->get_mapped(); waited += 50) iterateFor(50);
   EXPECT_FALSE(find("cloud-return-max")->get_mapped());
   click(find("cloud-filter-toggle"));
