@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -106,12 +107,20 @@ bool BaccaratGuideJournal::merge(const BaccaratGuideJournal& other) {
   const std::vector<BaccaratGuideEntry> incoming = other.entries;
   const std::vector<BaccaratGuideEntry> before = entries;
 
+  // Our entries by key, the first of each: two journals at their cap would otherwise make a
+  // million keys to find each other's entries.
+  std::unordered_map<std::string, std::size_t> index;
+  index.reserve(entries.size() + incoming.size());
+  for (std::size_t position = 0; position < entries.size(); ++position) {
+    index.try_emplace(entries[position].id(), position);
+  }
   for (const BaccaratGuideEntry& theirs : incoming) {
-    BaccaratGuideEntry* ours = findKey(theirs.id());
-    if (ours == nullptr) {
+    const auto [found, added] = index.try_emplace(theirs.id(), entries.size());
+    if (added) {
       entries.push_back(theirs);
       continue;
     }
+    BaccaratGuideEntry* ours = &entries[found->second];
     if (!ours->sameHint(theirs)) {
       // Two different hints for one round: ours stays, and neither can be trusted any more.
       ours->conflict = true;
@@ -122,7 +131,7 @@ bool BaccaratGuideJournal::merge(const BaccaratGuideJournal& other) {
     }
     if (theirs.winner && theirs.settledAt) {
       // A settlement made on either side ends up in the result; differing ones become a conflict.
-      settle(theirs.tableID, theirs.roundID, *theirs.winner, *theirs.settledAt);
+      settle(*ours, *theirs.winner, *theirs.settledAt);
     }
   }
 
