@@ -76,6 +76,8 @@ const std::string kAtgHost = "atg-game.example";
 const std::string kAtgGameUrl = "https://" + kAtgHost + "/egames/seth/index.html?gn=golden-seth";
 constexpr std::uint64_t kMainFrame = 4294967297ULL;
 constexpr int kLobbyTables = 64;
+// The table the T9 page shows, whose balance the page reports.
+constexpr int kActiveTable = 7;
 constexpr double kFrameMs = 16.0;
 constexpr double kP99GoalMs = 4.0;
 constexpr double kStartUpRatioGoal = 1.2;
@@ -441,7 +443,22 @@ class Readers {
           for (int table = kLobbyTables / 2 + 1; table <= kLobbyTables; ++table) tableEvent(table, false);
         }));
         timers_.push_back(bench_.scheduler.every(1'000, [this] { heartbeat(); }));
-        timers_.push_back(bench_.scheduler.every(250, [this] { tableEvent(1 + next_++ % kLobbyTables, true); }));
+        timers_.push_back(bench_.scheduler.every(250, [this] {
+          const int table = 1 + next_++ % kLobbyTables;
+          if (table != kActiveTable) tableEvent(table, true);
+        }));
+        // The player runs a flat plan on the table in view: each of its rounds locks a hint when it
+        // opens and settles it with the result, and the guide journal at its cap is saved each time.
+        // Its rounds come faster than a real table deals, so that a few seconds see several.
+        bankroll();
+        timers_.push_back(bench_.scheduler.every(2'000, [this] { bankroll(); }));
+        timers_.push_back(bench_.scheduler.after(1'500, [this] {
+          if (!bench_.session->baccarat().startBudget(flatPlan())) std::fputs("the plan did not start\n", stderr);
+          timers_.push_back(bench_.scheduler.every(4'000, [this] {
+            activeRound(false);
+            timers_.push_back(bench_.scheduler.after(3'000, [this] { activeRound(true); }));
+          }));
+        }));
         radar_ = std::make_unique<jix::baccarat::BaccaratDockContentModel>(
             bench_.session->baccarat(), bench_.defaults, bench_.clock,
             jix::baccarat::BaccaratDockContentModel::Inputs{});
@@ -479,6 +496,44 @@ class Readers {
   void heartbeat() {
     auto body = jix::bench::baccaratHeartbeat(nonce());
     body["lastMessageAt"] = now();
+    baccarat(std::move(body));
+  }
+
+  static jix::baccarat::JixBaccaratBudgetConfig flatPlan() {
+    jix::baccarat::JixBaccaratBudgetConfig config;
+    config.platform = jix::baccarat::JixBaccaratPlatform::t9;
+    config.targetCents = 1'000'000;
+    config.maxLossCents = 500'000;
+    config.fixedCents = 100;
+    config.riskBPS = 150;
+    config.stakeStyle = jix::baccarat::JixBaccaratStakeStyle::fixed;
+    config.strategy = jix::baccarat::JixBaccaratPlanStrategy::banker;
+    return config;
+  }
+
+  void bankroll() {
+    auto body = jix::bench::baccaratMessage(nonce(), "bankroll");
+    const jix::baccarat::JixBaccaratWalletSnapshot wallet{kActiveTable, 10'000'000, 100,       50'000,
+                                                          100,          true,       now() - 5, "T9"};
+    body["bankroll"] = json::Value::parse(wallet.toJson().dump());
+    body["tableId"] = kActiveTable;
+    body["activeTableId"] = kActiveTable;
+    baccarat(std::move(body));
+  }
+
+  // The table in view opens its next round for bets, or shows that round's result.
+  void activeRound(bool result) {
+    auto& round = rounds_[static_cast<std::size_t>(kActiveTable - 1)];
+    if (!result) ++round;
+    auto body = jix::bench::baccaratMessage(nonce(), "table");
+    body["tableId"] = kActiveTable;
+    body["activeTableId"] = kActiveTable;
+    body["roundId"] = std::to_string(300'000'000 + kActiveTable * 10'000 + round);
+    body["gameStatus"] = result ? 107 : 101;
+    if (result) {
+      const jix::baccarat::T9BaccaratResult banker{{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"};
+      body["result"] = json::Value::parse(banker.toJson().dump());
+    }
     baccarat(std::move(body));
   }
 
@@ -603,6 +658,7 @@ void FullProfileTraffic(benchmark::State& state) {
     state.SkipWithError("the workspace did not become ready");
     return;
   }
+  const std::int64_t trafficFrom = bench.clock.nowMs();
   for (auto _ : state) loop.runUntil(std::chrono::steady_clock::now() + std::chrono::seconds(1));
   const auto& turns = loop.turnsMs();
   // With JIX_DUMP_TURNS set, the turns over 1.5 ms are listed, to be matched with a profile.
@@ -623,6 +679,9 @@ void FullProfileTraffic(benchmark::State& state) {
   state.counters["companionRecords"] = static_cast<double>(bench.session->companion().records().size());
   state.counters["baccaratRecords"] = static_cast<double>(bench.session->baccarat().records().size());
   state.counters["guideEntries"] = static_cast<double>(bench.session->baccarat().guideJournal().entries.size());
+  const auto& hints = bench.session->baccarat().guideJournal().entries;
+  state.counters["planHints"] = static_cast<double>(std::count_if(
+      hints.begin(), hints.end(), [&](const auto& hint) { return hint.lockedAt >= trafficFrom && hint.winner; }));
   state.counters["ladderRuns"] = static_cast<double>(bench.session->baccarat().ladderJournal().runs.size());
   state.counters["baccaratTables"] = static_cast<double>(bench.session->baccarat().visibleTables().size());
   state.SetLabel(std::string(longest < kFrameMs ? "longest<16ms met" : "longest<16ms MISSED") +

@@ -282,6 +282,7 @@ void BaccaratStore::reset() {
   // write it.
   if (!guideSaveFailedNow) {
     guideFile_.reset();
+    ++guideFileGeneration_;
     guideJournal_ = BaccaratGuideJournal();
     guideSettled_.reset();
     guideSaveFailed_ = false;
@@ -584,6 +585,7 @@ void BaccaratStore::flushHistoryWrites() {
   writer_.wait();
   writesSubmitted_ = false;
   applyHistoryWrites();
+  settleGuideWrites();
 }
 
 bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {
@@ -602,6 +604,7 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
   reset();
   history_.setLocation(std::nullopt);
   guideFile_.reset();
+  ++guideFileGeneration_;
   guideJournal_ = BaccaratGuideJournal();
   guideSettled_.reset();
   guideSaveFailed_ = false;

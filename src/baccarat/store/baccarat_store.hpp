@@ -435,7 +435,16 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   void setLadderJournal(JixBaccaratLadderJournal journal);
   [[nodiscard]] bool ladderHasPending();
   void clearBudgetConnection();
+  // Writes the guide journal now, after the writes handed to the journal writer; false, with the
+  // failure recorded, when it could not be written.
   bool saveGuideHistory();
+  // Hands a copy of the guide journal to the journal writer: merged with the file, encoded and
+  // synced there, a journal at its cap costs tens of milliseconds. Its end is taken by
+  // applyGuideWrites on the main thread.
+  void requestGuideWrite();
+  void applyGuideWrites();
+  // Waits for the journal writer and takes what it finished.
+  void settleGuideWrites();
   // The guide and manual-ladder journals of a history file, read on the writer together with it:
   // at their caps they are megabytes of JSON.
   struct LoadedJournals {
@@ -539,6 +548,10 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
     std::uint64_t reshapes = 0;
   };
   std::optional<GuideSettleMark> guideSettled_;
+  // The number of the last guide write handed to the journal writer, and of the guide file it
+  // writes to: a write of an older copy, or of a file the store has left since, is not adopted.
+  std::uint64_t guideWriteRevision_ = 0;
+  std::uint64_t guideFileGeneration_ = 0;
 
   // The history load: whether one is in hand, the number of the last one started (a load that
   // comes back under another number was discarded), the calls kept meanwhile in their order, and
@@ -576,8 +589,18 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
     std::uint64_t revision = 0;
     BaccaratHistoryFile::Written written;
   };
+  // Guide writes the journal writer finished: the copy each one wrote, and what the file held
+  // after it when that differs (another process's hints merged in); nothing when it failed.
+  struct FinishedGuideWrite {
+    std::uint64_t fileGeneration = 0;
+    std::uint64_t revision = 0;
+    std::shared_ptr<const BaccaratGuideJournal> copy;
+    bool ok = false;
+    std::optional<BaccaratGuideJournal> merged;
+  };
   std::mutex finishedMutex_;
   std::deque<FinishedWrite> finishedWrites_;
+  std::deque<FinishedGuideWrite> finishedGuideWrites_;
   std::optional<FinishedLoad> finishedLoad_;
   // Expires with the store, so that a finished write's notice posted to the scheduler does
   // nothing once the store is gone.
@@ -585,6 +608,9 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // After the history file and the finished list, which its writes use: destroyed, and so done
   // writing, before them.
   BaccaratHistoryWriter writer_;
+  // The guide journal's own writer: a waiting journal is replaced by a newer copy of it, never a
+  // waiting history write or load by a journal.
+  BaccaratHistoryWriter journalWriter_;
 
   // Last: destroyed first, so that no computation outlives the state it would write to.
   BaccaratShoeAnalysis analysis_;

@@ -123,7 +123,7 @@ void BaccaratStore::refreshGuide() {
   if (settled || locked) {
     guideDirty_ = true;
     changes_.markChanged();
-    (void)saveGuideHistory();
+    requestGuideWrite();
   }
 }
 
@@ -208,6 +208,7 @@ bool BaccaratStore::lockGuideHint(BaccaratGuideJournal& journal) const {
 void BaccaratStore::beginGuideHistory(const std::string& fileName) {
   auto batch = changes_.batch();
   guideFile_ = fileName;
+  ++guideFileGeneration_;
   guideJournal_ = BaccaratGuideJournal();
   guideSettled_.reset();
   guideSaveFailed_ = false;
@@ -269,6 +270,10 @@ BaccaratStore::LoadedJournals BaccaratStore::readJournals(const BaccaratHistoryF
 
 bool BaccaratStore::saveGuideHistory() {
   auto batch = changes_.batch();
+  settleGuideWrites();
+  if (!guideDirty_) {
+    return true;
+  }
   if (!guideFile_) {
     guideDirty_ = false;
     return true;
@@ -302,6 +307,86 @@ bool BaccaratStore::saveGuideHistory() {
   guideSaveFailed_ = false;
   guideDirty_ = false;
   return true;
+}
+
+void BaccaratStore::requestGuideWrite() {
+  if (!guideFile_ || guideLoadBlocked_ || !history_.location()) {
+    // Nothing to hand over: the answer is the one a write made now gives.
+    (void)saveGuideHistory();
+    return;
+  }
+  auto copy = std::make_shared<const BaccaratGuideJournal>(guideJournal_);
+  const std::uint64_t revision = ++guideWriteRevision_;
+  journalWriter_.submit([this, location = *history_.location(), name = *guideFile_, copy, revision,
+                         generation = guideFileGeneration_, alive = std::weak_ptr<int>(alive_)] {
+    FinishedGuideWrite finished{generation, revision, copy, false, std::nullopt};
+    try {
+      history_.withLockAt(location, [&](const platform::UniqueFd& directory) {
+        BaccaratGuideJournal journal = *copy;
+        // Merged on every write, so that two processes writing one file keep each other's hints.
+        if (history_.stamp(directory, name)) {
+          (void)journal.merge(history_.readJournal<BaccaratGuideJournal>(directory, name));
+        }
+        history_.write(directory, name, journal.encode());
+        if (journal != *copy) {
+          finished.merged = std::move(journal);
+        }
+      });
+      finished.ok = true;
+    } catch (const std::exception&) {
+      finished.ok = false;
+    }
+    {
+      const std::lock_guard lock(finishedMutex_);
+      finishedGuideWrites_.push_back(std::move(finished));
+    }
+    scheduler_.post([this, alive] {
+      if (alive.expired()) {
+        return;
+      }
+      applyGuideWrites();
+    });
+  });
+}
+
+void BaccaratStore::applyGuideWrites() {
+  std::deque<FinishedGuideWrite> finished;
+  {
+    const std::lock_guard lock(finishedMutex_);
+    finished.swap(finishedGuideWrites_);
+  }
+  auto batch = changes_.batch();
+  for (auto& write : finished) {
+    if (write.fileGeneration != guideFileGeneration_) {
+      continue;
+    }
+    changes_.markChanged();
+    if (!write.ok) {
+      guideSaveFailed_ = true;
+      guideWatching_ = false;
+      continue;
+    }
+    if (write.revision != guideWriteRevision_) {
+      // A newer copy follows, and merges whatever this write brought in from the file.
+      continue;
+    }
+    if (guideJournal_ != *write.copy) {
+      // Changed since without a write of its own.
+      requestGuideWrite();
+      continue;
+    }
+    if (write.merged) {
+      guideJournal_ = std::move(*write.merged);
+      guideSettled_.reset();
+    }
+    guideSaveFailed_ = false;
+    guideDirty_ = false;
+  }
+}
+
+void BaccaratStore::settleGuideWrites() {
+  journalWriter_.wait();
+  applyGuideWrites();
 }
 
 // ---- Manual bets -----------------------------------------------------------------------------

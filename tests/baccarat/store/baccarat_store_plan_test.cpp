@@ -502,6 +502,8 @@ TEST_F(BaccaratStorePlanTest, AnotherWritersDifferentHintForTheRoundBecomesAConf
   openTable();
   ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::player)));
   ASSERT_EQ(store->guideJournal().entries.size(), 1u);
+  // The other process writes after this one's hint is on disk.
+  store->flushHistoryWrites();
   BaccaratGuideJournal theirs = store->guideJournal();
   theirs.entries[0].side = "banker";
   BaccaratGuideEntry older = theirs.entries[0];
@@ -518,6 +520,38 @@ TEST_F(BaccaratStorePlanTest, AnotherWritersDifferentHintForTheRoundBecomesAConf
   EXPECT_TRUE(store->guideJournal().entries[1].conflict);
   EXPECT_FALSE(store->guideSaveFailed());
   EXPECT_EQ(BaccaratGuideJournal::decode(readText(profileFile(kGuideName)), 2'000'000), store->guideJournal());
+}
+
+// The guide journal is written on a writer of its own; what the main thread sees of it comes
+// back when the write is done.
+TEST_F(BaccaratStorePlanTest, AGuideWriteThatFailsStopsTheHintsOnceItComesBack) {
+  switchToProfile();
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::player)));
+  store->flushHistoryWrites();
+  ASSERT_FALSE(store->guideSaveFailed());
+  std::filesystem::remove(profileFile(kGuideName));
+  std::filesystem::create_directory(profileFile(kGuideName));
+
+  table("1001", 107, test::bankerWin());
+  EXPECT_TRUE(store->guideSaveFailed());
+  EXPECT_FALSE(store->guideWatching());
+  EXPECT_EQ(store->guideConditionReason(), "提示紀錄未能安全儲存，已暫停新提示。");
+}
+
+TEST_F(BaccaratStorePlanTest, AGuideWriteInHandLandsInItsProfileBeforeTheProfileCloses) {
+  switchToProfile();
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::player)));
+  ASSERT_EQ(store->guideJournal().entries.size(), 1u);
+
+  ASSERT_TRUE(store->switchMember(std::nullopt, std::nullopt));
+  const auto written = BaccaratGuideJournal::decode(readText(profileFile(kGuideName)), 2'000'000);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->entries.size(), 1u);
+  scheduler.runPosted();
+  EXPECT_TRUE(store->guideJournal().entries.empty()) << "the write's notice changes nothing after the switch";
+  EXPECT_FALSE(store->guideSaveFailed());
 }
 
 TEST_F(BaccaratStorePlanTest, ALadderFileChangedByAnotherWriterIsNeverOverwritten) {
