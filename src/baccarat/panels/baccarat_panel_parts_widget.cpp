@@ -540,19 +540,6 @@ void CandidateStatus::drop(gtk::JixBoxOrder& order) {
   order.drop(feedback_);
 }
 
-void appendCandidateStatus(Gtk::Box& box, const BaccaratCandidateStatusState& state,
-                           const CandidateStatusActions& actions) {
-  // The parts stay with the box, which a page that appends them rebuilds as a whole.
-  CandidateStatus parts;
-  if (Gtk::Widget* last = box.get_last_child()) {
-    gtk::JixBoxOrder order(box, *last);
-    parts.bind(order, state, actions);
-  } else {
-    gtk::JixBoxOrder order(box);
-    parts.bind(order, state, actions);
-  }
-}
-
 void clear(Gtk::Box& box) {
   while (Gtk::Widget* child = box.get_first_child()) box.remove(*child);
 }

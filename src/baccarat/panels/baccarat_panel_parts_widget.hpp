@@ -174,9 +174,6 @@ class CandidateStatus {
   ConfirmedRow* confirmed_ = nullptr;
   Gtk::Label* feedback_ = nullptr;
 };
-// Appends the switch status, the confirmed candidate and the feedback line to `box`.
-void appendCandidateStatus(Gtk::Box& box, const BaccaratCandidateStatusState& state,
-                           const CandidateStatusActions& actions);
 
 // Shows `strategies` by their titles in `picker` with `selected` chosen; `shown` remembers the list
 // so that an unchanged list keeps the picker's model (and an open menu).
