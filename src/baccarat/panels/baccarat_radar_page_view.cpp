@@ -631,9 +631,6 @@ void BaccaratRadarPage::bindFilters(const BaccaratRadarPageState& state) {
     JixActionButton& button = *filterButtons_[index];
     if (before != nullptr && before->selected != filter.selected) {
       button.setStyle(filterStyle(filter.selected));
-      // GTK marks a button whose child is a label when the label is first set; the style's
-      // classes replace that mark with the rest.
-      button.add_css_class("text-button");
     }
     if (differs(before, filter, &BaccaratFilterButtonState::title)) button.set_label(gtk::toUstring(filter.title));
     if (differs(before, filter, &BaccaratFilterButtonState::id)) button.set_name(filter.id);

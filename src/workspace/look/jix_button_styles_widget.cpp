@@ -1,5 +1,8 @@
 #include "workspace/look/jix_button_styles_widget.hpp"
 
+#include <string>
+#include <vector>
+
 #include <gtkmm/image.h>
 
 #include "gtk/widget_support.hpp"
@@ -15,7 +18,13 @@ JixActionButton::JixActionButton(const JixActionButtonStyle& style) {
 
 void JixActionButton::setStyle(const JixActionButtonStyle& style) {
   style_ = style;
-  gtk::setCssClasses(*this, style.cssClasses());
+  // GTK marks a button by its content when the content is set ("text-button", "image-button");
+  // a new style keeps that mark, or a restyled button would lose the padding of a fresh one.
+  std::vector<std::string> classes = style.cssClasses();
+  for (const char* content : {"text-button", "image-button"}) {
+    if (has_css_class(content)) classes.emplace_back(content);
+  }
+  gtk::setCssClasses(*this, classes);
   updateOpacity();
 }
 

@@ -32,6 +32,15 @@ TEST(JixActionButton, ChangingTheStyleReplacesTheVariantClasses) {
   EXPECT_TRUE(button.has_css_class("jix-tint-blue"));
 }
 
+TEST(JixActionButton, ChangingTheStyleKeepsTheMarkOfALabelledButton) {
+  JixActionButton button;
+  button.set_label("全部");
+  ASSERT_TRUE(button.has_css_class("text-button"));
+  button.setStyle({.tint = JixColourKey::blue, .prominent = false, .compact = true});
+  EXPECT_TRUE(button.has_css_class("text-button"));
+  EXPECT_TRUE(button.has_css_class("plain"));
+}
+
 TEST(JixIconButton, ShowsItsSymbolInItsTint) {
   JixIconButton button("chevron.right", {.tint = JixColourKey::gold});
   EXPECT_TRUE(button.has_css_class("jix-icon-button"));
