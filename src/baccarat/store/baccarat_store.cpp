@@ -586,10 +586,12 @@ void BaccaratStore::flushHistoryWrites() {
   writesSubmitted_ = false;
   applyHistoryWrites();
   settleGuideWrites();
+  settleLadderWrites();
 }
 
 bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {
   assert(scheduler_.isMainThread());
+  settleLadderWrites();
   if (ladderSaveFailed_) {
     return false;
   }
@@ -609,7 +611,9 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
   guideSettled_.reset();
   guideSaveFailed_ = false;
   guideLoadBlocked_ = false;
+  settleLadderWrites();
   ladderFile_.reset();
+  ++ladderFileGeneration_;
   ladderStamp_.reset();
   setLadderJournal(JixBaccaratLadderJournal());
   budgetDraft_ = JixBaccaratBudgetDraft();

@@ -469,7 +469,17 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   void adoptLadderHistory(LoadedJournals& loaded);
   // The draft takes the settings of the last ladder run, so that the user can start it again.
   void restoreDraft(const JixBaccaratLadderRun& last);
+  // Writes the ladder journal now, after the writes handed to the ladder writer, and adopts it;
+  // false, and nothing adopted, when it is not valid or could not be written (which stops the
+  // ladder for good). For the answers the user waits for: a run started, a bet recorded.
   bool commitLadderHistory(const JixBaccaratLadderJournal& journal);
+  // Adopts the journal at once and hands a copy to the ladder writer: at its cap the encoding and
+  // the synced write of the file cost tens of milliseconds, on every bet settled by a table event.
+  // A failure comes back through applyLadderWrites and stops the ladder as above.
+  void requestLadderWrite(JixBaccaratLadderJournal journal);
+  void applyLadderWrites();
+  // Waits for the ladder writer and takes what it finished.
+  void settleLadderWrites();
   void pauseLadder();
   void publishAdvice(JixBaccaratBudgetAdvice advice);
   void publishWaiting(std::string_view detail);
@@ -529,7 +539,11 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   bool ladderSaveFailed_ = false;
   std::string manualBetRecordFailure_;
   std::optional<std::string> ladderFile_;
+  // The stamp of the ladder file as this store last read or wrote it. While a write is in hand it
+  // belongs to the ladder writer; the main thread reads or sets it only after settleLadderWrites.
   std::optional<T9HistoryFileStamp> ladderStamp_;
+  // The number of the ladder file in use: a write to a file the store has left is not taken.
+  std::uint64_t ladderFileGeneration_ = 0;
 
   // The guide journal.
   BaccaratGuideJournal guideJournal_;
@@ -601,6 +615,13 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   std::mutex finishedMutex_;
   std::deque<FinishedWrite> finishedWrites_;
   std::deque<FinishedGuideWrite> finishedGuideWrites_;
+  // Ladder writes the ladder writer finished: the file each one wrote to, and whether it was
+  // written.
+  struct FinishedLadderWrite {
+    std::uint64_t fileGeneration = 0;
+    bool ok = false;
+  };
+  std::deque<FinishedLadderWrite> finishedLadderWrites_;
   std::optional<FinishedLoad> finishedLoad_;
   // Expires with the store, so that a finished write's notice posted to the scheduler does
   // nothing once the store is gone.
@@ -608,9 +629,10 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // After the history file and the finished list, which its writes use: destroyed, and so done
   // writing, before them.
   BaccaratHistoryWriter writer_;
-  // The guide journal's own writer: a waiting journal is replaced by a newer copy of it, never a
-  // waiting history write or load by a journal.
+  // The journals' own writers: a waiting journal is replaced by a newer copy of it, never a
+  // waiting history write or load, or the other journal.
   BaccaratHistoryWriter journalWriter_;
+  BaccaratHistoryWriter ladderWriter_;
 
   // Last: destroyed first, so that no computation outlives the state it would write to.
   BaccaratShoeAnalysis analysis_;

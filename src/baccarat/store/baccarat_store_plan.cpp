@@ -217,7 +217,9 @@ std::optional<std::string> BaccaratStore::beginLadderHistory(const std::string& 
     return std::nullopt;
   }
   auto batch = changes_.batch();
+  settleLadderWrites();
   ladderFile_ = fileName;
+  ++ladderFileGeneration_;
   setLadderJournal(JixBaccaratLadderJournal());
   ladderStamp_.reset();
   ladderJournalRead_ = false;
@@ -230,6 +232,7 @@ void BaccaratStore::adoptLadderHistory(LoadedJournals& loaded) {
     return;
   }
   auto batch = changes_.batch();
+  settleLadderWrites();
   ladderJournalRead_ = true;
   changes_.markChanged();
   // The journal stays empty without blocking the ladder for good when the directory could not be
@@ -274,10 +277,11 @@ void BaccaratStore::restoreDraft(const JixBaccaratLadderRun& last) {
 }
 
 bool BaccaratStore::commitLadderHistory(const JixBaccaratLadderJournal& journal) {
+  auto batch = changes_.batch();
+  settleLadderWrites();
   if (!journal.valid() || ladderSaveFailed_ || (ladderFile_ && !ladderJournalRead_)) {
     return false;
   }
-  auto batch = changes_.batch();
   if (ladderFile_) {
     const std::string name = *ladderFile_;
     try {
@@ -303,6 +307,73 @@ bool BaccaratStore::commitLadderHistory(const JixBaccaratLadderJournal& journal)
   return true;
 }
 
+void BaccaratStore::requestLadderWrite(JixBaccaratLadderJournal journal) {
+  if (!ladderFile_ || !history_.location()) {
+    // Memory only, or nowhere to write: what a write made now answers.
+    (void)commitLadderHistory(journal);
+    return;
+  }
+  if (!journal.valid() || ladderSaveFailed_ || !ladderJournalRead_) {
+    return;
+  }
+  auto batch = changes_.batch();
+  auto copy = std::make_shared<const JixBaccaratLadderJournal>(journal);
+  ladderWriter_.submit([this, location = *history_.location(), name = *ladderFile_, copy,
+                        generation = ladderFileGeneration_, alive = std::weak_ptr<int>(alive_)] {
+    FinishedLadderWrite finished{generation, false};
+    try {
+      history_.withLockAt(location, [&](const platform::UniqueFd& directory) {
+        // Another process wrote the file since: its content wins and this store stops writing.
+        if (history_.stamp(directory, name) != ladderStamp_) {
+          throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
+        }
+        history_.write(directory, name, copy->encode());
+        ladderStamp_ = history_.stamp(directory, name);
+      });
+      finished.ok = true;
+    } catch (const std::exception&) {
+      finished.ok = false;
+    }
+    {
+      const std::lock_guard lock(finishedMutex_);
+      finishedLadderWrites_.push_back(finished);
+    }
+    scheduler_.post([this, alive] {
+      if (alive.expired()) {
+        return;
+      }
+      applyLadderWrites();
+    });
+  });
+  if (journal != ladderJournal_) {
+    setLadderJournal(std::move(journal));
+    changes_.markChanged();
+  }
+}
+
+void BaccaratStore::applyLadderWrites() {
+  std::deque<FinishedLadderWrite> finished;
+  {
+    const std::lock_guard lock(finishedMutex_);
+    finished.swap(finishedLadderWrites_);
+  }
+  auto batch = changes_.batch();
+  for (const auto& write : finished) {
+    if (write.fileGeneration != ladderFileGeneration_ || write.ok) {
+      continue;
+    }
+    // The journal in memory stays as it was adopted; nothing writes it any more.
+    ladderSaveFailed_ = true;
+    guideWatching_ = false;
+    changes_.markChanged();
+  }
+}
+
+void BaccaratStore::settleLadderWrites() {
+  ladderWriter_.wait();
+  applyLadderWrites();
+}
+
 void BaccaratStore::setLadderJournal(JixBaccaratLadderJournal journal) {
   ladderJournal_ = std::move(journal);
   ladderHasPending_.reset();
@@ -321,7 +392,7 @@ void BaccaratStore::pauseLadder() {
   JixBaccaratLadderJournal journal = ladderJournal_;
   journal.pause();
   if (journal != ladderJournal_) {
-    (void)commitLadderHistory(journal);
+    requestLadderWrite(std::move(journal));
   }
 }
 
@@ -409,7 +480,7 @@ void BaccaratStore::refreshLadderHistory() {
   }
   if (journal != ladderJournal_) {
     auto batch = changes_.batch();
-    (void)commitLadderHistory(journal);
+    requestLadderWrite(std::move(journal));
     refreshBudget();
   }
 }

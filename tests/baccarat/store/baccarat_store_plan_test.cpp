@@ -572,6 +572,23 @@ TEST_F(BaccaratStorePlanTest, ALadderFileChangedByAnotherWriterIsNeverOverwritte
   EXPECT_FALSE(store->switchMember(std::nullopt, std::nullopt));
 }
 
+// A bet settled by a table event is written on the ladder's writer; its refusal comes back there.
+TEST_F(BaccaratStorePlanTest, ASettledBetIsNotWrittenOverALadderFileChangedByAnotherWriter) {
+  switchToProfile();
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+  const std::string theirs = R"({"version":1,"runs":[]})";
+  std::ofstream(profileFile(kLadderName), std::ios::binary | std::ios::trunc) << theirs;
+
+  table("1001", 107, test::bankerWin());
+  EXPECT_EQ(onlyBet().winner, "banker");
+  EXPECT_TRUE(store->ladderSaveFailed());
+  EXPECT_FALSE(store->guideWatching());
+  EXPECT_EQ(readText(profileFile(kLadderName)), theirs);
+  EXPECT_FALSE(store->switchMember(std::nullopt, std::nullopt));
+}
+
 TEST_F(BaccaratStorePlanTest, AnUnreadableGuideFileBlocksHintsAndIsNeverOverwritten) {
   std::filesystem::create_directories(profileFile(kGuideName).parent_path());
   std::ofstream(profileFile(kGuideName), std::ios::binary) << "not json";
