@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gdkmm/display.h>
 #include <glibmm/main.h>
@@ -55,6 +56,37 @@ inline std::filesystem::path screenshotFolder() {
   const auto folder = std::filesystem::path(build::kBuildDirectory) / "screenshots";
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+// One change of a view's state in a run of renders; `sameShape` when it changes texts and values only.
+template <typename State>
+struct ViewStep {
+  const char* name;
+  std::function<void(State&)> change;
+  bool sameShape = false;
+};
+
+// Renders `base` and then each step's state on one kept view, and each step's state on a view
+// `make()` makes for it: at every step the kept view shows what the new view shows, keeps every
+// widget where the step keeps the shape, and shows exactly its first state when `base` comes back.
+template <typename State, typename Make>
+void expectKeptViewShowsWhatANewViewShows(const Make& make, const State& base,
+                                          const std::vector<ViewStep<State>>& steps) {
+  const auto kept = make();
+  kept->render(base);
+  const std::vector<std::string> first = describeShown(*kept);
+  for (const ViewStep<State>& step : steps) {
+    State next = base;
+    step.change(next);
+    const std::vector<Gtk::Widget*> before = widgetsUnder(*kept);
+    kept->render(next);
+    const auto fresh = make();
+    fresh->render(next);
+    EXPECT_EQ(describeShown(*kept), describeShown(*fresh)) << step.name;
+    if (step.sameShape) EXPECT_EQ(widgetsUnder(*kept), before) << step.name;
+    kept->render(base);
+    EXPECT_EQ(describeShown(*kept), first) << "back from " << step.name;
+  }
 }
 
 // A baccarat panel over `Fixture`'s store in a window of its own: shown on a page, searched by
