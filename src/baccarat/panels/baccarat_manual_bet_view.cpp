@@ -122,33 +122,49 @@ BaccaratManualBetControls::~BaccaratManualBetControls() {
 }
 
 void BaccaratManualBetControls::render(const BaccaratManualBetControlsState& state) {
+  using State = BaccaratManualBetControlsState;
   if (shown_ == state) return;
   shown_ = state;
-  widgets::clear(*this);
   set_visible(!state.empty());
-  if (state.stageLine) {
-    auto& stage = label(*state.stageLine, {"caption", "bold", tint(JixColourKey::gold)});
-    stage.set_name(BaccaratManualBetControlsState::kStageId);
-    append(stage);
-    if (state.waitingLine) {
-      append(label(*state.waitingLine, {"caption"}));
-    } else if (state.showsRecordButton) {
+  gtk::JixBoxOrder order(*this);
+  // A line in `slot` showing `text`, or none without a text.
+  const auto line = [&order](Gtk::Label*& slot, std::optional<std::string_view> text,
+                             const std::vector<std::string>& classes, const char* name = nullptr) {
+    if (!text) {
+      order.drop(slot);
+      return;
+    }
+    order.keep(slot, [&]() -> Gtk::Label& {
+      auto& made = label(*text, classes);
+      if (name != nullptr) made.set_name(name);
+      return made;
+    });
+    slot->set_text(gtk::toUstring(*text));
+  };
+  const bool running = state.stageLine.has_value();
+  line(stage_, state.stageLine, {"caption", "bold", tint(JixColourKey::gold)}, State::kStageId);
+  line(waiting_, running ? state.waitingLine : std::nullopt, {"caption"});
+  if (running && !state.waitingLine && state.showsRecordButton) {
+    order.keep(record_, [this]() -> JixActionButton& {
       auto* button = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.prominent = false, .compact = true});
-      button->set_label(gtk::toUstring(BaccaratManualBetControlsState::kRecordTitle));
-      button->set_name(BaccaratManualBetControlsState::kRecordId);
+      button->set_label(gtk::toUstring(State::kRecordTitle));
+      button->set_name(State::kRecordId);
       button->set_size_request(-1, 44);
       button->set_halign(Gtk::Align::START);
-      button->set_sensitive(state.recordEnabled);
       button->signal_clicked().connect([this] { record(); });
-      append(*button);
-    }
-    append(label(BaccaratManualBetControlsState::kDisclaimer, {"caption-2", "jix-secondary"}));
-  } else if (state.showsPendingNotice) {
-    append(label(BaccaratManualBetControlsState::kPendingNotice, {"caption", tint(JixColourKey::gold)}));
+      return *button;
+    });
+    record_->set_sensitive(state.recordEnabled);
+  } else {
+    order.drop(record_);
   }
-  if (state.showsSaveWarning) {
-    append(label(BaccaratManualBetControlsState::kSaveWarning, {"caption", tint(JixColourKey::gold)}));
-  }
+  const auto when = [](bool shown, const char* text) {
+    return shown ? std::optional<std::string_view>(text) : std::nullopt;
+  };
+  line(disclaimer_, when(running, State::kDisclaimer), {"caption-2", "jix-secondary"});
+  line(pendingNotice_, when(!running && state.showsPendingNotice, State::kPendingNotice),
+       {"caption", tint(JixColourKey::gold)});
+  line(saveWarning_, when(state.showsSaveWarning, State::kSaveWarning), {"caption", tint(JixColourKey::gold)});
 }
 
 void BaccaratManualBetControls::record() {

@@ -47,7 +47,8 @@ class BaccaratManualBetSheet : public Gtk::Window {
 };
 
 // The ladder stage, the waiting bet, the record button and the storage warnings. The open sheet
-// is the only state it keeps.
+// is the only state it keeps; each render binds the lines it shows and makes or removes only a
+// line that appears or goes, so the record button keeps its focus while the stage changes.
 class BaccaratManualBetControls : public Gtk::Box {
  public:
   explicit BaccaratManualBetControls(BaccaratStore& store);
@@ -66,6 +67,13 @@ class BaccaratManualBetControls : public Gtk::Box {
   BaccaratStore& store_;
   std::optional<BaccaratManualBetControlsState> shown_;
   std::unique_ptr<BaccaratManualBetSheet> sheet_;
+  // The lines and the button a render made; one the state does not show is null.
+  Gtk::Label* stage_ = nullptr;
+  Gtk::Label* waiting_ = nullptr;
+  JixActionButton* record_ = nullptr;
+  Gtk::Label* disclaimer_ = nullptr;
+  Gtk::Label* pendingNotice_ = nullptr;
+  Gtk::Label* saveWarning_ = nullptr;
 };
 
 }  // namespace jix::baccarat
