@@ -1,5 +1,9 @@
 #include "baccarat/panels/baccarat_plan_panel_view.hpp"
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include <gtkmm/image.h>
 #include <gtkmm/progressbar.h>
 
@@ -45,13 +49,104 @@ void setText(Gtk::Entry& entry, const std::string& text) {
 
 }  // namespace
 
+// One stage of the ladder preview, named by its place in the ladder.
+class BaccaratPlanPanel::LadderTile : public Gtk::Box {
+ public:
+  explicit LadderTile(std::size_t position)
+      : Gtk::Box(Gtk::Orientation::VERTICAL, 3),
+        title_(label("", {"caption-2"}, false)),
+        amount_(label("", {"subheadline", "bold", "mono"}, false)) {
+    set_name(Panel::kLadderPreviewId + std::string("-") + std::to_string(position));
+    add_css_class("jix-plan-tile");
+    title_.set_halign(Gtk::Align::CENTER);
+    amount_.set_halign(Gtk::Align::CENTER);
+    append(title_);
+    append(amount_);
+  }
+
+  void bind(const BaccaratPlanLadderTile& tile) {
+    // Only the mark moves: the box keeps the classes GTK gives it for its orientation.
+    if (tile.current) {
+      add_css_class("current");
+    } else {
+      remove_css_class("current");
+    }
+    title_.set_text(gtk::toUstring(tile.title));
+    amount_.set_text(gtk::toUstring(tile.amount));
+  }
+
+ private:
+  Gtk::Label& title_;
+  Gtk::Label& amount_;
+};
+
+// The running plan: how it stands, the suggested stake while there is one, and its progress to
+// the target.
+class BaccaratPlanPanel::RunningCard : public JixPanelWidget {
+ public:
+  RunningCard()
+      : JixPanelWidget(Gtk::Orientation::VERTICAL, 0),
+        detail_(label("", {})),
+        baseline_(label("", {"caption"}, false)),
+        change_(label("", {"caption", "mono"}, false)),
+        distance_(label("", {"caption", "jix-secondary"})) {
+    JixPanelWidget::render({.tint = JixColourKey::blue});
+    box_.set_margin(12);
+    box_.append(detail_);
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    row->append(baseline_);
+    row->append(widgets::spacer());
+    row->append(change_);
+    box_.append(*row);
+    progress_.add_css_class(tint(JixColourKey::accent));
+    box_.append(progress_);
+    box_.append(distance_);
+    append(box_);
+  }
+
+  void bind(const BaccaratPlanRunningCard& card) {
+    widgets::bindLabel(detail_, card.detail, {"subheadline", "bold", tint(card.detailColour)});
+    gtk::JixBoxOrder order(box_, detail_);
+    if (card.suggestion) {
+      order.keep(suggestion_, []() -> Gtk::Label& {
+        auto& suggestion = label("", {"jix-plan-suggestion"}, false);
+        suggestion.set_name(Panel::kSuggestionId);
+        return suggestion;
+      });
+      suggestion_->set_text(gtk::toUstring(*card.suggestion));
+    } else {
+      order.drop(suggestion_);
+    }
+    baseline_.set_text(gtk::toUstring(card.baseline));
+    change_.set_text(gtk::toUstring(card.change));
+    if (progress_.get_fraction() != card.progress) progress_.set_fraction(card.progress);
+    distance_.set_text(gtk::toUstring(card.distance));
+  }
+
+ private:
+  Gtk::Box box_{Gtk::Orientation::VERTICAL, 10};
+  Gtk::Label& detail_;
+  Gtk::Label* suggestion_ = nullptr;
+  Gtk::Label& baseline_;
+  Gtk::Label& change_;
+  Gtk::ProgressBar progress_;
+  Gtk::Label& distance_;
+};
+
 BaccaratPlanPanel::BaccaratPlanPanel(BaccaratPlanPanelModel& model)
-    : JixPanelWidget(Gtk::Orientation::VERTICAL, 0), model_(model) {
+    : JixPanelWidget(Gtk::Orientation::VERTICAL, 0),
+      model_(model),
+      headerSpace_(widgets::spacer()),
+      connection_(label("", {}, false)),
+      balanceAmount_(label("", {"jix-plan-balance"}, false)) {
   set_name(Panel::kId);
   JixPanelWidget::render({.tint = JixColourKey::accent, .highlighted = false});
   content_.set_margin(16);
   append(content_);
 
+  header_.append(headerSpace_);
+  connection_.set_valign(Gtk::Align::CENTER);
+  header_.append(connection_);
   content_.append(header_);
 
   platform_.set_model(rawValueList<JixBaccaratPlatform>());
@@ -64,7 +159,18 @@ BaccaratPlanPanel::BaccaratPlanPanel(BaccaratPlanPanelModel& model)
   content_.append(platform_);
 
   balance_.render({.tint = JixColourKey::accent});
+  balanceLines_.set_margin(14);
+  balanceLines_.append(label("目前遊戲餘額", {"caption", "jix-secondary"}));
+  balanceAmount_.set_name(Panel::kBalanceId);
+  balanceLines_.append(balanceAmount_);
+  balance_.append(balanceLines_);
   content_.append(balance_);
+
+  start_.set_name(Panel::kStartId);
+  start_.set_size_request(-1, 48);
+  start_.set_hexpand(true);
+  start_.signal_clicked().connect([this] { model_.start(); });
+  actions_.append(start_);
   content_.append(actions_);
   startReason_.set_name(Panel::kStartReasonId);
   startReason_.add_css_class("caption");
@@ -141,6 +247,7 @@ BaccaratPlanPanel::BaccaratPlanPanel(BaccaratPlanPanelModel& model)
   ladder_.append(ladderNote_);
   preview_.set_name(Panel::kLadderPreviewId);
   preview_.set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::NEVER);
+  preview_.set_child(previewTiles_);
   ladder_.append(preview_);
   stake_.append(ladder_);
   content_.append(stake_);
@@ -209,10 +316,15 @@ void BaccaratPlanPanel::render(const BaccaratPlanPanelState& state) {
   renderActions(state);
   renderForm(state);
   renderRunning(state);
-  widgets::clear(notices_);
-  for (const BaccaratPlanNotice& notice : state.notices) {
-    notices_.append(label(notice.text, {"caption", tint(notice.colour)}));
-  }
+  const auto noticeClasses = [](const BaccaratPlanNotice& notice) {
+    return std::vector<std::string>{"caption", tint(notice.colour)};
+  };
+  gtk::JixBoxOrder(notices_).rows(
+      noticeLines_, state.notices,
+      [&](const BaccaratPlanNotice& notice) -> Gtk::Label& { return label(notice.text, noticeClasses(notice)); },
+      [&](Gtk::Label& line, const BaccaratPlanNotice& notice) {
+        widgets::bindLabel(line, notice.text, noticeClasses(notice));
+      });
   notices_.set_visible(!state.notices.empty());
   help_.set_expanded(state.showsHelp);
   strategyNote_.set_text(gtk::toUstring(state.strategyNote));
@@ -221,59 +333,70 @@ void BaccaratPlanPanel::render(const BaccaratPlanPanelState& state) {
 }
 
 void BaccaratPlanPanel::renderHeader(const BaccaratPlanPanelState& state) {
-  widgets::clear(header_);
+  gtk::JixBoxOrder order(header_);
   if (state.recognized) {
-    auto* image = Gtk::make_managed<Gtk::Image>();
-    gtk::setSymbol(*image, "suit.club.fill");
-    image->set_pixel_size(26);
-    image->add_css_class(tint(JixColourKey::accent));
-    header_.append(*image);
-    auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
-    titles->set_name(Panel::kDetectedId);
-    titles->append(label(Panel::kTitle, {"title-3", "bold"}, false));
-    titles->append(label(state.detectedLine, {"caption", "jix-secondary"}, false));
-    header_.append(*titles);
+    order.drop(plainTitle_);
+    order.keep(mark_, []() -> Gtk::Image& {
+      auto* image = Gtk::make_managed<Gtk::Image>();
+      gtk::setSymbol(*image, "suit.club.fill");
+      image->set_pixel_size(26);
+      image->add_css_class(tint(JixColourKey::accent));
+      return *image;
+    });
+    order.keep(detected_, [this]() -> Gtk::Box& {
+      auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
+      titles->set_name(Panel::kDetectedId);
+      titles->append(label(Panel::kTitle, {"title-3", "bold"}, false));
+      detectedLine_ = &label("", {"caption", "jix-secondary"}, false);
+      titles->append(*detectedLine_);
+      return *titles;
+    });
+    detectedLine_->set_text(gtk::toUstring(state.detectedLine));
   } else {
-    header_.append(widgets::iconLabel("target", Panel::kTitle, {"title-3", "bold"}));
+    order.drop(mark_);
+    order.drop(detected_);
+    order.keep(plainTitle_, []() -> widgets::IconLabel& {
+      return widgets::iconLabel("target", Panel::kTitle, {"title-3", "bold"});
+    });
   }
-  header_.append(widgets::spacer());
-  auto& connection = label(state.connection, {"caption", "bold", tint(state.connectionColour)}, false);
-  connection.set_valign(Gtk::Align::CENTER);
-  header_.append(connection);
+  order.place(headerSpace_);
+  order.place(connection_);
+  widgets::bindLabel(connection_, state.connection, {"caption", "bold", tint(state.connectionColour)});
   platform_.set_visible(state.showsPlatformPicker);
   platform_.set_selected(indexOf(state.draft.platform));
 }
 
 void BaccaratPlanPanel::renderBalance(const BaccaratPlanPanelState& state) {
-  widgets::clear(balance_);
-  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 5);
-  box->set_margin(14);
-  box->append(label("目前遊戲餘額", {"caption", "jix-secondary"}));
-  auto& balance = label(state.balance, {"jix-plan-balance"}, false);
-  balance.set_name(Panel::kBalanceId);
-  box->append(balance);
-  if (state.syncLine) box->append(label(*state.syncLine, {"caption", "jix-secondary"}));
-  if (state.limitsLine) box->append(label(*state.limitsLine, {"caption", "jix-secondary"}));
-  if (state.walletStatus) box->append(label(*state.walletStatus, {"caption", tint(JixColourKey::gold)}));
-  balance_.append(*box);
+  balanceAmount_.set_text(gtk::toUstring(state.balance));
+  gtk::JixBoxOrder order(balanceLines_, balanceAmount_);
+  for (auto [slot, text, classes] :
+       {std::tuple{&syncLine_, &state.syncLine, std::vector<std::string>{"caption", "jix-secondary"}},
+        std::tuple{&limitsLine_, &state.limitsLine, std::vector<std::string>{"caption", "jix-secondary"}},
+        std::tuple{&walletStatus_, &state.walletStatus,
+                   std::vector<std::string>{"caption", tint(JixColourKey::gold)}}}) {
+    if (!*text) {
+      order.drop(*slot);
+      continue;
+    }
+    order.keep(*slot, [&]() -> Gtk::Label& { return label(**text, classes); });
+    (*slot)->set_text(gtk::toUstring(**text));
+  }
 }
 
 void BaccaratPlanPanel::renderActions(const BaccaratPlanPanelState& state) {
-  widgets::clear(actions_);
-  auto* start = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{});
-  start->set_label(gtk::toUstring(state.startTitle));
-  start->set_name(Panel::kStartId);
-  start->set_size_request(-1, 48);
-  start->set_hexpand(true);
-  start->set_sensitive(state.canStart);
-  start->signal_clicked().connect([this] { model_.start(); });
-  actions_.append(*start);
+  if (start_.get_label().raw() != state.startTitle) start_.set_label(gtk::toUstring(state.startTitle));
+  start_.set_sensitive(state.canStart);
+  gtk::JixBoxOrder order(actions_, start_);
   if (state.showsPause) {
-    auto* pause = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.prominent = false});
-    pause->set_label(gtk::toUstring(Panel::kPauseTitle));
-    pause->set_size_request(-1, 48);
-    pause->signal_clicked().connect([this] { model_.pause(); });
-    actions_.append(*pause);
+    order.keep(pause_, [this]() -> JixActionButton& {
+      auto* pause = Gtk::make_managed<JixActionButton>(JixActionButtonStyle{.prominent = false});
+      pause->set_label(gtk::toUstring(Panel::kPauseTitle));
+      pause->set_size_request(-1, 48);
+      pause->signal_clicked().connect([this] { model_.pause(); });
+      return *pause;
+    });
+  } else {
+    order.drop(pause_);
   }
   startReason_.set_text(gtk::toUstring(state.startReason.value_or("")));
   startReason_.set_visible(state.startReason.has_value());
@@ -298,53 +421,29 @@ void BaccaratPlanPanel::renderForm(const BaccaratPlanPanelState& state) {
   ladderNote_.set_text(gtk::toUstring(state.ladderRuleNote));
 
   preview_.set_visible(!state.ladderTiles.empty());
-  auto* tiles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-  int position = 0;
-  for (const BaccaratPlanLadderTile& tile : state.ladderTiles) {
-    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
-    box->add_css_class("jix-plan-tile");
-    if (tile.current) box->add_css_class("current");
-    box->set_name(Panel::kLadderPreviewId + std::string("-") + std::to_string(++position));
-    auto& title = label(tile.title, {"caption-2"}, false);
-    title.set_halign(Gtk::Align::CENTER);
-    auto& amount = label(tile.amount, {"subheadline", "bold", "mono"}, false);
-    amount.set_halign(Gtk::Align::CENTER);
-    box->append(title);
-    box->append(amount);
-    tiles->append(*box);
-  }
-  preview_.set_child(*tiles);
+  // A tile is named by its place, so a new one is named after the tiles already shown.
+  std::size_t placed = ladderTiles_.size();
+  gtk::JixBoxOrder(previewTiles_)
+      .rows(
+          ladderTiles_, state.ladderTiles,
+          [&placed](const BaccaratPlanLadderTile& tile) -> LadderTile& {
+            auto* made = Gtk::make_managed<LadderTile>(++placed);
+            made->bind(tile);
+            return *made;
+          },
+          [](LadderTile& shown, const BaccaratPlanLadderTile& tile) { shown.bind(tile); });
 
   widgets::showStrategies(strategy_, strategies_, state.strategies, draft.strategy);
 }
 
 void BaccaratPlanPanel::renderRunning(const BaccaratPlanPanelState& state) {
-  widgets::clear(running_);
   running_.set_visible(state.running.has_value());
-  if (!state.running) return;
-  const BaccaratPlanRunningCard& card = *state.running;
-  auto* panel = Gtk::make_managed<JixPanelWidget>(Gtk::Orientation::VERTICAL, 0);
-  panel->render({.tint = JixColourKey::blue});
-  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
-  box->set_margin(12);
-  box->append(label(card.detail, {"subheadline", "bold", tint(card.detailColour)}));
-  if (card.suggestion) {
-    auto& suggestion = label(*card.suggestion, {"jix-plan-suggestion"}, false);
-    suggestion.set_name(Panel::kSuggestionId);
-    box->append(suggestion);
+  gtk::JixBoxOrder order(running_);
+  if (!state.running) {
+    order.drop(runningCard_);
+    return;
   }
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-  row->append(label(card.baseline, {"caption"}, false));
-  row->append(widgets::spacer());
-  row->append(label(card.change, {"caption", "mono"}, false));
-  box->append(*row);
-  auto* progress = Gtk::make_managed<Gtk::ProgressBar>();
-  progress->set_fraction(card.progress);
-  progress->add_css_class(tint(JixColourKey::accent));
-  box->append(*progress);
-  box->append(label(card.distance, {"caption", "jix-secondary"}));
-  panel->append(*box);
-  running_.append(*panel);
+  order.keep(runningCard_, []() -> RunningCard& { return *Gtk::make_managed<RunningCard>(); }).bind(*state.running);
 }
 
 }  // namespace jix::baccarat

@@ -9,6 +9,7 @@
 #include <gtkmm/dropdown.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/expander.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stringlist.h>
@@ -20,13 +21,20 @@
 
 namespace jix::baccarat {
 
+namespace widgets {
+class IconLabel;
+}
+
 // The betting plan card. The form's fields are built once, so that typing keeps its place; the
-// parts that only show the store's state are rebuilt when the state changed. Every control calls
-// one command of the model.
+// parts that only show the store's state are bound to each new state, and a line, button or card
+// is made when it appears and removed when it goes. Every control calls one command of the model.
 class BaccaratPlanPanel : public JixPanelWidget {
  public:
   explicit BaccaratPlanPanel(BaccaratPlanPanelModel& model);
   void render(const BaccaratPlanPanelState& state);
+
+  class LadderTile;
+  class RunningCard;
 
  private:
   struct Field {
@@ -48,9 +56,23 @@ class BaccaratPlanPanel : public JixPanelWidget {
 
   Gtk::Box content_{Gtk::Orientation::VERTICAL, 12};
   Gtk::Box header_{Gtk::Orientation::HORIZONTAL, 8};
+  // The recognised platform's mark and titles, or the plain title; the parts not shown are null.
+  Gtk::Image* mark_ = nullptr;
+  Gtk::Box* detected_ = nullptr;
+  Gtk::Label* detectedLine_ = nullptr;
+  widgets::IconLabel* plainTitle_ = nullptr;
+  Gtk::Widget& headerSpace_;
+  Gtk::Label& connection_;
   Gtk::DropDown platform_;
   JixPanelWidget balance_{Gtk::Orientation::VERTICAL, 5};
+  Gtk::Box balanceLines_{Gtk::Orientation::VERTICAL, 5};
+  Gtk::Label& balanceAmount_;
+  Gtk::Label* syncLine_ = nullptr;
+  Gtk::Label* limitsLine_ = nullptr;
+  Gtk::Label* walletStatus_ = nullptr;
   Gtk::Box actions_{Gtk::Orientation::HORIZONTAL, 10};
+  JixActionButton start_;
+  JixActionButton* pause_ = nullptr;
   Gtk::Label startReason_;
   Field capital_;
   JixActionButton useBalance_{JixActionButtonStyle{.prominent = false, .compact = true}};
@@ -67,10 +89,14 @@ class BaccaratPlanPanel : public JixPanelWidget {
   Gtk::DropDown ladderRule_;
   Gtk::Label ladderNote_;
   Gtk::ScrolledWindow preview_;
+  Gtk::Box previewTiles_{Gtk::Orientation::HORIZONTAL, 8};
+  std::vector<LadderTile*> ladderTiles_;
   Gtk::DropDown strategy_;
   std::vector<JixBaccaratPlanStrategy> strategies_;
   Gtk::Box running_{Gtk::Orientation::VERTICAL, 0};
+  RunningCard* runningCard_ = nullptr;
   Gtk::Box notices_{Gtk::Orientation::VERTICAL, 4};
+  std::vector<Gtk::Label*> noticeLines_;
   Gtk::Expander help_;
   Gtk::Label strategyNote_;
 };

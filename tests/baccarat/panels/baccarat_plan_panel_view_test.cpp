@@ -3,6 +3,7 @@
 // (screenshots/baccarat-*.png) for a reviewer, and checked for their named widgets.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -164,6 +165,140 @@ TEST_F(BaccaratPlanViewsTest, ADisabledStartSaysWhyBesideTheConnectedHeader) {
     shoot("plan-waiting-balance-" + size);
     TearDown();
   }
+}
+
+// The plan card binds each new state to the parts it shows: at every step a kept card shows what
+// a card made for that step shows, keeps its widgets where only texts changed, and shows exactly
+// its first state when that comes back.
+TEST(BaccaratPlanPanelBindingTest, AKeptCardShowsWhatANewCardShowsForEveryState) {
+  test::BaccaratPlanFixture fixture;
+  ASSERT_TRUE(fixture.openTable());
+  BaccaratPlanPanelModel model(fixture.store(), fixture.clock());
+  model.observe();
+  const BaccaratPlanPanelState base = model.state();
+  ASSERT_TRUE(base.recognized);
+
+  const auto ladder = [](BaccaratPlanPanelState& state, std::vector<BaccaratPlanLadderTile> tiles) {
+    state.draft.sizing = JixBaccaratStakeStyle::ladder;
+    state.ladderTiles = std::move(tiles);
+  };
+  test::expectKeptViewShowsWhatANewViewShows(
+      [&model] { return std::make_unique<BaccaratPlanPanel>(model); }, base,
+      std::vector<test::ViewStep<BaccaratPlanPanelState>>{
+          {"new texts",
+           [](auto& state) {
+             state.detectedLine = "DG 真人 · 自動辨識";
+             state.connection = "等待連接";
+             state.connectionColour = JixColourKey::pink;
+             state.balance = "999.00";
+             state.startTitle = "重新開始";
+             state.canStart = !state.canStart;
+           },
+           true},
+          {"an unrecognised game", [](auto& state) { state.recognized = false; }},
+          {"every balance line and the pause button",
+           [](auto& state) {
+             state.syncLine = "剛剛同步";
+             state.limitsLine = "桌限 1.00 – 500.00";
+             state.walletStatus = "餘額尚未結算";
+             state.showsPause = true;
+           }},
+          {"a ladder of three",
+           [&](auto& state) {
+             ladder(state, {{"第 1 階", "10.00", true}, {"第 2 階", "20.00"}, {"第 3 階", "30.00"}});
+           }},
+          {"a running plan with a suggestion and notices",
+           [](auto& state) {
+             state.running = BaccaratPlanRunningCard{.detail = "計畫進行中",
+                                                     .detailColour = JixColourKey::blue,
+                                                     .suggestion = "建議莊 25.00",
+                                                     .baseline = "起始 1000.00",
+                                                     .change = "本次餘額變動 +0.00",
+                                                     .progress = 0.25,
+                                                     .distance = "距離目標 1000.00 · 可承受虧損 500.00"};
+             state.notices = {{"上一筆手動下注尚待結果核對，暫停開始新計畫。"},
+                              {"本次本金不能高於目前可用餘額。", JixColourKey::pink}};
+           }},
+          {"a running plan without a suggestion",
+           [](auto& state) {
+             state.running =
+                 BaccaratPlanRunningCard{.detail = "已暫停", .detailColour = JixColourKey::gold, .progress = 0.5};
+             state.notices = {{"手動紀錄儲存待處理，已暫停新計畫。"}};
+           }},
+      });
+}
+
+// A stage, a notice or the running card that stays is bound in place: the next state's texts and
+// marks show in the widgets already there.
+TEST(BaccaratPlanPanelBindingTest, RepeatedPartsAreBoundInPlace) {
+  test::BaccaratPlanFixture fixture;
+  ASSERT_TRUE(fixture.openTable());
+  BaccaratPlanPanelModel model(fixture.store(), fixture.clock());
+  BaccaratPlanPanelState state = model.state();
+  state.draft.sizing = JixBaccaratStakeStyle::ladder;
+  state.ladderTiles = {{"第 1 階", "10.00", true}, {"第 2 階", "20.00"}};
+  state.notices = {{"第一則"}, {"第二則"}};
+  state.running = BaccaratPlanRunningCard{.detail = "計畫進行中", .suggestion = "建議莊 25.00", .progress = 0.25};
+  BaccaratPlanPanel panel(model);
+  panel.render(state);
+  const std::vector<Gtk::Widget*> before = test::widgetsUnder(panel);
+  Gtk::Widget* secondTile = test::findWidget(panel, "baccarat-plan-ladder-preview-2");
+  ASSERT_NE(secondTile, nullptr);
+
+  state.ladderTiles = {{"第 1 階", "12.00"}, {"第 2 階", "24.00", true}};
+  state.notices = {{"第三則", JixColourKey::pink}, {"第二則"}};
+  state.running->detail = "停利已近";
+  state.running->suggestion = "建議閒 30.00";
+  state.running->progress = 0.75;
+  panel.render(state);
+
+  EXPECT_EQ(test::widgetsUnder(panel), before);
+  EXPECT_TRUE(secondTile->has_css_class("current"));
+  EXPECT_FALSE(test::findWidget(panel, "baccarat-plan-ladder-preview-1")->has_css_class("current"));
+  EXPECT_TRUE(test::showsText(*secondTile, "24.00"));
+  for (const std::string text : {"第三則", "停利已近", "建議閒 30.00"}) {
+    EXPECT_TRUE(test::showsText(panel, text)) << text;
+  }
+  EXPECT_EQ(test::labelText(test::findWidget(panel, BaccaratPlanPanelState::kSuggestionId)), "建議閒 30.00");
+
+  // One stage more and one notice less: the kept ones stay, the new stage is named by its place.
+  state.ladderTiles.push_back({"第 3 階", "36.00"});
+  state.notices.pop_back();
+  panel.render(state);
+  EXPECT_EQ(test::findWidget(panel, "baccarat-plan-ladder-preview-2"), secondTile);
+  ASSERT_NE(test::findWidget(panel, "baccarat-plan-ladder-preview-3"), nullptr);
+  EXPECT_TRUE(test::showsText(panel, "第三則"));
+  EXPECT_FALSE(test::showsText(panel, "第二則"));
+}
+
+// The pause button appears with a running plan; pressed after later renders, it pauses that plan.
+TEST(BaccaratPlanPanelBindingTest, TheKeptPauseButtonPausesTheRunningPlan) {
+  test::BaccaratPlanFixture fixture;
+  ASSERT_TRUE(fixture.openTable());
+  ASSERT_TRUE(fixture.store().startBudget(
+      test::BaccaratPlanFixture::plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker, 1'000)));
+  BaccaratPlanPanelModel model(fixture.store(), fixture.clock());
+  model.observe();
+  BaccaratPlanPanel panel(model);
+  BaccaratPlanPanelState state = model.state();
+  ASSERT_TRUE(state.showsPause);
+  panel.render(state);
+  const auto pauseButton = [&panel]() -> Gtk::Button* {
+    for (Gtk::Widget* widget : test::widgetsUnder(panel)) {
+      auto* button = dynamic_cast<Gtk::Button*>(widget);
+      if (button != nullptr && button->get_label() == BaccaratPlanPanelState::kPauseTitle) return button;
+    }
+    return nullptr;
+  };
+  Gtk::Button* pause = pauseButton();
+  ASSERT_NE(pause, nullptr);
+  state.balance = "990.00";
+  panel.render(state);
+  ASSERT_EQ(pauseButton(), pause);
+  g_signal_emit_by_name(pause->gobj(), "clicked");
+  EXPECT_FALSE(fixture.store().budgetSession()) << "the press reached the store";
+  panel.render(model.state());
+  EXPECT_EQ(pauseButton(), nullptr);
 }
 
 }  // namespace
