@@ -1,5 +1,7 @@
 #include "baccarat/panels/baccarat_history_page_view.hpp"
 
+#include <tuple>
+
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/noselection.h>
@@ -52,6 +54,14 @@ class HistoryRowWidget : public JixPanelWidget {
     content_.append(header_);
 
     hands_.set_valign(Gtk::Align::START);
+    for (auto [hand, title, colour] :
+         {std::tuple{&player_, "閒", JixColourKey::blue}, std::tuple{&banker_, "莊", JixColourKey::pink}}) {
+      auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 5);
+      column->set_hexpand(true);
+      column->append(widgets::label(title, {"caption", "bold", widgets::tint(colour)}, false));
+      column->append(hand->row);
+      hands_.append(*column);
+    }
     content_.append(hands_);
     round_.set_xalign(0);
     round_.set_selectable(true);
@@ -75,26 +85,21 @@ class HistoryRowWidget : public JixPanelWidget {
     points_.setText(state.points);
     gtk::setSymbol(chevron_, state.chevron);
 
-    widgets::clear(hands_);
     hands_.set_visible(state.expanded);
     round_.set_visible(state.expanded);
+    // A closed row keeps the cards it last showed, hidden: they are bound again when it opens.
     if (!state.expanded) return;
-    hands_.append(hand("閒", state.playerCards, JixColourKey::blue));
-    hands_.append(hand("莊", state.bankerCards, JixColourKey::pink));
+    widgets::bindCards(player_.row, player_.cards, state.playerCards, false);
+    widgets::bindCards(banker_.row, banker_.cards, state.bankerCards, false);
     round_.set_text(gtk::toUstring(state.roundLine));
   }
 
  private:
-  // One open hand: its title in the hand's colour over its regular-size card faces.
-  static Gtk::Widget& hand(const char* title, const std::vector<BaccaratCardFace>& faces, JixColourKey colour) {
-    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 5);
-    column->set_hexpand(true);
-    column->append(widgets::label(title, {"caption", "bold", widgets::tint(colour)}, false));
-    auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-    for (const auto& face : faces) cards->append(widgets::playingCard(face, false));
-    column->append(*cards);
-    return *column;
-  }
+  // One open hand's regular-size card faces, under its title in the hand's colour.
+  struct Hand {
+    Gtk::Box row{Gtk::Orientation::HORIZONTAL, 4};
+    std::vector<widgets::PlayingCard*> cards;
+  };
 
   std::function<void(const std::string&)> toggle_;
   std::string boundId_;
@@ -109,6 +114,8 @@ class HistoryRowWidget : public JixPanelWidget {
   JixFittedLabel points_{0.8};
   Gtk::Image chevron_;
   Gtk::Box hands_{Gtk::Orientation::HORIZONTAL, 12};
+  Hand player_;
+  Hand banker_;
   Gtk::Label round_;
 };
 
@@ -200,11 +207,13 @@ void BaccaratHistoryPage::bindRow(const Glib::RefPtr<Gtk::ListItem>& item) {
 
 void BaccaratHistoryPage::render(const BaccaratHistoryPageState& state, const std::vector<T9BaccaratRound>& records,
                                  const std::optional<std::string>& expandedID) {
-  if (shownGuide_ != state.guideHistory) {
-    shownGuide_ = state.guideHistory;
-    widgets::clear(guide_);
-    guide_.append(widgets::guideHistory(state.guideHistory));
+  if (guideHistory_ == nullptr) {
+    guideHistory_ = &widgets::guideHistory(state.guideHistory);
+    guide_.append(*guideHistory_);
+  } else if (shownGuide_ != state.guideHistory) {
+    guideHistory_->bind(state.guideHistory);
   }
+  shownGuide_ = state.guideHistory;
   count_.set_text(gtk::toUstring(state.recordCount));
   noticeText_.set_text(gtk::toUstring(state.notice.text));
   saveWarning_.set_visible(state.notice.showsSaveWarning);

@@ -20,6 +20,10 @@
 
 namespace jix::baccarat {
 
+namespace widgets {
+class GuideHistory;
+}
+
 // Page 2 of the baccarat panel. The rows sit in a recycling list: up to 4,096 records cost a
 // screenful of row widgets, each bound to its record when it scrolls into sight.
 class BaccaratHistoryPage : public Gtk::Box {
@@ -43,6 +47,8 @@ class BaccaratHistoryPage : public Gtk::Box {
 
   Actions actions_;
   Gtk::Box guide_{Gtk::Orientation::VERTICAL, 0};
+  // Made by the first render, bound to the guide's state by each later one.
+  widgets::GuideHistory* guideHistory_ = nullptr;
   std::optional<BaccaratGuideHistoryState> shownGuide_;
   Gtk::Box heading_{Gtk::Orientation::HORIZONTAL, 8};
   Gtk::Label count_;
