@@ -540,8 +540,4 @@ void CandidateStatus::drop(gtk::JixBoxOrder& order) {
   order.drop(feedback_);
 }
 
-void clear(Gtk::Box& box) {
-  while (Gtk::Widget* child = box.get_first_child()) box.remove(*child);
-}
-
 }  // namespace jix::baccarat::widgets

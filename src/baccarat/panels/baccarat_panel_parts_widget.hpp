@@ -180,7 +180,4 @@ class CandidateStatus {
 void showStrategies(Gtk::DropDown& picker, std::vector<JixBaccaratPlanStrategy>& shown,
                     const std::vector<JixBaccaratPlanStrategy>& strategies, JixBaccaratPlanStrategy selected);
 
-// Removes every child of `box`.
-void clear(Gtk::Box& box);
-
 }  // namespace jix::baccarat::widgets
