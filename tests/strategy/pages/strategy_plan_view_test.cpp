@@ -14,10 +14,12 @@
 #include <gtkmm/expander.h>
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
+#include <gtkmm/togglebutton.h>
 #include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -27,6 +29,7 @@
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
 #include "platform/manual_scheduler.hpp"
+#include "strategy/engine/jix_gods_war_evaluator.hpp"
 #include "strategy/engine/jix_strategy_history.hpp"
 #include "strategy/pages/gods_war_plan_picker_view.hpp"
 #include "strategy/pages/strategy_quick_stop_view.hpp"
@@ -85,9 +88,8 @@ class StrategyPlanViewTest : public ::testing::Test {
     window_.reset();
   }
 
-  void show(std::optional<std::string> detected, int width = 1100) {
-    store_.switchMember(kOwner);
-    view_ = std::make_unique<StrategyPlanView>(
+  std::unique_ptr<StrategyPlanView> makeView(const std::optional<std::string>& detected) {
+    return std::make_unique<StrategyPlanView>(
         StrategyPlanView::Services{
             store_,
             defaults_,
@@ -97,12 +99,22 @@ class StrategyPlanViewTest : public ::testing::Test {
             [this] { return feeds_; },
             {}},
         detected, kOwner, false);
+  }
+
+  static std::unique_ptr<Gtk::Window> windowFor(StrategyPlanView& view, int width) {
+    auto window = std::make_unique<Gtk::Window>();
+    window->add_css_class("jix-window");
+    window->set_default_size(width, 1400);
+    window->set_child(view);
+    window->present();
+    return window;
+  }
+
+  void show(std::optional<std::string> detected, int width = 1100) {
+    store_.switchMember(kOwner);
+    view_ = makeView(detected);
     feeds_.detectedGame = detected;
-    window_ = std::make_unique<Gtk::Window>();
-    window_->add_css_class("jix-window");
-    window_->set_default_size(width, 1400);
-    window_->set_child(*view_);
-    window_->present();
+    window_ = windowFor(*view_, width);
     turn();
   }
 
@@ -386,6 +398,213 @@ TEST_F(StrategyPlanViewTest, NarrowWindowUsesTheCompactVariants) {
   shoot("narrow");
 }
 
+// A page kept across a session shows at each step exactly what a page made for that step shows.
+// The steps change only what a new page also reads: the stores, the remembered selection, the
+// saved pace and drafts, the detected game and the width.
+TEST_F(StrategyPlanViewTest, AKeptPageShowsWhatANewPageShowsAtEveryStep) {
+  show(std::nullopt);
+  StrategyPlanModel& model = view_->model();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    int width = 1100;
+  };
+  const std::vector<Step> steps{
+      {"a ladder draft",
+       [&] {
+         model.editDraft(SlotDraftField::base, "10");
+         model.editDraft(SlotDraftField::probe1, "20");
+         model.editDraft(SlotDraftField::probe2, "20");
+       }},
+      {"a whole ladder draft", [&] { model.editDraft(SlotDraftField::attack, "30"); }},
+      {"the ladder running", [&] { ASSERT_TRUE(model.startSlotPlan(JixStrategyKind::ladder)); }},
+      {"the running ladder's draft changed", [&] { model.editDraft(SlotDraftField::base, "11"); }},
+      {"another slot game",
+       [&] {
+         store_.stop();
+         model.selectGame(JixStrategyGame::seth2);
+       }},
+      {"a game of another maker", [&] { model.selectGame(JixStrategyGame::thor1); }},
+      {"a narrow window", [] {}, 560},
+      {"the Gods-of-War game",
+       [&] {
+         model.selectGame(JixStrategyGame::godsWar);
+         ASSERT_TRUE(store_.start(JixStrategyGame::godsWar, JixStrategyKind::godsWarSignals,
+                                  settings(JixGodsWarPreset::thorWatch)));
+       }},
+      {"the Gods-of-War game, wide", [] {}},
+      {"baccarat at another pace",
+       [&] {
+         store_.stop();
+         model.selectGame(JixStrategyGame::baccarat);
+         model.setPace(JixBaccaratPace::selective);
+       }},
+      {"a baccarat plan at that pace",
+       [&] {
+         // A page that opens on a running baccarat plan takes the plan's pace as the saved one.
+         JixStrategySettings plan;
+         plan.baccaratPace = JixBaccaratPace::selective;
+         ASSERT_TRUE(store_.start(JixStrategyGame::baccarat, JixStrategyKind::banker, plan));
+       }},
+      {"a detected game beside the plan",
+       [&] {
+         feeds_.detectedGame = "PowerOfThor";
+         view_->update(feeds_.detectedGame, kOwner, false);
+       }},
+      {"stopped", [&] { store_.stop(); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    window_->set_default_size(step.width, 1400);
+    turn();
+    auto fresh = makeView(feeds_.detectedGame);
+    auto window = windowFor(*fresh, step.width);
+    turn();
+    EXPECT_EQ(test::describeShown(*view_), test::describeShown(*fresh));
+    window->unset_child();
+  }
+}
+
+// A store publication or a new value keeps every widget of the page and shows the new value.
+TEST_F(StrategyPlanViewTest, ARenderWithNewValuesKeepsEveryWidget) {
+  show("egyptian-mythology");
+  StrategyPlanModel& model = view_->model();
+  model.setShowGuardSettings(true);
+  model.setProfitText("50");
+  ASSERT_TRUE(model.startGuard());
+  turn();
+  const std::vector<Gtk::Widget*> before = test::widgetsUnder(*view_);
+  Gtk::Widget* guard = find("smart-guard-card");
+  ASSERT_NE(guard, nullptr);
+  EXPECT_TRUE(test::showsText(*guard, "50"));
+
+  model.setProfitText("60");
+  turn();
+  EXPECT_EQ(test::widgetsUnder(*view_), before);
+  EXPECT_TRUE(test::showsText(*guard, "60"));
+  EXPECT_FALSE(test::showsText(*guard, "50"));
+  EXPECT_EQ(dynamic_cast<Gtk::Entry*>(find("guard-profit"))->get_text(), "60");
+
+  ASSERT_TRUE(store_.start(JixStrategyGame::seth2, JixStrategyKind::observe30, {}));
+  ASSERT_TRUE(model.startGuard());
+  turn();
+  EXPECT_EQ(test::widgetsUnder(*view_), before);
+}
+
+// Cards the next game shows too are kept and bound to it; the guard card and the plan grid move
+// into the Gods-of-War page's disclosure and back as the same widgets.
+TEST_F(StrategyPlanViewTest, SelectingAnotherGameKeepsTheCardsItStillShows) {
+  show(std::nullopt);
+  StrategyPlanModel& model = view_->model();
+  Gtk::Widget* ladder = find("strategy-card-ladder");
+  Gtk::Widget* guard = find("strategy-card-sessionGuard");
+  Gtk::Widget* observe = find("strategy-card-observe30");
+  Gtk::Widget* tile = find("strategy-game-PowerOfThor");
+  ASSERT_TRUE(ladder && guard && observe && tile);
+  auto* sources = dynamic_cast<Gtk::Expander*>(find("strategy-sources-observe30"));
+  ASSERT_NE(sources, nullptr);
+  sources->set_expanded(true);
+  const auto sethSources = test::shownTexts(*sources);
+
+  model.selectGame(JixStrategyGame::thor1);
+  turn();
+  EXPECT_EQ(find("strategy-card-ladder"), ladder);
+  EXPECT_EQ(find("strategy-card-sessionGuard"), guard);
+  EXPECT_EQ(find("strategy-card-observe30"), observe);
+  EXPECT_EQ(find("strategy-game-PowerOfThor"), tile);
+  EXPECT_EQ(find("slot-tail-room-filter"), nullptr);
+  EXPECT_EQ(find("strategy-room-preset"), nullptr);
+  ASSERT_EQ(find("strategy-sources-observe30"), sources);
+  sources->set_expanded(true);
+  EXPECT_NE(test::shownTexts(*sources), sethSources);
+
+  model.selectGame(JixStrategyGame::godsWar);
+  model.setMorePlansExpanded(true);
+  turn();
+  EXPECT_EQ(find("strategy-card-sessionGuard"), guard);
+  ASSERT_NE(find("strategy-card-ladder"), nullptr);
+  Gtk::Widget* more = guard->get_ancestor(GTK_TYPE_EXPANDER);
+  ASSERT_NE(more, nullptr);
+  EXPECT_TRUE(test::labelText(dynamic_cast<Gtk::Expander*>(more)->get_label_widget()) == "更多觀察工具");
+
+  model.selectGame(JixStrategyGame::baccarat);
+  turn();
+  EXPECT_EQ(find("strategy-card-sessionGuard"), nullptr);
+  EXPECT_EQ(find("strategy-card-ladder"), nullptr);
+  EXPECT_NE(find("baccarat-pace-picker"), nullptr);
+
+  model.selectGame(JixStrategyGame::seth1);
+  turn();
+  EXPECT_EQ(find("strategy-card-sessionGuard"), guard);
+  EXPECT_EQ(guard->get_ancestor(GTK_TYPE_EXPANDER), nullptr);
+  click("strategy-start-sessionGuard");
+  EXPECT_EQ(store_.game(), JixStrategyGame::seth1);
+  EXPECT_EQ(store_.kind(), JixStrategyKind::sessionGuard);
+}
+
+// Renders while the user types change nothing in the field: its text, cursor and focus stay,
+// while another field bound to the same value follows it.
+TEST_F(StrategyPlanViewTest, TypingIsNeverDisturbedByARender) {
+  show("egyptian-mythology");
+  auto* entry = dynamic_cast<Gtk::Entry*>(find("slot-ladder-loss"));
+  ASSERT_NE(entry, nullptr);
+  entry->grab_focus();
+  entry->set_text("12.");
+  entry->set_position(2);
+  turn();
+  ASSERT_TRUE(store_.start(JixStrategyGame::seth2, JixStrategyKind::observe30, {}));  // any publication
+  view_->renderNow();
+  turn();
+  EXPECT_EQ(find("slot-ladder-loss"), entry);
+  EXPECT_EQ(entry->get_text(), "12.");
+  EXPECT_EQ(entry->get_position(), 2);
+  Gtk::Widget* focus = window_->get_focus();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == entry || focus->is_ancestor(*entry));
+  EXPECT_EQ(dynamic_cast<Gtk::Entry*>(find("slot-flatTail-loss"))->get_text(), "12.");
+}
+
+// Kept controls act on what they show now, not on what they showed when they were made.
+TEST_F(StrategyPlanViewTest, KeptControlsActOnTheStateTheyShow) {
+  show("egyptian-mythology");
+  StrategyPlanModel& model = view_->model();
+  model.setShowGuardSettings(true);
+  turn();
+  Gtk::Widget* picker = find("guard-round-limit");
+  ASSERT_NE(picker, nullptr);
+  const auto segment = [&](int index) {
+    Gtk::Widget* toggle = picker->get_first_child();
+    for (int i = 0; i < index; ++i) toggle = toggle->get_next_sibling();
+    return dynamic_cast<Gtk::ToggleButton*>(toggle);
+  };
+  constexpr std::array kLimits{30, 50, 100};
+  for (const int index : {1, 0, 0, 2}) {
+    g_signal_emit_by_name(segment(index)->gobj(), "clicked");
+    turn();
+    EXPECT_EQ(model.roundLimit(), kLimits[index]) << index;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(segment(i)->get_active(), i == index) << index << " " << i;
+  }
+
+  // Each game keeps its own disclosure open or closed, on the same kept card.
+  auto* sources = dynamic_cast<Gtk::Expander*>(find("strategy-sources-observe30"));
+  ASSERT_NE(sources, nullptr);
+  sources->set_expanded(true);
+  model.selectGame(JixStrategyGame::seth2);
+  turn();
+  ASSERT_EQ(find("strategy-sources-observe30"), sources);
+  EXPECT_FALSE(sources->get_expanded());
+  model.selectGame(JixStrategyGame::seth1);
+  turn();
+  EXPECT_TRUE(sources->get_expanded());
+  sources->set_expanded(false);
+  model.selectGame(JixStrategyGame::seth2);
+  turn();
+  sources->set_expanded(true);
+  model.selectGame(JixStrategyGame::seth1);
+  turn();
+  EXPECT_FALSE(sources->get_expanded());
+}
 }  // namespace
 }  // namespace jix::strategy
 
