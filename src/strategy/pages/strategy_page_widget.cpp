@@ -7,8 +7,6 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/image.h>
 #include <gtkmm/root.h>
-#include <gtkmm/switch.h>
-#include <gtkmm/togglebutton.h>
 #include <gtkmm/window.h>
 
 #include "gtk/widget_support.hpp"
@@ -225,69 +223,6 @@ Gtk::Button& plainButton(Gtk::Widget& child, std::string_view id, std::function<
   if (!id.empty()) button->set_name(gtk::toUstring(id));
   button->signal_clicked().connect(std::move(action));
   return *button;
-}
-
-Gtk::Box& segmented(const std::vector<std::string>& titles, std::optional<std::size_t> active,
-                    std::function<void(std::size_t)> choose, std::string_view id) {
-  Gtk::Box& box = row(0);
-  box.add_css_class("linked");
-  if (!id.empty()) box.set_name(gtk::toUstring(id));
-  for (std::size_t i = 0; i < titles.size(); ++i) {
-    auto* toggle = Gtk::make_managed<Gtk::ToggleButton>(gtk::toUstring(titles[i]));
-    toggle->set_active(active == i);
-    toggle->set_hexpand(true);
-    toggle->signal_clicked().connect([toggle, choose, i, active] {
-      // A click on the active segment keeps it active; a click elsewhere chooses.
-      if (active == i) {
-        toggle->set_active(true);
-        return;
-      }
-      choose(i);
-    });
-    box.append(*toggle);
-  }
-  return box;
-}
-
-Gtk::Box& labelledSegmented(std::string_view title, const std::vector<std::string>& titles,
-                            std::optional<std::size_t> active, std::function<void(std::size_t)> choose,
-                            std::string_view id) {
-  Gtk::Box& box = column(6);
-  box.append(text(title, Font::subheadline));
-  box.append(segmented(titles, active, std::move(choose), id));
-  return box;
-}
-
-Gtk::Box& switchRow(std::string_view title, bool value, std::function<void(bool)> change, std::string_view id) {
-  Gtk::Box& box = row(8);
-  Gtk::Label& label = text(title, Font::body);
-  label.set_hexpand(true);
-  box.append(label);
-  auto* toggle = Gtk::make_managed<Gtk::Switch>();
-  toggle->set_active(value);
-  toggle->set_valign(Gtk::Align::CENTER);
-  if (!id.empty()) toggle->set_name(gtk::toUstring(id));
-  gtk::setAccessibleLabel(*toggle, title);
-  toggle->property_active().signal_changed().connect([toggle, change] { change(toggle->get_active()); });
-  box.append(*toggle);
-  return box;
-}
-
-Gtk::Box& amountField(std::string_view title, std::string_view value, std::string_view placeholder, std::string_view id,
-                      std::function<void(std::string)> change, Font titleFont) {
-  Gtk::Box& box = column(6);
-  box.append(
-      text(title, titleFont, titleFont == Font::caption ? std::optional(JixColourKey::secondary) : std::nullopt));
-  auto* entry = Gtk::make_managed<Gtk::Entry>();
-  entry->set_text(gtk::toUstring(value));
-  entry->set_placeholder_text(gtk::toUstring(placeholder));
-  entry->set_input_purpose(Gtk::InputPurpose::NUMBER);
-  entry->set_size_request(-1, 44);
-  if (!id.empty()) entry->set_name(gtk::toUstring(id));
-  gtk::setAccessibleLabel(*entry, title);
-  entry->signal_changed().connect([entry, change] { change(entry->get_text()); });
-  box.append(*entry);
-  return box;
 }
 
 Gtk::Expander& disclosure(std::string_view title, bool expanded, std::function<void(bool)> toggled,

@@ -63,17 +63,6 @@ void setActionButton(Gtk::Button& button, std::string_view title, const JixActio
 // A plain, flat button around a child.
 Gtk::Button& plainButton(Gtk::Widget& child, std::string_view id, std::function<void()> action);
 
-// A row of linked toggles of which exactly one is active.
-Gtk::Box& segmented(const std::vector<std::string>& titles, std::optional<std::size_t> active,
-                    std::function<void(std::size_t)> choose, std::string_view id = {});
-// A title over a segmented picker.
-Gtk::Box& labelledSegmented(std::string_view title, const std::vector<std::string>& titles,
-                            std::optional<std::size_t> active, std::function<void(std::size_t)> choose,
-                            std::string_view id = {});
-Gtk::Box& switchRow(std::string_view title, bool value, std::function<void(bool)> change, std::string_view id);
-// A title over a text field that reports every edit.
-Gtk::Box& amountField(std::string_view title, std::string_view value, std::string_view placeholder, std::string_view id,
-                      std::function<void(std::string)> change, Font titleFont = Font::subheadline);
 // A disclosure group; `toggled` hears the new state.
 Gtk::Expander& disclosure(std::string_view title, bool expanded, std::function<void(bool)> toggled,
                           std::string_view id = {});
