@@ -6,6 +6,7 @@
 
 #include <glib.h>
 
+#include "gtk/jix_box_order.hpp"
 #include "gtk/widget_support.hpp"
 #include "radar/pages/cloud_radar_progress_model.hpp"
 
@@ -52,13 +53,21 @@ void paintTone(const Cairo::RefPtr<Cairo::Context>& cairo, RadarTone tone) {
 
 Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes, bool wrap) {
   auto* result = Gtk::make_managed<Gtk::Label>();
-  result->set_use_markup(false);
+  setUpLabel(*result, classes, wrap);
   result->set_text(gtk::toUstring(text));
-  result->set_xalign(0);
-  result->set_wrap(wrap);
-  if (wrap) result->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-  for (const auto& name : classes) result->add_css_class(name);
   return *result;
+}
+
+void setUpLabel(Gtk::Label& label, const std::vector<std::string>& classes, bool wrap) {
+  label.set_use_markup(false);
+  label.set_xalign(0);
+  label.set_wrap(wrap);
+  if (wrap) label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  for (const auto& name : classes) label.add_css_class(name);
+}
+
+void setText(Gtk::Label& label, std::string_view text) {
+  if (label.get_text().raw() != text) label.set_text(gtk::toUstring(text));
 }
 
 JixFittedLabel& fittedLabel(std::string_view text, double minimumScale, const std::vector<std::string>& classes,
@@ -93,12 +102,27 @@ Gtk::Image& symbol(std::string_view name, const std::vector<std::string>& classe
   return *image;
 }
 
-Gtk::Box& iconLabel(std::string_view icon, std::string_view text, const std::vector<std::string>& classes) {
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-  row->append(symbol(icon, classes));
-  auto& words = label(text, classes);
-  words.set_hexpand(true);
-  row->append(words);
+IconLabel::IconLabel() : Gtk::Box(Gtk::Orientation::HORIZONTAL, 6) {
+  gtk::hideFromAccessibility(symbol_);
+  append(symbol_);
+  setUpLabel(words_);
+  words_.set_hexpand(true);
+  append(words_);
+}
+
+void IconLabel::render(std::string_view icon, std::string_view text, const std::vector<std::string>& classes) {
+  if (icon_ != icon) {
+    icon_ = std::string(icon);
+    gtk::setSymbol(symbol_, icon);
+  }
+  gtk::setCssClasses(symbol_, classes);
+  setText(words_, text);
+  gtk::setCssClasses(words_, classes);
+}
+
+IconLabel& iconLabel(std::string_view icon, std::string_view text, const std::vector<std::string>& classes) {
+  auto* row = Gtk::make_managed<IconLabel>();
+  row->render(icon, text, classes);
   return *row;
 }
 
@@ -140,6 +164,17 @@ JixActionButton& actionButton(std::string_view title, std::optional<std::string_
 
 void clear(Gtk::Box& box) {
   while (Gtk::Widget* child = box.get_first_child()) box.remove(*child);
+}
+
+void arrange(Gtk::Box& box, std::initializer_list<BoxPart> parts) {
+  // Parts that go leave first, so that the order below only moves what stays.
+  for (const BoxPart& part : parts) {
+    if (!part.shown && part.widget.get_parent() == &box) box.remove(part.widget);
+  }
+  gtk::JixBoxOrder order(box);
+  for (const BoxPart& part : parts) {
+    if (part.shown) order.place(part.widget);
+  }
 }
 
 void detach(Gtk::Widget& widget) {
@@ -196,26 +231,54 @@ Gtk::DrawingArea& indeterminateBar() {
   return *area;
 }
 
-Gtk::Widget& recencyBadge(const CloudRadarRecencyBadgeState& state) {
-  auto& box = column(4);
-  box.set_name(state.id);
-  box.set_hexpand(true);
-  const std::string size = "jix-radar-size-" + std::to_string(state.size);
-  box.append(iconLabel(state.symbol, state.title, {"bold", size, toneClass(state.tone)}));
-  if (state.note) box.append(label(*state.note, {"jix-radar-size-13", "jix-tint-orange"}));
-  gtk::setAccessibleLabel(box, state.note ? state.title + " " + *state.note : state.title);
-  return box;
+RecencyBadge::RecencyBadge() : Gtk::Box(Gtk::Orientation::VERTICAL, 4) {
+  set_hexpand(true);
+  append(line_);
+  setUpLabel(note_, {"jix-radar-size-13", "jix-tint-orange"});
 }
 
-Gtk::Widget& reasonList(const JixRoomExplanation& explanation) {
-  auto& box = column(5);
-  box.append(label(explanation.title, {"jix-radar-size-12", "bold", "jix-secondary"}));
-  for (const auto& reason : explanation.reasons) {
-    box.append(iconLabel(
-        explanation.eligible ? "checkmark.circle.fill" : "clock", reason,
-        {"jix-radar-size-13", "jix-radar-medium", explanation.eligible ? "jix-tint-accent" : "jix-secondary"}));
+void RecencyBadge::render(const CloudRadarRecencyBadgeState& state) {
+  if (shown_ == state) return;
+  set_name(state.id);
+  line_.render(state.symbol, state.title,
+               {"bold", "jix-radar-size-" + std::to_string(state.size), toneClass(state.tone)});
+  if (state.note) setText(note_, *state.note);
+  arrange(*this, {{line_}, {note_, state.note.has_value()}});
+  if (!shown_ || shown_->title != state.title || shown_->note != state.note) {
+    gtk::setAccessibleLabel(*this, state.note ? state.title + " " + *state.note : state.title);
   }
-  return box;
+  shown_ = state;
+}
+
+RecencyBadge& recencyBadge(const CloudRadarRecencyBadgeState& state) {
+  auto* badge = Gtk::make_managed<RecencyBadge>();
+  badge->render(state);
+  return *badge;
+}
+
+ReasonList::ReasonList() : Gtk::Box(Gtk::Orientation::VERTICAL, 5) {
+  setUpLabel(title_, {"jix-radar-size-12", "bold", "jix-secondary"});
+  append(title_);
+}
+
+void ReasonList::render(const JixRoomExplanation& explanation) {
+  if (shown_ == explanation) return;
+  setText(title_, explanation.title);
+  const std::string_view icon = explanation.eligible ? "checkmark.circle.fill" : "clock";
+  const std::vector<std::string> classes{"jix-radar-size-13", "jix-radar-medium",
+                                         explanation.eligible ? "jix-tint-accent" : "jix-secondary"};
+  gtk::JixBoxOrder(*this, title_)
+      .rows(
+          reasons_, explanation.reasons,
+          [&](const std::string& reason) -> IconLabel& { return iconLabel(icon, reason, classes); },
+          [&](IconLabel& row, const std::string& reason) { row.render(icon, reason, classes); });
+  shown_ = explanation;
+}
+
+ReasonList& reasonList(const JixRoomExplanation& explanation) {
+  auto* list = Gtk::make_managed<ReasonList>();
+  list->render(explanation);
+  return *list;
 }
 
 }  // namespace jix::radar::parts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@
 #include "workspace/look/jix_panel_widget.hpp"
 
 // Small widgets the cloud radar page and its confirmation sheet share, each made managed from its
-// state for a container to take.
+// state for a container to take. The classes among them are bound to a new state in place, for
+// the parts a page keeps from one render to the next.
 namespace jix::radar::parts {
 
 // The style class of a text colour.
@@ -32,6 +34,10 @@ void paintTone(const Cairo::RefPtr<Cairo::Context>& cairo, RadarTone tone);
 // A left-aligned label. Page texts (room numbers, notices, headlines) are plain text: a label
 // never parses markup.
 Gtk::Label& label(std::string_view text, const std::vector<std::string>& classes = {}, bool wrap = true);
+// Sets up a label held elsewhere the way `label` makes one; its text is set apart.
+void setUpLabel(Gtk::Label& label, const std::vector<std::string>& classes = {}, bool wrap = true);
+// Shows `text`, leaving a label that already shows it alone.
+void setText(Gtk::Label& label, std::string_view text);
 // One line that shrinks to `minimumScale` of its size before it ends in an ellipsis. The style
 // classes and the name (an accessibility id, when not empty) go on the label that shows the text.
 JixFittedLabel& fittedLabel(std::string_view text, double minimumScale, const std::vector<std::string>& classes = {},
@@ -46,8 +52,18 @@ struct BesideOrUnderSpacing {
 JixFirstFittingArrangement& besideOrUnder(Gtk::Widget& lead, Gtk::Widget& trail, BesideOrUnderSpacing spacing);
 // A platform symbol, hidden from assistive technology.
 Gtk::Image& symbol(std::string_view name, const std::vector<std::string>& classes = {});
-// A label with a leading symbol.
-Gtk::Box& iconLabel(std::string_view icon, std::string_view text, const std::vector<std::string>& classes);
+// A label with a leading symbol, both in the same style classes.
+class IconLabel : public Gtk::Box {
+ public:
+  IconLabel();
+  void render(std::string_view icon, std::string_view text, const std::vector<std::string>& classes);
+
+ private:
+  Gtk::Image symbol_;
+  Gtk::Label words_;
+  std::optional<std::string> icon_;
+};
+IconLabel& iconLabel(std::string_view icon, std::string_view text, const std::vector<std::string>& classes);
 // A flexible space.
 Gtk::Widget& spacer();
 Gtk::Box& column(int spacing);
@@ -59,13 +75,46 @@ JixActionButton& actionButton(std::string_view title, std::optional<std::string_
                               const JixActionButtonStyle& style, std::function<void()> action);
 // Removes every child of `box`.
 void clear(Gtk::Box& box);
+// A part of a box and whether the current state shows it.
+struct BoxPart {
+  Gtk::Widget& widget;
+  bool shown = true;
+};
+// Lays `box` out as `parts` name its children, in order: a shown part is put in its place, one
+// that is not leaves the box (a part held by value stays for the next time it shows). Parts
+// already where they belong are not touched.
+void arrange(Gtk::Box& box, std::initializer_list<BoxPart> parts);
 // Takes `widget` out of the box that holds it, if any.
 void detach(Gtk::Widget& widget);
 // A capsule track with a leading fill, flat or in the colour's gradient.
 Gtk::DrawingArea& bar(double fraction, bool orange, int height, bool gradient);
 // The bar without a known end: a runner sweeping to and fro, at rest where motion is unwelcome.
 Gtk::DrawingArea& indeterminateBar();
-Gtk::Widget& recencyBadge(const CloudRadarRecencyBadgeState& state);
-Gtk::Widget& reasonList(const JixRoomExplanation& explanation);
+
+// How recent a room's figures are: a symbol and title in the tone of their age, and a note.
+class RecencyBadge : public Gtk::Box {
+ public:
+  RecencyBadge();
+  void render(const CloudRadarRecencyBadgeState& state);
+
+ private:
+  IconLabel line_;
+  Gtk::Label note_;
+  std::optional<CloudRadarRecencyBadgeState> shown_;
+};
+RecencyBadge& recencyBadge(const CloudRadarRecencyBadgeState& state);
+
+// Why a room meets the filter or not: a title and one line per reason.
+class ReasonList : public Gtk::Box {
+ public:
+  ReasonList();
+  void render(const JixRoomExplanation& explanation);
+
+ private:
+  Gtk::Label title_;
+  std::vector<IconLabel*> reasons_;
+  std::optional<JixRoomExplanation> shown_;
+};
+ReasonList& reasonList(const JixRoomExplanation& explanation);
 
 }  // namespace jix::radar::parts
