@@ -1,9 +1,11 @@
 #include "radar/pages/cloud_radar_view.hpp"
 
 #include <cmath>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <gdkmm/frameclock.h>
@@ -41,13 +43,14 @@ constexpr CloudRadarFilterField kFields[] = {CloudRadarFilterField::minimum, Clo
                                              CloudRadarFilterField::volume};
 
 // Counts a shown figure from the value shown before to the new one, frame by frame, unless the
-// user asked for less motion or there is nothing to count between.
-void countUp(Gtk::Widget& widget, std::optional<double> from, std::optional<double> to,
-             std::function<void(double)> show) {
-  if (!from || !to || *from == *to || !gtk::animationsEnabled(widget)) return;
+// user asked for less motion or there is nothing to count between. Answers the count's tick
+// callback on `widget`, or 0 when nothing counts.
+guint countUp(Gtk::Widget& widget, std::optional<double> from, std::optional<double> to,
+              std::function<void(double)> show) {
+  if (!from || !to || *from == *to || !gtk::animationsEnabled(widget)) return 0;
   show(*from);
   auto start = std::make_shared<gint64>(-1);
-  widget.add_tick_callback(
+  return widget.add_tick_callback(
       [from = *from, to = *to, start, show = std::move(show)](const Glib::RefPtr<Gdk::FrameClock>& clock) {
         const gint64 now = clock->get_frame_time();
         if (*start < 0) *start = now;
@@ -57,16 +60,313 @@ void countUp(Gtk::Widget& widget, std::optional<double> from, std::optional<doub
       });
 }
 
-void countReturn(JixFittedLabel& text, std::optional<double> from, std::optional<double> to) {
-  countUp(text, from, to, [&text](double value) { text.setText(CloudRadarPageModel::rateText(value)); });
+guint countReturn(JixFittedLabel& text, std::optional<double> from, std::optional<double> to) {
+  return countUp(text, from, to, [&text](double value) { text.setText(CloudRadarPageModel::rateText(value)); });
 }
 
 }  // namespace
 
+// Room card -------------------------------------------------------------------------------------
+
+// One room's card. It lives as long as its room stays on the page and binds each new state of the
+// room in place, touching only the parts whose figures changed.
+class CloudRadarView::RoomCard : public JixPanelWidget {
+ public:
+  explicit RoomCard(CloudRadarPageController& controller);
+  void render(const CloudRadarRoomCardState& card);
+
+  // The card's place on the page, by which the grid orders its cards.
+  std::size_t position = 0;
+
+ private:
+  CloudRadarPageController& controller_;
+  std::optional<CloudRadarRoomCardState> shown_;
+  Gtk::Box* inside_ = nullptr;
+  Gtk::Widget* header_ = nullptr;
+  Gtk::Label* numberText_ = nullptr;
+  JixActionButton* choose_ = nullptr;
+  RecencyBadge* recency_ = nullptr;
+  JixFittedLabel* rateText_ = nullptr;
+  Gtk::Label* returnCaption_ = nullptr;
+  JixFittedLabel* betText_ = nullptr;
+  Gtk::Widget* figures_ = nullptr;
+  Gtk::Box* other_ = nullptr;
+  Gtk::Label* otherTitle_ = nullptr;
+  JixFittedLabel* otherText_ = nullptr;
+  JixHistoricalRateGaugeWidget gauge_;
+  Gtk::Box* reasons_ = nullptr;
+  ReasonList* reasonList_ = nullptr;
+  Gtk::Label* dataTime_ = nullptr;
+  IconLabel mark_;
+  // The return rate's count under way, which a newer rate replaces.
+  guint counting_ = 0;
+};
+
+CloudRadarView::RoomCard::RoomCard(CloudRadarPageController& controller)
+    : JixPanelWidget(Gtk::Orientation::VERTICAL, 0), controller_(controller) {
+  inside_ = &column(12);
+  inside_->set_margin(18);
+  append(*inside_);
+
+  // The header and the figures each take the first of their arrangements that fits the card:
+  // side by side, or stacked.
+  auto& number = column(3);
+  number.append(label("機台", {"jix-radar-size-12", "jix-radar-medium", "jix-secondary"}, false));
+  numberText_ = &label("", {"jix-radar-number"}, false);
+  number.append(*numberText_);
+  // The card may show another room after a render; the button chooses the one shown now.
+  choose_ = &actionButton("換到這台", std::nullopt, {.prominent = true, .compact = true}, [this] {
+    if (shown_) controller_.choose(shown_->number);
+  });
+  choose_->set_size_request(86, 44);
+  header_ = &besideOrUnder(number, *choose_, {.besideSpacing = 8, .underSpacing = 10});
+  recency_ = Gtk::make_managed<RecencyBadge>();
+
+  auto& rate = column(4);
+  rateText_ = &fittedLabel("", 0.7, {"jix-radar-return"});
+  rate.append(*rateText_);
+  returnCaption_ = &label("", {"caption", "jix-secondary"});
+  rate.append(*returnCaption_);
+  betText_ = &fittedLabel("", 0.7, {"jix-radar-bet"});
+  figures_ =
+      Gtk::make_managed<CloudRadarFiguresWidget>(rate, label("投注量", {"caption", "jix-secondary"}, false), *betText_);
+  figures_->set_hexpand(true);
+
+  other_ = &row(8);
+  other_->add_css_class("jix-radar-comparison");
+  otherTitle_ = &label("", {"jix-radar-size-13", "jix-radar-medium", "jix-secondary"}, false);
+  otherTitle_->set_hexpand(true);
+  other_->append(*otherTitle_);
+  otherText_ = &fittedLabel("", 0.7);
+  otherText_->set_margin_start(4);
+  otherText_->set_valign(Gtk::Align::BASELINE);
+  otherTitle_->set_valign(Gtk::Align::BASELINE);
+  other_->append(*otherText_);
+
+  reasons_ = &column(5);
+  reasonList_ = Gtk::make_managed<ReasonList>();
+  reasons_->append(*reasonList_);
+  dataTime_ = &label("", {"jix-radar-size-12", "jix-secondary"});
+}
+
+void CloudRadarView::RoomCard::render(const CloudRadarRoomCardState& card) {
+  const CloudRadarRoomCardState* shown = shown_ ? &*shown_ : nullptr;
+  if (shown && *shown == card) return;
+  const auto changed = [shown, &card](auto field) { return !shown || shown->*field != card.*field; };
+  using Card = CloudRadarRoomCardState;
+
+  if (changed(&Card::highlighted)) {
+    JixPanelWidget::render({.tint = JixColourKey::gold, .highlighted = card.highlighted});
+  }
+  if (changed(&Card::id)) set_name(card.id);
+  if (changed(&Card::number)) {
+    setText(*numberText_, "#" + card.number);
+    gtk::setAccessibleLabel(*numberText_, "機台 #" + card.number);
+    choose_->set_name("cloud-choose-" + card.number);
+    rateText_->label().set_name("cloud-return-" + card.number);
+    betText_->label().set_name("cloud-bet-" + card.number);
+    other_->set_name("cloud-comparison-" + card.number);
+    reasons_->set_name("cloud-reasons-" + card.number);
+    mark_.set_name("cloud-candidate-saved-" + card.number);
+  }
+  if (changed(&Card::chooseTint)) {
+    // GTK marks a button showing a text with a class of its own, which the new style must keep.
+    const bool text = choose_->has_css_class("text-button");
+    choose_->setStyle({.tint = card.chooseTint, .prominent = true, .compact = true});
+    if (text) choose_->add_css_class("text-button");
+  }
+  choose_->set_sensitive(card.chooseEnabled);
+  recency_->render(card.recency);
+
+  if (changed(&Card::returnText) || changed(&Card::percent)) {
+    // A rate counts from the figure this card showed before; a count under way gives way.
+    if (counting_ != 0) rateText_->remove_tick_callback(counting_);
+    rateText_->setText(card.returnText);
+    counting_ = countReturn(*rateText_, shown ? shown->percent : std::nullopt, card.percent);
+  }
+  setText(*returnCaption_, card.returnCaption);
+  betText_->setText(card.betText);
+
+  setText(*otherTitle_, card.otherTitle);
+  otherText_->setText(card.otherText);
+  gtk::setCssClasses(otherText_->label(),
+                     {"jix-radar-other", card.otherMissing ? "jix-secondary" : "jix-tint-primary"});
+  if (changed(&Card::otherTitle) || changed(&Card::otherText)) {
+    gtk::setAccessibleLabel(*other_, card.otherTitle + " " + card.otherText);
+  }
+
+  if (card.percent && changed(&Card::percent)) gauge_.render({*card.percent});
+  reasonList_->render(card.explanation);
+  setText(*dataTime_, card.dataTime);
+  if (card.switchMark) mark_.render(card.switchMark->symbol, card.switchMark->text, {"subheadline", "jix-tint-accent"});
+  arrange(*inside_, {{*header_},
+                     {*recency_},
+                     {*figures_},
+                     {*other_},
+                     {gauge_, card.percent.has_value()},
+                     {*reasons_},
+                     {*dataTime_},
+                     {mark_, card.switchMark.has_value()}});
+  shown_ = card;
+}
+
+// Room list -------------------------------------------------------------------------------------
+
+// The list under the filters: a note, the room cards in a grid, the pager and a note on the
+// figures; or, while a filter is applied, one line in their place. Made once; the cards are kept
+// by room, and a card is made, bound, moved or dropped only as its room comes, changes, moves or
+// goes.
+class CloudRadarView::RoomList : public Gtk::Box {
+ public:
+  explicit RoomList(CloudRadarPageController& controller);
+  void render(const CloudRadarRoomsState& state, int columnMinimum, std::optional<int> singleColumn);
+
+ private:
+  struct Columns {
+    int minimum = 0;
+    std::optional<int> single;
+    friend bool operator==(const Columns&, const Columns&) = default;
+  };
+
+  void layOut(Columns columns);
+  void renderCards(const std::vector<CloudRadarRoomCardState>& cards);
+  [[nodiscard]] int cardWidth() const { return columns_ ? columns_->single.value_or(columns_->minimum) : 0; }
+
+  CloudRadarPageController& controller_;
+  Gtk::Box pending_{Gtk::Orientation::HORIZONTAL, 10};
+  Gtk::Spinner spinner_;
+  Gtk::Label pendingText_;
+  Gtk::Label note_;
+  Gtk::Label empty_;
+  Gtk::FlowBox grid_;
+  Gtk::Box pager_{Gtk::Orientation::HORIZONTAL, 8};
+  Gtk::Button previous_{"上一頁"};
+  Gtk::Button next_{"下一頁"};
+  Gtk::Label position_;
+  Gtk::Label returnNote_;
+  // The cards on the grid by room id; room numbers are unique on a page.
+  std::unordered_map<std::string, RoomCard*> cards_;
+  std::optional<Columns> columns_;
+};
+
+CloudRadarView::RoomList::RoomList(CloudRadarPageController& controller)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 12), controller_(controller) {
+  set_hexpand(true);
+  pending_.set_name(std::string(CloudRadarRoomsState::kPendingId));
+  pending_.set_margin_top(18);
+  pending_.set_margin_bottom(18);
+  spinner_.start();
+  setUpLabel(pendingText_, {"subheadline", "jix-secondary"});
+  setUpLabel(note_, {"caption", "jix-secondary"});
+  note_.set_text(gtk::toUstring(CloudRadarRoomsState::kHistoricalNote));
+  note_.set_name(std::string(CloudRadarRoomsState::kHistoricalNoteId));
+  setUpLabel(empty_, {"jix-radar-size-17", "bold"});
+  empty_.set_text(gtk::toUstring(CloudRadarRoomsState::kEmptyText));
+  empty_.set_margin_top(30);
+  empty_.set_margin_bottom(30);
+
+  grid_.set_selection_mode(Gtk::SelectionMode::NONE);
+  grid_.set_homogeneous(true);
+  grid_.set_column_spacing(12);
+  grid_.set_row_spacing(12);
+  grid_.set_min_children_per_line(1);
+  grid_.set_max_children_per_line(12);
+  grid_.set_valign(Gtk::Align::START);
+  // The grid keeps the page's order by each card's place, so a room that moves is moved within
+  // the grid and keeps its widgets and its focus.
+  grid_.set_sort_func([](Gtk::FlowBoxChild* first, Gtk::FlowBoxChild* second) {
+    const auto* a = dynamic_cast<const RoomCard*>(first->get_child());
+    const auto* b = dynamic_cast<const RoomCard*>(second->get_child());
+    if (a == nullptr || b == nullptr) return 0;
+    return a->position < b->position ? -1 : a->position > b->position ? 1 : 0;
+  });
+
+  pager_.add_css_class("jix-radar-pager");
+  pager_.set_size_request(-1, 44);
+  previous_.signal_clicked().connect([this] { controller_.turnPage(-1); });
+  next_.signal_clicked().connect([this] { controller_.turnPage(1); });
+  setUpLabel(position_, {"mono"}, false);
+  position_.set_name("cloud-pager-position");
+  pager_.append(previous_);
+  pager_.append(spacer());
+  pager_.append(position_);
+  pager_.append(spacer());
+  pager_.append(next_);
+  setUpLabel(returnNote_, {"caption", "jix-secondary"});
+  returnNote_.set_text(gtk::toUstring(CloudRadarRoomsState::kReturnNote));
+}
+
+void CloudRadarView::RoomList::render(const CloudRadarRoomsState& state, int columnMinimum,
+                                      std::optional<int> singleColumn) {
+  const bool pending = state.pending.has_value();
+  if (pending) {
+    setText(pendingText_, state.pending->text);
+    arrange(pending_, {{spinner_, state.pending->spinner}, {pendingText_}});
+  }
+  if (state.pager) {
+    previous_.set_sensitive(state.pager->previousEnabled);
+    next_.set_sensitive(state.pager->nextEnabled);
+    setText(position_, state.pager->text);
+  }
+  arrange(*this, {{pending_, pending},
+                  {note_, !pending},
+                  {empty_, !pending && state.showsEmpty},
+                  {grid_, !pending},
+                  {pager_, !pending && state.pager.has_value()},
+                  {returnNote_, !pending}});
+  // The cards wait off the page while a filter is applied: the rooms that stay are bound anew.
+  if (pending) return;
+  layOut({columnMinimum, singleColumn});
+  renderCards(state.cards);
+}
+
+void CloudRadarView::RoomList::layOut(Columns columns) {
+  if (columns_ == columns) return;
+  columns_ = columns;
+  // A lone column keeps to its cap in the middle; several share the width.
+  grid_.set_max_children_per_line(columns.single ? 1 : 12);
+  grid_.set_halign(columns.single ? Gtk::Align::CENTER : Gtk::Align::FILL);
+  for (const auto& [id, card] : cards_) card->set_size_request(cardWidth(), -1);
+}
+
+void CloudRadarView::RoomList::renderCards(const std::vector<CloudRadarRoomCardState>& cards) {
+  // Rooms that left the page go first.
+  std::unordered_set<std::string_view> ids;
+  for (const auto& card : cards) ids.insert(card.id);
+  std::erase_if(cards_, [this, &ids](const auto& entry) {
+    if (ids.contains(entry.first)) return false;
+    grid_.remove(*entry.second->get_parent());
+    return true;
+  });
+  // The kept cards are bound and given their new places; whether any of them moved past another
+  // decides whether the grid is sorted again.
+  bool moved = false;
+  std::optional<std::size_t> lastKept;
+  std::vector<RoomCard*> added;
+  for (std::size_t index = 0; index < cards.size(); ++index) {
+    auto [entry, isNew] = cards_.try_emplace(cards[index].id, nullptr);
+    if (isNew) {
+      entry->second = Gtk::make_managed<RoomCard>(controller_);
+      entry->second->set_size_request(cardWidth(), -1);
+      added.push_back(entry->second);
+    } else {
+      if (lastKept && entry->second->position < *lastKept) moved = true;
+      lastKept = entry->second->position;
+    }
+    entry->second->position = index;
+    entry->second->render(cards[index]);
+  }
+  // A new card takes its place by the grid's order; the kept ones are already in theirs unless
+  // one moved.
+  for (RoomCard* card : added) grid_.insert(*card, -1);
+  if (moved) grid_.invalidate_sort();
+}
+
 CloudRadarView::CloudRadarView(Services services, CloudRadarPageController::Actions actions)
     : services_(std::move(services)),
       controller_(services_.commands, services_.read, std::move(actions)),
-      redraw_(services_.scheduler, [this] { render(); }) {
+      redraw_(services_.scheduler, [this] { render(); }),
+      roomList_(Gtk::make_managed<RoomList>(controller_)) {
   set_name(std::string(CloudRadarPageState::kId));
   add_css_class("jix-page");
   add_css_class("jix-cloud-radar");
@@ -83,6 +383,7 @@ CloudRadarView::CloudRadarView(Services services, CloudRadarPageController::Acti
   roomsSlot_.append(freshSlot_);
   roomsSlot_.append(controlsSlot_);
   roomsSlot_.append(listSlot_);
+  listSlot_.append(*roomList_);
   quickStart_.set_halign(Gtk::Align::START);
 
   // The controls live as long as the page: a rebuilt field would drop the focus at every key.
@@ -271,8 +572,7 @@ void CloudRadarView::render() {
         shownRooms->showsEmpty != state.rooms->showsEmpty || shownRooms->cards != state.rooms->cards ||
         shownRooms->pager != state.rooms->pager || shown->gridColumnMinimum != state.gridColumnMinimum ||
         singleColumn != shownSingleColumn_) {
-      clear(listSlot_);
-      listSlot_.append(roomList(*state.rooms, state.gridColumnMinimum, singleColumn));
+      roomList_->render(*state.rooms, state.gridColumnMinimum, singleColumn);
     }
   }
   shown_ = state;
@@ -688,144 +988,6 @@ Gtk::Widget& CloudRadarView::switchPanel(const CloudRadarSwitchPanelState& state
     inside->append(check);
   }
   return card;
-}
-
-Gtk::Widget& CloudRadarView::roomList(const CloudRadarRoomsState& state, int columnMinimum,
-                                      std::optional<int> singleColumn) {
-  auto& box = column(12);
-  box.set_hexpand(true);
-  if (state.pending) {
-    auto& pending = row(10);
-    pending.set_name(std::string(CloudRadarRoomsState::kPendingId));
-    pending.set_margin_top(18);
-    pending.set_margin_bottom(18);
-    if (state.pending->spinner) {
-      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-      spinner->start();
-      pending.append(*spinner);
-    }
-    pending.append(label(state.pending->text, {"subheadline", "jix-secondary"}));
-    box.append(pending);
-    return box;
-  }
-  auto& note = label(CloudRadarRoomsState::kHistoricalNote, {"caption", "jix-secondary"});
-  note.set_name(std::string(CloudRadarRoomsState::kHistoricalNoteId));
-  box.append(note);
-  if (state.showsEmpty) {
-    auto& empty = label(CloudRadarRoomsState::kEmptyText, {"jix-radar-size-17", "bold"});
-    empty.set_margin_top(30);
-    empty.set_margin_bottom(30);
-    box.append(empty);
-  }
-  auto* grid = Gtk::make_managed<Gtk::FlowBox>();
-  grid->set_selection_mode(Gtk::SelectionMode::NONE);
-  grid->set_homogeneous(true);
-  grid->set_column_spacing(12);
-  grid->set_row_spacing(12);
-  grid->set_min_children_per_line(1);
-  grid->set_max_children_per_line(12);
-  grid->set_valign(Gtk::Align::START);
-  // A lone column keeps to its cap in the middle; several share the width.
-  if (singleColumn) {
-    grid->set_max_children_per_line(1);
-    grid->set_halign(Gtk::Align::CENTER);
-  }
-  // A rate counts from the figure this room showed before.
-  const std::map<std::string, double> returnsBefore = std::exchange(shownReturns_, {});
-  for (const auto& card : state.cards) {
-    auto& widget = roomCard(card, returnsBefore);
-    if (card.percent) shownReturns_[card.number] = *card.percent;
-    widget.set_size_request(singleColumn.value_or(columnMinimum), -1);
-    grid->insert(widget, -1);
-  }
-  box.append(*grid);
-  if (state.pager) {
-    auto& pager = row(8);
-    pager.add_css_class("jix-radar-pager");
-    pager.set_size_request(-1, 44);
-    auto* previous = Gtk::make_managed<Gtk::Button>("上一頁");
-    previous->set_sensitive(state.pager->previousEnabled);
-    previous->signal_clicked().connect([this] { controller_.turnPage(-1); });
-    auto* next = Gtk::make_managed<Gtk::Button>("下一頁");
-    next->set_sensitive(state.pager->nextEnabled);
-    next->signal_clicked().connect([this] { controller_.turnPage(1); });
-    pager.append(*previous);
-    pager.append(spacer());
-    auto& count = label(state.pager->text, {"mono"}, false);
-    count.set_name("cloud-pager-position");
-    pager.append(count);
-    pager.append(spacer());
-    pager.append(*next);
-    box.append(pager);
-  }
-  box.append(label(CloudRadarRoomsState::kReturnNote, {"caption", "jix-secondary"}));
-  return box;
-}
-
-Gtk::Widget& CloudRadarView::roomCard(const CloudRadarRoomCardState& card,
-                                      const std::map<std::string, double>& returnsBefore) {
-  Gtk::Box* inside = nullptr;
-  auto& panelWidget = panel(JixColourKey::gold, card.highlighted, 18, 12, inside);
-  panelWidget.set_name(card.id);
-
-  // The header and the figures each take the first of their arrangements that fits the card:
-  // side by side, or stacked.
-  auto& number = column(3);
-  number.append(label("機台", {"jix-radar-size-12", "jix-radar-medium", "jix-secondary"}, false));
-  auto& numberText = label("#" + card.number, {"jix-radar-number"}, false);
-  gtk::setAccessibleLabel(numberText, "機台 #" + card.number);
-  number.append(numberText);
-  auto& choose = actionButton("換到這台", std::nullopt, {.tint = card.chooseTint, .prominent = true, .compact = true},
-                              [this, value = card.number] { controller_.choose(value); });
-  choose.set_name("cloud-choose-" + card.number);
-  choose.set_size_request(86, 44);
-  choose.set_sensitive(card.chooseEnabled);
-  inside->append(besideOrUnder(number, choose, {.besideSpacing = 8, .underSpacing = 10}));
-  inside->append(recencyBadge(card.recency));
-
-  const auto before = returnsBefore.find(card.number);
-  auto& rate = column(4);
-  auto& rateText = fittedLabel(card.returnText, 0.7, {"jix-radar-return"}, "cloud-return-" + card.number);
-  countReturn(rateText, before == returnsBefore.end() ? std::nullopt : std::optional(before->second), card.percent);
-  rate.append(rateText);
-  rate.append(label(card.returnCaption, {"caption", "jix-secondary"}));
-  auto* figures = Gtk::make_managed<CloudRadarFiguresWidget>(
-      rate, label("投注量", {"caption", "jix-secondary"}, false),
-      fittedLabel(card.betText, 0.7, {"jix-radar-bet"}, "cloud-bet-" + card.number));
-  figures->set_hexpand(true);
-  inside->append(*figures);
-
-  auto& other = row(8);
-  other.add_css_class("jix-radar-comparison");
-  other.set_name("cloud-comparison-" + card.number);
-  auto& otherTitle = label(card.otherTitle, {"jix-radar-size-13", "jix-radar-medium", "jix-secondary"}, false);
-  otherTitle.set_hexpand(true);
-  other.append(otherTitle);
-  auto& otherText =
-      fittedLabel(card.otherText, 0.7, {"jix-radar-other", card.otherMissing ? "jix-secondary" : "jix-tint-primary"});
-  otherText.set_margin_start(4);
-  otherText.set_valign(Gtk::Align::BASELINE);
-  otherTitle.set_valign(Gtk::Align::BASELINE);
-  other.append(otherText);
-  gtk::setAccessibleLabel(other, card.otherTitle + " " + card.otherText);
-  inside->append(other);
-
-  if (card.percent) {
-    auto* gauge = Gtk::make_managed<JixHistoricalRateGaugeWidget>();
-    gauge->render({*card.percent});
-    inside->append(*gauge);
-  }
-  auto& reasons = column(5);
-  reasons.set_name("cloud-reasons-" + card.number);
-  reasons.append(reasonList(card.explanation));
-  inside->append(reasons);
-  inside->append(label(card.dataTime, {"jix-radar-size-12", "jix-secondary"}));
-  if (card.switchMark) {
-    auto& mark = iconLabel(card.switchMark->symbol, card.switchMark->text, {"subheadline", "jix-tint-accent"});
-    mark.set_name("cloud-candidate-saved-" + card.number);
-    inside->append(mark);
-  }
-  return panelWidget;
 }
 
 void CloudRadarView::renderSheet() {

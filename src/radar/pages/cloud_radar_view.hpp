@@ -2,7 +2,6 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +26,9 @@ namespace jix::radar {
 
 // The workspace page of the cloud slot-room radar. It binds the page controller: every section is
 // drawn from the page state and rebuilt only when its part of the state changed; the filter
-// fields and pickers are made once, so typing keeps the keyboard focus.
+// fields and pickers are made once, so typing keeps the keyboard focus. The room list is made
+// once too and keeps one card per room, bound in place as the room's figures change, so a stream
+// of updates neither rebuilds the page's largest part nor takes the focus from a card.
 class CloudRadarView : public Gtk::ScrolledWindow {
  public:
   struct Services {
@@ -77,9 +78,11 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   Gtk::Widget& games(const std::vector<CloudRadarGameChoiceState>& games, bool compact);
   Gtk::Widget& summary(const CloudRadarSummaryState& state);
   Gtk::Widget& switchPanel(const CloudRadarSwitchPanelState& state);
-  Gtk::Widget& roomList(const CloudRadarRoomsState& state, int columnMinimum, std::optional<int> singleColumn);
   [[nodiscard]] std::optional<int> singleColumnWidth(double width, int columnMinimum) const;
-  Gtk::Widget& roomCard(const CloudRadarRoomCardState& card, const std::map<std::string, double>& returnsBefore);
+
+  // The room list and its cards, kept from one render to the next.
+  class RoomCard;
+  class RoomList;
 
   Services services_;
   CloudRadarPageController controller_;
@@ -93,6 +96,7 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   JixQuickStartStepsWidget quickStart_;
   Gtk::Box roomsSlot_{Gtk::Orientation::VERTICAL, 12};
   Gtk::Box freshSlot_, controlsSlot_{Gtk::Orientation::VERTICAL, 10}, listSlot_;
+  RoomList* roomList_;
 
   std::array<Gtk::ToggleButton, 2> periods_;
   Gtk::DropDown sort_;
@@ -105,8 +109,6 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   std::optional<CloudRadarFiltersState> shownControls_;
   bool shownControlsCompact_ = false;
   std::optional<int> shownSingleColumn_;
-  // The return rate each room card showed last, by room number, for the count to the next.
-  std::map<std::string, double> shownReturns_;
   // The matching-room count the summary showed last.
   std::optional<double> shownMatched_;
 

@@ -5,14 +5,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gdkmm/display.h>
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/flowbox.h>
 #include <gtkmm/settings.h>
 
 #include <gtest/gtest.h>
@@ -55,6 +60,25 @@ std::set<std::string> sharedNames(Gtk::Widget& root) {
   }
   return shared;
 }
+
+// Sets the display's animation switch for a while. The setting is the display's, shared by every
+// later test: it is put back as it was found.
+class AnimationSetting {
+ public:
+  explicit AnimationSetting(bool enabled)
+      : settings_(Gtk::Settings::get_for_display(Gdk::Display::get_default())),
+        found_(settings_->property_gtk_enable_animations().get_value()) {
+    set(enabled);
+  }
+  ~AnimationSetting() { set(found_); }
+  AnimationSetting(const AnimationSetting&) = delete;
+  AnimationSetting& operator=(const AnimationSetting&) = delete;
+  void set(bool enabled) { settings_->property_gtk_enable_animations() = enabled; }
+
+ private:
+  Glib::RefPtr<Gtk::Settings> settings_;
+  bool found_;
+};
 
 void iterateFor(int milliseconds) {
   auto context = Glib::MainContext::get_default();
@@ -133,6 +157,38 @@ class CloudRadarViewTest : public ::testing::Test {
   static void click(Gtk::Widget* button) {
     ASSERT_NE(button, nullptr);
     g_signal_emit_by_name(button->gobj(), "clicked");
+  }
+  // Lays the page out `width` points wide in the window it is shown in.
+  void resize(int width, int height = 1400) {
+    window_->set_default_size(width, height);
+    window_->present();
+    for (int waited = 0; waited < 2'000 && view_->get_width() != width; waited += 10) iterateFor(10);
+    ASSERT_EQ(view_->get_width(), width);
+    settle();
+  }
+  Gtk::FlowBox& grid() {
+    std::vector<Gtk::FlowBox*> grids;
+    collect(*view_, grids);
+    EXPECT_EQ(grids.size(), 1U);
+    return *grids.at(0);
+  }
+  // The room cards in the order the grid lays them out.
+  std::vector<Gtk::Widget*> gridCards() {
+    std::vector<Gtk::Widget*> cards;
+    for (int index = 0; Gtk::FlowBoxChild* cell = grid().get_child_at_index(index); ++index) {
+      cards.push_back(cell->get_child());
+    }
+    return cards;
+  }
+  // Where each card stands on the page: row by row, left to right in a row.
+  std::vector<std::pair<int, int>> cardOrigins() {
+    std::vector<std::pair<int, int>> origins;
+    for (Gtk::Widget* card : gridCards()) {
+      graphene_rect_t bounds;
+      EXPECT_TRUE(gtk_widget_compute_bounds(card->gobj(), GTK_WIDGET(view_->gobj()), &bounds));
+      origins.emplace_back(static_cast<int>(bounds.origin.y), static_cast<int>(bounds.origin.x));
+    }
+    return origins;
   }
   bool contains(std::string_view name, std::string_view wanted) {
     for (const auto& shown : texts(name)) {
@@ -300,15 +356,9 @@ TEST_F(CloudRadarViewTest, TheNarrowLayoutFoldsTheFiltersIntoAPanel) {
 // A room's rate and the count of matching rooms count from the figure shown to the new one,
 // unless the user asked for less motion.
 TEST_F(CloudRadarViewTest, FiguresCountToTheirNewValueUnlessMotionIsReduced) {
-  auto settings = Gtk::Settings::get_for_display(Gdk::Display::get_default());
-  // The setting is the display's, shared by every later test: it is put back as it was found.
-  struct Restore {
-    Glib::RefPtr<Gtk::Settings> settings;
-    bool value;
-    ~Restore() { settings->property_gtk_enable_animations() = value; }
-  } restore{settings, settings->property_gtk_enable_animations().get_value()};
+  AnimationSetting setting(true);
   for (const bool animations : {true, false}) {
-    settings->property_gtk_enable_animations() = animations;
+    setting.set(animations);
     inputs_ = test::readyInputs(1);
     show();
     ASSERT_EQ(text("cloud-return-1"), "95.00%");
@@ -359,6 +409,243 @@ TEST_F(CloudRadarViewTest, ACardStacksItsFiguresOnlyWhenTheyDoNotFitSideBySide) 
       view_->get_vadjustment()->set_value(view_->get_vadjustment()->get_upper());
       shoot(*window_, "stacked-card");
     }
+    TearDown();
+  }
+}
+
+// The page keeps one card per room: a stream update that changes one room's figures binds that
+// card anew and leaves every other card, and everything in it, as it was.
+TEST_F(CloudRadarViewTest, NewFiguresOfOneRoomChangeOnlyItsCard) {
+  AnimationSetting still(false);
+  inputs_ = test::readyInputs(6, 250);
+  show();
+  std::map<int, std::vector<Gtk::Widget*>> before;
+  for (int room = 1; room <= 6; ++room) {
+    Gtk::Widget* card = find("cloud-room-" + std::to_string(room));
+    ASSERT_NE(card, nullptr) << room;
+    before[room] = jix::test::widgetsUnder(*card);
+  }
+  const std::vector<std::string> otherTexts = texts("cloud-room-2");
+  inputs_.store.page->rooms[2].month = {2000, 2100};
+  inputs_.store.page->rooms[2].today = {0, 0};
+  publish();
+  for (int room = 1; room <= 6; ++room) {
+    Gtk::Widget* card = find("cloud-room-" + std::to_string(room));
+    EXPECT_EQ(card, before[room].front()) << room;
+    if (room != 3) {
+      EXPECT_EQ(jix::test::widgetsUnder(*card), before[room]) << room;
+    }
+  }
+  EXPECT_EQ(text("cloud-return-3"), "105.00%");
+  EXPECT_EQ(text("cloud-bet-3"), "2000.00");
+  EXPECT_TRUE(contains("cloud-comparison-3", "尚無資料"));
+  EXPECT_EQ(texts("cloud-room-2"), otherTexts);
+  EXPECT_EQ(text("cloud-pager-position"), "1 / 3");
+}
+
+// Rooms that come, go or move between two pages: the grid shows a card per room in the page's
+// order, each with its own number, a room that stays keeps its card, and a card's button chooses
+// the room the card shows.
+TEST_F(CloudRadarViewTest, RoomsThatComeGoOrMoveGetTheirCardsInThePagesOrder) {
+  AnimationSetting still(false);
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"added at the end", {"1", "2", "3"}, {"1", "2", "3", "4"}},
+      {"added in front", {"1", "2", "3"}, {"9", "1", "2", "3"}},
+      {"removed", {"1", "2", "3", "4"}, {"1", "3"}},
+      {"swapped", {"1", "2", "3", "4"}, {"4", "2", "3", "1"}},
+      {"moved to the front", {"1", "2", "3", "4", "5"}, {"5", "1", "2", "3", "4"}},
+      {"all replaced", {"1", "2"}, {"7", "8"}},
+      {"mixed", {"1", "2", "3", "4"}, {"5", "3", "1", "6"}},
+  };
+  const auto page = [](const std::vector<std::string>& numbers) {
+    std::vector<CloudRadarRoom> rooms;
+    for (const auto& number : numbers) rooms.push_back(test::room(number));
+    return rooms;
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    inputs_ = test::readyInputs(static_cast<int>(row.before.size()));
+    inputs_.store.page->rooms = page(row.before);
+    show();
+    std::map<std::string, Gtk::Widget*> before;
+    for (const auto& number : row.before) before[number] = find("cloud-room-" + number);
+    inputs_.store.page->rooms = page(row.after);
+    inputs_.store.page->matched = static_cast<std::int64_t>(row.after.size());
+    publish();
+
+    const std::vector<Gtk::Widget*> cards = gridCards();
+    ASSERT_EQ(cards.size(), row.after.size());
+    std::vector<Gtk::Widget*> inTree;
+    for (Gtk::Widget* cell = grid().get_first_child(); cell != nullptr; cell = cell->get_next_sibling()) {
+      inTree.push_back(cell->get_first_child());
+    }
+    EXPECT_EQ(inTree, cards);  // what assistive technology reads follows the page too
+    const std::vector<std::pair<int, int>> origins = cardOrigins();
+    for (std::size_t index = 0; index < cards.size(); ++index) {
+      const std::string& number = row.after[index];
+      EXPECT_EQ(cards[index]->get_name().raw(), "cloud-room-" + number);
+      EXPECT_TRUE(jix::test::showsText(*cards[index], "#" + number)) << number;
+      if (before.contains(number)) {
+        EXPECT_EQ(cards[index], before[number]) << number;
+      }
+      if (index > 0) {
+        EXPECT_LT(origins[index - 1], origins[index]) << number;
+      }
+    }
+    const std::string& moved = row.after.back();
+    click(find("cloud-choose-" + moved));
+    EXPECT_EQ(commands_.calls.back(), "choose|" + moved);
+    TearDown();
+  }
+}
+
+// The grid takes as many columns as the width holds, or one capped and centred column, and
+// keeps its cards when the width changes their number.
+TEST_F(CloudRadarViewTest, TheColumnsFollowTheWidthWithTheSameCards) {
+  AnimationSetting still(false);
+  inputs_ = test::readyInputs(4);
+  show(1100, 1400);
+  const std::vector<Gtk::Widget*> cards = gridCards();
+  ASSERT_EQ(cards.size(), 4U);
+  const auto columns = [this] {
+    std::set<int> lefts;
+    for (const auto& [top, left] : cardOrigins()) lefts.insert(left);
+    return lefts.size();
+  };
+  EXPECT_EQ(columns(), 3U);
+  EXPECT_EQ(cards[0]->get_width(), cards[1]->get_width());
+
+  resize(480);
+  EXPECT_EQ(gridCards(), cards);
+  EXPECT_EQ(columns(), 1U);
+  // The content is 480 − 2 × 16 points wide: the lone column keeps to its 420-point cap, centred.
+  graphene_rect_t bounds;
+  ASSERT_TRUE(gtk_widget_compute_bounds(cards[0]->gobj(), GTK_WIDGET(view_->gobj()), &bounds));
+  EXPECT_EQ(bounds.size.width, 420);
+  EXPECT_NEAR(bounds.origin.x + bounds.size.width / 2, 240, 1);
+
+  resize(1100);
+  EXPECT_EQ(gridCards(), cards);
+  EXPECT_EQ(columns(), 3U);
+}
+
+// A card the user has focused stays focused while the stream updates figures and even moves the
+// room, and the page does not scroll under the user.
+TEST_F(CloudRadarViewTest, AFigureUpdateKeepsTheFocusAndTheScrollPosition) {
+  AnimationSetting still(false);
+  inputs_ = test::readyInputs(30);
+  show(1100, 900);
+  auto* choose = find("cloud-choose-16");
+  ASSERT_NE(choose, nullptr);
+  ASSERT_TRUE(choose->grab_focus());
+  settle();
+  view_->get_vadjustment()->set_value(view_->get_vadjustment()->get_upper() / 2);
+  settle();
+  const double scrolled = view_->get_vadjustment()->get_value();
+  ASSERT_GT(scrolled, 0);
+  ASSERT_EQ(window_->get_focus(), choose);
+
+  inputs_.store.page->rooms[15].month = {2000, 2100};
+  inputs_.store.page->rooms[16].month = {3000, 2100};
+  publish();
+  EXPECT_EQ(text("cloud-return-16"), "105.00%");
+  EXPECT_EQ(window_->get_focus(), choose);
+  // The next layout may round the position to a whole pixel.
+  EXPECT_NEAR(view_->get_vadjustment()->get_value(), scrolled, 1);
+
+  std::rotate(inputs_.store.page->rooms.begin(), inputs_.store.page->rooms.begin() + 15,
+              inputs_.store.page->rooms.begin() + 16);
+  publish();
+  ASSERT_EQ(gridCards().front()->get_name().raw(), "cloud-room-16");
+  EXPECT_EQ(window_->get_focus(), choose);
+}
+
+// Whatever a card went through, the page shows the same as a page made for the last state: the
+// same widgets shown, with the same names, classes, texts and enabled buttons.
+TEST_F(CloudRadarViewTest, ABoundPageShowsWhatAFreshPageShows) {
+  AnimationSetting still(false);
+  using Step = std::function<void(CloudRadarPageInputs&)>;
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const auto rooms = [](CloudRadarPageInputs& inputs) -> std::vector<CloudRadarRoom>& {
+    return inputs.store.page->rooms;
+  };
+  const Case cases[] = {
+      {"new figures", {[&](auto& in) {
+         rooms(in)[0].month = {2000, 1500};
+         rooms(in)[1].today = {0, 0};
+       }}},
+      {"no rate",
+       {[&](auto& in) {
+          rooms(in)[0].month = {0, 0};
+        },
+        [&](auto& in) {
+          rooms(in)[0].month = {10, 9};
+        }}},
+      {"chosen and confirmed",
+       {[](auto& in) { in.store.selected = "3"; },
+        [](auto& in) {
+          in.store.selected.reset();
+          in.store.confirmed = "2";
+        }}},
+      {"filtered", {[](auto& in) { in.store.minimumReturn = "96"; }}},
+      {"today", {[](auto& in) { in.store.period = "today"; }}},
+      {"older",
+       {[](auto& in) { in.store.recency = [](std::int64_t) { return std::optional(CloudRadarRecency{6'000}); }; }}},
+      {"switch",
+       {[](auto& in) {
+          in.roomSwitch.approval = CloudRadarSwitchReading::Approval{in.store.game, "2"};
+          in.roomSwitch.phase = JixRoomSwitchStore::Phase::sent;
+          in.roomSwitch.busy = true;
+          in.roomSwitch.headline = "正在換到 #2";
+        },
+        [](auto& in) {
+          in.roomSwitch.phase = JixRoomSwitchStore::Phase::completed;
+          in.roomSwitch.busy = false;
+          in.roomSwitch.headline = "已換到 #2";
+        }}},
+      {"filter applied",
+       {[](auto& in) { in.store.filtersPending = true; },
+        [&](auto& in) {
+          in.store.filtersPending = false;
+          std::swap(rooms(in)[0], rooms(in)[2]);
+          rooms(in).push_back(test::room("4", 1000, 990));
+        }}},
+      {"empty and back",
+       {[&](auto& in) { rooms(in).clear(); },
+        [&](auto& in) {
+          rooms(in) = {test::room("2"), test::room("5")};
+        }}},
+      {"pager", {[](auto& in) { in.store.page->matched = 250; }, [](auto& in) { in.store.offset = 100; }}},
+  };
+  const auto shown = [this] {
+    std::vector<std::string> lines = jix::test::describeShown(*view_);
+    std::vector<Gtk::Button*> buttons;
+    collect(*view_, buttons);
+    for (Gtk::Button* button : buttons) {
+      lines.push_back(std::string(button->get_name()) + (button->is_sensitive() ? " enabled" : " disabled"));
+    }
+    return lines;
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    inputs_ = test::readyInputs(3);
+    show();
+    for (const Step& step : row.steps) {
+      step(inputs_);
+      publish();
+    }
+    const std::vector<std::string> bound = shown();
+    TearDown();
+    show();
+    EXPECT_EQ(bound, shown());
     TearDown();
   }
 }
