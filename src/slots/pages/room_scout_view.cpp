@@ -1,19 +1,30 @@
 #include "slots/pages/room_scout_view.hpp"
 
+#include <memory>
+#include <optional>
+#include <unordered_set>
+
+#include <gtkmm/gridlayoutchild.h>
 #include <gtkmm/image.h>
+#include <gtkmm/layoutmanager.h>
 #include <gtkmm/stringlist.h>
 
+#include "gtk/jix_box_order.hpp"
 #include "gtk/widget_support.hpp"
 #include "slots/stores/room_scout_store.hpp"
 
 namespace jix::slots {
 namespace {
 
+void setUpLabel(Gtk::Label& label, std::initializer_list<const char*> classes) {
+  label.set_xalign(0);
+  label.set_wrap(true);
+  for (const char* name : classes) label.add_css_class(name);
+}
+
 Gtk::Label& makeLabel(const std::string& text, std::initializer_list<const char*> classes) {
   auto* label = Gtk::make_managed<Gtk::Label>(gtk::toUstring(text));
-  label->set_xalign(0);
-  label->set_wrap(true);
-  for (const char* name : classes) label->add_css_class(name);
+  setUpLabel(*label, classes);
   return *label;
 }
 
@@ -22,7 +33,132 @@ void setTexts(Gtk::Label& label, const std::optional<std::string>& text) {
   if (text) label.set_text(gtk::toUstring(*text));
 }
 
+void setText(Gtk::Label& label, const std::string& text) {
+  if (label.get_text().raw() != text) label.set_text(gtk::toUstring(text));
+}
+
+// Puts `child` in the cell at `column` and `row` of `grid`: attached when new to it, else moved
+// there within the grid, so that it keeps its focus.
+void placeInCell(Gtk::Grid& grid, Gtk::Widget& child, int column, int row) {
+  if (child.get_parent() != &grid) {
+    grid.attach(child, column, row);
+    return;
+  }
+  const auto cell = std::dynamic_pointer_cast<Gtk::GridLayoutChild>(grid.get_layout_manager()->get_layout_child(child));
+  if (cell->get_column() != column) cell->set_column(column);
+  if (cell->get_row() != row) cell->set_row(row);
+}
+
 }  // namespace
+
+// A room's card: made when its room is first listed and bound to each new state of the room in
+// place; the question and the confirmation are made only while they show.
+class RoomScoutView::Card : public Gtk::Box {
+ public:
+  explicit Card(RoomScoutStore& store);
+  void render(const RoomScoutCardState& card);
+
+ private:
+  RoomScoutStore& store_;
+  std::optional<RoomScoutCardState> shown_;
+  Gtk::Box top_{Gtk::Orientation::VERTICAL, 16};
+  Gtk::Box heading_{Gtk::Orientation::VERTICAL, 3};
+  Gtk::Label title_;
+  Gtk::Label figureLabel_;
+  Gtk::Box* figures_ = nullptr;
+  Gtk::Label* rate_ = nullptr;
+  Gtk::Label* bet_ = nullptr;
+  Gtk::Button choose_;
+  Gtk::Label chooseLabel_;
+  Gtk::Label* question_ = nullptr;
+  Gtk::Box* answer_ = nullptr;
+  Gtk::Box* confirmed_ = nullptr;
+  Gtk::Label* confirmedText_ = nullptr;
+};
+
+RoomScoutView::Card::Card(RoomScoutStore& store) : Gtk::Box(Gtk::Orientation::VERTICAL, 10), store_(store) {
+  add_css_class("jix-room-card");
+  set_hexpand(true);
+  set_valign(Gtk::Align::CENTER);
+  setUpLabel(title_, {"jix-room-title"});
+  heading_.append(title_);
+  setUpLabel(figureLabel_, {"jix-room-figure-label", "jix-secondary"});
+  heading_.append(figureLabel_);
+  top_.append(heading_);
+  chooseLabel_.add_css_class("jix-room-choose");
+  choose_.set_child(chooseLabel_);
+  choose_.set_size_request(70, 44);
+  choose_.set_hexpand(true);
+  // The card chooses the room it shows at the press.
+  choose_.signal_clicked().connect([this] {
+    if (shown_) store_.choose(shown_->number);
+  });
+  top_.append(choose_);
+  append(top_);
+}
+
+void RoomScoutView::Card::render(const RoomScoutCardState& card) {
+  if (shown_ == card) return;
+  setText(title_, card.title);
+  setText(figureLabel_, card.figureLabel);
+  choose_.set_name(card.chooseId);
+  setText(chooseLabel_, card.chooseTitle);
+  gtk::JixBoxOrder top(top_, heading_);
+  if (card.rate && card.bet) {
+    top.keep(figures_, [this]() -> Gtk::Box& {
+      auto* figures = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 5);
+      rate_ = &makeLabel({}, {"jix-room-rate"});
+      bet_ = &makeLabel({}, {"jix-room-field-label", "jix-secondary"});
+      figures->append(*rate_);
+      figures->append(*bet_);
+      return *figures;
+    });
+    setText(*rate_, *card.rate);
+    setText(*bet_, *card.bet);
+  } else {
+    top.drop(figures_);
+  }
+
+  gtk::JixBoxOrder order(*this, top_);
+  if (card.selected) {
+    auto& question = order.keep(question_, []() -> Gtk::Label& { return makeLabel({}, {"subheadline", "bold"}); });
+    setText(question, card.question);
+    order.keep(answer_, [this]() -> Gtk::Box& {
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+      auto* cancel = Gtk::make_managed<Gtk::Button>(RoomScoutPanelState::kCancelTitle);
+      cancel->signal_clicked().connect([this] { store_.cancelSelection(); });
+      row->append(*cancel);
+      auto* confirm = Gtk::make_managed<Gtk::Button>(RoomScoutPanelState::kConfirmTitle);
+      confirm->set_name(RoomScoutPanelState::kConfirmId);
+      confirm->add_css_class("suggested-action");
+      // The store answers whether it took the candidate; the redraw shows either outcome.
+      confirm->signal_clicked().connect([this] { static_cast<void>(store_.confirmSelection()); });
+      row->append(*confirm);
+      return *row;
+    });
+  } else {
+    order.drop(question_);
+    order.drop(answer_);
+  }
+  if (card.confirmed) {
+    order.keep(confirmed_, [this]() -> Gtk::Box& {
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+      row->set_name(RoomScoutPanelState::kConfirmedId);
+      row->add_css_class("jix-tint-mint");
+      auto* icon = Gtk::make_managed<Gtk::Image>();
+      gtk::setSymbol(*icon, "checkmark.circle.fill");
+      icon->set_valign(Gtk::Align::START);
+      row->append(*icon);
+      confirmedText_ = &makeLabel({}, {"subheadline"});
+      row->append(*confirmedText_);
+      return *row;
+    });
+    setText(*confirmedText_, card.confirmedText);
+  } else {
+    order.drop(confirmed_);
+  }
+  shown_ = card;
+}
 
 RoomScoutView::RoomScoutView(RoomScoutStore& store, platform::Scheduler& scheduler,
                              std::function<void(std::string)> command)
@@ -247,76 +383,56 @@ void RoomScoutView::renderCards(const RoomScoutPanelState& state, int columns) {
   // more), the next batch when the list is scrolled to its end.
   const std::vector<RoomScoutCardState>& cards = state.cards;
   if (cards == shownCards_ && columns == shownColumns_) return;
-  while (Gtk::Widget* child = grid_.get_first_child()) grid_.remove(*child);
+  // Rooms no longer listed go first; the rest keep their cards, bound in place and moved to
+  // their new cells, so that a changed figure touches one card and a card keeps its focus.
+  std::unordered_set<std::string_view> numbers;
+  for (const auto& card : cards) numbers.insert(card.number);
+  std::erase_if(cards_, [this, &numbers](const auto& entry) {
+    if (numbers.contains(entry.first)) return false;
+    grid_.remove(*entry.second);
+    return true;
+  });
+  std::vector<Gtk::Widget*> order;
+  order.reserve(cards.size() + fillers_.size());
   for (std::size_t index = 0; index < cards.size(); ++index) {
-    grid_.attach(makeCard(cards[index]), static_cast<int>(index) % columns, static_cast<int>(index) / columns);
+    auto [entry, isNew] = cards_.try_emplace(cards[index].number, nullptr);
+    if (isNew) entry->second = Gtk::make_managed<Card>(store_);
+    entry->second->render(cards[index]);
+    placeInCell(grid_, *entry->second, static_cast<int>(index) % columns, static_cast<int>(index) / columns);
+    order.push_back(entry->second);
   }
   // Columns are as wide as the width divides, however few rooms there are: empty cells keep the
   // first row's share when it is not full.
-  for (auto index = static_cast<int>(cards.size()); index < columns; ++index) {
+  const std::size_t empty = cards.size() < static_cast<std::size_t>(columns) ? columns - cards.size() : 0;
+  while (fillers_.size() > empty) {
+    grid_.remove(*fillers_.back());
+    fillers_.pop_back();
+  }
+  while (fillers_.size() < empty) {
     auto* filler = Gtk::make_managed<Gtk::Box>();
     filler->set_hexpand(true);
-    grid_.attach(*filler, index, 0);
+    fillers_.push_back(filler);
+  }
+  for (std::size_t index = 0; index < fillers_.size(); ++index) {
+    placeInCell(grid_, *fillers_[index], static_cast<int>(cards.size() + index), 0);
+    order.push_back(fillers_[index]);
+  }
+  // The grid's children follow the cells in order, as assistive technology reads them.
+  Gtk::Widget* previous = nullptr;
+  for (Gtk::Widget* child : order) {
+    if (child->get_prev_sibling() != previous) {
+      if (previous == nullptr) {
+        child->insert_at_start(grid_);
+      } else {
+        child->insert_after(grid_, *previous);
+      }
+    }
+    previous = child;
   }
   shownCards_ = cards;
   shownColumns_ = columns;
 }
 
 std::size_t RoomScoutView::builtCards() const { return shownCards_.size(); }
-
-Gtk::Widget& RoomScoutView::makeCard(const RoomScoutCardState& card) {
-  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
-  box->add_css_class("jix-room-card");
-  box->set_hexpand(true);
-  box->set_valign(Gtk::Align::CENTER);
-  auto* top = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 16);
-  auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
-  heading->append(makeLabel(card.title, {"jix-room-title"}));
-  heading->append(makeLabel(card.figureLabel, {"jix-room-figure-label", "jix-secondary"}));
-  top->append(*heading);
-  if (card.rate && card.bet) {
-    auto* figures = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 5);
-    figures->append(makeLabel(*card.rate, {"jix-room-rate"}));
-    figures->append(makeLabel(*card.bet, {"jix-room-field-label", "jix-secondary"}));
-    top->append(*figures);
-  }
-  auto* choose = Gtk::make_managed<Gtk::Button>();
-  choose->set_name(card.chooseId);
-  auto* chooseLabel = Gtk::make_managed<Gtk::Label>(gtk::toUstring(card.chooseTitle));
-  chooseLabel->add_css_class("jix-room-choose");
-  choose->set_child(*chooseLabel);
-  choose->set_size_request(70, 44);
-  choose->set_hexpand(true);
-  choose->signal_clicked().connect([this, number = card.number] { store_.choose(number); });
-  top->append(*choose);
-  box->append(*top);
-
-  if (card.selected) {
-    box->append(makeLabel(card.question, {"subheadline", "bold"}));
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    auto* cancel = Gtk::make_managed<Gtk::Button>(RoomScoutPanelState::kCancelTitle);
-    cancel->signal_clicked().connect([this] { store_.cancelSelection(); });
-    row->append(*cancel);
-    auto* confirm = Gtk::make_managed<Gtk::Button>(RoomScoutPanelState::kConfirmTitle);
-    confirm->set_name(RoomScoutPanelState::kConfirmId);
-    confirm->add_css_class("suggested-action");
-    // The store answers whether it took the candidate; the redraw shows either outcome.
-    confirm->signal_clicked().connect([this] { static_cast<void>(store_.confirmSelection()); });
-    row->append(*confirm);
-    box->append(*row);
-  }
-  if (card.confirmed) {
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-    row->set_name(RoomScoutPanelState::kConfirmedId);
-    row->add_css_class("jix-tint-mint");
-    auto* icon = Gtk::make_managed<Gtk::Image>();
-    gtk::setSymbol(*icon, "checkmark.circle.fill");
-    icon->set_valign(Gtk::Align::START);
-    row->append(*icon);
-    row->append(makeLabel(card.confirmedText, {"subheadline"}));
-    box->append(*row);
-  }
-  return *box;
-}
 
 }  // namespace jix::slots

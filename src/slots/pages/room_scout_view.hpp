@@ -3,6 +3,8 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -50,8 +52,10 @@ class RoomScoutView : public Gtk::ScrolledWindow {
  private:
   void render();
   void renderCards(const RoomScoutPanelState& state, int columns);
-  Gtk::Widget& makeCard(const RoomScoutCardState& card);
   void sendCommand(bool pauseButton);
+
+  // One room's card, kept while its room is listed.
+  class Card;
 
   RoomScoutStore& store_;
   std::function<void(std::string)> command_;
@@ -82,7 +86,11 @@ class RoomScoutView : public Gtk::ScrolledWindow {
   Gtk::Label empty_;
   Gtk::Label footnote_;
 
-  // What the grid shows now, so that a tick that changed nothing keeps the cards.
+  // The cards on the grid by room number, and the empty cells that keep a short first row's
+  // columns at their share of the width.
+  std::unordered_map<std::string, Card*> cards_;
+  std::vector<Gtk::Widget*> fillers_;
+  // What the grid shows now, so that a tick that changed nothing touches no card.
   std::vector<RoomScoutCardState> shownCards_;
   int shownColumns_ = 0;
   std::size_t cardLimit_ = kCardBatch;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include <gtkmm/adjustment.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/window.h>
@@ -57,6 +59,36 @@ class RoomScoutViewTest : public test::RoomScoutStoreTest {
     return columns;
   }
   void shoot(const std::string& name) { jix::test::saveScreenshot(window_, "room-scout-" + name); }
+  // The card of a room: its choose button sits in the card's top part.
+  Gtk::Widget* card(const std::string& number) {
+    Gtk::Widget* choose = find("room-choose-" + number);
+    return choose ? choose->get_parent()->get_parent() : nullptr;
+  }
+  // Whether the grid shows the listed rooms' cards cell by cell, row by row, and holds them in
+  // that order too, as assistive technology reads them.
+  void expectCardsInCells(int columns) {
+    auto* grid = dynamic_cast<Gtk::Grid*>(find(RoomScoutPanelState::kGridId));
+    ASSERT_NE(grid, nullptr);
+    const std::vector<std::string> rooms = listed();
+    Gtk::Widget* inTree = grid->get_first_child();
+    for (std::size_t index = 0; index < rooms.size(); ++index) {
+      Gtk::Widget* shown = card(rooms[index]);
+      EXPECT_EQ(grid->get_child_at(static_cast<int>(index) % columns, static_cast<int>(index) / columns), shown)
+          << rooms[index];
+      EXPECT_EQ(inTree, shown) << rooms[index];
+      if (inTree != nullptr) inTree = inTree->get_next_sibling();
+    }
+  }
+  // Thirty rooms listed 1 to 30, their return rates rising with their numbers.
+  void scanThirtyRooms() {
+    std::vector<std::string> numbers;
+    std::vector<double> wins;
+    for (int room = 1; room <= 30; ++room) {
+      numbers.push_back(std::to_string(room));
+      wins.push_back(60 + room);
+    }
+    scanRooms(numbers, wins);
+  }
 
   platform::ManualScheduler scheduler_{clock_};
   std::unique_ptr<RoomScoutView> view_;
@@ -87,6 +119,79 @@ TEST_F(RoomScoutViewTest, CardsAreMadeABatchAtATimeAsTheListIsScrolled) {
   settle();
   EXPECT_EQ(view_->builtCards(), 50u);
   EXPECT_EQ(jix::test::labelText(find(RoomScoutPanelState::kMatchCountId)), "50 房符合");
+}
+
+// A room whose figure changes keeps its card, bound anew and moved to the room's new place; every
+// other card keeps all its widgets, a focused button keeps the focus and the list its scroll
+// position, and each card's button still chooses the room it shows.
+TEST_F(RoomScoutViewTest, ANewFigureMovesOneCardAndLeavesTheOthersAsTheyWere) {
+  scanThirtyRooms();
+  showAt(900);
+  std::map<std::string, std::vector<Gtk::Widget*>> before;
+  for (const auto& number : listed()) before[number] = jix::test::widgetsUnder(*card(number));
+  Gtk::Widget* focused = find("room-choose-20");
+  ASSERT_TRUE(focused->grab_focus());
+  settle();
+  view_->get_vadjustment()->set_value(view_->get_vadjustment()->get_upper() / 3);
+  settle();
+  const double scrolled = view_->get_vadjustment()->get_value();
+  ASSERT_GT(scrolled, 0);
+
+  ASSERT_EQ(take(detail("s1", "2", test::totals(100, 99))), Verdict::accepted);
+  settle();
+  ASSERT_EQ(listed().back(), "2");
+  expectCardsInCells(3);
+  for (const auto& [number, widgets] : before) {
+    EXPECT_EQ(card(number), widgets.front()) << number;
+    if (number != "2") {
+      EXPECT_EQ(jix::test::widgetsUnder(*card(number)), widgets) << number;
+    }
+  }
+  EXPECT_TRUE(jix::test::showsText(*card("2"), "99.00%"));
+  EXPECT_EQ(window_.get_focus(), focused);
+  // The next layout may round the position to a whole pixel.
+  EXPECT_NEAR(view_->get_vadjustment()->get_value(), scrolled, 1);
+
+  click("room-choose-2");
+  EXPECT_EQ(store_.selectedRoom(), "2");
+  ASSERT_TRUE(shown(RoomScoutPanelState::kConfirmId));
+  EXPECT_EQ(card("2"), before["2"].front());
+  click(RoomScoutPanelState::kConfirmId);
+  EXPECT_EQ(store_.confirmedRoom(), "2");
+  EXPECT_EQ(jix::test::shownTexts(*find("room-choose-2")), std::vector<std::string>{"已選候選"});
+}
+
+// Rooms that a bound filters out lose their cards, rooms that come back get cards in their
+// places, and a change of columns moves the cards to their new cells without making them anew.
+TEST_F(RoomScoutViewTest, RoomsThatLeaveOrComeBackAndNewColumnsKeepTheCardsThatStay) {
+  scanRooms({"1", "2", "3", "4", "5", "6", "7"}, {91, 92, 93, 94, 95, 96, 97});
+  showAt(900);
+  std::map<std::string, Gtk::Widget*> before;
+  for (const auto& number : listed()) before[number] = card(number);
+
+  store_.setMinimumReturn("96");
+  settle();
+  ASSERT_EQ(listed(), (std::vector<std::string>{"6", "7"}));
+  EXPECT_EQ(find("room-choose-1"), nullptr);
+  expectCardsInCells(3);
+  EXPECT_EQ(gridColumns(), 3);  // an empty cell keeps the third column
+  showAt(580);
+  expectCardsInCells(2);
+  EXPECT_EQ(gridColumns(), 2);
+
+  store_.setMinimumReturn("");
+  settle();
+  ASSERT_EQ(listed().size(), 7U);
+  expectCardsInCells(2);
+  for (const auto& number : {"6", "7"}) EXPECT_EQ(card(number), before[number]) << number;
+  showAt(900);
+  expectCardsInCells(3);
+  store_.setSort(ScoutSort::high);
+  settle();
+  ASSERT_EQ(listed().front(), "7");
+  expectCardsInCells(3);
+  click("room-choose-7");
+  EXPECT_EQ(store_.selectedRoom(), "7");
 }
 
 TEST_F(RoomScoutViewTest, ScanButtonsSendTheirCommandsToTheClosure) {
