@@ -521,7 +521,7 @@ TEST_F(CloudRadarViewTest, TheColumnsFollowTheWidthWithTheSameCards) {
   EXPECT_EQ(cards[0]->get_width(), cards[1]->get_width());
 
   resize(480);
-  EXPECT_EQ(gridCards(), cards);
+  ASSERT_EQ(gridCards(), cards);
   EXPECT_EQ(columns(), 1U);
   // The content is 480 − 2 × 16 points wide: the lone column keeps to its 420-point cap, centred.
   graphene_rect_t bounds;
@@ -530,7 +530,7 @@ TEST_F(CloudRadarViewTest, TheColumnsFollowTheWidthWithTheSameCards) {
   EXPECT_NEAR(bounds.origin.x + bounds.size.width / 2, 240, 1);
 
   resize(1100);
-  EXPECT_EQ(gridCards(), cards);
+  ASSERT_EQ(gridCards(), cards);
   EXPECT_EQ(columns(), 3U);
 }
 
