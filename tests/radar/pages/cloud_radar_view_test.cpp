@@ -31,6 +31,7 @@
 #include "radar/pages/cloud_radar_page_fixture.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
+#include "workspace/look/jix_button_styles_widget.hpp"
 
 namespace jix::radar {
 namespace {
@@ -563,6 +564,27 @@ TEST_F(CloudRadarViewTest, AFigureUpdateKeepsTheFocusAndTheScrollPosition) {
   publish();
   ASSERT_EQ(gridCards().front()->get_name().raw(), "cloud-room-16");
   EXPECT_EQ(window_->get_focus(), choose);
+}
+
+// A card's button keeps the look of an action button made for its tint, through changes of tint.
+TEST_F(CloudRadarViewTest, ACardsButtonLooksLikeANewButtonOfItsTint) {
+  AnimationSetting still(false);
+  const auto looksLike = [this](std::string_view name, JixColourKey tint) {
+    JixActionButton made({.tint = tint, .prominent = true, .compact = true});
+    made.set_label("換到這台");
+    Gtk::Widget* button = find(name);
+    return button != nullptr && button->get_css_classes() == made.get_css_classes();
+  };
+  inputs_ = test::readyInputs(2);
+  show();
+  EXPECT_TRUE(looksLike("cloud-choose-2", JixColourKey::accent));
+  inputs_.store.confirmed = "2";
+  publish();
+  EXPECT_TRUE(looksLike("cloud-choose-2", JixColourKey::gold));
+  EXPECT_TRUE(looksLike("cloud-choose-1", JixColourKey::accent));
+  inputs_.store.confirmed.reset();
+  publish();
+  EXPECT_TRUE(looksLike("cloud-choose-2", JixColourKey::accent));
 }
 
 // Whatever a card went through, the page shows the same as a page made for the last state: the
