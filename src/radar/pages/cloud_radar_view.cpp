@@ -169,12 +169,7 @@ void CloudRadarView::RoomCard::render(const CloudRadarRoomCardState& card) {
     reasons_->set_name("cloud-reasons-" + card.number);
     mark_.set_name("cloud-candidate-saved-" + card.number);
   }
-  if (changed(&Card::chooseTint)) {
-    // GTK marks a button showing a text with a class of its own, which the new style must keep.
-    const bool text = choose_->has_css_class("text-button");
-    choose_->setStyle({.tint = card.chooseTint, .prominent = true, .compact = true});
-    if (text) choose_->add_css_class("text-button");
-  }
+  if (changed(&Card::chooseTint)) choose_->setStyle({.tint = card.chooseTint, .prominent = true, .compact = true});
   choose_->set_sensitive(card.chooseEnabled);
   recency_->render(card.recency);
 
