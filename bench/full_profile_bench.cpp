@@ -454,10 +454,12 @@ class Readers {
         timers_.push_back(bench_.scheduler.every(2'000, [this] { bankroll(); }));
         timers_.push_back(bench_.scheduler.after(1'500, [this] {
           if (!bench_.session->baccarat().startBudget(flatPlan())) std::fputs("the plan did not start\n", stderr);
-          timers_.push_back(bench_.scheduler.every(4'000, [this] {
+          const auto round = [this] {
             activeRound(false);
-            timers_.push_back(bench_.scheduler.after(3'000, [this] { activeRound(true); }));
-          }));
+            timers_.push_back(bench_.scheduler.after(2'000, [this] { activeRound(true); }));
+          };
+          timers_.push_back(bench_.scheduler.after(500, round));
+          timers_.push_back(bench_.scheduler.every(4'000, round));
         }));
         radar_ = std::make_unique<jix::baccarat::BaccaratDockContentModel>(
             bench_.session->baccarat(), bench_.defaults, bench_.clock,
