@@ -83,7 +83,9 @@ void expectKeptViewShowsWhatANewViewShows(const Make& make, const State& base,
     const auto fresh = make();
     fresh->render(next);
     EXPECT_EQ(describeShown(*kept), describeShown(*fresh)) << step.name;
-    if (step.sameShape) EXPECT_EQ(widgetsUnder(*kept), before) << step.name;
+    if (step.sameShape) {
+      EXPECT_EQ(widgetsUnder(*kept), before) << step.name;
+    }
     kept->render(base);
     EXPECT_EQ(describeShown(*kept), first) << "back from " << step.name;
   }
