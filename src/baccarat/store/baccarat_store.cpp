@@ -611,6 +611,7 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
   guideSettled_.reset();
   guideSaveFailed_ = false;
   guideLoadBlocked_ = false;
+  // The reset paused a running ladder: that write goes to this profile's file before it is left.
   settleLadderWrites();
   ladderFile_.reset();
   ++ladderFileGeneration_;
