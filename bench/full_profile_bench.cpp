@@ -22,10 +22,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -405,8 +407,36 @@ struct Workbench {
     message.frame.url = url;
     message.frame.securityOrigin = {"https", host, 0};
     message.body = json::canonical(body);
-    session->receiveReader(message);
+    arrivals_.push_back(std::move(message));
+    if (delivery_ == 0) delivery_ = g_idle_add_full(kDeliveryPriority, &Workbench::deliverArrivals, this, nullptr);
   }
+
+  ~Workbench() {
+    if (delivery_ != 0) g_source_remove(delivery_);
+  }
+  Workbench(const Workbench&) = delete;
+  Workbench& operator=(const Workbench&) = delete;
+
+  // What the pages posted reaches the session as the window's engine port hands it over: in order,
+  // from an idle source just below drawing, at most kMaxMessagesPerTurn in a turn and none more
+  // once the turn has spent kMessageTurnBudget. A burst of reports is timed in the turns the window
+  // would run it in.
+  static constexpr gint kDeliveryPriority = G_PRIORITY_HIGH_IDLE + 30;
+  static gboolean deliverArrivals(gpointer data) {
+    auto& bench = *static_cast<Workbench*>(data);
+    const auto deadline = std::chrono::steady_clock::now() + web::EnginePort::kMessageTurnBudget;
+    for (std::size_t handed = 0; handed < web::EnginePort::kMaxMessagesPerTurn && !bench.arrivals_.empty(); ++handed) {
+      const web::ScriptMessage message = std::move(bench.arrivals_.front());
+      bench.arrivals_.pop_front();
+      bench.session->receiveReader(message);
+      if (std::chrono::steady_clock::now() >= deadline) break;
+    }
+    if (!bench.arrivals_.empty()) return G_SOURCE_CONTINUE;
+    bench.delivery_ = 0;
+    return G_SOURCE_REMOVE;
+  }
+  std::deque<web::ScriptMessage> arrivals_;
+  guint delivery_ = 0;
 
   std::filesystem::path data;
   jix::platform::SystemClock clock;
@@ -649,9 +679,10 @@ void FullProfileTraffic(benchmark::State& state) {
   Readers readers(bench, static_cast<GameInView>(state.range(0)));
   TimedLoop loop;
   // The profile is opened and the game shown from the loop, as the window does: those turns count.
+  // The player opens the game from the workspace once it shows, in a turn of its own.
   bench.scheduler.post([&] {
     bench.session->prepareMemberWorkspace();
-    if (bench.session->memberWorkspaceReady()) readers.start();
+    if (bench.session->memberWorkspaceReady()) bench.scheduler.post([&] { readers.start(); });
   });
   bool started = false;
   loop.runUntil(std::chrono::steady_clock::now() + std::chrono::seconds(60),

@@ -31,13 +31,6 @@ namespace jix::gtk {
 // table from widget to id never leaves this class.
 class GtkEnginePort final : public platform::web::EnginePort {
  public:
-  // The messages pages post are handed to the script-message handler in the order they came, at
-  // most this many in one main-loop turn and, once a turn has spent kMessageTurnBudget on them,
-  // none more in it: the engine hands over a page's batches as fast as they arrive, and a page
-  // posting in a loop must not keep the window from drawing or answering in between.
-  static constexpr std::size_t kMaxMessagesPerTurn = 32;
-  static constexpr std::chrono::milliseconds kMessageTurnBudget{4};
-
   // Uses the extension directory chosen for this process (build tree or installed copy).
   // `isolatedWorlds` names every isolated content world the port will be asked to use: the
   // extension must make them before any page does, so they are fixed when the port is made.

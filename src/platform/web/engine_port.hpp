@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,6 +77,15 @@ class EnginePort {
 
   // Receives every message posted by a page of any web view of this port.
   virtual void setScriptMessageHandler(ScriptMessageHandler handler) = 0;
+
+  // The engine hands a page's posts over as fast as they arrive. The window's port passes them to
+  // the handler in the order they came, in main-loop turns of their own: at most this many in one
+  // turn and, once a turn has spent kMessageTurnBudget on them, none more in it. A page posting in a
+  // loop, or a lobby reporting every table at once, must not keep the window from drawing or
+  // answering in between, and a turn of messages must stay short of the few milliseconds a busy
+  // window's turn may take.
+  static constexpr std::size_t kMaxMessagesPerTurn = 32;
+  static constexpr std::chrono::milliseconds kMessageTurnBudget{2};
 
   // Removes every kind of website data of the session, of all time. The callback reports the
   // engine's error when there is one: a failed removal is never reported as done.
