@@ -17,8 +17,8 @@
 #include "baccarat_bench_messages.hpp"
 #include "platform/build_config.hpp"
 #include "platform/defaults.hpp"
-#include "platform/manual_scheduler.hpp"
-#include "platform/web/fake_engine_port.hpp"
+#include "support/fakes/fake_engine_port.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "baccarat/store/baccarat_guide_journal.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat_bench_messages.hpp"
-#include "platform/manual_scheduler.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace {
 

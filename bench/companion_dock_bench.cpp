@@ -30,8 +30,6 @@
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
 #include "platform/json.hpp"
-#include "platform/manual_scheduler.hpp"
-#include "platform/web/fake_engine_port.hpp"
 #include "slots/pages/companion_dock_model.hpp"
 #include "slots/pages/companion_live_page_model.hpp"
 #include "slots/pages/jix_live_game_visuals_model.hpp"
@@ -43,6 +41,8 @@
 #include "slots/stores/room_scout_store.hpp"
 #include "slots/stores/rsg_round_store.hpp"
 #include "slots/stores/slot_ledger_files.hpp"
+#include "support/fakes/fake_engine_port.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace {
 

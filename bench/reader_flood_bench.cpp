@@ -26,7 +26,7 @@
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
 #include "platform/glib_scheduler.hpp"
-#include "platform/web/fake_engine_port.hpp"
+#include "support/fakes/fake_engine_port.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/clock.hpp"
-#include "platform/manual_scheduler.hpp"
 #include "slots/stores/rsg_round_store.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace {
 

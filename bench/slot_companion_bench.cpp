@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/clock.hpp"
-#include "platform/manual_scheduler.hpp"
 #include "slots/stores/game_companion_store.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace {
 

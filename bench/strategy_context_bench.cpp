@@ -20,12 +20,12 @@
 
 #include "baccarat/store/baccarat_store.hpp"
 #include "platform/clock.hpp"
-#include "platform/manual_scheduler.hpp"
 #include "slots/stores/game_companion_store.hpp"
 #include "slots/stores/room_scout_store.hpp"
 #include "slots/stores/rsg_round_store.hpp"
 #include "slots/stores/slot_ledger_files.hpp"
 #include "strategy/engine/jix_strategy_context_factory.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace {
 

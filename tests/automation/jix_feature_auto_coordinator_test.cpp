@@ -9,7 +9,7 @@
 #include "automation/automation_coordinator_support.hpp"
 #include "automation/journal_test_support.hpp"
 #include "platform/clock.hpp"
-#include "platform/manual_scheduler.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 #include "symbols/symbol_fixtures.hpp"
 
 namespace jix::automation {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/web/fake_engine_port.hpp"
+#include "support/fakes/fake_engine_port.hpp"
 #include "support/temp_dir.hpp"
 
 namespace jix {

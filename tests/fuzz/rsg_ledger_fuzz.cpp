@@ -11,9 +11,9 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "platform/clock.hpp"
-#include "platform/manual_scheduler.hpp"
 #include "slots/stores/rsg_round_store.hpp"
 #include "slots/stores/rsg_source_policy.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace {
 

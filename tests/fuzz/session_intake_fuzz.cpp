@@ -20,9 +20,9 @@
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
-#include "platform/manual_scheduler.hpp"
-#include "platform/web/fake_engine_port.hpp"
 #include "slots/stores/rsg_source_policy.hpp"
+#include "support/fakes/fake_engine_port.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace jix {
 

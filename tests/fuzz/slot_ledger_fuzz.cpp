@@ -11,9 +11,9 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "platform/clock.hpp"
-#include "platform/manual_scheduler.hpp"
 #include "slots/stores/game_companion_store.hpp"
 #include "slots/stores/slot_ledger_files.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace {
 

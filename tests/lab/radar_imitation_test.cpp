@@ -13,9 +13,9 @@
 
 #include "platform/http_client.hpp"
 #include "platform/json.hpp"
-#include "platform/manual_scheduler.hpp"
 #include "radar/client/cloud_radar_store.hpp"
 #include "radar/client/cloud_radar_stream_transport.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 #include "support/imitation_server.hpp"
 #include "support/lab_certificate_authority.hpp"
 #include "support/pump_until.hpp"

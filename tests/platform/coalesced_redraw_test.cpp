@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/clock.hpp"
-#include "platform/manual_scheduler.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::platform {
 namespace {

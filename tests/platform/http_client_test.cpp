@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/manual_scheduler.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 #include "support/https_test_server.hpp"
 #include "support/pump_until.hpp"
 #include "support/temp_dir.hpp"

@@ -9,8 +9,8 @@
 #include "platform/clock.hpp"
 #include "platform/http_client.hpp"
 #include "platform/json.hpp"
-#include "platform/manual_scheduler.hpp"
 #include "radar/radar_fixtures.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 #include "support/https_test_server.hpp"
 #include "support/shared_test_certificate.hpp"
 

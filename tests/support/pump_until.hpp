@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/manual_scheduler.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::test {
 

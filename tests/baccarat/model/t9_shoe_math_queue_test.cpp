@@ -8,7 +8,7 @@
 
 #include "baccarat/model/baccarat_math.hpp"
 #include "platform/clock.hpp"
-#include "platform/manual_scheduler.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::baccarat {
 namespace {

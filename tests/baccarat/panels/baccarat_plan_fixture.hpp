@@ -10,8 +10,8 @@
 #include "baccarat/store/baccarat_store.hpp"
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
-#include "platform/manual_scheduler.hpp"
 #include "support/baccarat_events.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 #include "support/temp_dir.hpp"
 
 namespace jix::test {

@@ -9,7 +9,7 @@
 #include "../../support/baccarat_events.hpp"
 #include "../../support/temp_dir.hpp"
 #include "baccarat/store/baccarat_store.hpp"
-#include "platform/manual_scheduler.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::baccarat {
 namespace {

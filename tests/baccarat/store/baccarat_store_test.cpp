@@ -22,7 +22,7 @@
 #include "../model/shoe_fixtures.hpp"
 #include "baccarat/model/t9_shoe_audit_storage.hpp"
 #include "platform/files.hpp"
-#include "platform/manual_scheduler.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::baccarat {
 namespace {

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "platform/json.hpp"
-#include "platform/manual_scheduler.hpp"
 #include "radar/radar_fixtures.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 #include "support/https_test_server.hpp"
 #include "support/pump_until.hpp"
 #include "support/shared_test_certificate.hpp"

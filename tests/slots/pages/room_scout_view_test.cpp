@@ -13,9 +13,9 @@
 #include <gtkmm/grid.h>
 #include <gtkmm/window.h>
 
-#include "platform/manual_scheduler.hpp"
 #include "slots/pages/page_view_support.hpp"
 #include "slots/stores/room_scout_fixture.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::slots {
 namespace {

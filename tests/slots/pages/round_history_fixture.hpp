@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/clock.hpp"
-#include "platform/manual_scheduler.hpp"
 #include "slots/stores/game_companion_store.hpp"
 #include "slots/stores/rsg_round_store.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 #include "support/temp_dir.hpp"
 
 namespace jix::slots::test {

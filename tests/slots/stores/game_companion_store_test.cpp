@@ -21,8 +21,8 @@
 
 #include "../../support/faulty_system_calls.hpp"
 #include "../../support/temp_dir.hpp"
-#include "platform/manual_scheduler.hpp"
 #include "slots/stores/slot_ledger_fixtures.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::slots {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/manual_scheduler.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 #include "support/faulty_system_calls.hpp"
 #include "support/pump_until.hpp"
 #include "support/temp_dir.hpp"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/manual_scheduler.hpp"
 #include "slots/stores/game_companion_store.hpp"
 #include "slots/stores/rsg_round_store.hpp"
 #include "slots/stores/slot_ledger_fixtures.hpp"
 #include "strategy/engine/jix_strategy_context_factory.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 #include "support/temp_dir.hpp"
 
 // The context factory over the real slot ledgers: what a plan sees of their rounds, stake, spin,

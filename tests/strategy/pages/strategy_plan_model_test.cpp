@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.hpp"
-#include "platform/manual_scheduler.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::strategy {
 namespace {

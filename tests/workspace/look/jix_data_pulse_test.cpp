@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.hpp"
-#include "platform/manual_scheduler.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 namespace jix {
 namespace {

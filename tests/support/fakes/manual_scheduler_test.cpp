@@ -1,4 +1,4 @@
-#include "platform/manual_scheduler.hpp"
+#include "support/fakes/manual_scheduler.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/web/fake_engine_port.hpp"
+#include "support/fakes/fake_engine_port.hpp"
 
 #include <utility>
 
