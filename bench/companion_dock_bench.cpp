@@ -30,7 +30,6 @@
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
 #include "platform/json.hpp"
-#include "slots/pages/companion_dock_model.hpp"
 #include "slots/pages/companion_live_page_model.hpp"
 #include "slots/pages/jix_live_game_visuals_model.hpp"
 #include "slots/pages/jix_round_history_model.hpp"
@@ -43,6 +42,7 @@
 #include "slots/stores/slot_ledger_files.hpp"
 #include "support/fakes/fake_engine_port.hpp"
 #include "support/fakes/manual_scheduler.hpp"
+#include "workspace/companion_dock_controller.hpp"
 
 namespace {
 

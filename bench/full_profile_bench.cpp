@@ -52,13 +52,13 @@
 #include "platform/glib_scheduler.hpp"
 #include "platform/json.hpp"
 #include "platform/uuid.hpp"
-#include "slots/pages/companion_dock_model.hpp"
 #include "slots/pages/companion_live_page_model.hpp"
 #include "slots/stores/game_companion_store.hpp"
 #include "slots/stores/rsg_round_store.hpp"
 #include "slots/stores/slot_ledger_files.hpp"
 #include "strategy/engine/jix_strategy_history.hpp"
 #include "support/fakes/fake_engine_port.hpp"
+#include "workspace/companion_dock_controller.hpp"
 
 namespace {
 

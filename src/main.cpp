@@ -1,3 +1,3 @@
-#include "app/application.hpp"
+#include "workspace/application.hpp"
 
 int main(int argc, char* argv[]) { return jix::runApplication(argc, argv); }

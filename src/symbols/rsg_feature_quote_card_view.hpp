@@ -8,8 +8,8 @@
 #include <gtkmm/label.h>
 
 #include "gtk/jix_fitted_label.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "symbols/rsg_feature_quote_card.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::symbols {
 

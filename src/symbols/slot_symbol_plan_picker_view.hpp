@@ -15,12 +15,12 @@
 #include <gtkmm/togglebutton.h>
 
 #include "gtk/jix_fitted_label.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_emblem_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "platform/observable.hpp"
 #include "symbols/slot_symbol_art_view.hpp"
 #include "symbols/slot_symbol_plan_picker_model.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_emblem_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::symbols {
 

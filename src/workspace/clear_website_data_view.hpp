@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "workspace/confirmation_sheet_view.hpp"
+#include "kit/confirmation_sheet_view.hpp"
 
 namespace jix {
 

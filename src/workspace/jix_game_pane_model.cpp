@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "browser/jix_dock_sizing.hpp"
-#include "workspace/jix_game_brand.hpp"
+#include "kit/jix_game_brand.hpp"
 
 namespace jix {
 

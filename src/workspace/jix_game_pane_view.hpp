@@ -14,12 +14,12 @@
 
 #include "browser/web_view_container_widget.hpp"
 #include "gtk/jix_fitted_label.hpp"
+#include "kit/jix_badge_widget.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_game_logo_widget.hpp"
 #include "platform/scheduler.hpp"
-#include "slots/pages/companion_dock_view.hpp"
-#include "workspace/jix_game_logo_widget.hpp"
+#include "workspace/companion_dock_view.hpp"
 #include "workspace/jix_game_pane_model.hpp"
-#include "workspace/look/jix_badge_widget.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
 
 namespace jix {
 

@@ -6,7 +6,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/spinner.h>
 
-#include "workspace/look/jix_button_styles_widget.hpp"
+#include "kit/jix_button_styles_widget.hpp"
 #include "workspace/root_view_model.hpp"
 
 namespace jix {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "workspace/look/jix_metric.hpp"
+#include "kit/jix_metric.hpp"
 
 namespace jix {
 

@@ -13,11 +13,11 @@
 
 #include "baccarat/panels/baccarat_dock_content_model.hpp"
 #include "baccarat/panels/baccarat_dock_content_view.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_metric_widget.hpp"
 #include "platform/coalesced_redraw.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_metric_widget.hpp"
 #include "workspace/radar_workbench_model.hpp"
 
 namespace jix {

@@ -8,8 +8,8 @@
 #include <gtkmm/shortcuttrigger.h>
 
 #include "gtk/widget_support.hpp"
-#include "slots/pages/jix_round_history_view.hpp"
 #include "slots/pages/rsg_game_radar_view.hpp"
+#include "workspace/jix_round_history_view.hpp"
 #include "workspace/radar_workbench_view.hpp"
 
 namespace jix {

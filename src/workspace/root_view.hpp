@@ -12,8 +12,9 @@
 #include <gtkmm/window.h>
 
 #include "app/browser_session.hpp"
-#include "app/web_dialog_view.hpp"
 #include "browser/local_simulation.hpp"
+#include "kit/jix_emblem_widget.hpp"
+#include "kit/jix_product_title_widget.hpp"
 #include "platform/coalesced_redraw.hpp"
 #include "platform/resources.hpp"
 #include "platform/scheduler.hpp"
@@ -23,11 +24,10 @@
 #include "workspace/clear_website_data_view.hpp"
 #include "workspace/jix_game_pane_model.hpp"
 #include "workspace/jix_game_pane_view.hpp"
-#include "workspace/look/jix_emblem_widget.hpp"
-#include "workspace/look/jix_product_title_widget.hpp"
 #include "workspace/preparing_view.hpp"
 #include "workspace/root_view_model.hpp"
 #include "workspace/simulation_sheet_view.hpp"
+#include "workspace/web_dialog_view.hpp"
 #include "workspace/workspace_settings_view.hpp"
 #include "workspace/workspace_sidebar_view.hpp"
 

@@ -22,7 +22,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/application_process.hpp"
 #include "gtk/jix_style.hpp"
 #include "platform/app_config.hpp"
 #include "platform/resources.hpp"
@@ -30,6 +29,7 @@
 #include "slots/pages/companion_dock_model.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
+#include "workspace/application_process.hpp"
 #include "workspace/root_view.hpp"
 
 namespace jix::lab {

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "gtk/jix_style.hpp"
+#include "kit/jix_brand.hpp"
+#include "kit/jix_game_brand.hpp"
 #include "platform/build_config.hpp"
 #include "support/gtk/window_screenshot.hpp"
-#include "workspace/jix_game_brand.hpp"
-#include "workspace/look/jix_brand.hpp"
 #include "workspace/workspace_view_fixture.hpp"
 
 namespace jix {

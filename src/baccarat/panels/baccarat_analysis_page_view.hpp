@@ -11,7 +11,7 @@
 
 #include "baccarat/panels/baccarat_analysis_page_model.hpp"
 #include "gtk/jix_keyed_rows.hpp"
-#include "workspace/look/jix_badge_widget.hpp"
+#include "kit/jix_badge_widget.hpp"
 
 namespace jix {
 class JixBaccaratReferenceBarWidget;

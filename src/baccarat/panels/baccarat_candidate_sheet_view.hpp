@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "baccarat/panels/baccarat_dock_content_model.hpp"
-#include "workspace/confirmation_sheet_view.hpp"
+#include "kit/confirmation_sheet_view.hpp"
 
 namespace jix::baccarat {
 

@@ -6,8 +6,8 @@
 
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
 #include "gtk/widget_support.hpp"
-#include "workspace/look/jix_badge_widget.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
+#include "kit/jix_badge_widget.hpp"
+#include "kit/jix_button_styles_widget.hpp"
 
 namespace jix::baccarat {
 

@@ -13,9 +13,9 @@
 #include "baccarat/panels/baccarat_guide_card_model.hpp"
 #include "baccarat/panels/baccarat_manual_bet_view.hpp"
 #include "gtk/jix_box_order.hpp"
-#include "workspace/look/jix_badge_widget.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
+#include "kit/jix_badge_widget.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 
 namespace jix::baccarat {
 

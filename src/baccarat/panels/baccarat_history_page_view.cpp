@@ -10,7 +10,7 @@
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
 #include "gtk/jix_fitted_label.hpp"
 #include "gtk/widget_support.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 
 namespace jix::baccarat {
 

@@ -16,7 +16,7 @@
 
 #include "baccarat/model/t9_baccarat_round.hpp"
 #include "baccarat/panels/baccarat_history_page_model.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
+#include "kit/jix_button_styles_widget.hpp"
 
 namespace jix::baccarat {
 

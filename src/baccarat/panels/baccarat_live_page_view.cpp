@@ -2,10 +2,10 @@
 
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
 #include "gtk/widget_support.hpp"
+#include "kit/jix_badge_widget.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "platform/text.hpp"
-#include "workspace/look/jix_badge_widget.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::baccarat {
 

@@ -9,7 +9,7 @@
 #include "baccarat/panels/baccarat_guide_card_view.hpp"
 #include "baccarat/panels/baccarat_live_page_model.hpp"
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
-#include "workspace/look/jix_badge_widget.hpp"
+#include "kit/jix_badge_widget.hpp"
 
 namespace jix::baccarat {
 

@@ -12,7 +12,7 @@
 #include <gtkmm/window.h>
 
 #include "baccarat/panels/baccarat_manual_bet_model.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
+#include "kit/jix_button_styles_widget.hpp"
 
 namespace jix::baccarat {
 

@@ -10,9 +10,9 @@
 #include <gtkmm/stringlist.h>
 
 #include "gtk/widget_support.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "platform/text.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::baccarat::widgets {
 

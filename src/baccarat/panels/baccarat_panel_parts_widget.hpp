@@ -17,8 +17,8 @@
 #include "baccarat/store/jix_baccarat_plan_strategy.hpp"
 #include "gtk/jix_box_order.hpp"
 #include "gtk/jix_fitted_label.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "platform/jix_theme.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 // Small widgets the baccarat pages share, each made from its state in the model. They are made
 // managed and handed to a container. A page that keeps one binds each new state to it in place:

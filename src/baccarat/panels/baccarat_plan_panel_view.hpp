@@ -16,8 +16,8 @@
 #include <gtkmm/togglebutton.h>
 
 #include "baccarat/panels/baccarat_plan_panel_model.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 
 namespace jix::baccarat {
 

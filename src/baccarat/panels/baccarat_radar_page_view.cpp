@@ -14,7 +14,7 @@
 #include "baccarat/panels/baccarat_card_grid.hpp"
 #include "gtk/jix_container_widget.hpp"
 #include "gtk/widget_support.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 
 namespace jix::baccarat {
 

@@ -14,7 +14,7 @@
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
 #include "baccarat/panels/baccarat_radar_page_model.hpp"
 #include "gtk/jix_box_order.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
+#include "kit/jix_button_styles_widget.hpp"
 
 namespace jix::baccarat {
 

@@ -5,8 +5,8 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include "gtk/widget_support.hpp"
+#include "kit/jix_badge_widget.hpp"
 #include "radar/pages/cloud_radar_parts_widget.hpp"
-#include "workspace/look/jix_badge_widget.hpp"
 
 namespace jix::radar {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "kit/jix_game_brand.hpp"
 #include "platform/text.hpp"
 #include "slots/stores/game_companion_store.hpp"
-#include "workspace/jix_game_brand.hpp"
 
 namespace jix::radar {
 namespace {

@@ -15,10 +15,10 @@
 
 #include "gtk/jix_first_fitting_arrangement.hpp"
 #include "gtk/jix_fitted_label.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "radar/pages/cloud_radar_status_model.hpp"
 #include "radar/pages/jix_room_explanation.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 // Small widgets the cloud radar page and its confirmation sheet share, each made managed from its
 // state for a container to take. The classes among them are bound to a new state in place, for

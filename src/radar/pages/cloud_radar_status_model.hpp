@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/jix_data_pulse.hpp"
 #include "radar/pages/cloud_radar_page_inputs.hpp"
-#include "workspace/look/jix_data_pulse.hpp"
 
 namespace jix::radar {
 

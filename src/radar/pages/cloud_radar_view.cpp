@@ -21,15 +21,15 @@
 #include <gtkmm/stringlist.h>
 
 #include "gtk/widget_support.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_data_pulse_widget.hpp"
+#include "kit/jix_emblem_widget.hpp"
+#include "kit/jix_game_logo_widget.hpp"
+#include "kit/jix_game_select_card_widget.hpp"
+#include "kit/jix_historical_rate_gauge_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "radar/pages/cloud_radar_figures_widget.hpp"
 #include "radar/pages/cloud_radar_parts_widget.hpp"
-#include "workspace/jix_game_logo_widget.hpp"
-#include "workspace/jix_game_select_card_widget.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_data_pulse_widget.hpp"
-#include "workspace/look/jix_emblem_widget.hpp"
-#include "workspace/look/jix_historical_rate_gauge_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::radar {
 namespace {

@@ -15,12 +15,12 @@
 #include <gtkmm/togglebutton.h>
 #include <gtkmm/window.h>
 
+#include "kit/jix_quick_start_steps_widget.hpp"
 #include "platform/coalesced_redraw.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
 #include "radar/pages/cloud_radar_candidate_view.hpp"
 #include "radar/pages/cloud_radar_page_controller.hpp"
-#include "workspace/look/jix_quick_start_steps_widget.hpp"
 
 namespace jix::radar {
 

@@ -7,9 +7,9 @@
 #include <gtkmm/label.h>
 #include <gtkmm/spinner.h>
 
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "slots/pages/companion_cloud_rooms_model.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::slots {
 

@@ -10,12 +10,12 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "platform/scheduler.hpp"
 #include "slots/pages/companion_live_page_model.hpp"
 #include "slots/pages/jix_live_game_visuals_view.hpp"
 #include "strategy/pages/strategy_status_card_view.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::symbols {
 class SlotSymbolStore;

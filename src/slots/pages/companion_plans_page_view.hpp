@@ -8,10 +8,10 @@
 #include <gtkmm/label.h>
 #include <gtkmm/stringlist.h>
 
+#include "kit/jix_button_styles_widget.hpp"
 #include "platform/scheduler.hpp"
 #include "slots/pages/companion_plans_page_model.hpp"
 #include "strategy/pages/strategy_status_card_view.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
 
 namespace jix::slots {
 

@@ -9,12 +9,12 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
+#include "kit/jix_badge_widget.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_data_pulse_widget.hpp"
 #include "platform/scheduler.hpp"
 #include "slots/pages/jix_live_game_visuals_model.hpp"
 #include "slots/pages/jix_settled_trace_widget.hpp"
-#include "workspace/look/jix_badge_widget.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_data_pulse_widget.hpp"
 
 namespace jix::slots {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/jix_module_header.hpp"
 #include "platform/jix_theme.hpp"
 #include "strategy/engine/jix_strategy_game.hpp"
-#include "workspace/look/jix_module_header.hpp"
 
 namespace jix::slots {
 

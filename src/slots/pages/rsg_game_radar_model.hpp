@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
+#include "kit/jix_metric.hpp"
 #include "slots/stores/rsg_round_formats.hpp"
-#include "workspace/look/jix_metric.hpp"
 
 namespace jix::slots {
 

@@ -9,11 +9,11 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include "gtk/jix_first_fitting_arrangement.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_game_logo_widget.hpp"
 #include "platform/coalesced_redraw.hpp"
 #include "slots/pages/rsg_room_unavailable_notice_view.hpp"
 #include "slots/pages/rsg_thirty_day_summary_view.hpp"
-#include "workspace/jix_game_logo_widget.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
 
 namespace jix::slots {
 

@@ -4,8 +4,8 @@
 
 #include <gtkmm/label.h>
 
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 
 namespace jix::slots {
 

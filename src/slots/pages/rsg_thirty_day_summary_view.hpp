@@ -6,10 +6,10 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include "kit/jix_metric_widget.hpp"
 #include "platform/coalesced_redraw.hpp"
 #include "platform/observable.hpp"
 #include "slots/pages/rsg_game_radar_model.hpp"
-#include "workspace/look/jix_metric_widget.hpp"
 
 namespace jix::slots {
 

@@ -9,8 +9,8 @@
 #include "gtk/jix_box_order.hpp"
 #include "gtk/jix_fixed_width.hpp"
 #include "gtk/widget_support.hpp"
+#include "kit/jix_emblem_widget.hpp"
 #include "strategy/pages/strategy_page_widget.hpp"
-#include "workspace/look/jix_emblem_widget.hpp"
 
 namespace jix::strategy {
 

@@ -11,6 +11,7 @@
 #include <gtkmm/spinbutton.h>
 
 #include "gtk/jix_fitted_label.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "platform/observable.hpp"
 #include "strategy/engine/jix_strategy_source.hpp"
 #include "strategy/engine/jix_strategy_store.hpp"
@@ -18,7 +19,6 @@
 #include "strategy/pages/strategy_segmented_widget.hpp"
 #include "strategy/pages/strategy_switch_row_widget.hpp"
 #include "strategy/pages/strategy_tile_grid_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::strategy {
 

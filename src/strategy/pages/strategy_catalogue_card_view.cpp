@@ -1,8 +1,8 @@
 #include "strategy/pages/strategy_catalogue_card_view.hpp"
 
 #include "gtk/jix_box_order.hpp"
+#include "kit/jix_emblem_widget.hpp"
 #include "strategy/pages/strategy_page_widget.hpp"
-#include "workspace/look/jix_emblem_widget.hpp"
 
 namespace jix::strategy {
 

@@ -10,9 +10,9 @@
 #include <gtkmm/expander.h>
 #include <gtkmm/label.h>
 
+#include "kit/jix_panel_widget.hpp"
 #include "strategy/pages/strategy_disclosure_memory.hpp"
 #include "strategy/pages/strategy_plan_model.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::strategy {
 

@@ -9,9 +9,9 @@
 #include <gtkmm/button.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include "kit/jix_game_select_card_widget.hpp"
 #include "strategy/engine/jix_strategy_game.hpp"
 #include "strategy/pages/strategy_tile_grid_widget.hpp"
-#include "workspace/jix_game_select_card_widget.hpp"
 
 namespace jix::strategy {
 

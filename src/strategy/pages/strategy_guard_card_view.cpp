@@ -4,9 +4,9 @@
 
 #include "gtk/jix_box_order.hpp"
 #include "gtk/widget_support.hpp"
+#include "kit/jix_emblem_widget.hpp"
 #include "strategy/pages/strategy_page_widget.hpp"
 #include "strategy/pages/strategy_plan_choices.hpp"
-#include "workspace/look/jix_emblem_widget.hpp"
 
 namespace jix::strategy {
 namespace {

@@ -7,9 +7,9 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "strategy/pages/strategy_plan_model.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::strategy {
 

@@ -10,8 +10,8 @@
 #include <gtkmm/window.h>
 
 #include "gtk/widget_support.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
+#include "kit/jix_button_styles_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 
 namespace jix::strategy::kit {
 namespace {

@@ -12,9 +12,9 @@
 #include <gtkmm/label.h>
 
 #include "gtk/jix_fitted_label.hpp"
+#include "kit/jix_button_styles.hpp"
 #include "platform/jix_theme.hpp"
 #include "strategy/engine/jix_strategy_source.hpp"
-#include "workspace/look/jix_button_styles.hpp"
 
 // Small builders the strategy pages lay their blocks out with. Each builder makes a managed widget
 // and returns it; a page that keeps its widgets across redraws binds new values to them with the

@@ -6,6 +6,9 @@
 #include "baccarat/panels/baccarat_plan_panel_view.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "gtk/widget_support.hpp"
+#include "kit/jix_emblem_widget.hpp"
+#include "kit/jix_module_header_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "strategy/pages/gods_war_plan_picker_view.hpp"
 #include "strategy/pages/strategy_game_context_notice.hpp"
 #include "strategy/pages/strategy_pace_picker_view.hpp"
@@ -15,9 +18,6 @@
 #include "strategy/pages/strategy_settings_panel_view.hpp"
 #include "strategy/pages/strategy_slot_plan_card_view.hpp"
 #include "symbols/slot_symbol_plan_picker_view.hpp"
-#include "workspace/look/jix_emblem_widget.hpp"
-#include "workspace/look/jix_module_header_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::strategy {
 namespace {

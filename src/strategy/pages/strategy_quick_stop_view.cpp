@@ -1,8 +1,8 @@
 #include "strategy/pages/strategy_quick_stop_view.hpp"
 
 #include "gtk/widget_support.hpp"
+#include "kit/jix_button_styles.hpp"
 #include "strategy/pages/strategy_page_widget.hpp"
-#include "workspace/look/jix_button_styles.hpp"
 
 namespace jix::strategy {
 

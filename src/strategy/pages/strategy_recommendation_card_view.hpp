@@ -11,10 +11,10 @@
 #include <gtkmm/label.h>
 
 #include "gtk/jix_box_order.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "strategy/pages/strategy_disclosure_memory.hpp"
 #include "strategy/pages/strategy_plan_model.hpp"
 #include "strategy/pages/strategy_recommendation_card_model.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::strategy {
 

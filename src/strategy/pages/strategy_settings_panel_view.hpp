@@ -3,10 +3,10 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include "kit/jix_panel_widget.hpp"
 #include "strategy/pages/strategy_amount_field_widget.hpp"
 #include "strategy/pages/strategy_plan_model.hpp"
 #include "strategy/pages/strategy_segmented_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::strategy {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "kit/jix_emblem_widget.hpp"
 #include "strategy/pages/strategy_page_widget.hpp"
 #include "strategy/pages/strategy_plan_choices.hpp"
-#include "workspace/look/jix_emblem_widget.hpp"
 
 namespace jix::strategy {
 

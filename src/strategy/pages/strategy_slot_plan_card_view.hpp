@@ -7,10 +7,10 @@
 #include <gtkmm/label.h>
 
 #include "gtk/jix_box_order.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "strategy/pages/strategy_amount_field_widget.hpp"
 #include "strategy/pages/strategy_plan_model.hpp"
 #include "strategy/pages/strategy_tile_grid_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::strategy {
 

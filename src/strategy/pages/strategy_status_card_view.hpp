@@ -9,12 +9,12 @@
 #include <gtkmm/label.h>
 
 #include "gtk/jix_box_order.hpp"
+#include "kit/jix_data_pulse_widget.hpp"
+#include "kit/jix_key_number_widget.hpp"
+#include "kit/jix_panel_widget.hpp"
 #include "platform/scheduler.hpp"
 #include "strategy/engine/jix_strategy_store.hpp"
 #include "strategy/pages/strategy_status_card_model.hpp"
-#include "workspace/look/jix_data_pulse_widget.hpp"
-#include "workspace/look/jix_key_number_widget.hpp"
-#include "workspace/look/jix_panel_widget.hpp"
 
 namespace jix::strategy {
 

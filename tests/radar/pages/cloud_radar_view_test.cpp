@@ -24,6 +24,7 @@
 
 #include "gtk/jix_first_fitting_arrangement.hpp"
 #include "gtk/jix_style.hpp"
+#include "kit/jix_button_styles_widget.hpp"
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
 #include "radar/pages/cloud_radar_figures_widget.hpp"
@@ -31,7 +32,6 @@
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
-#include "workspace/look/jix_button_styles_widget.hpp"
 
 namespace jix::radar {
 namespace {

@@ -1,4 +1,4 @@
-#include "slots/pages/companion_dock_model.hpp"
+#include "workspace/companion_dock_controller.hpp"
 
 #include <gtest/gtest.h>
 
