@@ -1,18 +1,10 @@
 #include "symbols/rsg_feature_quote_card.hpp"
 
-#include "platform/text.hpp"
+#include "platform/money.hpp"
 
 namespace jix::symbols {
 
-std::string RsgFeatureQuoteCard::amount(std::int64_t cents) {
-  // Integer arithmetic keeps the largest prices exact, where a double would round the cents.
-  const bool negative = cents < 0;
-  const auto magnitude = negative ? -static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
-  const auto whole = magnitude / 100;
-  const auto fraction = magnitude % 100;
-  return std::string(negative ? "-" : "") + std::to_string(whole) + (fraction < 10 ? ".0" : ".") +
-         std::to_string(fraction);
-}
+std::string RsgFeatureQuoteCard::amount(std::int64_t cents) { return platform::money::text(cents); }
 
 RsgFeatureQuoteCard RsgFeatureQuoteCard::make(const JixVisibleFeatureQuote& quote, bool compact) {
   RsgFeatureQuoteCard card;

@@ -1,5 +1,6 @@
 #include "baccarat/store/jix_baccarat_plan_money.hpp"
 
+#include "platform/money.hpp"
 #include "platform/text.hpp"
 
 namespace jix::baccarat {
@@ -53,24 +54,7 @@ std::optional<std::int64_t> JixBaccaratPlanMoney::parse(std::string_view text) {
   return *whole * 100 + fraction;
 }
 
-std::string JixBaccaratPlanMoney::text(std::int64_t cents) {
-  // Whole units and cents are printed separately from the integer, which is exact for every
-  // int64 (a detour through a double would round above 2^53 cents).
-  const std::int64_t units = cents / 100;
-  const std::int64_t remainder = cents % 100;
-  const std::int64_t centsPart = remainder < 0 ? -remainder : remainder;
-  std::string result;
-  if (cents < 0) {
-    result += '-';
-    result += platform::text::formatInt(-units);
-  } else {
-    result += platform::text::formatInt(units);
-  }
-  result += '.';
-  result += static_cast<char>('0' + centsPart / 10);
-  result += static_cast<char>('0' + centsPart % 10);
-  return result;
-}
+std::string JixBaccaratPlanMoney::text(std::int64_t cents) { return platform::money::text(cents); }
 
 std::optional<std::vector<std::int64_t>> JixBaccaratPlanMoney::ladder(std::string_view text) {
   // A full-width comma, as Chinese input methods type it, separates like an ASCII comma.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/log.hpp"
+#include "platform/money.hpp"
 #include "slots/stores/game_companion_store.hpp"
 
 namespace jix::slots {
@@ -56,7 +57,7 @@ std::optional<SlotIncompleteRound> openRoundOf(const ReaderPacket& packet) {
 bool closes(const SlotIncompleteRound& held, const ReaderRecord& record) {
   if (!held.startedAt || *held.startedAt != record.startedAt) return false;
   if (held.room && *held.room != record.room) return false;
-  if (held.cost && centsOf(*held.cost) != record.cost) return false;
+  if (held.cost && platform::money::cents(*held.cost) != record.cost) return false;
   if (held.spinId && *held.spinId != record.spinId) return false;
   return !held.freeGame || record.freeAwarded >= 1;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 
+#include "platform/money.hpp"
 #include "slots/stores/rsg_source_policy.hpp"
 
 namespace jix::slots {
@@ -128,14 +128,6 @@ bool isRsgSerial(std::string_view serial) {
   return !serial.empty() && serial.size() <= 80 && std::all_of(serial.begin(), serial.end(), isSerialCharacter);
 }
 
-bool isRsgStake(double cost) {
-  if (!std::isfinite(cost) || cost <= 0 || cost >= 10'000'000'000.0) return false;
-  // std::round rounds halves away from zero.
-  return std::fabs(std::round(cost * 100) / 100 - cost) < 0.0000001;
-}
-
-std::int64_t rsgStakeCents(double cost) { return static_cast<std::int64_t>(std::round(cost * 100)); }
-
 // ---- RsgRecordedRound ---------------------------------------------------------------------------
 
 bool RsgRecordedRound::valid() const {
@@ -211,7 +203,7 @@ bool RsgIncompleteRound::valid(std::int64_t now) const {
   if (!knownVersion(game, version)) return false;
   if (observedAt < 1 || observedAt > now + kFutureToleranceMs) return false;
   if (startedAt && (*startedAt < 1 || *startedAt > observedAt)) return false;
-  if (cost && !isRsgStake(*cost)) return false;
+  if (cost && !platform::money::isPositiveAmount(*cost)) return false;
   if (serial && !isRsgSerial(*serial)) return false;
   if (!validMode(game, mode)) return false;
   return !reason || isRsgJournalReason(*reason);

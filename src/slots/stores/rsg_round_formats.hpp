@@ -41,11 +41,6 @@ inline constexpr std::string_view kRsgInterrupted = "interrupted";
 [[nodiscard]] bool isRsgJournalReason(std::string_view reason);
 // "^[A-Za-z0-9_-]{1,80}$", the form of a serial and of a final serial.
 [[nodiscard]] bool isRsgSerial(std::string_view serial);
-// A stake in currency units as the reader sends it: finite, above 0, below 10,000,000,000 and with
-// at most two decimals.
-[[nodiscard]] bool isRsgStake(double cost);
-// The stake in cents, halves rounded away from zero.
-[[nodiscard]] std::int64_t rsgStakeCents(double cost);
 
 // One settled spin.
 struct RsgRecordedRound {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/money.hpp"
 #include "platform/text.hpp"
 
 namespace jix::slots {
@@ -73,7 +74,8 @@ std::optional<RsgRoundPacket> RsgRoundStore::accept(const json::Value& body, con
     }
   }
   if (const auto& pending = packet.pending) {
-    if (!isRsgStake(pending->cost) || pending->startedAt <= 0 || packet.checkedAt < pending->startedAt) {
+    if (!platform::money::isPositiveAmount(pending->cost) || pending->startedAt <= 0 ||
+        packet.checkedAt < pending->startedAt) {
       return std::nullopt;
     }
     if (pending->serial && !isRsgSerial(*pending->serial)) return std::nullopt;
@@ -155,7 +157,7 @@ void RsgRoundStore::take(const RsgRoundPacket& packet, std::int64_t now) {
   bool vanished = false;
   if (activeGame_ == packet.game && packet.hooked && pendingStartedAt_ && pendingCost_ &&
       !(packet.pending && packet.pending->startedAt == *pendingStartedAt_)) {
-    const auto cents = rsgStakeCents(*pendingCost_);
+    const auto cents = platform::money::cents(*pendingCost_);
     const bool settled = std::any_of(fresh.begin(), fresh.end(), [&](const RsgRecordedRound* record) {
       return record->startedAt == *pendingStartedAt_ && record->cost == cents &&
              (!pendingSerial_ || record->serial == *pendingSerial_) &&

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/money.hpp"
 #include "platform/text.hpp"
 #include "slots/stores/slot_ledger_journal.hpp"
 
@@ -49,7 +50,7 @@ bool validCurrent(const ReaderCurrent& current, const std::string& game) {
 bool validPending(const ReaderPending& pending, const std::string& game, std::int64_t checkedAt) {
   if (pending.freeAwarded < 0 || pending.freeAwarded > kMaxFreeGames) return false;
   if (!shownAmount(pending.displayWin)) return false;
-  if (pending.cost && !isTwoDecimalAmount(*pending.cost)) return false;
+  if (pending.cost && !platform::money::isPositiveAmount(*pending.cost)) return false;
   if (pending.room && !isSlotRoom(*pending.room)) return false;
   if (pending.startedAt && (*pending.startedAt <= 0 || *pending.startedAt > checkedAt)) return false;
   return !pending.spinId || pending.spinId->empty() || isSlotSpinId(game, *pending.spinId);

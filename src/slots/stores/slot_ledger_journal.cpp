@@ -1,8 +1,9 @@
 #include "slots/stores/slot_ledger_journal.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
+
+#include "platform/money.hpp"
 
 namespace jix::slots {
 
@@ -10,10 +11,6 @@ namespace {
 
 namespace json = platform::json;
 
-constexpr double kMaxAmountUnits = 10'000'000'000.0;
-// How far a stake may lie from a whole number of cents and still count as two decimals: far
-// below a cent, far above the error of a double that was written with two decimals.
-constexpr double kTwoDecimalTolerance = 0.0000001;
 // An entry that names neither spin nor start covers what started up to this long after it was
 // observed: the reader's clock may run that far ahead of ours.
 constexpr std::int64_t kUnlinkedCoverMs = 6'000;
@@ -29,19 +26,6 @@ std::int64_t saturatingAdd(std::int64_t value, std::int64_t amount) {
 
 }  // namespace
 
-bool isTwoDecimalAmount(double value) {
-  if (!std::isfinite(value) || value <= 0 || value >= kMaxAmountUnits) return false;
-  // std::round rounds half away from zero.
-  return std::fabs(std::round(value * 100) / 100 - value) < kTwoDecimalTolerance;
-}
-
-std::int64_t centsOf(double units) {
-  const double cents = std::round(units * 100);
-  // Callers pass checked amounts; anything else maps to a value no record can hold.
-  if (!(cents >= -9.0e18 && cents <= 9.0e18)) return -1;
-  return static_cast<std::int64_t>(cents);
-}
-
 bool SlotIncompleteRound::valid(std::int64_t now) const {
   const auto& profiles = slotLedgerProfiles();
   const auto profile = profiles.find(game);
@@ -49,7 +33,7 @@ bool SlotIncompleteRound::valid(std::int64_t now) const {
   if (room ? !isSlotRoom(*room) : !review) return false;
   if (observedAt < 1 || observedAt > saturatingAdd(now, kFutureToleranceMs)) return false;
   if (startedAt && (*startedAt < 1 || *startedAt > observedAt)) return false;
-  if (cost && !isTwoDecimalAmount(*cost)) return false;
+  if (cost && !platform::money::isPositiveAmount(*cost)) return false;
   if (reason && !isReason(*reason)) return false;
   return !spinId || isSlotSpinId(game, *spinId);
 }

@@ -45,12 +45,6 @@ struct SlotIncompleteRound {
   friend bool operator==(const SlotIncompleteRound&, const SlotIncompleteRound&) = default;
 };
 
-// Whether `value` is a positive amount below 10^10 with at most two decimal places; the stake
-// rule shared by the reader's pending spin and the journal.
-[[nodiscard]] bool isTwoDecimalAmount(double value);
-// `units` × 100 rounded half away from zero; the cents of an amount that passed the rule above.
-[[nodiscard]] std::int64_t centsOf(double units);
-
 // The ledger records of one game that the journal's review entries cover.
 struct SlotReviewScope {
   std::int64_t allCutoff = 0;

@@ -1,6 +1,7 @@
 #include "strategy/engine/jix_demo_trial_plan.hpp"
 
 #include "platform/json.hpp"
+#include "platform/money.hpp"
 #include "platform/text.hpp"
 
 namespace jix::strategy {
@@ -62,10 +63,7 @@ std::optional<JixDemoTrialPlan> JixDemoTrialPlanParser::build(const std::vector<
   return JixDemoTrialPlan(std::move(stages), spend);
 }
 
-std::string JixDemoTrialPlanParser::money(std::int64_t value) {
-  const std::int64_t rest = value % 100;
-  return platform::text::formatInt(value / 100) + "." + (rest < 10 ? "0" : "") + platform::text::formatInt(rest);
-}
+std::string JixDemoTrialPlanParser::money(std::int64_t value) { return platform::money::text(value); }
 
 void JixDemoStopState::request() {
   if (phase == Phase::none || phase == Phase::unconfirmed) phase = Phase::requesting;

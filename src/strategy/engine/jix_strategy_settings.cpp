@@ -1,28 +1,17 @@
 #include "strategy/engine/jix_strategy_settings.hpp"
 
-#include <array>
 #include <cmath>
+#include <limits>
 
+#include "platform/money.hpp"
 #include "platform/text.hpp"
 
 namespace jix::strategy {
 namespace strategy_money {
 
-bool hasAtMostTwoDecimals(double amount) {
-  const double product = amount * 100.0;
-  const double rounded = std::round(product);  // halves away from zero
-  double tolerance = 0.000001;
-  if (std::isfinite(product) && std::fpclassify(product) == FP_NORMAL) {
-    int exponent = 0;
-    std::frexp(product, &exponent);  // |product| = m × 2^exponent with m in [0.5, 1)
-    // The largest power of two not above |product| is 2^(exponent − 1); doubles there are spaced
-    // 2^(exponent − 1 − 52) apart.
-    tolerance = std::max(tolerance, 2.0 * std::ldexp(1.0, exponent - 1 - 52));
-  }
-  return std::fabs(product - rounded) <= tolerance;
+std::int64_t cents(double amount) {
+  return platform::money::cents(amount).value_or(std::numeric_limits<std::int64_t>::max());
 }
-
-std::int64_t cents(double amount) { return static_cast<std::int64_t>(std::round(amount * 100.0)); }
 
 // printf rounds the exact binary value to nearest, ties to even, and keeps the sign of a negative
 // value that rounds to zero; these helpers do the same without consulting the C locale.
@@ -42,14 +31,17 @@ std::string whole(double value) {
 
 namespace {
 
+// Settings keep the scaled tolerance they have always been checked with: the fixed one judges some
+// amounts with six decimals or more differently, and would turn saved settings valid or invalid.
 bool validStake(double stake) {
-  return std::isfinite(stake) && stake >= 0.01 && stake < 1e9 && strategy_money::hasAtMostTwoDecimals(stake);
+  return std::isfinite(stake) && stake >= 0.01 && stake < 1e9 &&
+         platform::money::hasAtMostTwoDecimals(stake, platform::money::DecimalTolerance::scaled);
 }
 
 bool validBoundary(const std::optional<double>& boundary) {
   if (!boundary) return true;
   return std::isfinite(*boundary) && *boundary >= 0.01 && *boundary < 1e12 &&
-         strategy_money::hasAtMostTwoDecimals(*boundary);
+         platform::money::hasAtMostTwoDecimals(*boundary, platform::money::DecimalTolerance::scaled);
 }
 
 }  // namespace

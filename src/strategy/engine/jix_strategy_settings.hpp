@@ -35,11 +35,9 @@ struct JixStrategySettings {
 // Money rules shared by the plans.
 namespace strategy_money {
 
-// True when `amount` has at most two decimal places: amount × 100, rounded half away from zero,
-// lies within max(1e-6, twice the spacing of doubles at the product) of the product.
-[[nodiscard]] bool hasAtMostTwoDecimals(double amount);
 // A currency amount in whole cents, rounded half away from zero. The amounts come from valid
-// settings (below 1e12), so the product fits int64.
+// settings (below 1e12), so the product fits int64; one that does not gives the int64 maximum,
+// a boundary no sum of rounds reaches.
 [[nodiscard]] std::int64_t cents(double amount);
 // "%.2f" of an amount in currency units, independent of the locale.
 [[nodiscard]] std::string amount(double units);
