@@ -103,14 +103,18 @@ const struct timespec kProcessStart = [] {
   return now;
 }();
 
-bool isTemporaryName(std::string_view name) {
+// The name of the file whose temporary sibling `name` is; nothing when `name` is not one.
+std::optional<std::string_view> temporaryTarget(std::string_view name) {
   const std::size_t marker = name.rfind(kTemporaryMarker);
   if (name.size() < 2 || name.front() != '.' || marker == std::string_view::npos || marker < 2) {
-    return false;
+    return std::nullopt;
   }
   const std::string_view digits = name.substr(marker + kTemporaryMarker.size());
-  return !digits.empty() && std::all_of(digits.begin(), digits.end(),
-                                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
+                                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
+    return std::nullopt;
+  }
+  return name.substr(1, marker - 1);
 }
 
 bool before(const struct timespec& a, const struct timespec& b) {
@@ -633,14 +637,18 @@ FileStatus moveAside(const UniqueFd& directory, std::string_view name, std::stri
   return FileError{EEXIST, "no free aside name"};
 }
 
-FileStatus sweepStaleTemporaries(const UniqueFd& directory, const struct timespec& olderThan, SystemCalls& calls) {
+namespace {
+
+FileStatus sweepTemporaries(const UniqueFd& directory, const std::function<bool(std::string_view)>& owned,
+                            const struct timespec& olderThan, SystemCalls& calls) {
   const ListResult listed = listNames(directory);
   if (!listed.ok()) {
     return *listed.error;
   }
   FileStatus outcome;
   for (const std::string& name : listed.names) {
-    if (!isTemporaryName(name)) {
+    const std::optional<std::string_view> target = temporaryTarget(name);
+    if (!target || !owned(*target)) {
       continue;
     }
     struct stat status {};
@@ -660,8 +668,21 @@ FileStatus sweepStaleTemporaries(const UniqueFd& directory, const struct timespe
   return outcome;
 }
 
+bool everyFile(std::string_view /*name*/) { return true; }
+
+}  // namespace
+
+FileStatus sweepStaleTemporaries(const UniqueFd& directory, const struct timespec& olderThan, SystemCalls& calls) {
+  return sweepTemporaries(directory, everyFile, olderThan, calls);
+}
+
 FileStatus sweepStaleTemporaries(const UniqueFd& directory, SystemCalls& calls) {
-  return sweepStaleTemporaries(directory, kProcessStart, calls);
+  return sweepTemporaries(directory, everyFile, kProcessStart, calls);
+}
+
+FileStatus sweepStaleTemporariesOf(const UniqueFd& directory, const std::function<bool(std::string_view)>& owned,
+                                   SystemCalls& calls) {
+  return sweepTemporaries(directory, owned, kProcessStart, calls);
 }
 
 ListResult listNames(const UniqueFd& directory) {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -238,6 +239,11 @@ FileStatus sweepStaleTemporaries(const UniqueFd& directory, const struct timespe
 // The same, for the temporaries older than this process: no write of ours can still be using
 // them, since every write of this process made its own.
 FileStatus sweepStaleTemporaries(const UniqueFd& directory, SystemCalls& calls = SystemCalls::real());
+// The same again, limited to the temporaries of the files whose names `owned` accepts, for a
+// store that shares its folder or keeps to its own files: another store's leftovers are that
+// store's to judge.
+FileStatus sweepStaleTemporariesOf(const UniqueFd& directory, const std::function<bool(std::string_view)>& owned,
+                                   SystemCalls& calls = SystemCalls::real());
 
 struct ListResult {
   std::vector<std::string> names;  // sorted; without "." and ".."

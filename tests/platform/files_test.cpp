@@ -526,6 +526,24 @@ TEST_F(FilesTest, SweepRemovesTemporariesFromBeforeTheProcessStarted) {
   EXPECT_TRUE(names().empty());
 }
 
+TEST_F(FilesTest, ASweepOfSomeFilesLeavesTheTemporariesOfOthersAlone) {
+  const struct timespec hourAgo = secondsFromNow(-3'600);
+  const struct timespec times[2] = {hourAgo, hourAgo};
+  for (const char* name : {".rounds.json.tmp-0123456789abcdef", ".ledger.json.tmp-0123456789abcdef",
+                           ".rounds.json.tmp-zz", "rounds.json"}) {
+    spit(at(name), "half");
+    ASSERT_EQ(::utimensat(AT_FDCWD, at(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  }
+  std::vector<std::string> asked;
+  EXPECT_TRUE(sweepStaleTemporariesOf(dir_, [&asked](std::string_view file) {
+                asked.emplace_back(file);
+                return file == "rounds.json";
+              }).ok());
+  EXPECT_EQ(asked, (std::vector<std::string>{"ledger.json", "rounds.json"})) << "asked about temporaries only";
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{".ledger.json.tmp-0123456789abcdef", ".rounds.json.tmp-zz", "rounds.json"}));
+}
+
 TEST(UniqueFd, ClosesOnDestructionAndMovesOwnership) {
   int raw = -1;
   {
