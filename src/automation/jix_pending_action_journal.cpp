@@ -64,6 +64,11 @@ std::string committedScopeContent(const JixPendingAction& action) {
   return "C" + JixPendingActionJournal::seth2ScopeBinding(action) + "\n";
 }
 
+// "v1-" and 64 lowercase hexadecimal digits: the name of every ready-scope marker.
+bool isScopeMarkerName(std::string_view name) {
+  return name.starts_with("v1-") && pending_action_text::isLowerHex(name.substr(3), 64);
+}
+
 bool validScopeMarker(std::string_view content) {
   return content.size() == kScopeMarkerBytes && (content.front() == 'P' || content.front() == 'C') &&
          content.back() == '\n' && pending_action_text::isLowerHex(content.substr(1, 64), 64);
@@ -279,6 +284,11 @@ Status JixPendingActionJournal::locked(Body&& body, bool* missingDirectory) cons
   if (platform::lockExclusiveNonBlocking(lockFile, nullptr, *calls_) != platform::LockResult::acquired) {
     return JournalError::occupied;
   }
+  // Only the holder of the lock sweeps: another journal's write may be running until then.
+  if (!swept_) {
+    swept_ = true;
+    sweepAbandonedWrites(directory);
+  }
   Status result = body(directory);
   // Closing the lock file would drop the lock as well; unlocking first keeps the order explicit,
   // and its failure cannot matter once the descriptor is closed.
@@ -296,33 +306,19 @@ std::optional<JixPendingAction> JixPendingActionJournal::storedAs(const UniqueFd
   return std::move(read.state.action);
 }
 
-// Replaces `name` in `directory` with `content` through a fresh temporary file named `prefix`, a
-// random UUID and ".tmp": write and flush it, rename it over the target and flush the directory.
-// Every failure removes the temporary file and is `io`; a failure of the final flush is reported
-// although the new content is already in place, since it may not survive a power loss.
-JixPendingActionJournal::Status JixPendingActionJournal::replaceThroughTemporary(const UniqueFd& directory,
-                                                                                 std::string_view prefix,
-                                                                                 const std::string& name,
-                                                                                 std::string_view content) const {
-  const std::optional<platform::Uuid> uuid = platform::randomUuid(*calls_);
-  if (!uuid) {
-    return JournalError::io;
+void JixPendingActionJournal::sweepAbandonedWrites(const UniqueFd& directory) const {
+  // A failure here leaves a harmless dot file for the next process to try again; it must never
+  // stop the operation that holds the lock.
+  (void)platform::sweepStaleTemporariesOf(
+      directory, [](std::string_view file) { return file == kDocumentName; }, *calls_);
+  const std::string scopesName = cString(kReadyScopeDirectory);
+  const int scopesFd = calls_->openat(directory.get(), scopesName.c_str(), kDirectoryFlags, 0);
+  if (scopesFd < 0) {
+    return;
   }
-  const std::string temporary = std::string(prefix) + uuid->lowercase() + ".tmp";
-  const int fd = calls_->openat(directory.get(), temporary.c_str(), kCreateFlags, kFileMode);
-  if (fd < 0) {
-    return JournalError::io;
-  }
-  UniqueFd file(fd);
-  const bool written = writeAll(content, file);
-  file.reset();
-  if (!written || calls_->renameat(directory.get(), temporary.c_str(), directory.get(), name.c_str()) != 0 ||
-      !platform::syncDirectory(directory, *calls_).ok()) {
-    // After a successful rename the temporary name is gone and this removes nothing.
-    (void)calls_->unlinkat(directory.get(), temporary.c_str(), 0);
-    return JournalError::io;
-  }
-  return {};
+  const UniqueFd scopes(scopesFd);
+  (void)platform::sweepStaleTemporariesOf(
+      scopes, [](std::string_view file) { return isScopeMarkerName(file); }, *calls_);
 }
 
 JixPendingActionJournal::Status JixPendingActionJournal::reserve(const JixPendingAction& action) {
@@ -376,11 +372,10 @@ JixPendingActionJournal::Status JixPendingActionJournal::markDispatching(const J
       }
     }
     // Without the directory flush inside, a power loss could bring back the "reserved" document,
-    // and recovery would call an action that was handed out unsent.
-    if (Status replaced =
-            replaceThroughTemporary(directory, ".jix-action-", cString(kDocumentName), encoded(*stored, kDispatching));
-        !replaced.ok()) {
-      return replaced;
+    // and recovery would call an action that was handed out unsent. A failure of that last flush
+    // is reported although the new document is already in place.
+    if (!platform::replaceFile(directory, kDocumentName, encoded(*stored, kDispatching), std::nullopt, *calls_)) {
+      return JournalError::io;
     }
     return commitSeth2Scope(*stored, directory);
   });
@@ -648,7 +643,10 @@ JixPendingActionJournal::Status JixPendingActionJournal::commitSeth2Scope(const 
   if (!lookup.ownUnsent) {
     return JournalError::mismatch;
   }
-  return replaceThroughTemporary(lookup.scopes, ".scope-", *lookup.name, committedScopeContent(stored));
+  if (!platform::replaceFile(lookup.scopes, *lookup.name, committedScopeContent(stored), std::nullopt, *calls_)) {
+    return JournalError::io;
+  }
+  return {};
 }
 
 JixPendingActionJournal::Status JixPendingActionJournal::releaseUnsentSeth2Scope(const JixPendingAction& stored,

@@ -18,8 +18,10 @@ namespace jix::automation {
 //
 // Everything is read from disk on every call; nothing is cached. Between processes and between
 // journal objects on the same directory, an flock on ".jix-action.lock" excludes writers, and a
-// busy lock is an answer (`occupied`), never a wait. Every system call goes through the given
-// seam so that tests can fail, interrupt or shorten any of them.
+// busy lock is an answer (`occupied`), never a wait. Every rewrite goes through the file layer's
+// atomic replace, and the first time a journal object holds the lock it removes the temporary
+// files that writes killed in an earlier process left behind. Every system call goes through the
+// given seam so that tests can fail, interrupt or shorten any of them.
 class JixPendingActionJournal {
  public:
   struct State {
@@ -131,8 +133,9 @@ class JixPendingActionJournal {
   [[nodiscard]] static std::string encoded(const JixPendingAction& action, std::string_view phase);
   [[nodiscard]] bool writeAll(std::string_view bytes, const platform::UniqueFd& file) const;
 
-  [[nodiscard]] Status replaceThroughTemporary(const platform::UniqueFd& directory, std::string_view prefix,
-                                               const std::string& name, std::string_view content) const;
+  // Removes the stale temporaries of the document and of the ready-scope markers; only these
+  // files are rewritten through temporaries.
+  void sweepAbandonedWrites(const platform::UniqueFd& directory) const;
 
   // Opens the directory and takes the lock, runs `body` with the directory descriptor, and
   // releases in reverse order. `missingDirectory`, when given, tells a journal directory that does
@@ -173,6 +176,9 @@ class JixPendingActionJournal {
 
   std::string directory_;
   platform::SystemCalls* calls_;
+  // Whether this object has swept the directory yet. Once is enough: only temporaries older than
+  // this process are removed, and all of those are there at the first sweep.
+  mutable bool swept_ = false;
 };
 
 }  // namespace jix::automation

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -274,6 +275,112 @@ TEST_F(PendingActionJournalTest, AReservationOrScopeClaimThatCannotBeWrittenIsTa
   EXPECT_TRUE(j.markDispatching(action).ok());
 }
 
+// --- rewrites through temporaries ---
+
+// The paths of the entries of `directory` and its subdirectories whose names mark a temporary file.
+std::vector<std::string> temporariesIn(const fs::path& directory) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    if (entry.path().filename().string().find(".tmp") != std::string::npos) {
+      found.push_back(entry.path().string());
+    }
+  }
+  return found;
+}
+
+struct RewriteFaultCase {
+  const char* name;
+  jix::test::FaultyCalls::Fault fault;
+  bool documentReplaced;  // only a failure after the rename leaves the new document in place
+
+  friend void PrintTo(const RewriteFaultCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class DispatchRewriteFault : public PendingActionJournalTest, public ::testing::WithParamInterface<RewriteFaultCase> {};
+
+// The dispatch rewrite failed at one step: the step reports it, nothing half-written stays, and
+// the document on disk is the reservation (the action may be dispatched after a retry) unless the
+// rename already happened (the action must then wait for review, as it might have been sent).
+TEST_P(DispatchRewriteFault, ReportsTheFailureAndKeepsTheLastCompleteDocument) {
+  const JixPendingAction action = baccaratBet();
+  Journal j = journal();
+  ASSERT_TRUE(j.reserve(action).ok());
+  const std::string reserved = slurp(document());
+
+  jix::test::FaultyCalls calls;
+  calls.fault = GetParam().fault;
+  EXPECT_EQ(journal(calls).markDispatching(action), JournalError::io);
+  EXPECT_EQ(temporariesIn(dir()), std::vector<std::string>{});
+  if (GetParam().documentReplaced) {
+    EXPECT_EQ(j.deliveryState(), Journal::DeliveryState::dispatching);
+    EXPECT_EQ(j.recovery(action.accountRef, action.kind).kind, Recovery::Kind::needsReview);
+    return;
+  }
+  EXPECT_EQ(slurp(document()), reserved);
+  EXPECT_EQ(j.recovery(action.accountRef, action.kind), (Recovery{Recovery::Kind::unsent, action}));
+  EXPECT_TRUE(j.markDispatching(action).ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DispatchRewriteFault,
+    ::testing::Values(RewriteFaultCase{"random", jix::test::FaultyCalls::Fault::random, false},
+                      RewriteFaultCase{"setMode", jix::test::FaultyCalls::Fault::setMode, false},
+                      RewriteFaultCase{"write", jix::test::FaultyCalls::Fault::write, false},
+                      RewriteFaultCase{"writeNoProgress", jix::test::FaultyCalls::Fault::writeNoProgress, false},
+                      RewriteFaultCase{"fileFsync", jix::test::FaultyCalls::Fault::fileFsync, false},
+                      RewriteFaultCase{"rename", jix::test::FaultyCalls::Fault::rename, false},
+                      RewriteFaultCase{"directoryFsync", jix::test::FaultyCalls::Fault::directoryFsync, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A process killed in the middle of a rewrite: the rename never happened, and neither did the
+// removal of the temporary file.
+class KilledRewriteCalls : public jix::test::FaultyCalls {
+ public:
+  KilledRewriteCalls() { fault = Fault::rename; }
+  int unlinkat(int, const char*, int) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+TEST_F(PendingActionJournalTest, ARewriteKilledBeforeItsRenameLeavesTheLastDocumentAndIsSweptOnOpen) {
+  const JixPendingAction action = goldenSethSpin();
+  ASSERT_TRUE(journal().reserve(action).ok());
+  const std::string reserved = slurp(document());
+  KilledRewriteCalls killed;
+  ASSERT_EQ(journal(killed).markDispatching(action), JournalError::io);
+  const std::vector<std::string> leftovers = temporariesIn(dir());
+  ASSERT_EQ(leftovers.size(), 1U);
+  const fs::path stale = leftovers.front();
+  ASSERT_EQ(stale.filename().string().rfind(".unresolved-action.json.tmp-", 0), 0U) << stale;
+
+  const fs::path staleScope =
+      dir() / "seth2-ready-scopes" / ("." + *Journal::seth2ScopeName(action).name + ".tmp-0011223344556677");
+  const fs::path fresh = dir() / ".unresolved-action.json.tmp-ffeeddccbbaa9988";
+  const fs::path otherFile = dir() / ".notes.json.tmp-00112233aabbccdd";
+  for (const fs::path& path : {staleScope, fresh, otherFile}) {
+    spit(path, "half a file");
+  }
+  // All but one were left by a process that ended an hour ago; that one is this process's own.
+  const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const fs::path& path : {stale, staleScope, otherFile}) {
+    fs::last_write_time(path, hourAgo);
+  }
+
+  // As after a restart: a fresh journal reads the last complete document, the reservation.
+  Journal j = journal();
+  EXPECT_EQ(slurp(document()), reserved);
+  EXPECT_EQ(j.recovery(action.accountRef, action.kind), (Recovery{Recovery::Kind::unsent, action}));
+  EXPECT_TRUE(fs::exists(stale)) << "a read takes no lock, so it sweeps nothing";
+
+  ASSERT_TRUE(j.resolveReserved(action).ok());
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(staleScope));
+  EXPECT_TRUE(fs::exists(fresh)) << "a write of this process may still own it";
+  EXPECT_TRUE(fs::exists(otherFile)) << "not a temporary of the journal's files";
+  EXPECT_EQ(j.state().kind, State::Kind::empty);
+}
+
 // --- receipts and candidates ---
 
 TEST_F(PendingActionJournalTest, ReceiptMarkersAreWrittenOnceForTheDispatchedActionOnly) {
@@ -377,7 +484,7 @@ TEST_F(PendingActionJournalTest, AWithdrawnSpinReleasesTheUnsentScopeItClaimed) 
   EXPECT_FALSE(fs::exists(scopeMarker(action)));
   EXPECT_EQ(j.state().kind, State::Kind::empty);
   for (const auto& entry : fs::directory_iterator(dir())) {
-    EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   }
   calls.failRename = false;
   ASSERT_TRUE(j.reserve(action).ok());

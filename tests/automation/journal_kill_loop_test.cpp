@@ -51,6 +51,10 @@ class KillingCalls : public InjectingCalls {
     maybeDie();
     return InjectingCalls::fstat(fd, status);
   }
+  int fstatat(int directoryFd, const char* name, struct stat* status, int flags) override {
+    maybeDie();
+    return InjectingCalls::fstatat(directoryFd, name, status, flags);
+  }
   int fchmod(int fd, mode_t mode) override {
     maybeDie();
     return InjectingCalls::fchmod(fd, mode);
