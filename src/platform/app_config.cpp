@@ -5,6 +5,7 @@
 #include "platform/build_config.hpp"
 #include "platform/json.hpp"
 #include "platform/text.hpp"
+#include "platform/url.hpp"
 
 namespace jix::platform {
 namespace {
@@ -36,8 +37,8 @@ std::string requireHost(const json::ObjectReader& reader, std::string_view key) 
 // "https://" + host, with no port, path, query or fragment.
 std::string requireOrigin(const json::ObjectReader& reader, std::string_view key) {
   auto origin = reader.requireString(key);
-  constexpr std::string_view kPrefix = "https://";
-  if (!origin.starts_with(kPrefix) || !isHostName(std::string_view(origin).substr(kPrefix.size()))) {
+  if (!origin.starts_with(kHttpsOriginPrefix) ||
+      !isHostName(std::string_view(origin).substr(kHttpsOriginPrefix.size()))) {
     throw ConfigError(std::string(key) + " is not an https origin without port or path");
   }
   return origin;
@@ -82,7 +83,7 @@ SiteConfig decodeSites(const json::Value& value) {
   SiteConfig config;
   config.defaultPortalUrl = reader.requireString("defaultPortalUrl");
   {
-    constexpr std::string_view kPrefix = "https://";
+    constexpr auto kPrefix = kHttpsOriginPrefix;
     std::string_view url = config.defaultPortalUrl;
     if (!url.starts_with(kPrefix) || !url.ends_with('/') ||
         !isHostName(url.substr(kPrefix.size(), url.size() - kPrefix.size() - 1))) {
@@ -138,7 +139,7 @@ SiteConfig decodeSites(const json::Value& value) {
   // Both keys name the one host of the T9 table client: the table-switch and recovery drivers
   // take frames of the first, the table store takes readers of the second. Two different hosts
   // would switch every T9 control off without a word, so the file is refused instead.
-  if (config.baccaratOrigins.t9Production != "https://" + config.t9LegacyGameHost) {
+  if (config.baccaratOrigins.t9Production != httpsOrigin(config.t9LegacyGameHost)) {
     throw ConfigError("t9LegacyGameHost and baccaratOrigins.t9Production name different hosts");
   }
   return config;

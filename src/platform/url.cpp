@@ -232,6 +232,16 @@ bool isPlainHttpsOn(const Url& url, std::string_view host) {
   return isPlainHttps(url, HttpsPorts::defaultOnly) && url.host == host;
 }
 
+std::string httpsOrigin(std::string_view host) {
+  std::string origin(kHttpsOriginPrefix);
+  origin += host;
+  return origin;
+}
+
+bool isPlainHttpsAt(const Url& url, std::string_view origin) {
+  return !url.host.empty() && isPlainHttps(url, HttpsPorts::defaultOnly) && httpsOrigin(url.host) == origin;
+}
+
 bool isPlainHttps(const web::SecurityOrigin& origin) {
   // Port 0 is the engine's way of saying that the address named no port.
   return origin.scheme == "https" && (origin.port == 0 || origin.port == kHttpsPort);

@@ -81,4 +81,15 @@ enum class HttpsPorts {
 // scheme https, and no port or 443.
 [[nodiscard]] bool isPlainHttps(const web::SecurityOrigin& origin);
 
+// What an https origin's text starts with; the host follows it directly.
+inline constexpr std::string_view kHttpsOriginPrefix = "https://";
+
+// The origin of a page served over https from `host` on the default port: "https://" + host.
+// Stores, readers and the configuration compare origins as this text, byte for byte, so `host`
+// is taken as given: lower case, as parse() and the engine give it, and never bracketed.
+[[nodiscard]] std::string httpsOrigin(std::string_view host);
+// isPlainHttps with the default port, on a host whose httpsOrigin is exactly `origin`: a frame's
+// own address agrees with the origin the engine reported for it. An empty host never agrees.
+[[nodiscard]] bool isPlainHttpsAt(const Url& url, std::string_view origin);
+
 }  // namespace jix::platform

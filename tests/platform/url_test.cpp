@@ -196,5 +196,38 @@ TEST(PlainHttps, AnEngineOriginIsHttpsWithNoPortOr443) {
   EXPECT_FALSE(isPlainHttps(SecurityOrigin{"", "", 0}));
 }
 
+TEST(PlainHttps, AFrameAgreesWithAnOriginOnlyByItsExactHttpsOriginText) {
+  struct Row {
+    const char* name;
+    const char* frame;
+    std::string_view origin;
+    bool expected;
+  };
+  const Row rows[] = {
+      {"same host", "https://a.example/game?x=1", "https://a.example", true},
+      {"host written in capitals", "HTTPS://A.EXAMPLE/", "https://a.example", true},
+      {"port 443 written out", "https://a.example:443/", "https://a.example", true},
+      {"another port", "https://a.example:8443/", "https://a.example", false},
+      {"plain http", "http://a.example/", "https://a.example", false},
+      {"user name", "https://user@a.example/", "https://a.example", false},
+      {"password", "https://user:secret@a.example/", "https://a.example", false},
+      {"another host", "https://b.example/", "https://a.example", false},
+      {"origin's host as a prefix", "https://a.example.b.example/", "https://a.example", false},
+      {"origin's host as a suffix", "https://xa.example/", "https://a.example", false},
+      {"origin with a slash", "https://a.example/", "https://a.example/", false},
+      {"origin naming port 443", "https://a.example/", "https://a.example:443", false},
+      {"origin in capitals", "https://a.example/", "https://A.example", false},
+      {"origin of another scheme", "https://a.example/", "http://a.example", false},
+      {"empty origin", "https://a.example/", "", false},
+  };
+  for (const Row& row : rows) {
+    const auto url = Url::parse(row.frame);
+    ASSERT_TRUE(url) << row.name;
+    EXPECT_EQ(isPlainHttpsAt(*url, row.origin), row.expected) << row.name;
+  }
+  // A URL without a host never agrees, not even with the bare prefix.
+  EXPECT_FALSE(isPlainHttpsAt(Url{.scheme = "https", .path = "/"}, kHttpsOriginPrefix));
+}
+
 }  // namespace
 }  // namespace jix::platform

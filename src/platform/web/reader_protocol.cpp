@@ -1,6 +1,7 @@
 #include "platform/web/reader_protocol.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace jix::platform::web::reader {
 
@@ -11,6 +12,10 @@ bool isLowerAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' &&
 constexpr std::size_t kMaxFrameIDBytes = 80;
 
 }  // namespace
+
+bool isWithinClockSkew(double readerTime, std::int64_t now) {
+  return std::fabs(readerTime - static_cast<double>(now)) < static_cast<double>(kClockSkewMs);
+}
 
 bool isNonce(std::string_view text) {
   return text.size() == 48 &&

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/web/bridge_protocol.hpp"
@@ -32,6 +33,16 @@ inline constexpr std::string_view kRoomSwitch = "jix:confirmed-room-switch";
 // The other way: the command the session posts into the room scanner's frame.
 inline constexpr std::string_view kRoomScanCommand = "jix:room-scan-command";
 }  // namespace channel
+
+// How far the time a reader puts on a message (its `checkedAt`, read from the page's clock) may
+// lie from the local clock, either way: a difference of this much or more refuses the message.
+// It bounds both a replayed message and a page clock that drifted from ours.
+inline constexpr std::int64_t kClockSkewMs = 6'000;
+
+// Whether a reader's time stamp lies less than kClockSkewMs from `now`, either way. Compared in
+// double precision, as the page's clock is: a forged time near the int64 limits cannot overflow
+// the difference, and a NaN or an infinity is refused.
+[[nodiscard]] bool isWithinClockSkew(double readerTime, std::int64_t now);
 
 // The reader nonce of a web view: 48 lowercase hexadecimal digits (^[a-f0-9]{48}$).
 [[nodiscard]] bool isNonce(std::string_view text);
