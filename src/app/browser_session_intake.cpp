@@ -96,7 +96,7 @@ const std::optional<platform::Url>& BrowserSession::parsedFrameURL(const std::st
 void BrowserSession::routeReader(const platform::web::ScriptMessage& message, const Value& body,
                                  const std::string& nonce) {
   // Read once per message: the engine's origin of the frame and the frame's parsed address.
-  const baccarat::BaccaratMessageFrame from{"https://" + message.frame.securityOrigin.host,
+  const baccarat::BaccaratMessageFrame from{platform::httpsOrigin(message.frame.securityOrigin.host),
                                             parsedFrameURL(message.frame.url), message.frame.frame,
                                             message.frame.isMainFrame};
   const std::string& origin = from.origin;

@@ -119,7 +119,7 @@ std::optional<BrowserSession::BaccaratTarget> BrowserSession::baccaratReaderTarg
   if (!memberWorkspaceReady() || !hasGameWindow_.get() || !active || !isPortalChild(*active)) return std::nullopt;
   const auto trusted = [&](const std::optional<FrameInfo>& frame, bool asObserver) {
     if (!frame || !platform::isPlainHttps(frame->securityOrigin)) return false;
-    const std::string origin = "https://" + frame->securityOrigin.host;
+    const std::string origin = platform::httpsOrigin(frame->securityOrigin.host);
     const auto url = frameUrl(*frame);
     if (asObserver) {
       return baccarat_.matchesFrame(url, origin) || (frame->isMainFrame && baccarat_.matchesVisibleFrame(url, origin));
@@ -141,7 +141,7 @@ void BrowserSession::refreshBaccaratReader() {
   const auto target = baccaratReaderTarget();
   if (!target) return;
   const auto& frame = target->frame;
-  const std::string origin = "https://" + frame.securityOrigin.host;
+  const std::string origin = platform::httpsOrigin(frame.securityOrigin.host);
   if (!baccarat_.matchesFrame(frameUrl(frame), origin) &&
       !(frame.isMainFrame && baccarat_.matchesVisibleFrame(frameUrl(frame), origin))) {
     return;
@@ -175,13 +175,13 @@ bool BrowserSession::canRefreshRsgReader() const {
   if (!url || url->host.empty()) return false;
   if (rsgRounds_.saveFailed() || rsgRounds_.pendingStartedAt()) return false;
   if (!hasGameWindow_.get() || !isPortalChild(*active)) return false;
-  return rsgPolicy_.matchesFrame(urlOf(*active), "https://" + url->host);
+  return rsgPolicy_.matchesFrame(urlOf(*active), platform::httpsOrigin(url->host));
 }
 
 void BrowserSession::refreshRsgReader() {
   if (!canRefreshRsgReader() || rsgRefreshInFlight_) return;
   const WebViewId view = *activeWebView_.get();
-  const std::string origin = "https://" + parsedUrlOf(view)->host;
+  const std::string origin = platform::httpsOrigin(parsedUrlOf(view)->host);
   const auto profile = rsgPolicy_.profile(urlOf(view), origin);
   if (!profile) return;
   auto batch = changes_.batch();
@@ -421,7 +421,7 @@ void BrowserSession::stopRsgFeatureQuote() {
   if (!active) return;
   const auto url = parsedUrlOf(*active);
   if (!url || url->host.empty()) return;
-  const auto profile = rsgPolicy_.profile(urlOf(*active), "https://" + url->host);
+  const auto profile = rsgPolicy_.profile(urlOf(*active), platform::httpsOrigin(url->host));
   if (profile && profile->game == "GodsofWarThorVSSeth") {
     evaluate(FrameTarget::mainFrame(*active), std::string(kFeatureQuoteStop));
   }

@@ -4,7 +4,6 @@
 // comes back. Every wait (a synchronizing poll, the page's answer, a tick) can outlive the page it
 // was started for, so each resumption checks the session, the approval and the web view again.
 
-#include <cmath>
 #include <string>
 
 #include "app/browser_session.hpp"
@@ -31,8 +30,6 @@ constexpr std::int64_t kTickMs = 1'000;
 constexpr int kMaxTicks = 46;
 // The page may act on the command this long after the game was found ready.
 constexpr std::int64_t kCommandLifetimeMs = 20'000;
-// A switch event must have been observed less than this far from the local clock, either way.
-constexpr double kEventSkewMs = 6'000;
 // The navigator answers with two short words; anything larger is no answer of its.
 constexpr std::size_t kMaxAnswerBytes = 4'096;
 
@@ -81,7 +78,7 @@ void BrowserSession::roomCommand(std::string_view action) {
   const auto origin = origins.find(*game);
   if (origin == origins.end() || origin->second.empty()) return;
   if (!platform::isPlainHttps(roomFrame_->securityOrigin) ||
-      "https://" + roomFrame_->securityOrigin.host != origin->second) {
+      platform::httpsOrigin(roomFrame_->securityOrigin.host) != origin->second) {
     return;
   }
   evaluate(FrameTarget::of(roomFrame_->frame),
@@ -233,8 +230,7 @@ bool BrowserSession::receiveRoomSwitchEvent(const Value& body, const FrameInfo& 
   if (!targetRoom || targetRoom != radar::JixRoomSwitchApproval::canonicalNumber(approval->number)) return false;
   const auto checkedAt = body.find("checkedAt");
   if (checkedAt == body.end() || !checkedAt->is_number()) return false;
-  const double skew = static_cast<double>(clock_.nowMs()) - checkedAt->get<double>();
-  if (!std::isfinite(skew) || std::abs(skew) >= kEventSkewMs) return false;
+  if (!platform::web::reader::isWithinClockSkew(checkedAt->get<double>(), clock_.nowMs())) return false;
   const auto phase = stringMember(body, "phase");
   if (!phase || !oneOf(*phase, kEventPhases)) return false;
   roomSwitch_.event(approval->id, *phase, stringMember(body, "reason"));

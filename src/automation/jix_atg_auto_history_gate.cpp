@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "automation/jix_atg_history_read_boundary.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::automation {
 
@@ -17,7 +17,7 @@ bool JixAtgAutoHistoryGate::admits(const JixPendingAction& action, std::string_v
   return action.valid() && action.kind == JixPendingAction::kSlotSpin && action.accountRef == kTestAccountRef &&
          JixPendingActionJournal::isGoldenSethSpin(action) && action.contextHash.has_value() &&
          pending_action_text::isLowerHex(action.id, 32) && pending_action_text::isLowerHex(action.scope, 24) &&
-         JixAtgHistoryReadBoundary::isFrameId(frameID) && JixAtgHistoryReadBoundary::isNonce(nonce) &&
+         platform::web::reader::isAlphanumericFrameID(frameID) && platform::web::reader::isNonce(nonce) &&
          connectionEpoch != 0;
 }
 

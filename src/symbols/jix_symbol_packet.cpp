@@ -116,10 +116,7 @@ bool matchesSymbolFrame(const std::optional<platform::Url>& frameURL, std::strin
                         const JixSymbolProfile& profile, const JixSymbolFrameHosts& hosts) {
   if (!frameURL) return false;
   const platform::Url& url = *frameURL;
-  if (url.scheme != "https" || url.host.empty()) return false;
-  if ("https://" + url.host != origin) return false;
-  if (url.user || url.password) return false;
-  if (url.port && *url.port != 443) return false;
+  if (!platform::isPlainHttpsAt(url, origin)) return false;
   if (profile.provider == "ATG") {
     if (origin != hosts.atgGameOrigin) return false;
     if (!url.path.starts_with("/egames/")) return false;

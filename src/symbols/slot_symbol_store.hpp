@@ -61,8 +61,6 @@ class SlotSymbolStore {
   static constexpr std::size_t kMaxStageCharacters = 256;
   static constexpr std::size_t kMaxAlertsPerGame = 20;
   static constexpr std::size_t kMaxRememberedBoards = 2'000;
-  // A reader's clock may differ from ours by less than this.
-  static constexpr std::int64_t kMaxClockSkewMs = 6'000;
   // A reader that has not reported for this long is gone; an alert older than kAlertWindowMs is over.
   static constexpr std::int64_t kFreshMs = 4'000;
   static constexpr std::int64_t kAlertWindowMs = 12'000;

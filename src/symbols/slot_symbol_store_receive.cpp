@@ -13,7 +13,6 @@ namespace {
 namespace json = platform::json;
 namespace reader = platform::web::reader;
 
-constexpr std::string_view kChannel = "jix:slot-symbols";
 constexpr std::int64_t kProtocolVersion = 1;
 
 bool isReaderState(std::string_view state) {
@@ -56,12 +55,12 @@ bool SlotSymbolStore::receive(const json::Value& body, const std::string& origin
   if (!body.is_object() || json::canonicalSize(body) > kMaxPacketBytes) return false;
   const auto packet = JixSymbolPacket::decode(body);
   if (!packet) return false;
-  if (packet->channel != kChannel || packet->protocolVersion != kProtocolVersion) return false;
+  if (packet->channel != reader::channel::kSlotSymbols || packet->protocolVersion != kProtocolVersion) return false;
   if (packet->nonce != expectedNonce || !reader::isAlphanumericFrameID(packet->frameID)) return false;
   // A checkedAt near the ends of int64 must not overflow the difference into the window.
   std::int64_t skew = 0;
   if (__builtin_sub_overflow(packet->checkedAt, resolved, &skew)) return false;
-  if (skew <= -kMaxClockSkewMs || skew >= kMaxClockSkewMs) return false;
+  if (skew <= -reader::kClockSkewMs || skew >= reader::kClockSkewMs) return false;
   const auto* gameProfile = profilePointer(packet->game);
   if (!gameProfile || packet->version != gameProfile->version) return false;
   if (!matchesSymbolFrame(frameURL, origin, *gameProfile, hosts_)) return false;

@@ -92,7 +92,6 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // Any message, re-encoded, beyond this is a runaway page; only the client report may come near.
   static constexpr std::size_t kMaxMessageBytes = 16'384;
   static constexpr std::size_t kMaxEventBytes = 4'096;
-  static constexpr std::int64_t kClockSkewMs = 6'000;  // |checkedAt - now| must stay below
   static constexpr std::int64_t kHeartbeatSlackMs = 1'500;
   static constexpr std::int64_t kSourceSilenceMs = 6'000;  // after this another reader may take over
   static constexpr std::int64_t kClientSilenceMs = 15'000;

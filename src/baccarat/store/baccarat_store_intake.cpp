@@ -93,7 +93,7 @@ std::variant<T9BaccaratEvent, BaccaratRefusal> BaccaratStore::checkMessage(const
   if (!tablePage && !visiblePage) {
     return BaccaratRefusal::notReaderPage;
   }
-  if (!Fields::isLowerHex(expectedNonce, 48)) {
+  if (!reader::isNonce(expectedNonce)) {
     return BaccaratRefusal::badExpectedNonce;
   }
   if (!body.is_object() && !body.is_array()) {
@@ -137,7 +137,7 @@ std::variant<T9BaccaratEvent, BaccaratRefusal> BaccaratStore::checkMessage(const
     return BaccaratRefusal::badFrameID;
   }
   const std::int64_t now = nowMs();
-  if (!(event->checkedAt > now - kClockSkewMs && event->checkedAt < now + kClockSkewMs)) {
+  if (!(event->checkedAt > now - reader::kClockSkewMs && event->checkedAt < now + reader::kClockSkewMs)) {
     return BaccaratRefusal::clockSkew;
   }
   if (event->activeTableId && !Fields::isTableID(*event->activeTableId)) {
@@ -256,7 +256,7 @@ BaccaratIntakeResult BaccaratStore::takeVisibleIdentity(const json::Value& body,
   if (!matchesVisibleFrame(from.url, origins_.find(from.origin))) {
     return BaccaratRefusal::notReaderPage;
   }
-  if (!Fields::isLowerHex(expectedNonce, 48)) {
+  if (!reader::isNonce(expectedNonce)) {
     return BaccaratRefusal::badExpectedNonce;
   }
   if (!body.is_object()) {
@@ -294,7 +294,7 @@ BaccaratIntakeResult BaccaratStore::takeVisibleIdentity(const json::Value& body,
   const json::Value* checkedAtValue = field("checkedAt");
   const auto checkedAt = checkedAtValue != nullptr ? json::asTruncatedInt(*checkedAtValue) : std::nullopt;
   const std::int64_t now = nowMs();
-  if (!checkedAt || !(*checkedAt > now - kClockSkewMs && *checkedAt < now + kClockSkewMs)) {
+  if (!checkedAt || !(*checkedAt > now - reader::kClockSkewMs && *checkedAt < now + reader::kClockSkewMs)) {
     return BaccaratRefusal::clockSkew;
   }
   const json::Value* presentValue = field("present");

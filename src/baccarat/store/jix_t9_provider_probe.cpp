@@ -16,7 +16,7 @@ bool JixT9ProviderProbe::accepts(std::optional<int> status, std::optional<std::s
 }
 
 std::string JixT9ProviderProbe::endpoint(std::string_view legacyHost) {
-  return "https://" + std::string(legacyHost) + "/";
+  return platform::httpsOrigin(legacyHost) + "/";
 }
 
 platform::HttpRequest JixT9ProviderProbe::request(std::string url, std::chrono::milliseconds timeout) {

@@ -1,19 +1,12 @@
 #include "baccarat/store/jix_t9_stage_context.hpp"
 
-#include "platform/text.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::baccarat {
-namespace {
-
-bool isReaderNonce(const std::string& nonce) {
-  static const platform::text::Pattern kNonce("[a-f0-9]{48}");
-  return kNonce.matches(nonce);
-}
-
-}  // namespace
 
 bool JixT9StageContext::valid() const {
-  return !member.empty() && !owner.empty() && !session.empty() && !frame.empty() && isReaderNonce(nonce);
+  return !member.empty() && !owner.empty() && !session.empty() && !frame.empty() &&
+         platform::web::reader::isNonce(nonce);
 }
 
 bool JixT9StageContext::sameOwnedView(const JixT9StageContext& other) const {

@@ -1,6 +1,5 @@
 #include "slots/stores/public_assets_store.hpp"
 
-#include <cmath>
 #include <exception>
 #include <set>
 #include <utility>
@@ -31,11 +30,10 @@ std::string asciiLowerCased(std::string_view text) {
 // authority: "https://host/" names a path, which an origin has not.
 bool isPlainOrigin(std::string_view origin) {
   const auto url = platform::Url::parse(origin);
-  if (!url || url->scheme != "https" || url->user || url->password || url->host.empty()) return false;
-  if (url->port && *url->port != 443) return false;
+  if (!url || url->host.empty() || !platform::isPlainHttps(*url, platform::HttpsPorts::defaultOnly)) return false;
   if (url->query || url->fragment) return false;
-  constexpr std::string_view kScheme = "https://";
-  return origin.substr(0, kScheme.size()) == kScheme && origin.find('/', kScheme.size()) == std::string_view::npos;
+  constexpr auto kPrefix = platform::kHttpsOriginPrefix;
+  return origin.starts_with(kPrefix) && origin.find('/', kPrefix.size()) == std::string_view::npos;
 }
 
 struct PublicAssetEvent {
@@ -156,8 +154,7 @@ PublicAssetsVerdict PublicAssetsStore::receiveReport(const json::Value& body, co
   if (!thorSite && !rsgPolicy_.isGameOrigin(origin)) return Verdict::wrongOrigin;
   if (!platform::web::reader::isNonce(expectedNonce)) return Verdict::badExpectedNonce;
   static const platform::text::Pattern kGamePage("/Web/SlotGame[0-9]{1,2}");
-  if (!frameURL || frameURL->scheme != "https" || frameURL->host.empty() || "https://" + frameURL->host != origin ||
-      !platform::isPlainHttps(*frameURL, platform::HttpsPorts::defaultOnly) || !kGamePage.matches(frameURL->path)) {
+  if (!frameURL || !platform::isPlainHttpsAt(*frameURL, origin) || !kGamePage.matches(frameURL->path)) {
     return Verdict::badFrame;
   }
   if (!body.is_object() && !body.is_array()) return Verdict::notObject;
@@ -172,8 +169,9 @@ PublicAssetsVerdict PublicAssetsStore::receiveReport(const json::Value& body, co
   if (event.protocolVersion != kProtocolVersion) return Verdict::wrongVersion;
   if (event.nonce != expectedNonce) return Verdict::wrongNonce;
   if (!platform::web::reader::isAlphanumericFrameID(event.frameID)) return Verdict::badFrameID;
-  const double skew = std::fabs(static_cast<double>(event.checkedAt) - static_cast<double>(clock_.nowMs()));
-  if (!(skew < static_cast<double>(kClockSkewMs))) return Verdict::clockSkew;
+  if (!platform::web::reader::isWithinClockSkew(static_cast<double>(event.checkedAt), clock_.nowMs())) {
+    return Verdict::clockSkew;
+  }
   if (event.pagePath != frameURL->path) return Verdict::wrongPagePath;
   if (event.assets.size() > kMaxAssets) return Verdict::badAssets;
   std::set<PublicStaticAsset> distinct;

@@ -80,7 +80,6 @@ class PublicAssetsStore {
   static constexpr std::size_t kMaxMessageBytes = 64'000;
   static constexpr std::size_t kMaxAssets = 96;
   static constexpr std::int64_t kProtocolVersion = 1;
-  static constexpr std::int64_t kClockSkewMs = 6'000;  // |checkedAt - now| must stay below
 
   // `thorSiteOrigin` is the fixed Power-of-Thor site; `rsgGameWebOriginPattern` the anchored
   // pattern of the RSG game-web origins.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <exception>
 #include <unordered_set>
 #include <utility>
@@ -32,12 +31,6 @@ bool hasCharacters(std::string_view text, std::size_t lowest, std::size_t highes
 }
 
 }  // namespace
-
-bool RoomScoutStore::isWithinSkew(double checkedAt, std::int64_t now) {
-  // In double precision: a forged `checkedAt` near the int64 limits must not overflow the
-  // subtraction, and the fixed site's reader sends any JSON number.
-  return std::fabs(checkedAt - static_cast<double>(now)) < static_cast<double>(kClockSkewMs);
-}
 
 bool RoomScoutStore::isReaderFrameID(std::string_view frameID) {
   return hasCharacters(frameID, 1, kMaxFrameIDCharacters);
@@ -115,7 +108,7 @@ RoomScoutVerdict RoomScoutStore::checkRoomEvent(const json::Value& body, const s
   if (provider->second.empty() || origin != provider->second) return Verdict::wrongOrigin;
   if (event.version != profile->second.version) return Verdict::wrongVersion;
   if (!isReaderFrameID(event.frameID)) return Verdict::badFrameID;
-  if (!isWithinSkew(static_cast<double>(event.checkedAt), now)) return Verdict::clockSkew;
+  if (!platform::web::reader::isWithinClockSkew(static_cast<double>(event.checkedAt), now)) return Verdict::clockSkew;
   // The owner keeps the store while it keeps posting; a second scanner takes over only after the
   // owner has gone quiet, so two tabs of the same game cannot interleave their scans.
   if (content_.sourceFrame && *content_.sourceFrame != event.frameID &&

@@ -85,7 +85,6 @@ class RoomScoutStore {
   static constexpr std::size_t kMaxRoomMessageBytes = 100'000;
   // A display reading is a handful of numbers and names.
   static constexpr std::size_t kMaxThorMessageBytes = 4'096;
-  static constexpr std::int64_t kClockSkewMs = 6'000;       // |checkedAt - now| must stay below
   static constexpr std::int64_t kSourceSilenceMs = 4'000;   // after this another frame may take over
   static constexpr std::int64_t kDisplaySilenceMs = 4'000;  // a display silent longer is disconnected
   static constexpr std::int64_t kFreshForMs = 1'800'000;    // a room detail older than this is not listed
@@ -241,7 +240,6 @@ class RoomScoutStore {
                                      std::int64_t now);
   RoomScoutVerdict receiveSiteReading(const platform::json::Value& body, const std::string& origin,
                                       const std::string& expectedNonce, std::int64_t now);
-  [[nodiscard]] static bool isWithinSkew(double checkedAt, std::int64_t now);
   // The room reader's and the fixed site's own frame ids: 1 to 80 characters of any kind.
   [[nodiscard]] static bool isReaderFrameID(std::string_view frameID);
   [[nodiscard]] bool isFresh(const ScoutRoom& room, std::int64_t now) const;

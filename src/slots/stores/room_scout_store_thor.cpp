@@ -60,7 +60,7 @@ RoomScoutVerdict RoomScoutStore::receiveRsgReading(const json::Value& body, cons
   // claiming either comes from something else.
   if (event.settlementVerified || event.roomHistoryAvailable) return Verdict::claimsHistory;
   if (!platform::web::reader::isAlphanumericFrameID(event.frameID)) return Verdict::badFrameID;
-  if (!isWithinSkew(static_cast<double>(event.checkedAt), now)) return Verdict::clockSkew;
+  if (!platform::web::reader::isWithinClockSkew(static_cast<double>(event.checkedAt), now)) return Verdict::clockSkew;
   if (!isOneOf(event.state, kReaderStates)) return Verdict::badReading;
   if (event.diagnosticStage && !isOneOf(*event.diagnosticStage, kReaderStages)) return Verdict::badReading;
   static const platform::text::Pattern kVersion("\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}");
@@ -116,7 +116,7 @@ RoomScoutVerdict RoomScoutStore::receiveSiteReading(const json::Value& body, con
     }
     frameID = reader.requireString("frameID");
     if (!isReaderFrameID(frameID)) return Verdict::badFrameID;
-    if (!isWithinSkew(reader.requireDouble("checkedAt"), now)) return Verdict::clockSkew;
+    if (!platform::web::reader::isWithinClockSkew(reader.requireDouble("checkedAt"), now)) return Verdict::clockSkew;
     readerReady = reader.requireBool("readerReady");
   } catch (const std::exception&) {
     return Verdict::notAnEvent;

@@ -1,29 +1,18 @@
 #include "slots/stores/rsg_round_store.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <unordered_set>
 
 #include "platform/money.hpp"
 #include "platform/text.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::slots {
 
 namespace json = platform::json;
+namespace reader = platform::web::reader;
 
 namespace {
-
-constexpr std::string_view kChannel = "jix:rsg-rounds";
-
-bool isNonce(std::string_view nonce) {
-  return nonce.size() == 48 && std::all_of(nonce.begin(), nonce.end(),
-                                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-bool isFrameID(std::string_view id) {
-  return !id.empty() && id.size() <= 80 &&
-         std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
-}
 
 bool isPhase(std::string_view phase) { return phase == "observing" || phase == "running" || phase == "review"; }
 
@@ -45,7 +34,7 @@ std::optional<RsgRoundPacket> RsgRoundStore::accept(const json::Value& body, con
                                                     const std::string& expectedNonce, std::int64_t now) const {
   // The frame as the engine reported it decides the game; the packet must agree with it.
   const auto profile = policy_.profile(frameURL, origin);
-  if (!profile || !isNonce(expectedNonce)) return std::nullopt;
+  if (!profile || !reader::isNonce(expectedNonce)) return std::nullopt;
   // Cheapest first: the size of the compact form before anything is decoded.
   if (!body.is_object() || json::canonicalSize(body) > kMaxMessageBytes) return std::nullopt;
   RsgRoundPacket packet;
@@ -54,22 +43,21 @@ std::optional<RsgRoundPacket> RsgRoundStore::accept(const json::Value& body, con
   } catch (const json::DecodeError&) {
     return std::nullopt;
   }
-  if (packet.channel != kChannel || packet.protocolVersion != 1 || packet.nonce != expectedNonce ||
+  if (packet.channel != reader::channel::kRsgRounds || packet.protocolVersion != 1 || packet.nonce != expectedNonce ||
       packet.game != profile->game || packet.version != profile->version) {
     return std::nullopt;
   }
-  if (packet.roomHistoryAvailable || !isFrameID(packet.frameID) || !isPhase(packet.phase)) return std::nullopt;
+  if (packet.roomHistoryAvailable || !reader::isAlphanumericFrameID(packet.frameID) || !isPhase(packet.phase)) {
+    return std::nullopt;
+  }
   if (packet.reason && !isRsgReaderReason(*packet.reason)) return std::nullopt;
   if (packet.phase == "running" && !packet.pending) return std::nullopt;
   if (packet.records.size() > kMaxPacketRecords) return std::nullopt;
   if (!packet.records.empty() && !packet.hooked) return std::nullopt;
   // In floating point, as the reader's clock is: a time near the int64 limits must not overflow.
-  if (std::fabs(static_cast<double>(packet.checkedAt) - static_cast<double>(now)) >=
-      static_cast<double>(kFreshnessMs)) {
-    return std::nullopt;
-  }
+  if (!reader::isWithinClockSkew(static_cast<double>(packet.checkedAt), now)) return std::nullopt;
   for (const auto& record : packet.records) {
-    if (!record.valid() || record.game != packet.game || record.settledAt > packet.checkedAt + kFreshnessMs) {
+    if (!record.valid() || record.game != packet.game || record.settledAt > packet.checkedAt + kSettleToleranceMs) {
       return std::nullopt;
     }
   }

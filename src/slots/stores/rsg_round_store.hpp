@@ -61,9 +61,9 @@ class RsgRoundStore final {
   // A report is bounded before decoding (compact JSON bytes) and after (records).
   static constexpr std::size_t kMaxMessageBytes = 32'768;
   static constexpr std::size_t kMaxPacketRecords = 20;
-  // How far a report's time may lie from the local clock, either way, and how far a settlement
-  // may lie after the report's time.
-  static constexpr std::int64_t kFreshnessMs = 6'000;
+  // How far a settlement may lie after the time of the report that carries it. A report's own
+  // time is held to the reader clock rule (platform::web::reader::kClockSkewMs).
+  static constexpr std::int64_t kSettleToleranceMs = 6'000;
   // Another frame may take over, and the hooked state ends, after this much silence.
   static constexpr std::int64_t kConnectionTimeoutMs = 4'000;
   // A journalled spin that names neither serial nor start holds every record of its game started

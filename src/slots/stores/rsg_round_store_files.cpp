@@ -275,12 +275,12 @@ bool RsgRoundStore::readProfileFile(RsgRoundFiles& files, std::string_view name,
   }
 
   // A clock set back since the files were written never makes them unreadable (SlotLedgerClock).
-  static_assert(kFreshnessMs == RsgIncompleteRound::kFutureToleranceMs);
+  static_assert(kSettleToleranceMs == RsgIncompleteRound::kFutureToleranceMs);
   // A brought-back cover (bringRsgCoverBack) ends at the reading time only with this margin.
   static_assert(kUnlinkedMarginMs == RsgIncompleteRound::kFutureToleranceMs);
   if (document) {
     const std::int64_t judgedAt =
-        SlotLedgerClock::judgedAt(now, rsgNewestHeld(document->records, &*document), kFreshnessMs);
+        SlotLedgerClock::judgedAt(now, rsgNewestHeld(document->records, &*document), kSettleToleranceMs);
     if (!acceptDocument(*document, judgedAt)) return false;
     const bool takesJournal = name == kStateFile || !progress.stateLoaded;
     if (takesJournal) {
@@ -298,7 +298,7 @@ bool RsgRoundStore::readProfileFile(RsgRoundFiles& files, std::string_view name,
     }
     return true;
   }
-  const std::int64_t judgedAt = SlotLedgerClock::judgedAt(now, rsgNewestHeld(*records, nullptr), kFreshnessMs);
+  const std::int64_t judgedAt = SlotLedgerClock::judgedAt(now, rsgNewestHeld(*records, nullptr), kSettleToleranceMs);
   if (!mergeLoaded(ledger, *records, judgedAt, name == kLegacyFile ? &progress.legacyOnly : nullptr)) return false;
   if (name == kRecordsFile) {
     if (!progress.stateLoaded) ledger.recordsFileStale = true;
@@ -327,7 +327,7 @@ bool RsgRoundStore::mergeLoaded(LoadedLedger& ledger, const std::vector<RsgRecor
                                 std::unordered_set<std::string>* added) {
   if (records.size() > kMaxRecords) return false;
   for (const auto& record : records) {
-    if (!record.valid() || record.settledAt > now + kFreshnessMs) return false;
+    if (!record.valid() || record.settledAt > now + kSettleToleranceMs) return false;
   }
   for (const auto& record : records) {
     auto id = record.id();

@@ -27,10 +27,7 @@ std::optional<RsgSourcePolicy::Profile> RsgSourcePolicy::profile(const std::opti
 std::optional<RsgSourcePolicy::Profile> RsgSourcePolicy::profile(const std::optional<platform::Url>& url,
                                                                  std::string_view origin) const {
   if (!isGameOrigin(origin)) return std::nullopt;
-  if (!url || url->host.empty() || !platform::isPlainHttps(*url, platform::HttpsPorts::defaultOnly)) {
-    return std::nullopt;
-  }
-  if ("https://" + url->host != origin) return std::nullopt;
+  if (!url || !platform::isPlainHttpsAt(*url, origin)) return std::nullopt;
   if (url->path != "/Web/SlotGame5") return std::nullopt;
   std::optional<std::string> dir;
   int count = 0;
@@ -52,15 +49,13 @@ std::optional<RsgSourcePolicy::Profile> RsgSourcePolicy::profile(const std::opti
 std::optional<std::string> RsgSourcePolicy::publicBundleURL(std::string_view origin, std::string_view game) const {
   const auto it = profiles().find(std::string(game));
   if (!isGameOrigin(origin) || it == profiles().end() || config_.resourceHostLabel.empty()) return std::nullopt;
-  constexpr std::string_view kScheme = "https://";
-  if (!origin.starts_with(kScheme)) return std::nullopt;
+  constexpr auto kPrefix = platform::kHttpsOriginPrefix;
+  if (!origin.starts_with(kPrefix)) return std::nullopt;
   // The resource host differs from the game-web host only in its first label.
-  const auto host = origin.substr(kScheme.size());
+  const auto host = origin.substr(kPrefix.size());
   const auto dot = host.find('.');
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  std::string url(kScheme);
-  url += config_.resourceHostLabel;
-  url += host.substr(dot);
+  std::string url = platform::httpsOrigin(config_.resourceHostLabel + std::string(host.substr(dot)));
   url += "/WebUI3/content/";
   url += it->second.game;
   url += '/';

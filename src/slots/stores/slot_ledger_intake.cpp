@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/money.hpp"
-#include "platform/text.hpp"
 #include "slots/stores/slot_ledger_journal.hpp"
 
 namespace jix::slots {
@@ -11,6 +10,7 @@ namespace jix::slots {
 namespace {
 
 namespace json = platform::json;
+namespace reader = platform::web::reader;
 
 constexpr std::int64_t kMaxTotalsCount = 1'000;
 // Totals are the reader's sums over a session; a signed figure beyond this is no game's.
@@ -18,16 +18,6 @@ constexpr double kMaxTotalsUnits = 1e13;
 // A balance, stake or win shown by a machine lies below this many currency units.
 constexpr double kMaxShownUnits = 1e10;
 constexpr std::int64_t kMaxFreeGames = 9'999;
-
-const platform::text::Pattern& noncePattern() {
-  static const platform::text::Pattern pattern("[a-f0-9]{48}");
-  return pattern;
-}
-
-const platform::text::Pattern& framePattern() {
-  static const platform::text::Pattern pattern("[a-z0-9]{1,80}");
-  return pattern;
-}
 
 bool shownAmount(double value) { return std::isfinite(value) && value >= 0 && value < kMaxShownUnits; }
 
@@ -102,7 +92,7 @@ SlotLedgerIntakeResult SlotLedgerIntake::check(const json::Value& body, std::str
   ReaderPacket& packet = *decoded;
   if (packet.channel != kChannel) return SlotLedgerRefusal::channel;
   // An empty or malformed nonce of our own would let any page that guessed it through.
-  if (packet.nonce != expectedNonce || !noncePattern().matches(expectedNonce)) return SlotLedgerRefusal::nonce;
+  if (packet.nonce != expectedNonce || !reader::isNonce(expectedNonce)) return SlotLedgerRefusal::nonce;
   const auto& profiles = slotLedgerProfiles();
   const auto profile = profiles.find(packet.game);
   if (profile == profiles.end()) return SlotLedgerRefusal::game;
@@ -113,11 +103,10 @@ SlotLedgerIntakeResult SlotLedgerIntake::check(const json::Value& body, std::str
   }
   if (packet.version != profile->second.version) return SlotLedgerRefusal::version;
   if (!isReaderState(packet.state)) return SlotLedgerRefusal::state;
-  if (!framePattern().matches(packet.frameID)) return SlotLedgerRefusal::frameID;
+  if (!reader::isAlphanumericFrameID(packet.frameID)) return SlotLedgerRefusal::frameID;
   if (packet.records.size() > kMaxRecordsPerPacket) return SlotLedgerRefusal::tooManyRecords;
   // Compared as decimals: the reader's integer may lie anywhere in int64.
-  if (!(std::fabs(static_cast<double>(packet.checkedAt) - static_cast<double>(context.now)) <
-        static_cast<double>(kMaxSkewMs))) {
+  if (!reader::isWithinClockSkew(static_cast<double>(packet.checkedAt), context.now)) {
     return SlotLedgerRefusal::clockSkew;
   }
   if (packet.totals.count < 0 || packet.totals.count > kMaxTotalsCount) return SlotLedgerRefusal::totals;

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "platform/json.hpp"
+#include "platform/web/reader_protocol.hpp"
 #include "slots/stores/slot_ledger_packet.hpp"
 
 namespace jix::slots {
@@ -46,13 +47,11 @@ using SlotLedgerIntakeResult = std::variant<ReaderPacket, SlotLedgerRefusal>;
 
 // The acceptance of one reader message, cheapest checks first. Pure.
 struct SlotLedgerIntake {
-  static constexpr std::string_view kChannel = "jix:mobile-readonly";
+  static constexpr std::string_view kChannel = platform::web::reader::channel::kSlotCompanion;
   // The compact re-encoding of a message may not exceed this: a reader packet of 20 records is
   // a few kilobytes, and the check runs before any decoding.
   static constexpr std::size_t kMaxMessageBytes = 32'768;
   static constexpr std::size_t kMaxRecordsPerPacket = 20;
-  // The reader's clock and ours may disagree by less than this, either way.
-  static constexpr std::int64_t kMaxSkewMs = 6'000;
   // Another frame may take over once the followed one has been silent this long.
   static constexpr std::int64_t kFrameTakeoverMs = 4'000;
 
