@@ -66,7 +66,7 @@ void BrowserSession::receiveReader(const platform::web::ScriptMessage& message) 
   if (!nonce) return;
   // The engine's record of the frame's origin, never anything the body claims.
   const auto& securityOrigin = message.frame.securityOrigin;
-  if (!platform::isPlainHttps(securityOrigin)) return;
+  if (!platform::web::isPlainHttps(securityOrigin)) return;
   if (message.body.size() > kMaxReaderMessageBytes) return;
   // One frame posting in a loop must not keep the main thread parsing: past its budget a message
   // is dropped unread. The drops are counted, never their bodies.
@@ -329,7 +329,7 @@ bool BrowserSession::matchesSlotFrame(const FrameInfo& frame, std::string_view g
   if (!atgOrigin || atgOrigin->host.empty()) return false;
   const std::string& host = atgOrigin->host;
   const auto& securityOrigin = frame.securityOrigin;
-  if (!platform::isPlainHttps(securityOrigin) || securityOrigin.host != host) return false;
+  if (!platform::web::isPlainHttps(securityOrigin) || securityOrigin.host != host) return false;
   const auto url = platform::Url::parse(frame.url);
   if (!url || !platform::isPlainHttpsOn(*url, host)) return false;
   if (!url->path.starts_with("/egames/")) return false;

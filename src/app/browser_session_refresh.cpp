@@ -118,7 +118,7 @@ std::optional<BrowserSession::BaccaratTarget> BrowserSession::baccaratReaderTarg
   const auto& active = activeWebView_.get();
   if (!memberWorkspaceReady() || !hasGameWindow_.get() || !active || !isPortalChild(*active)) return std::nullopt;
   const auto trusted = [&](const std::optional<FrameInfo>& frame, bool asObserver) {
-    if (!frame || !platform::isPlainHttps(frame->securityOrigin)) return false;
+    if (!frame || !platform::web::isPlainHttps(frame->securityOrigin)) return false;
     const std::string origin = platform::httpsOrigin(frame->securityOrigin.host);
     const auto url = frameUrl(*frame);
     if (asObserver) {

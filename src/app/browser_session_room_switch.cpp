@@ -77,7 +77,7 @@ void BrowserSession::roomCommand(std::string_view action) {
   const auto origins = slots::GameCompanionStore::originsFrom(config_.sites());
   const auto origin = origins.find(*game);
   if (origin == origins.end() || origin->second.empty()) return;
-  if (!platform::isPlainHttps(roomFrame_->securityOrigin) ||
+  if (!platform::web::isPlainHttps(roomFrame_->securityOrigin) ||
       platform::httpsOrigin(roomFrame_->securityOrigin.host) != origin->second) {
     return;
   }

@@ -6,8 +6,6 @@
 
 #include <glib.h>
 
-#include "platform/web/web_types.hpp"
-
 namespace jix::platform {
 namespace {
 
@@ -240,11 +238,6 @@ std::string httpsOrigin(std::string_view host) {
 
 bool isPlainHttpsAt(const Url& url, std::string_view origin) {
   return !url.host.empty() && isPlainHttps(url, HttpsPorts::defaultOnly) && httpsOrigin(url.host) == origin;
-}
-
-bool isPlainHttps(const web::SecurityOrigin& origin) {
-  // Port 0 is the engine's way of saying that the address named no port.
-  return origin.scheme == "https" && (origin.port == 0 || origin.port == kHttpsPort);
 }
 
 }  // namespace jix::platform

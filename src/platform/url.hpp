@@ -60,10 +60,6 @@ struct Url {
   friend bool operator==(const Url&, const Url&) = default;
 };
 
-namespace web {
-struct SecurityOrigin;
-}
-
 // Which ports isPlainHttps lets an address name.
 enum class HttpsPorts {
   defaultOnly,  // none, or 443 written out
@@ -77,9 +73,6 @@ enum class HttpsPorts {
 [[nodiscard]] bool isPlainHttps(const Url& url, HttpsPorts ports);
 // The same with the default port, on exactly `host` (lower case, compared byte for byte).
 [[nodiscard]] bool isPlainHttpsOn(const Url& url, std::string_view host);
-// The same rule for the origin the engine reports for a frame, which carries no credentials:
-// scheme https, and no port or 443.
-[[nodiscard]] bool isPlainHttps(const web::SecurityOrigin& origin);
 
 // What an https origin's text starts with; the host follows it directly.
 inline constexpr std::string_view kHttpsOriginPrefix = "https://";

@@ -97,4 +97,6 @@ std::string localResourceUrl(std::string_view relativePath) {
   return url;
 }
 
+bool isPlainHttps(const SecurityOrigin& origin) { return origin.scheme == "https" && origin.usesDefaultPort(); }
+
 }  // namespace jix::platform::web

@@ -68,6 +68,10 @@ struct SecurityOrigin {
   friend bool operator==(const SecurityOrigin& a, const SecurityOrigin& b);
 };
 
+// The rule for the origin the engine reports for a frame of a trusted game or portal page, which
+// carries no credentials: scheme https, and no port or 443.
+[[nodiscard]] bool isPlainHttps(const SecurityOrigin& origin);
+
 // What the engine reports about the frame a message came from. The page cannot set any of this.
 struct FrameInfo {
   FrameRef frame;
