@@ -151,9 +151,10 @@ bool BrowserSession::startT9StageQASwitch(const baccarat::BaccaratRadarCandidate
   const auto active = baccarat_.activeTableID();
   if (!active || *active == candidate.tableID) return false;
   const bool legacy = features_.t9Legacy;
-  std::string source = legacy ? baccarat::JixT9LegacyQAScript::source(config_.sites().t9LegacyGameHost)
-                              : baccarat::JixT9StageScript::source(config_.sites().t9StageHost);
-  // A host the scripts cannot carry yields no source; such a page is never operated.
+  std::string source = legacy ? baccarat::JixT9LegacyQAScript::source(resources_, config_.sites().t9LegacyGameHost)
+                              : baccarat::JixT9StageScript::source(resources_, config_.sites().t9StageHost);
+  // A host the scripts cannot carry, or an unreadable template, yields no source; such a page is
+  // never operated.
   if (source.empty()) return false;
   source += legacy ? baccarat::JixT9LegacyQAScript::kCallLine : baccarat::JixT9StageScript::kCallLine;
 
@@ -378,7 +379,8 @@ void BrowserSession::continueT9Recovery(const T9RecoveryRun& run, bool reachable
                         {"expiresAt", run.attempt.startedAt + kRecoveryLifetimeMs},
                         {"observedAt", run.attempt.snapshot.lastMessageAt},
                         {"desktopFix", true}};
-  const std::string source = baccarat::JixT9LegacyQARecoveryScript::source(config_.sites().t9LegacyGameHost);
+  const std::string source =
+      baccarat::JixT9LegacyQARecoveryScript::source(resources_, config_.sites().t9LegacyGameHost);
   if (source.empty()) {
     recoveryLog().notice("blocked context");
     qaT9RecoveryPolicy_.finish(run.attempt, now, JixT9QARecoveryPolicy::Outcome::blocked);
@@ -424,7 +426,7 @@ void BrowserSession::finishT9Recovery(const T9RecoveryRun& run, const ScriptResu
 void BrowserSession::tryT9VideoRecoveryQA(WebViewId, const FrameInfo& frame, const std::string& nonce,
                                           const JixT9QAVideoRecoveryPolicy::Attempt& attempt, std::int64_t current,
                                           baccarat::JixT9Moment now) {
-  const std::string source = baccarat::JixT9LegacyQAVideoScript::source(config_.sites().t9LegacyGameHost);
+  const std::string source = baccarat::JixT9LegacyQAVideoScript::source(resources_, config_.sites().t9LegacyGameHost);
   if (source.empty()) {
     qaT9VideoRecoveryPolicy_.finish(attempt, "blocked");
     return;

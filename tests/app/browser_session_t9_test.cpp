@@ -190,8 +190,8 @@ TEST_F(T9DriverTest, AMoveSendsTheLegacyNavigatorToTheTableFrameAQuarterSecondAf
   EXPECT_EQ(calls[0].view, game_);
   EXPECT_EQ(calls[0].frame, kTableFrame);
   EXPECT_EQ(calls[0].world, platform::web::ContentWorld::page());
-  EXPECT_EQ(calls[0].text,
-            baccarat::JixT9LegacyQAScript::source(kLegacyHost) + std::string(baccarat::JixT9LegacyQAScript::kCallLine));
+  EXPECT_EQ(calls[0].text, baccarat::JixT9LegacyQAScript::source(resources_, kLegacyHost) +
+                               std::string(baccarat::JixT9LegacyQAScript::kCallLine));
   const Value command{{"requestID", approval.id}, {"nonce", nonceOf(game_)},        {"current", 5}, {"target", 9},
                       {"round", "123"},           {"expiresAt", approvedAt + 8'000}};
   EXPECT_EQ(Value::parse(calls[0].arguments), (Value{{"command", command}}));
@@ -651,7 +651,7 @@ class T9RecoveryTest : public T9DriverTest {
   }
 
   std::string recoveryScript() const {
-    return baccarat::JixT9LegacyQARecoveryScript::source(kLegacyHost) +
+    return baccarat::JixT9LegacyQARecoveryScript::source(resources_, kLegacyHost) +
            std::string(baccarat::JixT9LegacyQARecoveryScript::kCallLine);
   }
 };
@@ -878,7 +878,7 @@ TEST_F(T9RecoveryTest, AReloadTheDriverStartedKeepsItsPauseAndItsVideoRestart) {
     // The video restart follows the page to its new reader.
     const auto calls = scriptCalls();
     ASSERT_EQ(calls.size(), 1U);
-    EXPECT_EQ(calls[0].text, baccarat::JixT9LegacyQAVideoScript::source(kLegacyHost) +
+    EXPECT_EQ(calls[0].text, baccarat::JixT9LegacyQAVideoScript::source(resources_, kLegacyHost) +
                                  std::string(baccarat::JixT9LegacyQAVideoScript::kCallLine));
     answer(ScriptResult::value(R"({"state":"started","reason":"video-advancing"})"));
 
@@ -1047,7 +1047,7 @@ TEST_F(T9RecoveryTest, TheVideoRestartRunsOnceTheReaderIsBackAndEndsOnAnAnswerOt
   auto calls = scriptCalls();
   ASSERT_EQ(calls.size(), 1U);
   EXPECT_EQ(calls[0].frame, kTableFrame);
-  EXPECT_EQ(calls[0].text, baccarat::JixT9LegacyQAVideoScript::source(kLegacyHost) +
+  EXPECT_EQ(calls[0].text, baccarat::JixT9LegacyQAVideoScript::source(resources_, kLegacyHost) +
                                std::string(baccarat::JixT9LegacyQAVideoScript::kCallLine));
   EXPECT_EQ(Value::parse(calls[0].arguments),
             (Value{{"nonce", nonceOf(game_)}, {"current", 5}, {"expiresAt", callAt + 5'000}}));

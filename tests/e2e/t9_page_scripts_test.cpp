@@ -18,7 +18,9 @@
 #include "baccarat/store/jix_t9_legacy_qa_video_script.hpp"
 #include "baccarat/store/jix_t9_stage_script.hpp"
 #include "e2e/engine_test_worlds.hpp"
+#include "platform/build_config.hpp"
 #include "platform/json.hpp"
+#include "platform/resources.hpp"
 #include "support/gtk/engine_test_harness.hpp"
 #include "support/site_fixtures.hpp"
 
@@ -38,6 +40,9 @@ constexpr const char* kLegacyPath = "/VideoBaccarat/index.html";
 // The imitation pages (t9/stage.html, t9/legacy-controls.html, t9/legacy-shell.html): the legacy
 // client takes the reader nonce its page object answers to from its query.
 const std::string kNonceQuery = "?nonce=" + kNonce;
+
+// The scripts' templates as the source tree has them.
+platform::Resources shippedResources() { return platform::Resources(build::kSourceResourcesDirectory); }
 
 std::int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -197,7 +202,8 @@ TEST_F(T9PageScriptsTest, StageNavigatorOperatesOnlyTheClientsOwnPanelAndAnswers
        command, "uncertain", "", "", untouched},
   };
   run(cases, std::string("https://") + kStageHost + "/",
-      baccarat::JixT9StageScript::source(kStageHost) + std::string(baccarat::JixT9StageScript::kCallLine),
+      baccarat::JixT9StageScript::source(shippedResources(), kStageHost) +
+          std::string(baccarat::JixT9StageScript::kCallLine),
       "fixture.log.bets === 0 && fixture.log.goRooms.length <= 1");
 }
 
@@ -223,7 +229,8 @@ TEST_F(T9PageScriptsTest, LegacyNavigatorSendsTheClientsOwnJoinTableOnce) {
        "", nothingSent},
   };
   run(cases, std::string("https://") + kLegacyHost + kLegacyPath + kNonceQuery,
-      baccarat::JixT9LegacyQAScript::source(kLegacyHost) + std::string(baccarat::JixT9LegacyQAScript::kCallLine),
+      baccarat::JixT9LegacyQAScript::source(shippedResources(), kLegacyHost) +
+          std::string(baccarat::JixT9LegacyQAScript::kCallLine),
       kLegacyInvariant);
 }
 
@@ -284,7 +291,7 @@ TEST_F(T9PageScriptsTest, RecoveryAsksTheClientToReconnectOrReloadAndAnswersEver
        "uncertain", "", "", nothing},
   };
   run(cases, std::string("https://") + kLegacyHost + kLegacyPath + kNonceQuery,
-      baccarat::JixT9LegacyQARecoveryScript::source(kLegacyHost) +
+      baccarat::JixT9LegacyQARecoveryScript::source(shippedResources(), kLegacyHost) +
           std::string(baccarat::JixT9LegacyQARecoveryScript::kCallLine),
       kLegacyInvariant + " && fixture.log.sends.length === 0");
 
@@ -320,7 +327,7 @@ TEST_F(T9PageScriptsTest, VideoRestartTouchesTheClientsPlayerAndWaitsForThePictu
        restart, "uncertain", "video-error", "", "fixture.log.clicks === 0"},
   };
   run(cases, std::string("https://") + kLegacyHost + kLegacyPath + kNonceQuery,
-      baccarat::JixT9LegacyQAVideoScript::source(kLegacyHost) +
+      baccarat::JixT9LegacyQAVideoScript::source(shippedResources(), kLegacyHost) +
           std::string(baccarat::JixT9LegacyQAVideoScript::kCallLine),
       kLegacyInvariant + " && fixture.log.sends.length === 0");
 }
@@ -344,7 +351,7 @@ TEST_F(T9PageScriptsTest, ReloadOfAFramedDesktopClientClearsItsTableFromTheShell
       " fixture.reloadAnswer = () => { window.RecoveryReload.IsReloadInFlight = true;"
       " window.RecoveryReload.NavigationStarted = true; setTimeout(() => location.reload(), 0);"
       " return true; };";
-  const std::string program = baccarat::JixT9LegacyQARecoveryScript::source(kLegacyHost) +
+  const std::string program = baccarat::JixT9LegacyQARecoveryScript::source(shippedResources(), kLegacyHost) +
                               std::string(baccarat::JixT9LegacyQARecoveryScript::kCallLine);
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

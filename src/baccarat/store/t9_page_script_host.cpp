@@ -29,4 +29,16 @@ std::string bindT9PageScriptHost(std::string_view scriptTemplate, std::string_vi
   return bound;
 }
 
+std::string loadT9PageScript(const platform::Resources& resources, std::string_view relativePath,
+                             std::string_view host) {
+  auto text = resources.read(relativePath, kMaxT9PageScriptBytes);
+  if (!text || !platform::text::isValidUtf8(*text)) {
+    return {};
+  }
+  if (text->ends_with('\n')) {
+    text->pop_back();
+  }
+  return bindT9PageScriptHost(*text, host);
+}
+
 }  // namespace jix::baccarat

@@ -16,18 +16,18 @@ TEST(JixT9LegacyQARecoveryScript, CallLineIsExact) {
 }
 
 TEST(JixT9LegacyQARecoveryScript, SourceDefinesTheFunctionForTheConfiguredHostOnly) {
-  auto source = JixT9LegacyQARecoveryScript::source(kLegacyHost);
+  auto source = JixT9LegacyQARecoveryScript::source(test::shippedResources(), kLegacyHost);
   EXPECT_TRUE(source.starts_with("function tryJixT9LegacyQARecovery("));
   EXPECT_NE(source.find("'https://' + 'legacy.t9.example'"), std::string::npos);
-  EXPECT_TRUE(JixT9LegacyQARecoveryScript::source("").empty());
+  EXPECT_TRUE(JixT9LegacyQARecoveryScript::source(test::shippedResources(), "").empty());
 }
 
 TEST(JixT9LegacyQARecoveryScript, ProgramIsValidJavaScript) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
-  auto result =
-      test::checkSyntax(*node, test::asyncProgram(kParameters, JixT9LegacyQARecoveryScript::source(kLegacyHost),
-                                                  JixT9LegacyQARecoveryScript::kCallLine));
+  auto result = test::checkSyntax(
+      *node, test::asyncProgram(kParameters, JixT9LegacyQARecoveryScript::source(test::shippedResources(), kLegacyHost),
+                                JixT9LegacyQARecoveryScript::kCallLine));
   EXPECT_EQ(result.exitStatus, 0) << result.output;
 }
 
@@ -255,7 +255,8 @@ function recoveryFixture(window) {
 TEST(JixT9LegacyQARecoveryScript, AnswersAsTheDriversExpectFromAStandInClient) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
-  auto program = JixT9LegacyQARecoveryScript::source(kLegacyHost) + std::string(JixT9LegacyQARecoveryScript::kCallLine);
+  auto program = JixT9LegacyQARecoveryScript::source(test::shippedResources(), kLegacyHost) +
+                 std::string(JixT9LegacyQARecoveryScript::kCallLine);
   test::expectAllScenariosPassed(test::runScenarios(*node, kParameters, program, kScenarios), kScenarios);
 }
 

@@ -16,17 +16,18 @@ TEST(JixT9LegacyQAScript, CallLineIsExact) {
 }
 
 TEST(JixT9LegacyQAScript, SourceDefinesTheInstallerForTheConfiguredHostOnly) {
-  auto source = JixT9LegacyQAScript::source(kLegacyHost);
+  auto source = JixT9LegacyQAScript::source(test::shippedResources(), kLegacyHost);
   EXPECT_TRUE(source.starts_with("function installJixT9LegacyQANavigator(nonce) {"));
   EXPECT_NE(source.find("const LEGACY_ORIGIN = 'https://' + 'legacy.t9.example';"), std::string::npos);
-  EXPECT_TRUE(JixT9LegacyQAScript::source("legacy.t9.example'+alert(1)+'").empty());
+  EXPECT_TRUE(JixT9LegacyQAScript::source(test::shippedResources(), "legacy.t9.example'+alert(1)+'").empty());
 }
 
 TEST(JixT9LegacyQAScript, ProgramIsValidJavaScript) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
   auto result = test::checkSyntax(
-      *node, test::asyncProgram("command", JixT9LegacyQAScript::source(kLegacyHost), JixT9LegacyQAScript::kCallLine));
+      *node, test::asyncProgram("command", JixT9LegacyQAScript::source(test::shippedResources(), kLegacyHost),
+                                JixT9LegacyQAScript::kCallLine));
   EXPECT_EQ(result.exitStatus, 0) << result.output;
 }
 
@@ -158,7 +159,8 @@ function legacyFixture(window) {
 TEST(JixT9LegacyQAScript, AnswersAsTheDriversExpectFromAStandInClient) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
-  auto program = JixT9LegacyQAScript::source(kLegacyHost) + std::string(JixT9LegacyQAScript::kCallLine);
+  auto program =
+      JixT9LegacyQAScript::source(test::shippedResources(), kLegacyHost) + std::string(JixT9LegacyQAScript::kCallLine);
   test::expectAllScenariosPassed(test::runScenarios(*node, "command", program, kScenarios), kScenarios);
 }
 

@@ -15,17 +15,18 @@ TEST(JixT9LegacyQAVideoScript, CallLineIsExact) {
 }
 
 TEST(JixT9LegacyQAVideoScript, SourceDefinesTheFunctionForTheConfiguredHostOnly) {
-  auto source = JixT9LegacyQAVideoScript::source(kLegacyHost);
+  auto source = JixT9LegacyQAVideoScript::source(test::shippedResources(), kLegacyHost);
   EXPECT_TRUE(source.starts_with("async function tryJixT9LegacyQAVideo(nonce, expectedCurrent, expiresAt) {"));
   EXPECT_NE(source.find("'https://' + 'legacy.t9.example'"), std::string::npos);
-  EXPECT_TRUE(JixT9LegacyQAVideoScript::source("legacy.t9.example:8443").empty());
+  EXPECT_TRUE(JixT9LegacyQAVideoScript::source(test::shippedResources(), "legacy.t9.example:8443").empty());
 }
 
 TEST(JixT9LegacyQAVideoScript, ProgramIsValidJavaScript) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
-  auto result = test::checkSyntax(*node, test::asyncProgram(kParameters, JixT9LegacyQAVideoScript::source(kLegacyHost),
-                                                            JixT9LegacyQAVideoScript::kCallLine));
+  auto result = test::checkSyntax(
+      *node, test::asyncProgram(kParameters, JixT9LegacyQAVideoScript::source(test::shippedResources(), kLegacyHost),
+                                JixT9LegacyQAVideoScript::kCallLine));
   EXPECT_EQ(result.exitStatus, 0) << result.output;
 }
 
@@ -133,7 +134,8 @@ function videoFixture(window) {
 TEST(JixT9LegacyQAVideoScript, AnswersAsTheDriversExpectFromAStandInClient) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
-  auto program = JixT9LegacyQAVideoScript::source(kLegacyHost) + std::string(JixT9LegacyQAVideoScript::kCallLine);
+  auto program = JixT9LegacyQAVideoScript::source(test::shippedResources(), kLegacyHost) +
+                 std::string(JixT9LegacyQAVideoScript::kCallLine);
   test::expectAllScenariosPassed(test::runScenarios(*node, kParameters, program, kScenarios), kScenarios);
 }
 

@@ -16,18 +16,19 @@ TEST(JixT9StageScript, CallLineIsExact) {
 }
 
 TEST(JixT9StageScript, SourceDefinesTheInstallerForTheConfiguredHostOnly) {
-  auto source = JixT9StageScript::source(kStageHost);
+  auto source = JixT9StageScript::source(test::shippedResources(), kStageHost);
   EXPECT_TRUE(source.starts_with("function installJixT9StageQANavigator(nonce) {"));
   EXPECT_NE(source.find("const STAGE_ORIGIN = 'https://' + 'stage.t9.example';"), std::string::npos);
   EXPECT_EQ(source.find("@T9_HOST@"), std::string::npos);
-  EXPECT_TRUE(JixT9StageScript::source("Stage.example").empty());
+  EXPECT_TRUE(JixT9StageScript::source(test::shippedResources(), "Stage.example").empty());
 }
 
 TEST(JixT9StageScript, ProgramIsValidJavaScript) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
   auto result = test::checkSyntax(
-      *node, test::asyncProgram("command", JixT9StageScript::source(kStageHost), JixT9StageScript::kCallLine));
+      *node, test::asyncProgram("command", JixT9StageScript::source(test::shippedResources(), kStageHost),
+                                JixT9StageScript::kCallLine));
   EXPECT_EQ(result.exitStatus, 0) << result.output;
 }
 
@@ -199,7 +200,8 @@ function stageFixture(window) {
 TEST(JixT9StageScript, AnswersAsTheDriversExpectFromAStandInClient) {
   auto node = test::nodePath();
   if (!node) GTEST_SKIP() << "node is not installed";
-  auto program = JixT9StageScript::source(kStageHost) + std::string(JixT9StageScript::kCallLine);
+  auto program =
+      JixT9StageScript::source(test::shippedResources(), kStageHost) + std::string(JixT9StageScript::kCallLine);
   test::expectAllScenariosPassed(test::runScenarios(*node, "command", program, kScenarios), kScenarios);
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/build_config.hpp"
+#include "platform/resources.hpp"
 #include "support/temp_dir.hpp"
 
 // Runs the built-in T9 page scripts under node, when node is installed: a syntax check of each
@@ -20,6 +22,9 @@ struct NodeResult {
   int exitStatus = -1;
   std::string output;  // stdout and stderr
 };
+
+// The resources of the source tree, where the scripts' templates are.
+inline platform::Resources shippedResources() { return platform::Resources(build::kSourceResourcesDirectory); }
 
 inline std::optional<std::string> nodePath() {
   gchar* found = g_find_program_in_path("node");
