@@ -46,13 +46,11 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
   ];
 
   // ---- Limits ---------------------------------------------------------------------------------
-  const CHANNEL = 'jix:mobile-baccarat';
-  const MAX_EVENT_BYTES = 4000;   // the store refuses a table event over 4,096 bytes
-  const MAX_FRAME_CHARS = 65536;  // longer socket frames are not table messages
-  const MAX_ROAD = 128;           // the store's longest road
-  const MAX_TABLES = 64;          // the store keeps at most 64 tables
-  const FLUSH_MS = 250;           // changes within this time go out together, one event per table
-  const HEARTBEAT_MS = 2000;      // the store counts a source silent after 6 s
+  const MAX_FRAME_CHARS = 65536;      // longer socket frames are not table messages
+  const MAX_ROAD = jixMaxRoadTokens;  // the store's longest road
+  const MAX_TABLES = jixMaxTables;    // the most tables the store keeps
+  const FLUSH_MS = 250;               // changes within this time go out together, one event per table
+  const HEARTBEAT_MS = 2000;          // the store counts a source silent after 6 s
   const HOOK = Symbol.for('jix.externalBaccarat.hook');
 
   try {
@@ -90,7 +88,6 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
         return undefined;
       }
     };
-    const bytes = (body) => new TextEncoder().encode(JSON.stringify(body)).length;
     const integer = (value) => (typeof value === 'number' && Number.isSafeInteger(value) ? value + 0 : null);
     const text = (value, most) => (typeof value === 'string' && value.length > 0 && value.length <= most ? `${value}` :
       null);
@@ -135,13 +132,9 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
     let beatTimer = null;
     let listening = new Map();       // socket → its message listener
     let tables = new Map();          // table number → the content last read
-    let posted = new Map();          // table number → the content last posted
 
-    const post = (body) => {
-      try { window.webkit.messageHandlers.jixReader.postMessage(body); } catch (error) { /* the view is gone */ }
-    };
-    const head = (kind) => ({channel: CHANNEL, protocolVersion: 1, nonce, frameID: readerID, provider: adapter.provider,
-      game: 'Baccarat', kind, checkedAt: Date.now()});
+    const events = jixLiveBaccaratEvents.sender(nonce, readerID, adapter.provider, null);
+    const {post, head} = events;
     const online = () => Array.from(hook.sockets).some((socket) => read(socket, 'readyState') === 1);
     const cents = (value) => (typeof value === 'number' && Number.isFinite(value) && value >= 0 &&
       value <= 9999999999 ? Math.round(value * 100) : null);
@@ -161,31 +154,11 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
       bankroll();
     };
 
-    // The table event for `content`, under the cap: the oldest road entries go first, then the
-    // label; one that still does not fit is not posted.
-    const fit = (content) => {
-      let body = {...head('table'), ...content};
-      if (activeTable !== null) body.activeTableId = activeTable;
-      while (bytes(body) > MAX_EVENT_BYTES && Array.isArray(body.road) && body.road.length > 0) {
-        body = {...body, road: body.road.slice(Math.max(1, body.road.length >> 1))};
-      }
-      if (bytes(body) > MAX_EVENT_BYTES && body.tableLabel !== undefined) {
-        const {tableLabel, ...rest} = body;
-        body = rest;
-      }
-      return bytes(body) > MAX_EVENT_BYTES ? null : body;
-    };
+    // Every table whose content changed since it was last posted, in one event each.
     const flush = () => {
       flushTimer = null;
       if (stopped) return;
-      for (const [table, content] of tables) {
-        const signature = JSON.stringify(content);
-        if (posted.get(table) === signature) continue;
-        const body = fit(content);
-        if (!body) continue;
-        posted.set(table, signature);
-        post(body);
-      }
+      events.postTables(tables.values(), (content) => content, activeTable, Infinity);
     };
 
     // One socket frame: a join or a table state of the client, or nothing this reader knows.
@@ -283,7 +256,6 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
         flushTimer = null;
         beatTimer = null;
         tables = new Map();
-        posted = new Map();
         if (hook.reader === reader) hook.reader = null;
       },
     };

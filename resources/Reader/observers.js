@@ -32,19 +32,6 @@ const jixReaderKit = Object.freeze({
     }
     return jixReaderKit.bodyBytes(body) > maxBytes ? null : body;
   },
-  // A live-baccarat table event under `maxBytes`: the older half of its road goes first, again and
-  // again, then its label; null when even that does not fit.
-  fitTableEvent(event, maxBytes) {
-    let body = event;
-    while (jixReaderKit.bodyBytes(body) > maxBytes && Array.isArray(body.road) && body.road.length > 0) {
-      body = {...body, road: body.road.slice(Math.max(1, body.road.length >> 1))};
-    }
-    if (jixReaderKit.bodyBytes(body) > maxBytes && body.tableLabel !== undefined) {
-      const {tableLabel, ...rest} = body;
-      body = rest;
-    }
-    return jixReaderKit.bodyBytes(body) > maxBytes ? null : body;
-  },
   // Ends a reader's interval timer; never throws, since the session's stop scripts call the
   // readers one after another and a page may have broken clearInterval. A tick that still comes
   // must find its reader stopped.

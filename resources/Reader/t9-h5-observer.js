@@ -30,13 +30,11 @@
   };
 
   // ---- Limits ---------------------------------------------------------------------------------
-  const CHANNEL = 'jix:mobile-baccarat';
-  const MAX_EVENT_BYTES = 4000;   // the store refuses a table event over 4,096 bytes
-  const MAX_ROAD = 128;           // the store's longest road
-  const MAX_TABLES = 64;          // the store keeps at most 64 tables
-  const MAX_EVENTS_PER_TICK = 8;  // the rest wait for the next tick, so the frame's budget is never spent
-  const TICK_MS = 500;            // how often the client's store is read
-  const HEARTBEAT_MS = 2000;      // the store counts a source silent after 6 s
+  const MAX_ROAD = jixMaxRoadTokens;  // the store's longest road
+  const MAX_TABLES = jixMaxTables;    // the most tables the store keeps
+  const MAX_EVENTS_PER_TICK = 8;      // the rest wait for the next tick, so the frame's budget is never spent
+  const TICK_MS = 500;                // how often the client's store is read
+  const HEARTBEAT_MS = 2000;          // the store counts a source silent after 6 s
   const PAGE_NAME = '__jixT9H5ObserverV1';
   const {read, randomID, integer, roundText} = jixReaderKit;
 
@@ -102,12 +100,8 @@
     let lastHeartbeat = 0;
     let lastOpenTable = null;
     let announced = false;
-    const seen = new Map();  // table number → the content last posted
-    const post = (body) => {
-      try { window.webkit.messageHandlers.jixReader.postMessage(body); } catch (error) { /* the view is gone */ }
-    };
-    const head = (kind) => ({channel: CHANNEL, protocolVersion: 1, nonce: jixNonce, frameID, provider: 'T9',
-      game: 'Baccarat', kind, checkedAt: Date.now(), h5: true});
+    const events = jixLiveBaccaratEvents.sender(jixNonce, frameID, 'T9', true);
+    const {post, head} = events;
 
     const tick = () => {
       try {
@@ -132,20 +126,9 @@
         if (!tables || typeof tables !== 'object') return;
         let keys = [];
         try { keys = Object.keys(tables).slice(0, MAX_TABLES); } catch (error) { return; }
-        let posted = 0;
-        for (const key of keys) {
-          if (posted >= MAX_EVENTS_PER_TICK) break;
-          const content = readTable(read(tables, key), openTable);
-          if (!content) continue;
-          const signature = JSON.stringify(content);
-          if (seen.get(content.tableId) === signature) continue;
-          const withOpen = openTable !== null && openTable >= 1 ? {...content, activeTableId: openTable} : content;
-          const body = jixReaderKit.fitTableEvent({...head('table'), ...withOpen}, MAX_EVENT_BYTES);
-          if (!body) continue;
-          seen.set(content.tableId, signature);
-          post(body);
-          posted += 1;
-        }
+        // Each table is read only while the tick may still post.
+        events.postTables(keys, (key) => readTable(read(tables, key), openTable),
+          openTable !== null && openTable >= 1 ? openTable : null, MAX_EVENTS_PER_TICK);
       } catch (error) {
         // A page that changed under the reader is read again at the next tick.
       }

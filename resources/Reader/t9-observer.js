@@ -48,9 +48,9 @@ const jixT9Legacy = (() => {
     // The client's road and winner letters and the table store's names for them.
     tokens: {B: 'banker', P: 'player', T: 'tie'},
   };
-  const MAX_SAMPLES = 240;   // two minutes of readings at the bridge's pace
-  const MAX_TABLES = 64;     // the store keeps at most 64 tables
-  const MAX_ROAD = 128;      // the store's longest road
+  const MAX_SAMPLES = 240;            // two minutes of readings at the bridge's pace
+  const MAX_TABLES = jixMaxTables;    // the most tables the store keeps
+  const MAX_ROAD = jixMaxRoadTokens;  // the store's longest road
   const {read, integer, roundText} = jixReaderKit;
 
   const call = (object, name, ...args) => {

@@ -4,8 +4,6 @@
 // reading is also kept for the observer's idle proof. Its page object is the one the session's T9
 // stop addresses, so stopping it ends the reading.
 {
-  const CHANNEL = 'jix:mobile-baccarat';
-  const MAX_EVENT_BYTES = 4000;   // the store refuses a table event over 4,096 bytes
   const MAX_EVENTS_PER_TICK = 8;  // the rest wait for the next tick
   const TICK_MS = 500;
   const HEARTBEAT_MS = 2000;      // the store counts a source silent after 6 s
@@ -19,13 +17,8 @@
     let lastHeartbeat = 0;
     let lastShown = null;
     let lastWallet = '';
-    const seen = new Map();  // table number → the content last posted
-
-    const post = (body) => {
-      try { window.webkit.messageHandlers.jixReader.postMessage(body); } catch (error) { /* the view is gone */ }
-    };
-    const head = (kind) => ({channel: CHANNEL, protocolVersion: 1, nonce: jixNonce, frameID, provider: 'T9',
-      game: 'Baccarat', kind, checkedAt: Date.now(), h5: false});
+    const events = jixLiveBaccaratEvents.sender(jixNonce, frameID, 'T9', false);
+    const {post, head} = events;
     const tick = () => {
       try {
         observer.record();
@@ -52,19 +45,7 @@
           post({...head('bankroll'), tableId: now.shown, activeTableId: now.shown,
             bankroll: {...now.wallet, observedAt: at}});
         }
-        let posted = 0;
-        for (const content of now.tables) {
-          if (posted >= MAX_EVENTS_PER_TICK) break;
-          const signature = JSON.stringify(content);
-          if (seen.get(content.tableId) === signature) continue;
-          const base = {...head('table'), ...content};
-          const body = jixReaderKit.fitTableEvent(now.shown === null ? base : {...base, activeTableId: now.shown},
-            MAX_EVENT_BYTES);
-          if (!body) continue;
-          seen.set(content.tableId, signature);
-          post(body);
-          posted += 1;
-        }
+        events.postTables(now.tables, (content) => content, now.shown, MAX_EVENTS_PER_TICK);
       } catch (error) {
         // A page that changed under the reader is read again at the next tick.
       }

@@ -1,5 +1,6 @@
 #include "browser/reader_bootstrap.hpp"
 
+#include <charconv>
 #include <vector>
 
 #include "browser/jix_room_navigation_recovery_script.hpp"
@@ -49,7 +50,21 @@ std::optional<std::string> baccaratOriginList(const platform::SiteConfig& sites)
   return originList(baccaratOrigins(sites));
 }
 
+// `name=value` for one limit of the wrapper's constants.
+std::string limitConstant(std::string_view name, std::size_t value) {
+  char digits[24];
+  const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+  return std::string(name) + '=' + std::string(digits, written.ptr);
+}
+
 }  // namespace
+
+std::string ReaderBootstrap::limitConstants() {
+  namespace live = platform::web::reader::liveBaccarat;
+  return "const " + limitConstant("jixTableEventBudget", live::kEventBudgetBytes) + ',' +
+         limitConstant("jixMaxRoadTokens", live::kMaxRoadTokens) + ',' +
+         limitConstant("jixMaxTables", live::kMaxTables) + ';';
+}
 
 ReaderBootstrap::ModuleLocation ReaderBootstrap::readerURL(const ReaderBootstrapConfig& config, std::string_view name) {
   const std::string& directory = config.readerSourcesDirectory;
@@ -119,7 +134,9 @@ std::optional<std::string> ReaderBootstrap::source(const ReaderBootstrapConfig& 
   script += gate;
   script += ";const jixT9IdleRecovery=";
   script += gate;
-  script += ";\n";
+  script += ';';
+  script += limitConstants();
+  script += '\n';
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) {
       script += '\n';
@@ -134,20 +151,26 @@ std::optional<std::string> ReaderBootstrap::earlySource(const ReaderBootstrapCon
   if (!platform::web::reader::isNonce(nonce)) {
     return std::nullopt;
   }
+  const auto shared = readModule(config, kLiveBaccaratModule);
   const auto module = readModule(config, kEarlyModule);
-  if (!module) {
+  if (!shared || !module) {
     return std::nullopt;
   }
   const auto origins = baccaratOriginList(config.sites);
   if (!origins) {
     return std::nullopt;
   }
+  const auto limits = limitConstants();
   std::string script;
-  script.reserve(module->size() + origins->size() + 192);
+  script.reserve(shared->size() + module->size() + origins->size() + limits.size() + 192);
   // The same guard as the main script's, for the live-baccarat sites only: every frame of every
   // origin gets this script, and without the guard each would get the nonce in its own reader.
   script += "(()=>{if(![" + *origins + "].includes(location.origin))return;";
-  script += "const module=undefined;\n";
+  script += "const module=undefined;";
+  script += limits;
+  script += '\n';
+  script += *shared;
+  script += '\n';
   script += *module;
   script += "\ninstallJixExternalBaccarat('";
   script += nonce;

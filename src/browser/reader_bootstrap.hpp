@@ -44,15 +44,31 @@ struct ReaderBootstrap {
   ReaderBootstrap() = delete;
 
   // The modules of the main script, in the order they run; `mobile-reader` follows them, last.
-  static constexpr std::array<std::string_view, 18> kModules = {
-      "slot-profiles",     "slot-ledger",          "observers",         "room-adapters",
-      "mobile-rooms",      "mobile-thor",          "mobile-rsg-hud",    "rsg-round-ledger",
-      "mobile-rsg-rounds", "mobile-public-assets", "external-baccarat", "t9-observer",
-      "t9-webkit-bridge",  "t9-visible-identity",  "t9-h5-observer",    "confirmed-room-navigation",
-      "slot-symbols",      "rsg-feature-quote",
+  static constexpr std::array<std::string_view, 19> kModules = {
+      "slot-profiles",
+      "slot-ledger",
+      "observers",
+      "room-adapters",
+      "mobile-rooms",
+      "mobile-thor",
+      "mobile-rsg-hud",
+      "rsg-round-ledger",
+      "mobile-rsg-rounds",
+      "mobile-public-assets",
+      "live-baccarat-events",
+      "external-baccarat",
+      "t9-observer",
+      "t9-webkit-bridge",
+      "t9-visible-identity",
+      "t9-h5-observer",
+      "confirmed-room-navigation",
+      "slot-symbols",
+      "rsg-feature-quote",
   };
   static constexpr std::string_view kLastModule = "mobile-reader";
   static constexpr std::string_view kEarlyModule = "external-baccarat";
+  // What the live-baccarat readers share; the early script carries it before its reader.
+  static constexpr std::string_view kLiveBaccaratModule = "live-baccarat-events";
   static constexpr std::string_view kSymbolModule = "slot-symbols";
   static constexpr std::string_view kNavigationModule = "confirmed-room-navigation";
   static constexpr std::string_view kCatalogPath = "Symbols/catalog.json";
@@ -61,10 +77,16 @@ struct ReaderBootstrap {
   // of kilobytes, the cap only keeps a damaged file from being injected into every frame.
   static constexpr std::size_t kMaxFileBytes = 2 * 1024 * 1024;
 
+  // The program's limits that the reader modules cut their messages to, as the constants both
+  // wrappers declare before the modules ("const jixTableEventBudget=4000,...;"). A module run on
+  // its own needs them before it too.
+  [[nodiscard]] static std::string limitConstants();
+
   // The main reader script, injected at document end in every frame. It returns at once in a
   // frame whose origin is not one of the supported game sites.
   [[nodiscard]] static std::optional<std::string> source(const ReaderBootstrapConfig& config, std::string_view nonce);
-  // The document-start script: the external-baccarat reader alone, injected in every frame. It
+  // The document-start script: the external-baccarat reader alone, after the limits and the
+  // module it shares with the other live-baccarat readers, injected in every frame. It
   // returns at once in a frame whose origin is not one of the live-baccarat sites.
   [[nodiscard]] static std::optional<std::string> earlySource(const ReaderBootstrapConfig& config,
                                                               std::string_view nonce);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "baccarat/store/baccarat_store.hpp"
 #include "browser/jix_room_navigation_recovery_script.hpp"
 #include "browser/jix_symbol_refresh_script.hpp"
 #include "browser/page_sandbox.hpp"
@@ -22,12 +23,30 @@ const std::string kNonce = "00112233445566778899aabbccddeeff0011223344556677";
 // The modules in the order the main script must run them, written out here rather than taken
 // from the code under test.
 const std::vector<std::string> kOrder = {
-    "slot-profiles",     "slot-ledger",          "observers",         "room-adapters",
-    "mobile-rooms",      "mobile-thor",          "mobile-rsg-hud",    "rsg-round-ledger",
-    "mobile-rsg-rounds", "mobile-public-assets", "external-baccarat", "t9-observer",
-    "t9-webkit-bridge",  "t9-visible-identity",  "t9-h5-observer",    "confirmed-room-navigation",
-    "slot-symbols",      "rsg-feature-quote",    "mobile-reader",
+    "slot-profiles",
+    "slot-ledger",
+    "observers",
+    "room-adapters",
+    "mobile-rooms",
+    "mobile-thor",
+    "mobile-rsg-hud",
+    "rsg-round-ledger",
+    "mobile-rsg-rounds",
+    "mobile-public-assets",
+    "live-baccarat-events",
+    "external-baccarat",
+    "t9-observer",
+    "t9-webkit-bridge",
+    "t9-visible-identity",
+    "t9-h5-observer",
+    "confirmed-room-navigation",
+    "slot-symbols",
+    "rsg-feature-quote",
+    "mobile-reader",
 };
+
+// The limits both wrappers declare, as the modules see them.
+const std::string kLimits = "const jixTableEventBudget=4000,jixMaxRoadTokens=128,jixMaxTables=64;";
 
 platform::SiteConfig testSites() {
   platform::SiteConfig sites;
@@ -56,6 +75,9 @@ void write(const fs::path& path, const std::string& text) {
 // Each module records that it ran; the last one also records the wrapper's constants.
 std::string moduleText(const std::string& name, const std::string& tag = "") {
   std::string text = "window.__ran=(window.__ran||[]).concat(['" + tag + name + "']);";
+  if (name == "live-baccarat-events") {
+    text += "\nwindow.__limits=[jixTableEventBudget,jixMaxRoadTokens,jixMaxTables];";
+  }
   if (name == "external-baccarat") {
     text += "\nfunction installJixExternalBaccarat(n,f,d){window.__early=[n,f,d];}";
   }
@@ -105,7 +127,7 @@ std::string expectedPrefix(const std::string& gate) {
          R"(/^https:\/\/rsg-web[0-9]{2}\.rsg\.test$/.test(location.origin))return;)"
          "const module=undefined;const jixNonce='" +
          kNonce + "';const jixDebugDiagnostics=false;const jixT9Control=" + gate + ";const jixT9IdleRecovery=" + gate +
-         ";\n";
+         ";" + kLimits + "\n";
 }
 
 TEST_F(ReaderBootstrapTest, MainScriptWrapsTheCatalogueAndEveryModuleInOrder) {
@@ -130,8 +152,9 @@ TEST_F(ReaderBootstrapTest, EarlyScriptInstallsTheExternalBaccaratReaderBehindTh
   EXPECT_EQ(ReaderBootstrap::earlySource(config(), kNonce),
             "(()=>{if(!['https://t9.test','https://t9-legacy.test','https://t9-h5.test','https://dg.test',"
             "'https://m.dg.test','https://cdn.dg.test','https://mt1.test','https://mt2.test']"
-            ".includes(location.origin))return;const module=undefined;\n" +
-                moduleText("external-baccarat") + "\ninstallJixExternalBaccarat('" + kNonce + "',null,false);})();");
+            ".includes(location.origin))return;const module=undefined;" +
+                kLimits + "\n" + moduleText("live-baccarat-events") + "\n" + moduleText("external-baccarat") +
+                "\ninstallJixExternalBaccarat('" + kNonce + "',null,false);})();");
 }
 
 TEST_F(ReaderBootstrapTest, CommandScriptsAreBuiltFromTheirOneModule) {
@@ -172,6 +195,10 @@ TEST_F(ReaderBootstrapTest, AnyMissingModuleOrCatalogueYieldsNoMainScript) {
 }
 
 TEST_F(ReaderBootstrapTest, MissingModuleFailsEachScriptThatUsesIt) {
+  fs::remove(temp_.path() / "resources/Reader/live-baccarat-events.js");
+  EXPECT_FALSE(ReaderBootstrap::earlySource(config(), kNonce));
+  write(temp_.path() / "resources/Reader/live-baccarat-events.js", moduleText("live-baccarat-events"));
+  EXPECT_TRUE(ReaderBootstrap::earlySource(config(), kNonce));
   fs::remove(temp_.path() / "resources/Reader/external-baccarat.js");
   fs::remove(temp_.path() / "resources/Reader/slot-symbols.js");
   fs::remove(temp_.path() / "resources/Reader/confirmed-room-navigation.js");
@@ -303,6 +330,28 @@ TEST_F(ReaderBootstrapTest, MainScriptRunsItsModulesOnlyInSupportedGameOrigins) 
         test::runInPage({.script = *early, .href = row.href, .setup = "", .report = "window.__early"});
     ASSERT_TRUE(installed) << row.name;
     EXPECT_EQ(installed->at("report").dump(), row.runs ? "[\"" + kNonce + "\",null,false]" : "null") << row.name;
+  }
+}
+
+// The live-baccarat readers cut their table events to the program's own limits: the values both
+// wrappers give the modules are those the table store checks against, and the budget stays under
+// the store's cap.
+TEST_F(ReaderBootstrapTest, BothWrappersGiveTheModulesTheTableStoresLimits) {
+  using baccarat::BaccaratStore;
+  const std::size_t budget = platform::web::reader::liveBaccarat::kEventBudgetBytes;
+  EXPECT_LT(budget, BaccaratStore::kMaxEventBytes);
+  if (!test::nodeAvailable()) {
+    GTEST_SKIP() << "node is not installed";
+  }
+  const auto expected = nlohmann::json::array({budget, BaccaratStore::kMaxRoadTokens, BaccaratStore::kMaxTables});
+  const auto main = ReaderBootstrap::source(config(), kNonce);
+  const auto early = ReaderBootstrap::earlySource(config(), kNonce);
+  ASSERT_TRUE(main && early);
+  for (const auto* script : {&*main, &*early}) {
+    const auto run = test::runInPage(
+        {.script = *script, .href = "https://dg.test/ddnewpc/index.html", .setup = "", .report = "window.__limits"});
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->at("report"), expected) << script->substr(0, 200);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "browser/jix_symbol_refresh_script.hpp"
 #include "browser/page_sandbox.hpp"
+#include "browser/reader_bootstrap.hpp"
 #include "platform/build_config.hpp"
 #include "platform/resources.hpp"
 
@@ -34,12 +35,13 @@ window.TextEncoder = class { encode(text) { return {length: unescape(encodeURICo
 )JS";
 
 // The module as the main script runs it: after the wrapper's constants, the slot profiles and the
-// shared helpers.
+// shared helpers, the live-baccarat ones included.
 std::string withConstants(
     const std::string& text,
     const std::string& catalogue = "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}]") {
-  return "const jixNonce='" + kNonce + "';const jixSymbolProfiles=" + catalogue + ";\n" + module("slot-profiles") +
-         "\n" + module("slot-ledger") + "\n" + module("observers") + "\n" + text;
+  return "const jixNonce='" + kNonce + "';" + ReaderBootstrap::limitConstants() +
+         "const jixSymbolProfiles=" + catalogue + ";\n" + module("slot-profiles") + "\n" + module("slot-ledger") +
+         "\n" + module("observers") + "\n" + module("live-baccarat-events") + "\n" + text;
 }
 
 TEST(ReaderModulesNode, H5ObserverPostsTheNewestRoadAndResultsOnlyForTheOpenTable) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/web/reader_protocol.hpp"
+
 namespace jix::baccarat {
 
 // The forms of the fields a live-baccarat reader message carries, checked before the table store
@@ -14,7 +16,7 @@ struct BaccaratReaderFields {
   BaccaratReaderFields() = delete;
 
   static constexpr std::int64_t kMostTableID = 999'999;
-  static constexpr std::size_t kMaxRoadTokens = 128;
+  static constexpr std::size_t kMaxRoadTokens = platform::web::reader::liveBaccarat::kMaxRoadTokens;
   static constexpr std::size_t kMaxLabelBytes = 80;
 
   // A code of the status table (0 and 100 to 112 but 111).

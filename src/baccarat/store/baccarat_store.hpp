@@ -91,7 +91,7 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   static constexpr std::string_view path = BaccaratOriginTable::kLegacyClientPath;
   // Any message, re-encoded, beyond this is a runaway page; only the client report may come near.
   static constexpr std::size_t kMaxMessageBytes = 16'384;
-  static constexpr std::size_t kMaxEventBytes = 4'096;
+  static constexpr std::size_t kMaxEventBytes = platform::web::reader::liveBaccarat::kMaxEventBytes;
   static constexpr std::int64_t kHeartbeatSlackMs = 1'500;
   static constexpr std::int64_t kSourceSilenceMs = 6'000;  // after this another reader may take over
   static constexpr std::int64_t kClientSilenceMs = 15'000;

@@ -9,6 +9,7 @@
 
 #include "baccarat/model/t9_baccarat_table.hpp"
 #include "baccarat/model/t9_h5_table_state.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::baccarat {
 
@@ -42,7 +43,7 @@ struct BaccaratTableEpochs {
 // publishes it read-only as `tables()`.
 class BaccaratTableRegistry {
  public:
-  static constexpr std::size_t kMaxTables = 64;
+  static constexpr std::size_t kMaxTables = platform::web::reader::liveBaccarat::kMaxTables;
 
   // ---- The published tables, read like a map from table id ----------------------------------
 

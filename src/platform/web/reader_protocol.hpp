@@ -44,6 +44,20 @@ inline constexpr std::int64_t kClockSkewMs = 6'000;
 // the difference, and a NaN or an infinity is refused.
 [[nodiscard]] bool isWithinClockSkew(double readerTime, std::int64_t now);
 
+// The table events of the live-baccarat readers, as the table store takes them. The readers get
+// these numbers as constants the wrapper of their script declares, never as copies of their own.
+namespace liveBaccarat {
+// The store refuses a table event whose re-encoded body is larger.
+inline constexpr std::size_t kMaxEventBytes = 4'096;
+// What a reader cuts each table event to. It measures the text of JSON.stringify, which can differ
+// from the store's re-encoding (number forms, escapes), so it stays this far below the cap.
+inline constexpr std::size_t kEventBudgetBytes = 4'000;
+static_assert(kEventBudgetBytes < kMaxEventBytes);
+// The longest road the store keeps for a table (the newest entries), and the most tables it keeps.
+inline constexpr std::size_t kMaxRoadTokens = 128;
+inline constexpr std::size_t kMaxTables = 64;
+}  // namespace liveBaccarat
+
 // The reader nonce of a web view: 48 lowercase hexadecimal digits (^[a-f0-9]{48}$).
 [[nodiscard]] bool isNonce(std::string_view text);
 

@@ -1,0 +1,61 @@
+// What the three live-baccarat readers share (the DG and MT clients' socket reader, the T9 legacy
+// client's bridge and the T9 H5 client's observer): the envelope of every message they post on
+// "jix:mobile-baccarat", the post itself, and the loop that posts each changed table once, cut to
+// the store's cap. The caps are the program's own, which the wrapper declares before the modules
+// (jixTableEventBudget, jixMaxRoadTokens, jixMaxTables). The early script carries this module
+// before its reader and nothing else, so it uses no other module.
+const jixLiveBaccaratEvents = Object.freeze({
+  // The UTF-8 size of a body as JSON, the measure of the store's cap.
+  bodyBytes(body) {
+    return new TextEncoder().encode(JSON.stringify(body)).length;
+  },
+  // A table event under the budget: the older half of its road goes first, again and again, then
+  // its label; null when even that does not fit.
+  fitTableEvent(event) {
+    const bytes = jixLiveBaccaratEvents.bodyBytes;
+    let body = event;
+    while (bytes(body) > jixTableEventBudget && Array.isArray(body.road) && body.road.length > 0) {
+      body = {...body, road: body.road.slice(Math.max(1, body.road.length >> 1))};
+    }
+    if (bytes(body) > jixTableEventBudget && body.tableLabel !== undefined) {
+      const {tableLabel, ...rest} = body;
+      body = rest;
+    }
+    return bytes(body) > jixTableEventBudget ? null : body;
+  },
+  // The messages of one reader. `head(kind)` is the envelope of a message of that kind, with `h5`
+  // last unless it is null; `post(body)` never throws, since the view may be gone. `postTables`
+  // takes the content of each of `items` from `contentOf` (nothing: skipped) and posts its table
+  // event, with `activeTableId` unless `activeTable` is null, when it differs from the content
+  // last posted for that table and fits; it stops after `most` posts. The arguments are
+  // positional: a missing member of an options object would be read from the page's prototypes.
+  sender(nonce, frameID, provider, h5) {
+    const seen = new Map();  // table number → the content last posted
+    const post = (body) => {
+      try { window.webkit.messageHandlers.jixReader.postMessage(body); } catch (error) { /* the view is gone */ }
+    };
+    const head = (kind) => {
+      const envelope = {channel: 'jix:mobile-baccarat', protocolVersion: 1, nonce, frameID, provider, game: 'Baccarat',
+        kind, checkedAt: Date.now()};
+      return h5 === null ? envelope : {...envelope, h5};
+    };
+    const postTables = (items, contentOf, activeTable, most) => {
+      let posted = 0;
+      for (const item of items) {
+        if (posted >= most) break;
+        const content = contentOf(item);
+        if (!content) continue;
+        const signature = JSON.stringify(content);
+        if (seen.get(content.tableId) === signature) continue;
+        const event = {...head('table'), ...content};
+        const body = jixLiveBaccaratEvents.fitTableEvent(activeTable === null ? event :
+          {...event, activeTableId: activeTable});
+        if (!body) continue;
+        seen.set(content.tableId, signature);
+        post(body);
+        posted += 1;
+      }
+    };
+    return Object.freeze({head, post, postTables});
+  },
+});
