@@ -148,7 +148,12 @@ void BrowserSession::routeReader(const platform::web::ScriptMessage& message, co
     if (thor) updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
     return;
   }
-  receiveCompanion(message, body, origin, nonce);
+  if (channel == channels::kSlotCompanion) {
+    receiveCompanion(message, body, origin, nonce);
+    return;
+  }
+  // A channel no store takes is refused by its name here, rather than left to a store to refuse.
+  intakeLog().debug("refused: a message on no known channel");
 }
 
 void BrowserSession::receiveVisibleGame(const platform::web::ScriptMessage& message, const Value& body,
@@ -321,7 +326,7 @@ void BrowserSession::receiveCompanion(const platform::web::ScriptMessage& messag
       if (const auto context = roomSwitchContext()) roomSwitch_.observe(*context, clock_.nowMs());
     }
   }
-  updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
+  updateStrategyContext(companion_.lastCheckedAt());
 }
 
 bool BrowserSession::matchesSlotFrame(const FrameInfo& frame, std::string_view game) const {
