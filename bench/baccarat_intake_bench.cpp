@@ -17,6 +17,7 @@
 #include "baccarat_bench_messages.hpp"
 #include "platform/build_config.hpp"
 #include "platform/defaults.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/fake_engine_port.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 

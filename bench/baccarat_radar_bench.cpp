@@ -14,6 +14,7 @@
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat_bench_messages.hpp"
 #include "platform/defaults.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "baccarat/store/baccarat_guide_journal.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat_bench_messages.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace {

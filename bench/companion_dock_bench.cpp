@@ -40,6 +40,7 @@
 #include "slots/stores/room_scout_store.hpp"
 #include "slots/stores/rsg_round_store.hpp"
 #include "slots/stores/slot_ledger_files.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/fake_engine_port.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "workspace/companion_dock_controller.hpp"

@@ -36,6 +36,7 @@
 #include "platform/json.hpp"
 #include "radar/client/cloud_radar_stream_transport.hpp"
 #include "radar/radar_fixtures.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/https_test_server.hpp"
 #include "support/shared_test_certificate.hpp"
 

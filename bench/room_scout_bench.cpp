@@ -11,6 +11,7 @@
 
 #include "platform/clock.hpp"
 #include "slots/stores/room_scout_store.hpp"
+#include "support/fakes/fake_clock.hpp"
 
 namespace {
 

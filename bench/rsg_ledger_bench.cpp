@@ -14,6 +14,7 @@
 
 #include "platform/clock.hpp"
 #include "slots/stores/rsg_round_store.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace {

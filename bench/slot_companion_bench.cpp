@@ -20,6 +20,7 @@
 
 #include "platform/clock.hpp"
 #include "slots/stores/game_companion_store.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace {

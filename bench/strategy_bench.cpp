@@ -11,6 +11,7 @@
 #include "platform/text.hpp"
 #include "strategy/engine/jix_strategy_evaluator.hpp"
 #include "strategy/engine/jix_strategy_store.hpp"
+#include "support/fakes/fake_clock.hpp"
 
 // The strategy store evaluates the running plan on every reader message and every second, over
 // every recorded round of the scope: a long baccarat session holds thousands of public rounds, a

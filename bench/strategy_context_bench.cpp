@@ -25,6 +25,7 @@
 #include "slots/stores/rsg_round_store.hpp"
 #include "slots/stores/slot_ledger_files.hpp"
 #include "strategy/engine/jix_strategy_context_factory.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
 #include "support/baccarat_events.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/fake_engine_port.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/temp_dir.hpp"

@@ -33,6 +33,7 @@
 #include "slots/stores/rsg_round_store.hpp"
 #include "slots/stores/slot_ledger_files.hpp"
 #include "slots/stores/slot_ledger_fixtures.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/temp_dir.hpp"
 #include "symbols/jix_symbol_catalog.hpp"
 #include "symbols/slot_symbol_store.hpp"

@@ -9,6 +9,7 @@
 #include "automation/automation_coordinator_support.hpp"
 #include "automation/journal_test_support.hpp"
 #include "platform/clock.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::automation {

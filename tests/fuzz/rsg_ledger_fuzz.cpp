@@ -13,6 +13,7 @@
 #include "platform/clock.hpp"
 #include "slots/stores/rsg_round_store.hpp"
 #include "slots/stores/rsg_source_policy.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace {

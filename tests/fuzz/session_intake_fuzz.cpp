@@ -21,6 +21,7 @@
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
 #include "slots/stores/rsg_source_policy.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/fake_engine_port.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 

@@ -17,6 +17,7 @@
 #include "platform/web/reader_protocol.hpp"
 #include "slots/stores/public_assets_store.hpp"
 #include "slots/stores/room_scout_store.hpp"
+#include "support/fakes/fake_clock.hpp"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/clock.hpp"
 #include "slots/stores/game_companion_store.hpp"
 #include "slots/stores/slot_ledger_files.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace {

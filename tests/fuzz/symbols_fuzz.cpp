@@ -11,6 +11,7 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "platform/clock.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "symbols/jix_symbol_catalog.hpp"
 #include "symbols/slot_symbol_store.hpp"
 

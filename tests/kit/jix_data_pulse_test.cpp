@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace jix {

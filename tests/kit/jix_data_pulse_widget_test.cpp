@@ -6,6 +6,7 @@
 #include <gtkmm/window.h>
 
 #include "platform/clock.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/gtk/frames_drawn.hpp"
 #include "support/gtk/widget_lookup.hpp"

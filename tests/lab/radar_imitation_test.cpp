@@ -15,6 +15,7 @@
 #include "platform/json.hpp"
 #include "radar/client/cloud_radar_store.hpp"
 #include "radar/client/cloud_radar_stream_transport.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/imitation_server.hpp"
 #include "support/lab_certificate_authority.hpp"

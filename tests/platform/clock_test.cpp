@@ -1,4 +1,5 @@
 #include "platform/clock.hpp"
+#include "support/fakes/fake_clock.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/clock.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::platform {

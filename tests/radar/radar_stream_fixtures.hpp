@@ -10,6 +10,7 @@
 #include "platform/http_client.hpp"
 #include "platform/json.hpp"
 #include "radar/radar_fixtures.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/https_test_server.hpp"
 #include "support/shared_test_certificate.hpp"

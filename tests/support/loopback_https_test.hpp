@@ -7,6 +7,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/http_client.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/https_test_server.hpp"
 #include "support/temp_dir.hpp"

@@ -10,6 +10,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/json.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/faulty_system_calls.hpp"
 #include "support/temp_dir.hpp"
 #include "symbols/slot_symbol_store.hpp"

@@ -8,6 +8,7 @@
 
 #include "baccarat/model/baccarat_math.hpp"
 #include "platform/clock.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::baccarat {

@@ -9,6 +9,7 @@
 #include "../../support/baccarat_events.hpp"
 #include "../../support/temp_dir.hpp"
 #include "baccarat/store/baccarat_store.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::baccarat {

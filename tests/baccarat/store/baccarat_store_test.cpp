@@ -22,6 +22,7 @@
 #include "../model/shoe_fixtures.hpp"
 #include "baccarat/model/t9_shoe_audit_storage.hpp"
 #include "platform/files.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::baccarat {

@@ -6,6 +6,7 @@
 
 #include "platform/json.hpp"
 #include "radar/radar_fixtures.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/https_test_server.hpp"
 #include "support/pump_until.hpp"

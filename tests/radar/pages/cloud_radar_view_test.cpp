@@ -29,6 +29,7 @@
 #include "platform/clock.hpp"
 #include "radar/pages/cloud_radar_figures_widget.hpp"
 #include "radar/pages/cloud_radar_page_fixture.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"

@@ -17,6 +17,7 @@
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
 #include "slots/pages/jix_settled_trace_model.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/gtk/frames_drawn.hpp"
 #include "support/gtk/widget_lookup.hpp"

@@ -13,6 +13,7 @@
 #include "platform/clock.hpp"
 #include "slots/stores/game_companion_store.hpp"
 #include "slots/stores/rsg_round_store.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/temp_dir.hpp"
 

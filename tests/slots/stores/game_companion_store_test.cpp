@@ -22,6 +22,7 @@
 #include "../../support/faulty_system_calls.hpp"
 #include "../../support/temp_dir.hpp"
 #include "slots/stores/slot_ledger_fixtures.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::slots {

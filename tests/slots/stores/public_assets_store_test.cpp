@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "support/fakes/fake_clock.hpp"
 
 namespace jix::slots {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/clock.hpp"
 #include "slots/stores/room_scout_store.hpp"
 #include "slots/stores/slot_test_clock.hpp"
+#include "support/fakes/fake_clock.hpp"
 
 // Messages of the room and display readers, built against a fake clock, for the room scout's tests.
 namespace jix::slots::test {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/faulty_system_calls.hpp"
 #include "support/pump_until.hpp"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "strategy/engine/strategy_fixtures.hpp"
+#include "support/fakes/fake_clock.hpp"
 
 namespace jix::strategy {
 namespace {

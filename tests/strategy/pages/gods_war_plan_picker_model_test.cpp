@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.hpp"
+#include "support/fakes/fake_clock.hpp"
 
 namespace jix::strategy {
 namespace {

@@ -32,6 +32,7 @@
 #include "strategy/engine/jix_strategy_history.hpp"
 #include "strategy/pages/gods_war_plan_picker_view.hpp"
 #include "strategy/pages/strategy_quick_stop_view.hpp"
+#include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/gtk/fitted_label_lookup.hpp"
 #include "support/gtk/widget_lookup.hpp"

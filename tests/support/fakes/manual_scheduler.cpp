@@ -1,4 +1,5 @@
 #include "support/fakes/manual_scheduler.hpp"
+#include "support/fakes/fake_clock.hpp"
 
 #include <algorithm>
 #include <cassert>

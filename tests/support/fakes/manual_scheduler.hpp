@@ -12,6 +12,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/scheduler.hpp"
+#include "support/fakes/fake_clock.hpp"
 
 namespace jix::platform {
 
