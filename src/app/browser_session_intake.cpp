@@ -168,7 +168,7 @@ void BrowserSession::receiveVisibleGame(const platform::web::ScriptMessage& mess
   if (baccarat_.visibleIdentity()) {
     baccaratVisibleFrame_ = message.frame;
     setDetectedGame(std::string("T9-Baccarat"));
-    updateStrategyContext(taken.message().checkedAt);
+    updateStrategyContext(taken.value().checkedAt);
     return;
   }
   baccaratVisibleFrame_.reset();
@@ -188,7 +188,7 @@ void BrowserSession::receiveLiveBaccarat(const platform::web::ScriptMessage& mes
     logRefusal(channels::kLiveBaccarat, taken.refusal());
     return;
   }
-  const baccarat::BaccaratAcceptedMessage& accepted = taken.message();
+  const baccarat::BaccaratAcceptedMessage& accepted = taken.value();
   if (accepted.kind == "leaving") {
     baccaratFrame_.reset();
     const auto& detected = detectedGame_.get();

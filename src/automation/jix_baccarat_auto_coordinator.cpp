@@ -4,6 +4,7 @@
 
 #include "automation/coordinator_journal.hpp"
 #include "automation/jix_automation_resume.hpp"
+#include "platform/money.hpp"
 
 namespace jix::automation {
 
@@ -13,7 +14,7 @@ using Phase = JixBaccaratAutoExecutor::Phase;
 using pending_action_text::decimal;
 
 constexpr std::size_t kMaxTicketBytes = 128;
-constexpr std::int64_t kMaxPayout = 999'999'999'999;
+constexpr std::int64_t kMaxPayout = platform::money::kMaxCents;
 
 }  // namespace
 

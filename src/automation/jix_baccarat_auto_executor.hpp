@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "automation/jix_baccarat_auto_types.hpp"
+#include "platform/money.hpp"
 
 namespace jix::automation {
 
@@ -19,7 +20,7 @@ class JixBaccaratAutoExecutor {
 
   static constexpr std::int64_t kFreshnessMs = 3'000;  // a reading this old is stale
   static constexpr std::size_t kReceiptLimit = 10'000;
-  static constexpr std::int64_t kMaxPayout = 999'999'999'999;
+  static constexpr std::int64_t kMaxPayout = platform::money::kMaxCents;
 
   JixBaccaratAutoExecutor() = default;
 

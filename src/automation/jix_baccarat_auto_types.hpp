@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/json.hpp"
+#include "platform/money.hpp"
 
 namespace jix::automation {
 
@@ -22,7 +23,7 @@ struct JixBaccaratAutoConfig {
 
   static constexpr std::size_t kMaxTextBytes = 128;
   static constexpr std::int64_t kMaxTable = 999'999;
-  static constexpr std::int64_t kMaxStake = 999'999'999'999;
+  static constexpr std::int64_t kMaxStake = platform::money::kMaxCents;
 
   // The field rules in field order; false at the first that fails.
   [[nodiscard]] bool valid() const;

@@ -4,6 +4,7 @@
 
 #include "automation/coordinator_journal.hpp"
 #include "automation/jix_automation_resume.hpp"
+#include "platform/money.hpp"
 
 namespace jix::automation {
 
@@ -15,7 +16,7 @@ using pending_action_text::decimal;
 constexpr std::int64_t kBoardWindowMs = 15'000;  // a board settled this long ago is stale
 constexpr std::int64_t kFreshnessMs = 3'000;     // a reading this old is stale
 constexpr std::size_t kMaxTransactionBytes = 128;
-constexpr std::int64_t kMaxPayout = 999'999'999'999;
+constexpr std::int64_t kMaxPayout = platform::money::kMaxCents;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "automation/jix_feature_auto_types.hpp"
+#include "platform/money.hpp"
 #include "symbols/jix_symbol_profile.hpp"
 #include "symbols/jix_symbol_rules.hpp"
 
@@ -24,7 +25,7 @@ class JixFeatureAutoExecutor {
   static constexpr std::int64_t kBoardWindowMs = 15'000;  // a board settled this long ago is stale
   static constexpr std::size_t kReceiptLimit = 10'000;
   static constexpr std::size_t kMaxIdentifierBytes = 120;
-  static constexpr std::int64_t kMaxAmount = 999'999'999'999;
+  static constexpr std::int64_t kMaxAmount = platform::money::kMaxCents;
 
   JixFeatureAutoExecutor() = default;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/json.hpp"
+#include "platform/money.hpp"
 
 namespace jix::automation {
 
@@ -22,7 +23,7 @@ struct JixFeatureAutoConfig {
 
   static constexpr std::size_t kMaxTextBytes = 128;
   static constexpr std::size_t kMaxFeatureBytes = 80;
-  static constexpr std::int64_t kMaxAmount = 999'999'999'999;
+  static constexpr std::int64_t kMaxAmount = platform::money::kMaxCents;
 
   [[nodiscard]] bool valid() const;
 

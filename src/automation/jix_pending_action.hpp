@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/json.hpp"
+#include "platform/money.hpp"
 
 namespace jix::automation {
 
@@ -27,7 +28,7 @@ struct JixPendingAction {
   static constexpr std::string_view kBaccaratBet = "baccarat-bet";
   static constexpr std::string_view kFeatureBuy = "feature-buy";
   static constexpr std::string_view kSlotSpin = "slot-spin";
-  static constexpr std::int64_t kMaxAmount = 999'999'999'999;
+  static constexpr std::int64_t kMaxAmount = platform::money::kMaxCents;
 
   // The field rules in field order; false at the first that fails.
   [[nodiscard]] bool valid() const;

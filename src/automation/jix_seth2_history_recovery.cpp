@@ -1,5 +1,7 @@
 #include "automation/jix_seth2_history_recovery.hpp"
 
+#include "platform/money.hpp"
+
 namespace jix::automation {
 
 namespace {
@@ -16,7 +18,7 @@ constexpr std::int64_t kMinRangeAfterActionMs = 1'800'000;
 constexpr std::int64_t kThroughSlackMs = 1'000;
 constexpr std::int64_t kEndedAtSlackMs = 5'000;
 constexpr std::int64_t kMoneyLimit = 1'000'000'000'000;  // exclusive
-constexpr std::int64_t kMaxBalance = 999'999'999'999;
+constexpr std::int64_t kMaxBalance = platform::money::kMaxCents;
 
 JixSeth2HistoryResult answer(Kind kind) { return JixSeth2HistoryResult{kind, 0, 0, std::nullopt}; }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/money.hpp"
+
 namespace jix::automation {
 
 // The stake plan the user armed for automatic slot spins. Money is in cents.
@@ -24,7 +26,7 @@ struct JixSlotAutoConfig {
   std::optional<std::int64_t> attackWinMultiple;
 
   static constexpr std::size_t kMaxTextBytes = 128;
-  static constexpr std::int64_t kMaxAmount = 999'999'999'999;
+  static constexpr std::int64_t kMaxAmount = platform::money::kMaxCents;
   static constexpr std::int64_t kMaxAttackWinMultiple = 1'000'000;
   static constexpr std::size_t kLadderStages = 4;
 

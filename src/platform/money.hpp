@@ -20,8 +20,11 @@ enum class DecimalTolerance {
   scaled,
 };
 
+// The largest amount of money any page, file or setting may name, in cents: twelve digits, so
+// that sums of a few of them stay far inside int64 and every one prints exactly.
+inline constexpr std::int64_t kMaxCents = 999'999'999'999;
 // Amounts that pages report as stakes stay below this many units, so that their cents fit
-// 999,999,999,999.
+// kMaxCents.
 inline constexpr double kAmountLimitUnits = 10'000'000'000.0;
 
 // Whether `units` is finite and has at most two decimals by `tolerance`, whatever its sign.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/json.hpp"
+#include "platform/money.hpp"
 #include "platform/text.hpp"
 #include "platform/url.hpp"
 #include "symbols/jix_symbol_profile.hpp"
@@ -27,7 +28,7 @@ struct JixFeatureQuoteOption {
 // The prices of the purchase panel as the reader read them.
 struct JixFeatureQuotePayload {
   // A price above this is not one the panel can show.
-  static constexpr std::int64_t kMaxPriceCents = 999'999'999'999;
+  static constexpr std::int64_t kMaxPriceCents = platform::money::kMaxCents;
 
   std::string mode;
   std::vector<JixFeatureQuoteOption> options;

@@ -6,12 +6,13 @@
 #include <string_view>
 
 #include "platform/json.hpp"
+#include "platform/money.hpp"
 
 namespace jix::baccarat {
 
 // The game balance of one table as the reader read it from the page.
 struct JixBaccaratWalletSnapshot {
-  static constexpr std::int64_t kMaxCents = 999'999'999'999;
+  static constexpr std::int64_t kMaxCents = platform::money::kMaxCents;
   // A balance is usable for six seconds after it was read, never before.
   static constexpr std::int64_t kFreshForMs = 5'999;
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/json.hpp"
+#include "platform/money.hpp"
 
 namespace jix::baccarat {
 
@@ -17,7 +18,7 @@ struct BaccaratGuideEntry {
   static constexpr std::size_t kMaxReasonBytes = 1'200;
   // A hint computed from older table data than this says nothing about the open round.
   static constexpr std::int64_t kMaxSourceAgeMs = 15'000;
-  static constexpr std::int64_t kMaxStakeCents = 999'999'999'999;
+  static constexpr std::int64_t kMaxStakeCents = platform::money::kMaxCents;
 
   std::int64_t tableID = 0;
   std::string roundID;

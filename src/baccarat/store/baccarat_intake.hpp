@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
+#include "platform/intake_result.hpp"
 #include "platform/url.hpp"
 #include "platform/web/web_types.hpp"
 
@@ -74,20 +74,6 @@ struct BaccaratAcceptedMessage {
 };
 
 // The store's answer to one message: what it took, or why not.
-class BaccaratIntakeResult {
- public:
-  BaccaratIntakeResult(BaccaratAcceptedMessage accepted) : value_(std::move(accepted)) {}  // NOLINT: implicit by design
-  BaccaratIntakeResult(BaccaratRefusal refusal) : value_(refusal) {}                       // NOLINT: implicit by design
-
-  [[nodiscard]] bool accepted() const { return std::holds_alternative<BaccaratAcceptedMessage>(value_); }
-  explicit operator bool() const { return accepted(); }
-  // Only when accepted.
-  [[nodiscard]] const BaccaratAcceptedMessage& message() const { return std::get<BaccaratAcceptedMessage>(value_); }
-  // Only when refused.
-  [[nodiscard]] BaccaratRefusal refusal() const { return std::get<BaccaratRefusal>(value_); }
-
- private:
-  std::variant<BaccaratAcceptedMessage, BaccaratRefusal> value_;
-};
+using BaccaratIntakeResult = platform::IntakeResult<BaccaratAcceptedMessage, BaccaratRefusal>;
 
 }  // namespace jix::baccarat

@@ -9,13 +9,14 @@
 #include "baccarat/store/jix_baccarat_platform.hpp"
 #include "baccarat/store/jix_baccarat_stake_style.hpp"
 #include "platform/json.hpp"
+#include "platform/money.hpp"
 
 namespace jix::baccarat {
 
 // A validated betting plan in integer cents. Every field is present whatever the style, and the
 // fields a style does not use must still pass `valid`.
 struct JixBaccaratBudgetConfig {
-  static constexpr std::int64_t kMaxCents = 999'999'999'999;
+  static constexpr std::int64_t kMaxCents = platform::money::kMaxCents;
   // Basis points: 1 is 0.01 %, 10,000 is the whole capital.
   static constexpr std::int64_t kMaxRiskBPS = 10'000;
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/json.hpp"
+#include "platform/money.hpp"
 
 namespace jix::baccarat {
 
@@ -13,7 +14,7 @@ namespace jix::baccarat {
 // bets that were really placed.
 struct JixBaccaratManualBet {
   static constexpr std::int64_t kMaxTableID = 999'999;
-  static constexpr std::int64_t kMaxStakeCents = 999'999'999'999;
+  static constexpr std::int64_t kMaxStakeCents = platform::money::kMaxCents;
   static constexpr std::int64_t kMaxLevel = 11;
 
   std::int64_t tableID = 0;

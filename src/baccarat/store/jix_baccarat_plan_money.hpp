@@ -6,13 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/money.hpp"
+
 namespace jix::baccarat {
 
 // Typed amounts and ladder lists of the betting-plan panel, turned into integers and back.
 // Nothing here depends on the process locale.
 struct JixBaccaratPlanMoney {
   // The largest amount a typed text can give: 9,999,999,999.99.
-  static constexpr std::int64_t kMaxCents = 999'999'999'999;
+  static constexpr std::int64_t kMaxCents = platform::money::kMaxCents;
   static constexpr std::size_t kMaxLadderStages = 12;
   static constexpr std::int64_t kMaxLadderMultiplier = 100;
 

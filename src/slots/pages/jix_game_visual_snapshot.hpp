@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/money.hpp"
+
 namespace jix::slots {
 
 class GameCompanionStore;
@@ -29,7 +31,7 @@ struct JixCycleVisualPhases {
 // One settled round as the dashboard shows it. Money in cents, times in ms since 1970.
 struct JixVisualRound {
   // The largest amount a round may carry, in cents.
-  static constexpr std::int64_t kMaxAmount = 999'999'999'999;
+  static constexpr std::int64_t kMaxAmount = platform::money::kMaxCents;
 
   std::string id;
   std::string game;

@@ -6,24 +6,18 @@
 #include "platform/log.hpp"
 #include "platform/money.hpp"
 #include "slots/stores/game_companion_store.hpp"
+#include "slots/stores/slot_ledger_clock.hpp"
 
 namespace jix::slots {
 
 namespace {
 
-// A settled record may carry a time up to this far past the packet's own reading.
-constexpr std::int64_t kSettleToleranceMs = 6'000;
 // A packet this long after the previous one, by either clock, starts a new observation.
 constexpr std::int64_t kObservationGapMs = 4'000;
 
-std::int64_t settleLimit(std::int64_t checkedAt) {
-  return checkedAt > std::numeric_limits<std::int64_t>::max() - kSettleToleranceMs
-             ? std::numeric_limits<std::int64_t>::max()
-             : checkedAt + kSettleToleranceMs;
-}
-
 bool belongsToPacket(const ReaderRecord& record, const ReaderPacket& packet) {
-  return record.game == packet.game && record.isValid() && record.settledAt <= settleLimit(packet.checkedAt);
+  return record.game == packet.game && record.isValid() &&
+         record.settledAt <= SlotLedgerClock::settleLimit(packet.checkedAt);
 }
 
 // The spin in progress as a journal entry.

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/json.hpp"
+#include "platform/money.hpp"
+#include "slots/stores/slot_ledger_clock.hpp"
 
 // The shapes of what the RSG round reader reports and of what the RSG ledger keeps: the reader
 // packet, the settled record, the journal entry and the history document, with the rules every
@@ -60,7 +62,7 @@ struct RsgRecordedRound {
   std::optional<std::string> lastSerial{};
 
   // The largest amount a record may carry, in cents.
-  static constexpr std::int64_t kMaxAmount = 999'999'999'999;
+  static constexpr std::int64_t kMaxAmount = platform::money::kMaxCents;
 
   // The game id, a colon and the serial.
   [[nodiscard]] std::string id() const { return game + ":" + serial; }
@@ -93,7 +95,7 @@ struct RsgIncompleteRound {
   std::optional<std::string> reason{};
 
   // An entry may be observed at most this far ahead of the clock.
-  static constexpr std::int64_t kFutureToleranceMs = 6'000;
+  static constexpr std::int64_t kFutureToleranceMs = SlotLedgerClock::kFutureToleranceMs;
 
   [[nodiscard]] bool valid(std::int64_t now) const;
   // The record settles this entry: same game, and the same serial where the entry has one or the

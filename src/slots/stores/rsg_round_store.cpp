@@ -57,7 +57,8 @@ std::optional<RsgRoundPacket> RsgRoundStore::accept(const json::Value& body, con
   // In floating point, as the reader's clock is: a time near the int64 limits must not overflow.
   if (!reader::isWithinClockSkew(static_cast<double>(packet.checkedAt), now)) return std::nullopt;
   for (const auto& record : packet.records) {
-    if (!record.valid() || record.game != packet.game || record.settledAt > packet.checkedAt + kSettleToleranceMs) {
+    if (!record.valid() || record.game != packet.game ||
+        record.settledAt > SlotLedgerClock::settleLimit(packet.checkedAt)) {
       return std::nullopt;
     }
   }

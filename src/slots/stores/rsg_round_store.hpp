@@ -26,6 +26,7 @@
 #include "slots/stores/rsg_round_files.hpp"
 #include "slots/stores/rsg_round_formats.hpp"
 #include "slots/stores/rsg_source_policy.hpp"
+#include "slots/stores/slot_ledger_clock.hpp"
 #include "slots/stores/slot_ledger_writer.hpp"
 
 namespace jix::slots {
@@ -63,7 +64,7 @@ class RsgRoundStore final {
   static constexpr std::size_t kMaxPacketRecords = 20;
   // How far a settlement may lie after the time of the report that carries it. A report's own
   // time is held to the reader clock rule (platform::web::reader::kClockSkewMs).
-  static constexpr std::int64_t kSettleToleranceMs = 6'000;
+  static constexpr std::int64_t kSettleToleranceMs = SlotLedgerClock::kFutureToleranceMs;
   // Another frame may take over, and the hooked state ends, after this much silence.
   static constexpr std::int64_t kConnectionTimeoutMs = 4'000;
   // A journalled spin that names neither serial nor start holds every record of its game started

@@ -21,6 +21,17 @@ namespace jix::slots {
 struct SlotLedgerClock {
   SlotLedgerClock() = delete;
 
+  // How far ahead of the time it is read or reported at a ledger may date a settlement or a
+  // journal entry: the allowance both ledgers give a page's clock.
+  static constexpr std::int64_t kFutureToleranceMs = 6'000;
+
+  // The latest settlement a report read at `checkedAt` may carry; the end of time instead of an
+  // overflow.
+  [[nodiscard]] static constexpr std::int64_t settleLimit(std::int64_t checkedAt) {
+    constexpr std::int64_t kEnd = std::numeric_limits<std::int64_t>::max();
+    return checkedAt > kEnd - kFutureToleranceMs ? kEnd : checkedAt + kFutureToleranceMs;
+  }
+
   // The time files whose newest time is `newestHeld` are judged at when read at `now`, kept
   // `tolerance` short of the end of time so that `judgedAt + tolerance` cannot overflow.
   [[nodiscard]] static constexpr std::int64_t judgedAt(std::int64_t now, std::int64_t newestHeld,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "slots/stores/slot_ledger_clock.hpp"
 #include "slots/stores/slot_ledger_journal.hpp"
 #include "slots/stores/slot_ledger_packet.hpp"
 
@@ -107,7 +108,7 @@ struct SlotLedgerAcceptance {
   static constexpr std::size_t kMaxRecords = 500;
   static constexpr std::size_t kMaxUnresolved = 5'000;
   // A record may have settled at most this long after the reading time.
-  static constexpr std::int64_t kFutureToleranceMs = 6'000;
+  static constexpr std::int64_t kFutureToleranceMs = SlotLedgerClock::kFutureToleranceMs;
 
   // The time the files are judged at: the reading time, or the newest time the files hold when
   // that is later (SlotLedgerClock).

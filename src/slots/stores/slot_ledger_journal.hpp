@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/json.hpp"
+#include "slots/stores/slot_ledger_clock.hpp"
 #include "slots/stores/slot_ledger_packet.hpp"
 
 namespace jix::slots {
@@ -27,7 +28,7 @@ struct SlotIncompleteRound {
   std::optional<std::string> reason;
 
   // A journal entry may lie this far in the future of the reading time, no more.
-  static constexpr std::int64_t kFutureToleranceMs = 6'000;
+  static constexpr std::int64_t kFutureToleranceMs = SlotLedgerClock::kFutureToleranceMs;
 
   // Whether the entry may be kept when read at `now` (ms since 1970).
   [[nodiscard]] bool valid(std::int64_t now) const;

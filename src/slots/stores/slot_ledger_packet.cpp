@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/money.hpp"
+
 namespace jix::slots {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 namespace json = platform::json;
 
 // Balances, stakes and wins of one spin never exceed this many cents.
-constexpr std::int64_t kMaxCents = 999'999'999'999;
+constexpr std::int64_t kMaxCents = platform::money::kMaxCents;
 constexpr std::int64_t kMaxFreeAwarded = 9'999;
 
 // Whether `text` is `min` to `max` characters, each of which `allowed` accepts. The id rules are

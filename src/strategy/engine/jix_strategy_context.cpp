@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/money.hpp"
 #include "strategy/engine/jix_strategy_settings.hpp"
 
 namespace jix::strategy {
 namespace {
 
-constexpr std::int64_t kMaxRoundCents = 999'999'999'999;
+constexpr std::int64_t kMaxRoundCents = platform::money::kMaxCents;
 
 }  // namespace
 

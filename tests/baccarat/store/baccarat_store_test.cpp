@@ -400,7 +400,7 @@ TEST_F(BaccaratStoreTest, AnAcceptedMessageCarriesWhatTheSessionActsOn) {
   const auto body = tableEvent(8, "1001", 101);
   const auto result = store->take(body, {kT9, platform::Url::parse(kT9Frame), kReaderFrame, true}, kNonce);
   ASSERT_TRUE(result.accepted()) << name(result.refusal());
-  const BaccaratAcceptedMessage& message = result.message();
+  const BaccaratAcceptedMessage& message = result.value();
   EXPECT_EQ(message.kind, "table");
   EXPECT_EQ(message.frameID, body["frameID"].get<std::string>());
   EXPECT_EQ(message.tableID, 8);
@@ -410,7 +410,7 @@ TEST_F(BaccaratStoreTest, AnAcceptedMessageCarriesWhatTheSessionActsOn) {
   const auto visible =
       store->takeVisibleIdentity(events().visibleGame(true), {kT9, platform::Url::parse(kT9 + "/"), {}, true}, kNonce);
   ASSERT_TRUE(visible.accepted()) << name(visible.refusal());
-  EXPECT_EQ(visible.message().checkedAt, clock.nowMs());
+  EXPECT_EQ(visible.value().checkedAt, clock.nowMs());
 }
 
 TEST_F(BaccaratStoreTest, ASecondReaderTakesOverOnlyAfterSixSecondsOfSilence) {
