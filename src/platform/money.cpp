@@ -69,4 +69,27 @@ std::string text(std::int64_t cents) {
   return result;
 }
 
+std::optional<std::int64_t> parseCents(std::string_view text, int maxIntegerDigits) {
+  constexpr int kMostIntegerDigits = 16;
+  if (maxIntegerDigits < 1 || maxIntegerDigits > kMostIntegerDigits) return std::nullopt;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t index = 0;
+  std::int64_t whole = 0;
+  while (index < text.size() && isDigit(text[index])) {
+    if (static_cast<int>(index) == maxIntegerDigits) return std::nullopt;
+    whole = whole * 10 + (text[index] - '0');
+    ++index;
+  }
+  if (index == 0) return std::nullopt;
+  std::int64_t fraction = 0;
+  if (index < text.size()) {
+    const std::string_view decimals = text.substr(index + 1);
+    if (text[index] != '.' || decimals.empty() || decimals.size() > 2 || !std::ranges::all_of(decimals, isDigit)) {
+      return std::nullopt;
+    }
+    fraction = (decimals[0] - '0') * 10 + (decimals.size() == 2 ? decimals[1] - '0' : 0);
+  }
+  return whole * 100 + fraction;
+}
+
 }  // namespace jix::platform::money

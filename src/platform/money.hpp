@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Money rules shared by every subsystem. Money is kept in integer cents; amounts arrive as doubles
 // in currency units (from pages, settings and files) and are checked and converted here once.
@@ -40,5 +41,11 @@ inline constexpr double kAmountLimitUnits = 10'000'000'000.0;
 // Cents as an amount with two decimals, a point and an ASCII minus: -150 gives "-1.50", 5 gives
 // "0.05". Exact for every int64, where a detour through a double would round above 2^53 cents.
 [[nodiscard]] std::string text(std::int64_t cents);
+
+// A typed amount in cents, read exactly from its digits rather than through a double: 1 to
+// `maxIntegerDigits` ASCII digits (leading zeros count), then optionally a point and one or two
+// decimals. No sign, white space, grouping or exponent. Nothing for any other text, or when
+// `maxIntegerDigits` is outside 1..16 (where cents could leave int64).
+[[nodiscard]] std::optional<std::int64_t> parseCents(std::string_view text, int maxIntegerDigits);
 
 }  // namespace jix::platform::money

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,41 @@ TEST(Money, TextIsExactForEveryInt64) {
       {kInt64Min, "-92233720368547758.08"},
   };
   for (const Row& row : rows) EXPECT_EQ(text(row.cents), row.text) << row.cents;
+}
+
+TEST(Money, ParseCentsReadsDigitsExactlyWithinTheIntegerDigitLimit) {
+  struct Row {
+    std::string_view text;
+    int maxIntegerDigits;
+    std::optional<std::int64_t> cents;
+  };
+  const Row rows[] = {
+      {"0", 4, 0},
+      {"12.5", 4, 1'250},
+      {"12.05", 4, 1'205},
+      {"0005.5", 4, 550},  // leading zeros count as digits
+      {"00005", 4, std::nullopt},
+      {"9999.99", 4, 999'999},
+      {"10000", 4, std::nullopt},
+      // Read as digits, not through a double, where 1.005 would lose its last cent.
+      {"99999999999.99", 11, 9'999'999'999'999},
+      {"9999999999999999.99", 16, 999'999'999'999'999'999},
+      {"1", 17, std::nullopt},
+      {"1", 0, std::nullopt},
+      {"1.234", 11, std::nullopt},
+      {".5", 11, std::nullopt},
+      {"5.", 11, std::nullopt},
+      {"-1", 11, std::nullopt},
+      {"+1", 11, std::nullopt},
+      {" 1", 11, std::nullopt},
+      {"1,5", 11, std::nullopt},
+      {"1e2", 11, std::nullopt},
+      {"", 11, std::nullopt},
+      {"1..5", 11, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(parseCents(row.text, row.maxIntegerDigits), row.cents) << row.text << " / " << row.maxIntegerDigits;
+  }
 }
 
 }  // namespace

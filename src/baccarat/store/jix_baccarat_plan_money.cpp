@@ -7,14 +7,9 @@ namespace jix::baccarat {
 
 namespace {
 
-// Eleven integer digits pass the pattern; the bound below then refuses those that reach 10^10,
-// which keeps every result within kMaxCents.
-constexpr std::int64_t kIntegerPartLimit = 10'000'000'000;
-
-const platform::text::Pattern& amountPattern() {
-  static const platform::text::Pattern pattern(R"([0-9]{1,11}(?:\.[0-9]{1,2})?)");
-  return pattern;
-}
+// Eleven integer digits are read; the bound then refuses amounts from 10^10 units on, which
+// keeps every result within kMaxCents.
+constexpr int kMaxIntegerDigits = 11;
 
 // A decimal integer with at most one leading sign, '+' included, as users type multipliers.
 std::optional<std::int64_t> parseSignedInteger(std::string_view piece) {
@@ -30,28 +25,9 @@ std::optional<std::int64_t> parseSignedInteger(std::string_view piece) {
 }  // namespace
 
 std::optional<std::int64_t> JixBaccaratPlanMoney::parse(std::string_view text) {
-  const std::string trimmed = platform::text::trim(text);
-  if (!amountPattern().matches(trimmed)) {
-    return std::nullopt;
-  }
-  // The text is now plain ASCII digits with an optional point and one or two decimals, so it is
-  // read exactly as integers instead of through a binary floating-point value.
-  const std::string_view digits(trimmed);
-  const std::size_t point = digits.find('.');
-  const std::optional<std::int64_t> whole = platform::text::parseInt(digits.substr(0, point));
-  if (!whole || *whole < 0 || *whole >= kIntegerPartLimit) {
-    return std::nullopt;
-  }
-  std::int64_t fraction = 0;
-  if (point != std::string_view::npos) {
-    const std::string_view decimals = digits.substr(point + 1);
-    const std::optional<std::int64_t> parsed = platform::text::parseInt(decimals);
-    if (!parsed) {
-      return std::nullopt;
-    }
-    fraction = decimals.size() == 1 ? *parsed * 10 : *parsed;
-  }
-  return *whole * 100 + fraction;
+  const std::optional<std::int64_t> cents = platform::money::parseCents(platform::text::trim(text), kMaxIntegerDigits);
+  if (!cents || *cents > kMaxCents) return std::nullopt;
+  return cents;
 }
 
 std::string JixBaccaratPlanMoney::text(std::int64_t cents) { return platform::money::text(cents); }

@@ -30,16 +30,9 @@ std::string JixDemoTrialPlan::json() const {
 }
 
 std::optional<std::int64_t> JixDemoTrialPlanParser::cents(std::string_view text) {
-  static const platform::text::Pattern kStake(R"([0-9]{1,4}(\.[0-9]{1,2})?)");
-  if (text.size() > 8 || !kStake.matches(text)) return std::nullopt;
-  const auto dot = text.find('.');
-  const auto whole = platform::text::parseInt(text.substr(0, dot));
-  std::string fraction = dot == std::string_view::npos ? std::string() : std::string(text.substr(dot + 1));
-  if (fraction.size() == 1) fraction += '0';
-  const std::int64_t fractionCents = fraction.empty() ? 0 : platform::text::parseInt(fraction).value_or(0);
-  if (!whole) return std::nullopt;
-  const std::int64_t result = *whole * 100 + fractionCents;
-  if (result < 1 || result > kMaxStakeCents) return std::nullopt;
+  constexpr int kMaxIntegerDigits = 4;
+  const std::optional<std::int64_t> result = platform::money::parseCents(text, kMaxIntegerDigits);
+  if (!result || *result < 1 || *result > kMaxStakeCents) return std::nullopt;
   return result;
 }
 

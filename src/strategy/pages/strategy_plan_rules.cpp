@@ -5,28 +5,15 @@
 #include <cmath>
 #include <set>
 
+#include "platform/text.hpp"
+
 namespace jix::strategy {
 
 std::optional<double> StrategyPlanRules::parseAmount(std::string_view text) {
   // A typed amount never needs more; a longer text is no amount the settings would accept.
   constexpr std::size_t kMaxAmountBytes = 64;
-  if (text.empty() || text.size() > kMaxAmountBytes) return std::nullopt;
-  bool digit = false;
-  int points = 0;
-  for (const char c : text) {
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (c == '.') {
-      if (++points > 1) return std::nullopt;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!digit) return std::nullopt;
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  if (text.size() > kMaxAmountBytes || text.starts_with('-')) return std::nullopt;
+  return platform::text::parseDecimal(text);
 }
 
 std::string_view StrategyPlanRules::symbol(JixStrategyKind kind) {
