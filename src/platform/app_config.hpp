@@ -13,6 +13,10 @@
 // original program. Both are read once at start; nothing here comes from the environment.
 namespace jix::platform {
 
+// The folder, under the user's data directory, that holds the profile directories ("members/").
+// Existing profiles live under this name, so it never changes.
+inline constexpr std::string_view kApplicationDataFolder = "VovazerizOvrinJIX-AppleBeta";
+
 // The eight live-baccarat game origins, by role.
 struct BaccaratOrigins {
   std::string t9Production;

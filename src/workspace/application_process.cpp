@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "baccarat/store/baccarat_store.hpp"
+#include "platform/app_config.hpp"
+#include "platform/defaults.hpp"
 #include "workspace/root_view.hpp"
 
 namespace jix {
@@ -28,7 +29,7 @@ std::unique_ptr<platform::Defaults> makeDefaults() {
 // The per-user data folder that holds the profile directories: $XDG_DATA_HOME (by default
 // ~/.local/share) and the application's folder name.
 std::string dataFolder() {
-  return std::string(g_get_user_data_dir()) + "/" + std::string(baccarat::BaccaratStore::kApplicationFolder);
+  return std::string(g_get_user_data_dir()) + "/" + std::string(platform::kApplicationDataFolder);
 }
 
 }  // namespace

@@ -109,7 +109,6 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // History, guide and ladder files: bounded before decoding and before writing.
   static constexpr std::size_t kMaxHistoryFileBytes = BaccaratHistoryFile::kMaxFileBytes;
   static constexpr std::string_view kHistoryLockName = BaccaratHistoryFile::kLockName;
-  static constexpr std::string_view kApplicationFolder = "VovazerizOvrinJIX-AppleBeta";
 
   // `defaultBase` is the absolute path of the application's data folder (the one that holds
   // "members/"), used when a profile switch names no base of its own. Every file operation of the

@@ -20,16 +20,16 @@ GodsWarPlanPicker::GodsWarPlanPicker(JixStrategyStore& store, bool compact, std:
       model_(store, std::move(onActivate)),
       compact_(compact),
       providerSource_(std::move(providerSource)) {
-  card_ = &kit::panel(*this, JixColourKey::gold, false, 18, 16, GodsWarPlanPickerModel::kId);
+  card_ = &layout::panel(*this, JixColourKey::gold, false, 18, 16, GodsWarPlanPickerModel::kId);
   panel_ = dynamic_cast<JixPanelWidget*>(card_->get_parent());
 
-  Gtk::Box& header = kit::row(12);
+  Gtk::Box& header = layout::row(12);
   auto* emblem = Gtk::make_managed<JixEmblemWidget>();
   emblem->render(JixEmblem{"waveform.path", JixColourKey::gold, 52});
   header.append(*emblem);
-  Gtk::Box& titles = kit::column(4);
-  titles.append(kit::figure("雙神訊號", 21));
-  titles.append(kit::text("選打法 · 自動盯局 · 達標亮燈", kit::Font::subheadline, JixColourKey::secondary));
+  Gtk::Box& titles = layout::column(4);
+  titles.append(layout::figure("雙神訊號", 21));
+  titles.append(layout::text("選打法 · 自動盯局 · 達標亮燈", layout::Font::subheadline, JixColourKey::secondary));
   titles.set_valign(Gtk::Align::CENTER);
   header.append(titles);
   card_->append(header);
@@ -38,23 +38,24 @@ GodsWarPlanPicker::GodsWarPlanPicker(JixStrategyStore& store, bool compact, std:
   std::vector<Gtk::Widget*> buttons;
   for (const auto& state : model_.tiles()) {
     PresetTile tile{state.preset};
-    Gtk::Box& content = kit::column(9);
+    Gtk::Box& content = layout::column(9);
     content.set_margin(14);
     content.set_size_request(-1, 143);
     content.set_valign(Gtk::Align::CENTER);
-    Gtk::Box& top = kit::row(6);
-    top.append(kit::symbol(state.icon, state.tint, 24));
-    top.append(kit::spacer());
-    tile.trailing = &kit::symbol(state.trailingSymbol, state.tint, 20);
+    Gtk::Box& top = layout::row(6);
+    top.append(layout::symbol(state.icon, state.tint, 24));
+    top.append(layout::spacer());
+    tile.trailing = &layout::symbol(state.trailingSymbol, state.tint, 20);
     top.append(*tile.trailing);
     content.append(top);
-    content.append(kit::fittedFigure(state.title, 16, 0.85, state.tint));
-    tile.subtitle = &kit::text(state.subtitle, kit::Font::caption, JixColourKey::secondary, 2);
+    content.append(layout::fittedFigure(state.title, 16, 0.85, state.tint));
+    tile.subtitle = &layout::text(state.subtitle, layout::Font::caption, JixColourKey::secondary, 2);
     content.append(*tile.subtitle);
-    if (state.thresholds) content.append(kit::text(*state.thresholds, kit::Font::captionBold, state.tint, 1));
+    if (state.thresholds) content.append(layout::text(*state.thresholds, layout::Font::captionBold, state.tint, 1));
     tile.panel = Gtk::make_managed<JixPanelWidget>();
     tile.panel->append(content);
-    tile.button = &kit::plainButton(*tile.panel, state.id, [this, preset = state.preset] { model_.tapPreset(preset); });
+    tile.button =
+        &layout::plainButton(*tile.panel, state.id, [this, preset = state.preset] { model_.tapPreset(preset); });
     tile.button->set_hexpand(true);
     gtk::setAccessibleLabel(*tile.button, state.title);
     buttons.push_back(tile.button);
@@ -64,20 +65,20 @@ GodsWarPlanPicker::GodsWarPlanPicker(JixStrategyStore& store, bool compact, std:
   grid_ = grid;
   card_->append(*grid);
 
-  auto& rules = kit::disclosure("規則與來源", false, {});
-  Gtk::Box& body = kit::column(8);
+  auto& rules = layout::disclosure("規則與來源", false, {});
+  Gtk::Box& body = layout::column(8);
   body.set_margin_top(10);
   body.append(
-      kit::text("連空＝完整回合派彩為零。回收倍數＝整輪派彩 ÷ "
-                "實際整輪投入；購買免費局也使用整輪成本。免費局完整結束後才觸發一次。",
-                kit::Font::subheadline, JixColourKey::secondary));
+      layout::text("連空＝完整回合派彩為零。回收倍數＝整輪派彩 ÷ "
+                   "實際整輪投入；購買免費局也使用整輪成本。免費局完整結束後才觸發一次。",
+                   layout::Font::subheadline, JixColourKey::secondary));
   body.append(
-      kit::text("雷神、賽特分開統計；切到其他模式時暫停指定模式的訊號。門檻是可調整的觀察條件，不是下一局預測。",
-                kit::Font::subheadline, JixColourKey::secondary));
+      layout::text("雷神、賽特分開統計；切到其他模式時暫停指定模式的訊號。門檻是可調整的觀察條件，不是下一局預測。",
+                   layout::Font::subheadline, JixColourKey::secondary));
   if (providerSource_) {
     JixStrategySource link = *providerSource_;
     link.title = "RSG 原廠遊戲介紹";
-    body.append(kit::sourceLink(link, kit::Font::subheadline));
+    body.append(layout::sourceLink(link, layout::Font::subheadline));
   }
   rules.set_child(body);
   card_->append(rules);
@@ -116,8 +117,8 @@ void GodsWarPlanPicker::render() {
 void GodsWarPlanPicker::bindTile(PresetTile& tile, const GodsWarPresetTile& state) {
   if (tile.shown == state) return;
   tile.panel->render(JixPanel{state.tint, state.selected});
-  kit::setSymbol(*tile.trailing, state.trailingSymbol, state.tint);
-  kit::setText(*tile.subtitle, state.subtitle);
+  layout::setSymbol(*tile.trailing, state.trailingSymbol, state.tint);
+  layout::setText(*tile.subtitle, state.subtitle);
   if (!tile.shown || tile.shown->selected != state.selected)
     gtk::setAccessibleValue(*tile.button, state.selected ? "已啟用" : "");
   tile.shown = state;
@@ -125,9 +126,9 @@ void GodsWarPlanPicker::bindTile(PresetTile& tile, const GodsWarPresetTile& stat
 
 Gtk::Widget& GodsWarPlanPicker::makeForm() {
   // The form is made in the card and moved into its place by the render's order.
-  Gtk::Box& form = kit::panel(*card_, JixColourKey::violet, false, 16, 14, "gods-custom-settings");
+  Gtk::Box& form = layout::panel(*card_, JixColourKey::violet, false, 16, 14, "gods-custom-settings");
   form_.box = &form;
-  form.append(kit::text("自訂偵測條件", kit::Font::title3));
+  form.append(layout::text("自訂偵測條件", layout::Font::title3));
   std::vector<std::string> modes;
   for (const auto mode : {JixGodsWarMode::automatic, JixGodsWarMode::thor, JixGodsWarMode::seth})
     modes.emplace_back(title(mode));
@@ -147,8 +148,8 @@ Gtk::Widget& GodsWarPlanPicker::makeForm() {
   form_.freeToggle = Gtk::make_managed<StrategySwitchRow>(
       "免費局完整結算", [this](bool on) { model_.setFreeEnabled(on); }, "gods-free-toggle");
   form.append(*form_.freeToggle);
-  form_.start = &kit::actionButton("啟用自訂訊號", "waveform.path", {JixColourKey::gold, true, false, 0.45},
-                                   "gods-custom-start", [this] { model_.startCustom(); });
+  form_.start = &layout::actionButton("啟用自訂訊號", "waveform.path", {JixColourKey::gold, true, false, 0.45},
+                                      "gods-custom-start", [this] { model_.startCustom(); });
   form.append(*form_.start);
   return *form.get_parent();
 }
@@ -164,9 +165,9 @@ void GodsWarPlanPicker::bindForm() {
   gtk::JixBoxOrder order(*form_.box, *form_.zeroToggle);
   if (draft.godsWar.zeroEnabled) {
     order.keep(form_.stepper, [this]() -> Gtk::Box& {
-      Gtk::Box& stepper = kit::row(8);
+      Gtk::Box& stepper = layout::row(8);
       stepper.set_size_request(-1, 44);
-      form_.stepperLabel = &kit::text("");
+      form_.stepperLabel = &layout::text("");
       form_.stepperLabel->set_hexpand(true);
       stepper.append(*form_.stepperLabel);
       auto* spin = Gtk::make_managed<Gtk::SpinButton>();
@@ -178,7 +179,7 @@ void GodsWarPlanPicker::bindForm() {
       stepper.append(*spin);
       return stepper;
     });
-    kit::setText(*form_.stepperLabel, "連續 " + std::to_string(draft.zeroLimit) + " 局零派彩");
+    layout::setText(*form_.stepperLabel, "連續 " + std::to_string(draft.zeroLimit) + " 局零派彩");
     // The range and value are the draft's own: setting them is not a choice of the user's.
     const int most = std::max(1, draft.roundLimit);
     double lowest = 0;
@@ -213,7 +214,7 @@ void GodsWarPlanPicker::bindForm() {
   form_.freeToggle->bind(draft.godsWar.freeEnabled);
   if (!model_.valid()) {
     order.keep(form_.invalid, []() -> Gtk::Label& {
-      return kit::text(GodsWarPlanPickerModel::kInvalidText, kit::Font::subheadline, JixColourKey::gold);
+      return layout::text(GodsWarPlanPickerModel::kInvalidText, layout::Font::subheadline, JixColourKey::gold);
     });
   } else {
     order.drop(form_.invalid);
@@ -223,7 +224,7 @@ void GodsWarPlanPicker::bindForm() {
 }
 
 Gtk::Widget& godsWarSignalBoard(const JixStrategyResult& result, bool compact) {
-  Gtk::Box& board = kit::column(10);
+  Gtk::Box& board = layout::column(10);
   board.set_name("gods-signal-board");
   if (!result.signals.empty()) {
     auto* grid = Gtk::make_managed<Gtk::Grid>();
@@ -238,17 +239,17 @@ Gtk::Widget& godsWarSignalBoard(const JixStrategyResult& result, bool compact) {
       auto* tile = Gtk::make_managed<JixPanelWidget>();
       tile->render(JixPanel{c, signal.triggered});
       tile->set_name("gods-signal-" + std::string(signal.id()));
-      Gtk::Box& content = kit::column(8);
+      Gtk::Box& content = layout::column(8);
       content.set_margin(12);
-      Gtk::Box& top = kit::row(6);
-      Gtk::Label& name = kit::text(signal.title, kit::Font::captionBold);
+      Gtk::Box& top = layout::row(6);
+      Gtk::Label& name = layout::text(signal.title, layout::Font::captionBold);
       name.set_hexpand(true);
       top.append(name);
-      top.append(kit::symbol(signal.triggered ? "checkmark.circle.fill" : "waveform.path", c));
+      top.append(layout::symbol(signal.triggered ? "checkmark.circle.fill" : "waveform.path", c));
       content.append(top);
-      content.append(kit::fittedFigure(signal.value, compact ? 15 : 18, 0.7, c));
-      content.append(kit::bar(signal.progress, c, 4));
-      if (!compact) content.append(kit::text(signal.condition, kit::Font::caption, JixColourKey::secondary));
+      content.append(layout::fittedFigure(signal.value, compact ? 15 : 18, 0.7, c));
+      content.append(layout::bar(signal.progress, c, 4));
+      if (!compact) content.append(layout::text(signal.condition, layout::Font::caption, JixColourKey::secondary));
       tile->append(content);
       tile->set_hexpand(!compact);
       // In the scrolling row every tile keeps exactly its width: a long figure shrinks instead of
@@ -268,11 +269,11 @@ Gtk::Widget& godsWarSignalBoard(const JixStrategyResult& result, bool compact) {
   }
   if (!result.signalEvents.empty()) {
     const auto& event = result.signalEvents.back();
-    Gtk::Box& latest = kit::panel(board, JixColourKey::gold, false, 12, 5, "gods-latest-signal");
+    Gtk::Box& latest = layout::panel(board, JixColourKey::gold, false, 12, 5, "gods-latest-signal");
     latest.append(
-        kit::symbolText("bell.badge.fill", "最近達標 · " + event.title, kit::Font::headline, JixColourKey::gold));
-    latest.append(
-        kit::text(event.detail, compact ? kit::Font::caption : kit::Font::subheadline, JixColourKey::secondary));
+        layout::symbolText("bell.badge.fill", "最近達標 · " + event.title, layout::Font::headline, JixColourKey::gold));
+    latest.append(layout::text(event.detail, compact ? layout::Font::caption : layout::Font::subheadline,
+                               JixColourKey::secondary));
   }
   return board;
 }

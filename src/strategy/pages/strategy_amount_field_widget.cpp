@@ -5,10 +5,10 @@
 namespace jix::strategy {
 
 StrategyAmountField::StrategyAmountField(std::string_view title, std::string_view placeholder, std::string_view id,
-                                         std::function<void(std::string)> change, kit::Font titleFont)
+                                         std::function<void(std::string)> change, layout::Font titleFont)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 6) {
-  append(kit::text(title, titleFont,
-                   titleFont == kit::Font::caption ? std::optional(JixColourKey::secondary) : std::nullopt));
+  append(layout::text(title, titleFont,
+                      titleFont == layout::Font::caption ? std::optional(JixColourKey::secondary) : std::nullopt));
   entry_.set_placeholder_text(gtk::toUstring(placeholder));
   entry_.set_input_purpose(Gtk::InputPurpose::NUMBER);
   entry_.set_size_request(-1, 44);

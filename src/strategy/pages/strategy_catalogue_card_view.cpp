@@ -13,31 +13,31 @@ StrategyCatalogueCard::StrategyCatalogueCard(StrategyPlanModel& model, JixStrate
   const std::string raw(rawValue(kind));
   set_name("strategy-card-" + raw);
   set_hexpand(true);
-  card_ = &kit::panel(*this, tint, false, 18, 12);
+  card_ = &layout::panel(*this, tint, false, 18, 12);
   panel_ = dynamic_cast<JixPanelWidget*>(card_->get_parent());
   card_->set_vexpand(true);
-  header_ = &kit::row(12);
+  header_ = &layout::row(12);
   auto* emblem = Gtk::make_managed<JixEmblemWidget>();
   emblem->render(JixEmblem{std::string(StrategyPlanRules::symbol(kind)), tint, 44});
   header_->append(*emblem);
-  Gtk::Label& name = kit::figure(title(kind), 17);
+  Gtk::Label& name = layout::figure(title(kind), 17);
   name.set_hexpand(true);
   header_->append(name);
   name_ = &name;
   card_->append(*header_);
-  summary_ = &kit::text("", kit::Font::body, JixColourKey::secondary);
+  summary_ = &layout::text("", layout::Font::body, JixColourKey::secondary);
   summary_->set_vexpand(true);
   summary_->set_valign(Gtk::Align::START);
   card_->append(*summary_);
-  start_ = &kit::actionButton(
+  start_ = &layout::actionButton(
       "啟用觀察", {}, {tint, true, false}, "strategy-start-" + raw, [this] { model_.startCatalogue(kind_); }, true,
       "bolt.fill");
   card_->append(*start_);
-  about_ = &kit::disclosure(
+  about_ = &layout::disclosure(
       "玩法與來源", false, [this](bool open) { disclosures_.set(aboutKey_, open); }, "strategy-sources-" + raw);
-  aboutBody_ = &kit::column(12);
+  aboutBody_ = &layout::column(12);
   aboutBody_->set_margin_top(10);
-  aboutText_ = &kit::text("", kit::Font::subheadline);
+  aboutText_ = &layout::text("", layout::Font::subheadline);
   aboutBody_->append(*aboutText_);
   about_->set_child(*aboutBody_);
   card_->append(*about_);
@@ -52,7 +52,7 @@ void StrategyCatalogueCard::bind() {
 
   gtk::JixBoxOrder header(*header_, *name_);
   if (active) {
-    header.keep(check_, [tint]() -> Gtk::Widget& { return kit::symbol("checkmark.circle.fill", tint, 20); });
+    header.keep(check_, [tint]() -> Gtk::Widget& { return layout::symbol("checkmark.circle.fill", tint, 20); });
   } else {
     header.drop(check_);
   }
@@ -60,23 +60,23 @@ void StrategyCatalogueCard::bind() {
   std::string text(summary(kind_));
   if (game == JixStrategyGame::baccarat && (kind_ == JixStrategyKind::followTwo || kind_ == JixStrategyKind::opposeTwo))
     text += " " + summary(model_.pace()) + "。";
-  kit::setText(*summary_, text);
+  layout::setText(*summary_, text);
 
   gtk::JixBoxOrder card(*card_, *summary_);
   if (!model_.validSettings()) {
     card.keep(warning_, [&raw]() -> Gtk::Label& {
-      Gtk::Label& warning = kit::text("", kit::Font::caption, JixColourKey::gold);
+      Gtk::Label& warning = layout::text("", layout::Font::caption, JixColourKey::gold);
       warning.set_name("strategy-amount-warning-" + raw);
       return warning;
     });
-    kit::setText(*warning_, model_.showSettings() ? "請修正上方的金額設定。" : "請開啟上方「設定」修正金額。");
+    layout::setText(*warning_, model_.showSettings() ? "請修正上方的金額設定。" : "請開啟上方「設定」修正金額。");
   } else {
     card.drop(warning_);
   }
   card.place(*start_);
   if (shownActive_ != active) {
-    kit::setActionButton(*start_, active ? "重新啟用觀察" : "啟用觀察", {tint, true, false});
-    kit::setSymbol(*start_->get_child()->get_last_child(), active ? "arrow.clockwise" : "bolt.fill");
+    layout::setActionButton(*start_, active ? "重新啟用觀察" : "啟用觀察", {tint, true, false});
+    layout::setSymbol(*start_->get_child()->get_last_child(), active ? "arrow.clockwise" : "bolt.fill");
     shownActive_ = active;
   }
   start_->set_sensitive(model_.validSettings());
@@ -84,19 +84,19 @@ void StrategyCatalogueCard::bind() {
   aboutKey_ = "sources:" + std::string(rawValue(game)) + ":" + raw;
   const bool open = disclosures_.isOpen(aboutKey_);
   if (about_->get_expanded() != open) about_->set_expanded(open);
-  kit::setText(*aboutText_,
-               game == JixStrategyGame::baccarat
-                   ? "依公開開牌自動核對條件。符合次數是觀察成績，不是你的下注勝率或實際輸贏。"
-                   : "只使用已核對的完整付費循環；免費局派彩未結束時不提前計算。達條件後提醒，換機另由你確認。");
+  layout::setText(*aboutText_,
+                  game == JixStrategyGame::baccarat
+                      ? "依公開開牌自動核對條件。符合次數是觀察成績，不是你的下注勝率或實際輸贏。"
+                      : "只使用已核對的完整付費循環；免費局派彩未結束時不提前計算。達條件後提醒，換機另由你確認。");
   // The references follow the selected game; their entries are made again only when they change.
   std::vector<JixStrategySource> sources = model_.sources(kind_);
   if (sources != sources_) {
     for (Gtk::Box* entry : sourceEntries_) aboutBody_->remove(*entry);
     sourceEntries_.clear();
     for (const auto& source : sources) {
-      Gtk::Box& entry = kit::column(5);
-      entry.append(kit::sourceLink(source, kit::Font::subheadlineBold));
-      entry.append(kit::text(source.note, kit::Font::caption, JixColourKey::secondary));
+      Gtk::Box& entry = layout::column(5);
+      entry.append(layout::sourceLink(source, layout::Font::subheadlineBold));
+      entry.append(layout::text(source.note, layout::Font::caption, JixColourKey::secondary));
       aboutBody_->append(entry);
       sourceEntries_.push_back(&entry);
     }

@@ -18,7 +18,7 @@ StrategyGameSelector::StrategyGameSelector(std::function<void(JixStrategyGame)> 
   for (const JixStrategyGame game : StrategyPlanRules::selectorOrder()) {
     const std::string raw(rawValue(game));
     auto* card = Gtk::make_managed<JixGameSelectCardWidget>();
-    Gtk::Button& button = kit::plainButton(*card, "strategy-game-" + raw, [choose, game] { choose(game); });
+    Gtk::Button& button = layout::plainButton(*card, "strategy-game-" + raw, [choose, game] { choose(game); });
     // The button adds nothing around the tile, so the row's columns count the tile's own width.
     button.add_css_class("jix-game-tile");
     gtk::setAccessibleLabel(button, title(game));

@@ -39,25 +39,25 @@ std::vector<GuardTileState> guardTiles(const StrategyPlanModel& model) {
 StrategyGuardCard::StrategyGuardCard(StrategyPlanModel& model)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0), model_(model) {
   set_name("strategy-card-sessionGuard");
-  card_ = &kit::panel(*this, JixColourKey::accent, false, 18, 16, "smart-guard-card");
+  card_ = &layout::panel(*this, JixColourKey::accent, false, 18, 16, "smart-guard-card");
   panel_ = dynamic_cast<JixPanelWidget*>(card_->get_parent());
-  Gtk::Box& header = kit::row(12);
+  Gtk::Box& header = layout::row(12);
   auto* emblem = Gtk::make_managed<JixEmblemWidget>();
   emblem->render(JixEmblem{"shield.lefthalf.filled", JixColourKey::accent, 48});
   header.append(*emblem);
-  Gtk::Box& titles = kit::column(4);
+  Gtk::Box& titles = layout::column(4);
   titles.set_valign(Gtk::Align::CENTER);
-  titles.append(kit::figure("智慧守護", 20));
-  titles.append(kit::text("選條件 → 自動盯局 → 達標提醒", kit::Font::subheadline, JixColourKey::secondary));
+  titles.append(layout::figure("智慧守護", 20));
+  titles.append(layout::text("選條件 → 自動盯局 → 達標提醒", layout::Font::subheadline, JixColourKey::secondary));
   header.append(titles);
   card_->append(header);
 
   tileGrid_ = Gtk::make_managed<StrategyTileGrid>(10, true);
   card_->append(*tileGrid_);
 
-  editor_ = &kit::disclosure(
+  editor_ = &layout::disclosure(
       "自訂提醒", false, [this](bool open) { model_.setShowGuardSettings(open); }, "guard-settings");
-  settings_ = &kit::column(14);
+  settings_ = &layout::column(14);
   settings_->set_margin_top(14);
   roundLimit_ = Gtk::make_managed<StrategySegmented>(
       Choices::roundTitles(),
@@ -69,7 +69,8 @@ StrategyGuardCard::StrategyGuardCard(StrategyPlanModel& model)
                                                  [this](std::string text) { model_.setLossText(std::move(text)); });
   spend_ = Gtk::make_managed<StrategyAmountField>("累計投入", "不設定", "guard-spend",
                                                   [this](std::string text) { model_.setSpendText(std::move(text)); });
-  amountNote_ = &kit::text("金額依遊戲點數；累計投入是各輪成本加總。", kit::Font::caption, JixColourKey::secondary);
+  amountNote_ =
+      &layout::text("金額依遊戲點數；累計投入是各輪成本加總。", layout::Font::caption, JixColourKey::secondary);
   zeroToggle_ = Gtk::make_managed<StrategySwitchRow>(
       "連空時提醒", [this](bool on) { model_.setGuardZeroPayout(on); }, "guard-zero-toggle");
   bigWinToggle_ = Gtk::make_managed<StrategySwitchRow>(
@@ -81,11 +82,11 @@ StrategyGuardCard::StrategyGuardCard(StrategyPlanModel& model)
   editor_->set_child(*settings_);
   card_->append(*editor_);
 
-  start_ = &kit::actionButton(
+  start_ = &layout::actionButton(
       "啟用智慧守護", "bolt.shield.fill", {}, "strategy-start-sessionGuard", [this] { model_.startGuard(); }, true,
       "arrow.right");
   card_->append(*start_);
-  footnote_ = &kit::text("免費局整輪入帳才計算；達標後請自行停手。", kit::Font::caption, JixColourKey::secondary);
+  footnote_ = &layout::text("免費局整輪入帳才計算；達標後請自行停手。", layout::Font::caption, JixColourKey::secondary);
   card_->append(*footnote_);
 }
 
@@ -117,7 +118,7 @@ void StrategyGuardCard::bind(double pageWidth) {
         [this](std::size_t i) { model_.setPayoutMultiple(Choices::kMultiples[i]); },
         Choices::indexOf(Choices::kMultiples, model_.payoutMultiple()));
     settings.keep(multipleNote_, []() -> Gtk::Label& {
-      return kit::text("倍數＝整輪派彩 ÷ 整輪投入。", kit::Font::caption, JixColourKey::secondary);
+      return layout::text("倍數＝整輪派彩 ÷ 整輪投入。", layout::Font::caption, JixColourKey::secondary);
     });
   } else {
     settings.drop(multipleBlock_);
@@ -127,17 +128,17 @@ void StrategyGuardCard::bind(double pageWidth) {
   gtk::JixBoxOrder card(*card_, *editor_);
   if (!model_.validGuard()) {
     card.keep(warning_, []() -> Gtk::Label& {
-      Gtk::Label& warning = kit::text("", kit::Font::caption, JixColourKey::gold);
+      Gtk::Label& warning = layout::text("", layout::Font::caption, JixColourKey::gold);
       warning.set_name("guard-amount-warning");
       return warning;
     });
-    kit::setText(*warning_, model_.showGuardSettings() ? "金額需大於 0，最多兩位小數；也可以留空。"
-                                                       : "請展開「自訂提醒」修正金額。");
+    layout::setText(*warning_, model_.showGuardSettings() ? "金額需大於 0，最多兩位小數；也可以留空。"
+                                                          : "請展開「自訂提醒」修正金額。");
   } else {
     card.drop(warning_);
   }
   card.place(*start_);
-  kit::setActionButton(*start_, running ? "重新啟用守護" : "啟用智慧守護", {});
+  layout::setActionButton(*start_, running ? "重新啟用守護" : "啟用智慧守護", {});
   start_->set_sensitive(model_.validGuard());
 }
 
@@ -153,10 +154,10 @@ void StrategyGuardCard::bindTiles(double pageWidth) {
       tile.title = state.title;
       tile.panel = Gtk::make_managed<JixPanelWidget>();
       tile.panel->render(JixPanel{state.tint, true});
-      Gtk::Box& content = kit::column(7);
+      Gtk::Box& content = layout::column(7);
       content.set_margin(12);
-      content.append(kit::symbolText(state.symbol, state.title, kit::Font::caption, state.tint));
-      tile.value = &kit::fittedFigure("", 17, 0.55);
+      content.append(layout::symbolText(state.symbol, state.title, layout::Font::caption, state.tint));
+      tile.value = &layout::fittedFigure("", 17, 0.55);
       content.append(*tile.value);
       tile.panel->append(content);
     }

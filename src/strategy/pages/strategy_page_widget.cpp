@@ -13,7 +13,7 @@
 #include "kit/jix_button_styles_widget.hpp"
 #include "kit/jix_panel_widget.hpp"
 
-namespace jix::strategy::kit {
+namespace jix::strategy::layout {
 namespace {
 
 void applyFont(Gtk::Widget& widget, Font font) {
@@ -271,4 +271,4 @@ void setBar(Gtk::Widget& bar, double fraction, JixColourKey tint) {
   if (auto* kept = dynamic_cast<StrategyKitBar*>(&bar)) kept->set(fraction, tint);
 }
 
-}  // namespace jix::strategy::kit
+}  // namespace jix::strategy::layout

@@ -19,7 +19,7 @@
 // Small builders the strategy pages lay their blocks out with. Each builder makes a managed widget
 // and returns it; a page that keeps its widgets across redraws binds new values to them with the
 // `set…` functions beside the builders, which touch a widget only when its value changed.
-namespace jix::strategy::kit {
+namespace jix::strategy::layout {
 
 // Text styles of the pages, from the default theme's type scale.
 enum class Font { body, headline, subheadline, subheadlineBold, caption, captionBold, title3 };
@@ -72,4 +72,4 @@ Gtk::Widget& bar(double fraction, JixColourKey tint, int height = 6);
 // A `bar` now filled to `fraction` in `tint`.
 void setBar(Gtk::Widget& bar, double fraction, JixColourKey tint);
 
-}  // namespace jix::strategy::kit
+}  // namespace jix::strategy::layout

@@ -22,7 +22,7 @@
 namespace jix::strategy {
 namespace {
 
-using kit::Font;
+using layout::Font;
 
 Gtk::Widget* findNamed(Gtk::Widget& root, const Glib::ustring& name) {
   if (root.get_name().raw() == name.raw()) return &root;
@@ -42,10 +42,10 @@ int selectorColumnsAt(double width) {
                                             static_cast<int>(StrategyPlanRules::selectorOrder().size()));
 }
 
-// The text of a block `kit::symbolText` made: its label comes after the symbol.
+// The text of a block `layout::symbolText` made: its label comes after the symbol.
 Gtk::Label& pageSymbolTextLabel(Gtk::Widget& block) { return dynamic_cast<Gtk::Label&>(*block.get_last_child()); }
 
-// The card around the content `kit::panel` returns.
+// The card around the content `layout::panel` returns.
 Gtk::Widget& cardOf(Gtk::Box& content) { return *content.get_parent(); }
 
 bool sethGame(JixStrategyGame game) { return game == JixStrategyGame::seth1 || game == JixStrategyGame::seth2; }
@@ -67,10 +67,10 @@ StrategyPlanView::StrategyPlanView(Services services, const std::optional<std::s
   set_vexpand(true);
   set_child(content_);
   status_.set_name("strategy-status");
-  openGame_ = &kit::actionButton("開啟遊戲", "arrow.up.right", {JixColourKey::accent, false, false}, {}, [this] {
+  openGame_ = &layout::actionButton("開啟遊戲", "arrow.up.right", {JixColourKey::accent, false, false}, {}, [this] {
     if (services_.actions.openGame) services_.actions.openGame();
   });
-  footnote_ = &kit::text("目前提供自動觀察與提醒；自動下注尚未開放。", Font::caption, JixColourKey::secondary);
+  footnote_ = &layout::text("目前提供自動觀察與提醒；自動下注尚未開放。", Font::caption, JixColourKey::secondary);
   content_.append(selector_);
   content_.append(*openGame_);
   content_.append(*footnote_);
@@ -225,8 +225,8 @@ void StrategyPlanView::bindHeader(gtk::JixBoxOrder& order, const StrategyPageBlo
     return;
   }
   order.keep(gameRow_, [this]() -> Gtk::Box& {
-    Gtk::Box& row = kit::row(8);
-    Gtk::Label& title = kit::text("選擇遊戲", Font::captionBold, JixColourKey::secondary, 1);
+    Gtk::Box& row = layout::row(8);
+    Gtk::Label& title = layout::text("選擇遊戲", Font::captionBold, JixColourKey::secondary, 1);
     title.set_hexpand(true);
     row.append(title);
     gameRowTitle_ = &title;
@@ -235,8 +235,8 @@ void StrategyPlanView::bindHeader(gtk::JixBoxOrder& order, const StrategyPageBlo
   gtk::JixBoxOrder row(*gameRow_, *gameRowTitle_);
   if (blocks.settingsToggle) {
     row.keep(settingsToggle_, [this]() -> Gtk::Button& {
-      Gtk::Button& toggle = kit::actionButton("設定", "slider.horizontal.3", {JixColourKey::violet, false, true},
-                                              "strategy-settings-toggle", [this] { model_.toggleSettings(); });
+      Gtk::Button& toggle = layout::actionButton("設定", "slider.horizontal.3", {JixColourKey::violet, false, true},
+                                                 "strategy-settings-toggle", [this] { model_.toggleSettings(); });
       gtk::setAccessibleLabel(toggle, "方案設定");
       return toggle;
     });
@@ -252,19 +252,19 @@ void StrategyPlanView::bindNotices(gtk::JixBoxOrder& order, const StrategyPageBl
   bindBettingPanel(order, blocks);
   if (blocks.previousGameNotice) {
     order.keep(previousGameNotice_, [this]() -> Gtk::Widget& {
-      Gtk::Box& box = kit::panel(content_, JixColourKey::gold, false, 12, 8, "strategy-previous-game-notice");
+      Gtk::Box& box = layout::panel(content_, JixColourKey::gold, false, 12, 8, "strategy-previous-game-notice");
       box.append(
-          kit::symbolText("arrow.triangle.2.circlepath", "已切換遊戲", Font::subheadlineBold, JixColourKey::gold));
-      previousGameText_ = &kit::text("", Font::subheadline, JixColourKey::secondary);
+          layout::symbolText("arrow.triangle.2.circlepath", "已切換遊戲", Font::subheadlineBold, JixColourKey::gold));
+      previousGameText_ = &layout::text("", Font::subheadline, JixColourKey::secondary);
       box.append(*previousGameText_);
-      Gtk::Button& stop = kit::actionButton("結束先前方案", {}, {JixColourKey::gold, false, true},
-                                            "strategy-stop-previous-game", [this] { model_.stopPreviousGame(); });
+      Gtk::Button& stop = layout::actionButton("結束先前方案", {}, {JixColourKey::gold, false, true},
+                                               "strategy-stop-previous-game", [this] { model_.stopPreviousGame(); });
       stop.set_halign(Gtk::Align::START);
       box.append(stop);
       return cardOf(box);
     });
-    kit::setText(*previousGameText_,
-                 "「" + std::string(title(*store.game())) + "」的方案不會套用在目前遊戲。啟用新方案會取代它。");
+    layout::setText(*previousGameText_,
+                    "「" + std::string(title(*store.game())) + "」的方案不會套用在目前遊戲。啟用新方案會取代它。");
   } else {
     order.drop(previousGameNotice_);
   }
@@ -287,31 +287,33 @@ void StrategyPlanView::bindContextNotice(gtk::JixBoxOrder& order, const Strategy
   if (notice.form == StrategyGameContextNotice::Form::context) {
     order.drop(waitingNotice_);
     order.keep(contextNotice_, [this]() -> Gtk::Widget& {
-      Gtk::Box& box = kit::panel(content_, JixColourKey::accent, false, 12, 8, StrategyGameContextNotice::kContextId);
-      Gtk::Box& title = kit::symbolText("gamecontroller.fill", "", Font::subheadlineBold, JixColourKey::accent);
+      Gtk::Box& box =
+          layout::panel(content_, JixColourKey::accent, false, 12, 8, StrategyGameContextNotice::kContextId);
+      Gtk::Box& title = layout::symbolText("gamecontroller.fill", "", Font::subheadlineBold, JixColourKey::accent);
       contextTitle_ = &pageSymbolTextLabel(title);
       box.append(title);
-      contextDetail_ = &kit::text("", Font::subheadline, JixColourKey::secondary);
+      contextDetail_ = &layout::text("", Font::subheadline, JixColourKey::secondary);
       box.append(*contextDetail_);
-      box.append(kit::actionButton("切回目前遊戲", "arrow.uturn.backward", {JixColourKey::accent, false, true},
-                                   StrategyGameContextNotice::kReturnId, [this] {
-                                     if (contextReturn_) model_.selectGame(*contextReturn_);
-                                   }));
+      box.append(layout::actionButton("切回目前遊戲", "arrow.uturn.backward", {JixColourKey::accent, false, true},
+                                      StrategyGameContextNotice::kReturnId, [this] {
+                                        if (contextReturn_) model_.selectGame(*contextReturn_);
+                                      }));
       return cardOf(box);
     });
-    kit::setText(*contextTitle_, notice.title);
-    kit::setText(*contextDetail_, notice.detail);
+    layout::setText(*contextTitle_, notice.title);
+    layout::setText(*contextDetail_, notice.detail);
     contextReturn_ = notice.returnTo;
   } else if (notice.form == StrategyGameContextNotice::Form::waiting) {
     order.drop(contextNotice_);
     order.keep(waitingNotice_, [this]() -> Gtk::Widget& {
-      Gtk::Box& box = kit::panel(content_, JixColourKey::accent, false, 12, 8, StrategyGameContextNotice::kWaitingId);
-      Gtk::Box& title = kit::symbolText("viewfinder", "", Font::subheadline, JixColourKey::secondary);
+      Gtk::Box& box =
+          layout::panel(content_, JixColourKey::accent, false, 12, 8, StrategyGameContextNotice::kWaitingId);
+      Gtk::Box& title = layout::symbolText("viewfinder", "", Font::subheadline, JixColourKey::secondary);
       waitingTitle_ = &pageSymbolTextLabel(title);
       box.append(title);
       return cardOf(box);
     });
-    kit::setText(*waitingTitle_, notice.title);
+    layout::setText(*waitingTitle_, notice.title);
   } else {
     order.drop(contextNotice_);
     order.drop(waitingNotice_);
@@ -342,13 +344,13 @@ void StrategyPlanView::bindHistoryReadWarning(gtk::JixBoxOrder& order, const Str
     return;
   }
   order.keep(historyReadWarning_, [this]() -> Gtk::Widget& {
-    Gtk::Box& box = kit::panel(content_, JixColourKey::gold, false, 12, 8, "strategy-history-read-warning");
-    historyReadTitle_ = &kit::symbolText("exclamationmark.circle.fill", "部分打法紀錄暫時無法讀取，原資料已保留。",
-                                         Font::subheadline, JixColourKey::gold);
+    Gtk::Box& box = layout::panel(content_, JixColourKey::gold, false, 12, 8, "strategy-history-read-warning");
+    historyReadTitle_ = &layout::symbolText("exclamationmark.circle.fill", "部分打法紀錄暫時無法讀取，原資料已保留。",
+                                            Font::subheadline, JixColourKey::gold);
     box.append(*historyReadTitle_);
     Gtk::Button& retry =
-        kit::actionButton("重新讀取並重試", {}, {JixColourKey::gold, false, true}, "strategy-retry-history-read",
-                          [this] { services_.store.retryHistoryLoad(); });
+        layout::actionButton("重新讀取並重試", {}, {JixColourKey::gold, false, true}, "strategy-retry-history-read",
+                             [this] { services_.store.retryHistoryLoad(); });
     retry.set_halign(Gtk::Align::START);
     box.append(retry);
     historyReadBox_ = &box;
@@ -357,7 +359,7 @@ void StrategyPlanView::bindHistoryReadWarning(gtk::JixBoxOrder& order, const Str
   gtk::JixBoxOrder box(*historyReadBox_, *historyReadTitle_);
   if (blocks.historyReadSaveWarning) {
     box.keep(historyReadSaveWarning_, []() -> Gtk::Label& {
-      return kit::text("這次紀錄尚未保存，關閉程式可能遺失。", Font::captionBold, JixColourKey::gold);
+      return layout::text("這次紀錄尚未保存，關閉程式可能遺失。", Font::captionBold, JixColourKey::gold);
     });
   } else {
     box.drop(historyReadSaveWarning_);
@@ -370,28 +372,28 @@ void StrategyPlanView::bindActivePlanShortcut(gtk::JixBoxOrder& order, const Str
     return;
   }
   order.keep(activePlanShortcut_, [this]() -> Gtk::Button& {
-    Gtk::Box& row = kit::row(10);
+    Gtk::Box& row = layout::row(10);
     row.set_margin(12);
     row.set_size_request(-1, 54);
-    row.append(kit::symbol("chart.line.uptrend.xyaxis", JixColourKey::accent));
-    Gtk::Box& texts = kit::column(3);
+    row.append(layout::symbol("chart.line.uptrend.xyaxis", JixColourKey::accent));
+    Gtk::Box& texts = layout::column(3);
     texts.set_hexpand(true);
-    activePlanTitle_ = &kit::text("", Font::subheadlineBold);
-    activePlanHeadline_ = &kit::text("", Font::caption, JixColourKey::secondary, 2);
+    activePlanTitle_ = &layout::text("", Font::subheadlineBold);
+    activePlanHeadline_ = &layout::text("", Font::caption, JixColourKey::secondary, 2);
     texts.append(*activePlanTitle_);
     texts.append(*activePlanHeadline_);
     row.append(texts);
-    row.append(kit::text("查看進度", Font::subheadlineBold, JixColourKey::accent, 1));
-    row.append(kit::symbol("chevron.right", JixColourKey::secondary));
+    row.append(layout::text("查看進度", Font::subheadlineBold, JixColourKey::accent, 1));
+    row.append(layout::symbol("chevron.right", JixColourKey::secondary));
     auto* card = Gtk::make_managed<JixPanelWidget>();
     card->render(JixPanel{JixColourKey::accent, false});
     card->append(row);
-    return kit::plainButton(*card, "strategy-active-plan-shortcut", [this] { model_.showPlans(); });
+    return layout::plainButton(*card, "strategy-active-plan-shortcut", [this] { model_.showPlans(); });
   });
   auto& store = services_.store;
-  kit::setText(*activePlanTitle_,
-               "目前方案：" + (store.kind() ? std::string(title(*store.kind())) : std::string("觀察")));
-  kit::setText(*activePlanHeadline_, store.result().headline);
+  layout::setText(*activePlanTitle_,
+                  "目前方案：" + (store.kind() ? std::string(title(*store.kind())) : std::string("觀察")));
+  layout::setText(*activePlanHeadline_, store.result().headline);
 }
 
 void StrategyPlanView::bindPlans(gtk::JixBoxOrder& order, const StrategyPageBlocks& blocks,
@@ -409,11 +411,11 @@ void StrategyPlanView::bindPlans(gtk::JixBoxOrder& order, const StrategyPageBloc
   }
   if (blocks.historyNotice) {
     order.keep(historyNotice_, []() -> Gtk::Label& {
-      Gtk::Label& notice = kit::text("", Font::caption, JixColourKey::gold);
+      Gtk::Label& notice = layout::text("", Font::caption, JixColourKey::gold);
       notice.set_name("strategy-history-notice");
       return notice;
     });
-    kit::setText(*historyNotice_, *store.historyNotice());
+    layout::setText(*historyNotice_, *store.historyNotice());
   } else {
     order.drop(historyNotice_);
   }
@@ -434,23 +436,23 @@ void StrategyPlanView::bindPlans(gtk::JixBoxOrder& order, const StrategyPageBloc
   }
   if (blocks.roomPreset) {
     order.keep(roomPreset_, [this]() -> Gtk::Button& {
-      Gtk::Box& row = kit::row(12);
+      Gtk::Box& row = layout::row(12);
       row.set_margin(14);
       row.set_size_request(-1, 64);
       auto* emblem = Gtk::make_managed<JixEmblemWidget>();
       emblem->render(JixEmblem{"scope", JixColourKey::accent, 44});
       row.append(*emblem);
-      Gtk::Box& texts = kit::column(4);
+      Gtk::Box& texts = layout::column(4);
       texts.set_hexpand(true);
-      texts.append(kit::text("30 天選房", Font::headline));
-      texts.append(
-          kit::text("個人分享條件：返還率 ≥96.89%\n歷史資料，不代表未來勝率", Font::caption, JixColourKey::secondary));
+      texts.append(layout::text("30 天選房", Font::headline));
+      texts.append(layout::text("個人分享條件：返還率 ≥96.89%\n歷史資料，不代表未來勝率", Font::caption,
+                                JixColourKey::secondary));
       row.append(texts);
-      row.append(kit::symbol("arrow.up.right"));
+      row.append(layout::symbol("arrow.up.right"));
       auto* card = Gtk::make_managed<JixPanelWidget>();
       card->render(JixPanel{JixColourKey::accent, false});
       card->append(row);
-      return kit::plainButton(*card, "strategy-room-preset", [this] { model_.openRoomPreset(); });
+      return layout::plainButton(*card, "strategy-room-preset", [this] { model_.openRoomPreset(); });
     });
   } else {
     order.drop(roomPreset_);
@@ -489,8 +491,8 @@ void StrategyPlanView::bindStatus(gtk::JixBoxOrder& order, const StrategyPageBlo
   order.place(status_);
   if (blocks.interruptionHistory) {
     order.keep(interruptionHistory_, [this]() -> Gtk::Button& {
-      return kit::actionButton("查看逐局戰報", "chart.xyaxis.line", {JixColourKey::blue, false, true},
-                               "strategy-interruption-history", [this] { openHistory(); });
+      return layout::actionButton("查看逐局戰報", "chart.xyaxis.line", {JixColourKey::blue, false, true},
+                                  "strategy-interruption-history", [this] { openHistory(); });
     });
   } else {
     order.drop(interruptionHistory_);
@@ -506,11 +508,11 @@ void StrategyPlanView::bindSlotPlans(gtk::JixBoxOrder& order, const StrategyPage
     return;
   }
   order.keep(capabilities_, []() -> Gtk::Box& {
-    Gtk::Box& strip = kit::row(10);
+    Gtk::Box& strip = layout::row(10);
     strip.set_name("strategy-game-capabilities");
     for (const auto& [symbol, text] :
          {std::pair{"viewfinder", "自動辨識"}, std::pair{"chart.xyaxis.line", "逐局監測"}}) {
-      Gtk::Box& item = kit::symbolText(symbol, text, Font::captionBold, JixColourKey::accent);
+      Gtk::Box& item = layout::symbolText(symbol, text, Font::captionBold, JixColourKey::accent);
       item.set_hexpand(false);
       strip.append(item);
     }
@@ -518,7 +520,7 @@ void StrategyPlanView::bindSlotPlans(gtk::JixBoxOrder& order, const StrategyPage
   });
   if (sethGame(model_.selectedGame())) {
     if (capabilitiesRooms_ == nullptr) {
-      Gtk::Box& item = kit::symbolText("scope", "雲端選房", Font::captionBold, JixColourKey::accent);
+      Gtk::Box& item = layout::symbolText("scope", "雲端選房", Font::captionBold, JixColourKey::accent);
       item.set_hexpand(false);
       capabilities_->append(item);
       capabilitiesRooms_ = &item;
@@ -567,10 +569,10 @@ void StrategyPlanView::bindMorePlans(gtk::JixBoxOrder& order, const StrategyPage
     return;
   }
   order.keep(morePlans_, [this]() -> Gtk::Widget& {
-    Gtk::Box& panel = kit::panel(content_, JixColourKey::violet, false, 16, 0);
+    Gtk::Box& panel = layout::panel(content_, JixColourKey::violet, false, 16, 0);
     morePlansDisclosure_ =
-        &kit::disclosure("更多觀察工具", false, [this](bool open) { model_.setMorePlansExpanded(open); });
-    morePlansBody_ = &kit::column(18);
+        &layout::disclosure("更多觀察工具", false, [this](bool open) { model_.setMorePlansExpanded(open); });
+    morePlansBody_ = &layout::column(18);
     morePlansBody_->set_margin_top(12);
     morePlansDisclosure_->set_child(*morePlansBody_);
     panel.append(*morePlansDisclosure_);
@@ -592,13 +594,13 @@ void StrategyPlanView::bindCollection(gtk::JixBoxOrder& order, const StrategyPag
     return;
   }
   order.keep(collection_, [this]() -> Gtk::Widget& {
-    Gtk::Box& panel = kit::panel(content_, JixColourKey::gold, false, 16, 0);
-    collectionDisclosure_ =
-        &kit::disclosure("收藏：回囤覺醒三段式", false, [this](bool open) { disclosures_.set(collectionKey_, open); });
-    Gtk::Box& body = kit::column(12);
+    Gtk::Box& panel = layout::panel(content_, JixColourKey::gold, false, 16, 0);
+    collectionDisclosure_ = &layout::disclosure("收藏：回囤覺醒三段式", false,
+                                                [this](bool open) { disclosures_.set(collectionKey_, open); });
+    Gtk::Box& body = layout::column(12);
     body.set_margin_top(10);
-    body.append(kit::text("低注觀察 → 獎項分段 → 記錄爆獎。各段 50 轉；SUP／BIG 門檻、加值單位與換房條件尚待核對。",
-                          Font::subheadline, JixColourKey::secondary));
+    body.append(layout::text("低注觀察 → 獎項分段 → 記錄爆獎。各段 50 轉；SUP／BIG 門檻、加值單位與換房條件尚待核對。",
+                             Font::subheadline, JixColourKey::secondary));
     auto* simulate = Gtk::make_managed<Gtk::Button>("開啟三段式模擬");
     simulate->set_halign(Gtk::Align::START);
     simulate->set_size_request(-1, 44);
@@ -606,7 +608,7 @@ void StrategyPlanView::bindCollection(gtk::JixBoxOrder& order, const StrategyPag
       if (services_.actions.openSimulation) services_.actions.openSimulation();
     });
     body.append(*simulate);
-    body.append(kit::text("範例重播；不當成真實派彩機率。", Font::caption, JixColourKey::secondary));
+    body.append(layout::text("範例重播；不當成真實派彩機率。", Font::caption, JixColourKey::secondary));
     collectionDisclosure_->set_child(body);
     panel.append(*collectionDisclosure_);
     return cardOf(panel);

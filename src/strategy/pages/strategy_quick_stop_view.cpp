@@ -9,11 +9,11 @@ namespace jix::strategy {
 StrategyQuickStop::StrategyQuickStop(JixStrategyStore& store) {
   set_name(kId);
   gtk::setCssClasses(*this, JixIconButtonStyle{JixColourKey::pink}.cssClasses());
-  Gtk::Box& content = kit::column(1);
+  Gtk::Box& content = layout::column(1);
   content.set_halign(Gtk::Align::CENTER);
   content.set_valign(Gtk::Align::CENTER);
-  content.append(kit::symbol("stop.fill", std::nullopt, 13));
-  Gtk::Label& label = kit::figure(kLabel, 8);
+  content.append(layout::symbol("stop.fill", std::nullopt, 13));
+  Gtk::Label& label = layout::figure(kLabel, 8);
   label.set_ellipsize(Pango::EllipsizeMode::NONE);
   label.set_xalign(0.5);
   content.append(label);

@@ -36,8 +36,8 @@ void StrategySegmented::bind(std::optional<std::size_t> active) {
 }
 
 Gtk::Box& StrategySegmented::labelled(std::string_view title, StrategySegmented& picker) {
-  Gtk::Box& box = kit::column(6);
-  box.append(kit::text(title, kit::Font::subheadline));
+  Gtk::Box& box = layout::column(6);
+  box.append(layout::text(title, layout::Font::subheadline));
   box.append(picker);
   return box;
 }

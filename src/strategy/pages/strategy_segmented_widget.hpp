@@ -14,7 +14,7 @@
 
 namespace jix::strategy {
 
-// A row of linked toggles of which one is active, laid out as `kit::segmented` lays it out. The
+// A row of linked toggles of which one is active, laid out as `layout::segmented` lays it out. The
 // row is kept across renders: `bind` moves the active segment, and a click asks which segment is
 // active now, so a kept row never acts on the choice it was first made with.
 class StrategySegmented : public Gtk::Box {
@@ -23,7 +23,7 @@ class StrategySegmented : public Gtk::Box {
                     std::string_view id = {});
   void bind(std::optional<std::size_t> active);
 
-  // `picker` under a title, as `kit::labelledSegmented` lays them out; the title column is returned.
+  // `picker` under a title, as `layout::labelledSegmented` lays them out; the title column is returned.
   static Gtk::Box& labelled(std::string_view title, StrategySegmented& picker);
   // A labelled picker that comes and goes with its setting: the block in `block` (its picker in
   // `picker`) is made with `titles` and `choose` when the slot is empty, placed next in `order`

@@ -13,7 +13,7 @@ using Choices = StrategyPlanChoices;
 
 StrategySettingsPanel::StrategySettingsPanel(StrategyPlanModel& model) : model_(model) {
   render(JixPanel{JixColourKey::violet, false});
-  box_ = &kit::column(14);
+  box_ = &layout::column(14);
   box_->set_margin(16);
   append(*box_);
   roundLimit_ = Gtk::make_managed<StrategySegmented>(Choices::roundTitles(), [this](std::size_t i) {
@@ -21,7 +21,7 @@ StrategySettingsPanel::StrategySettingsPanel(StrategyPlanModel& model) : model_(
   });
   roundBlock_ = &StrategySegmented::labelled("觀察上限", *roundLimit_);
   box_->append(*roundBlock_);
-  note_ = &kit::text("", kit::Font::caption, JixColourKey::secondary);
+  note_ = &layout::text("", layout::Font::caption, JixColourKey::secondary);
   box_->append(*note_);
 }
 
@@ -49,15 +49,15 @@ void StrategySettingsPanel::bind() {
   }
   if (!model_.validSettings()) {
     order.keep(invalid_, []() -> Gtk::Label& {
-      return kit::text("金額需大於 0，最多兩位小數；也可以留空。", kit::Font::caption, JixColourKey::gold);
+      return layout::text("金額需大於 0，最多兩位小數；也可以留空。", layout::Font::caption, JixColourKey::gold);
     });
   } else {
     order.drop(invalid_);
   }
   order.place(*note_);
-  kit::setText(*note_, model_.selectedGame() == JixStrategyGame::baccarat
-                           ? "只核對公開開牌，不估算你的注單輸贏。"
-                           : "設定套用至下次啟用；30／50 局方案依卡片局數執行。");
+  layout::setText(*note_, model_.selectedGame() == JixStrategyGame::baccarat
+                              ? "只核對公開開牌，不估算你的注單輸贏。"
+                              : "設定套用至下次啟用；30／50 局方案依卡片局數執行。");
 }
 
 }  // namespace jix::strategy

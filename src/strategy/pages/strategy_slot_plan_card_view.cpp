@@ -12,21 +12,21 @@ StrategySlotPlanCard::StrategySlotPlanCard(StrategyPlanModel& model, JixStrategy
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0), model_(model), kind_(kind) {
   const std::string raw(rawValue(kind));
   set_name("strategy-card-" + raw);
-  card_ = &kit::panel(*this, JixColourKey::violet, false, 18, 12, "slot-plan-" + raw);
+  card_ = &layout::panel(*this, JixColourKey::violet, false, 18, 12, "slot-plan-" + raw);
   panel_ = dynamic_cast<JixPanelWidget*>(card_->get_parent());
-  Gtk::Box& header = kit::row(12);
+  Gtk::Box& header = layout::row(12);
   auto* emblem = Gtk::make_managed<JixEmblemWidget>();
   emblem->render(JixEmblem{std::string(StrategyPlanRules::symbol(kind)), JixColourKey::violet, 44});
   header.append(*emblem);
-  Gtk::Box& titles = kit::column(4);
+  Gtk::Box& titles = layout::column(4);
   titles.set_valign(Gtk::Align::CENTER);
   titles.set_hexpand(true);
-  titles.append(kit::figure(title(kind), 17));
-  titles.append(kit::text(summary(kind), kit::Font::caption, JixColourKey::secondary));
+  titles.append(layout::figure(title(kind), 17));
+  titles.append(layout::text(summary(kind), layout::Font::caption, JixColourKey::secondary));
   header.append(titles);
   header_ = &header;
-  Gtk::Box& how = kit::symbolText("info.circle", "設定想觀察的注額與局數；啟用後顯示進度和提醒，仍需自行操作遊戲。",
-                                  kit::Font::subheadline, JixColourKey::secondary);
+  Gtk::Box& how = layout::symbolText("info.circle", "設定想觀察的注額與局數；啟用後顯示進度和提醒，仍需自行操作遊戲。",
+                                     layout::Font::subheadline, JixColourKey::secondary);
   how.set_name("slot-plan-how-it-works");
   how_ = &how;
   if (kind == JixStrategyKind::ladder) {
@@ -38,15 +38,15 @@ StrategySlotPlanCard::StrategySlotPlanCard(StrategyPlanModel& model, JixStrategy
     winMultiple_ = &field("第三段大獎提醒倍數（可留空）", SlotDraftField::winMultiple, "slot-ladder-win-multiple");
   } else {
     flat_ = &field("平轉單注 · 最多 50 局", SlotDraftField::flat, "slot-tail-stake");
-    tailNote_ = &kit::text("80–95% 與未開轉數是文章的歷史篩選條件；來源未提供時不推測，不能用來判定快出獎。",
-                           kit::Font::caption, JixColourKey::secondary);
+    tailNote_ = &layout::text("80–95% 與未開轉數是文章的歷史篩選條件；來源未提供時不推測，不能用來判定快出獎。",
+                              layout::Font::caption, JixColourKey::secondary);
   }
   loss_ = &field("虧損提醒（可留空）", SlotDraftField::loss, "slot-" + raw + "-loss");
-  start_ = &kit::actionButton(
+  start_ = &layout::actionButton(
       "啟用觀察", {}, {JixColourKey::violet, true, false}, "strategy-start-" + raw,
       [this] { model_.startSlotPlan(kind_); }, true, "arrow.right");
-  footnote_ = &kit::text("目前只會計算與提醒；不會自動改注、下注、換機或買免費局。", kit::Font::caption,
-                         JixColourKey::secondary);
+  footnote_ = &layout::text("目前只會計算與提醒；不會自動改注、下注、換機或買免費局。", layout::Font::caption,
+                            JixColourKey::secondary);
   // Every part the card always holds is in it from the start; `bind` adds the rest in its place.
   for (Gtk::Widget* part : {header_, how_, static_cast<Gtk::Widget*>(stages_), static_cast<Gtk::Widget*>(winMultiple_),
                             static_cast<Gtk::Widget*>(flat_), tailNote_, static_cast<Gtk::Widget*>(loss_),
@@ -59,7 +59,7 @@ StrategyAmountField& StrategySlotPlanCard::field(std::string_view title, SlotDra
   const bool optional = title.find("可留空") != std::string_view::npos;
   return *Gtk::make_managed<StrategyAmountField>(
       title, optional ? "可留空" : "輸入注額", id,
-      [this, key](std::string text) { model_.editDraft(key, std::move(text)); }, kit::Font::caption);
+      [this, key](std::string text) { model_.editDraft(key, std::move(text)); }, layout::Font::caption);
 }
 
 void StrategySlotPlanCard::bind(double pageWidth) {
@@ -80,14 +80,14 @@ void StrategySlotPlanCard::bind(double pageWidth) {
   loss_->bind(draft.loss);
   if (!settings) {
     order.keep(invalid_, []() -> Gtk::Label& {
-      return kit::text("請輸入大於 0 的金額，最多兩位小數。", kit::Font::caption, JixColourKey::gold);
+      return layout::text("請輸入大於 0 的金額，最多兩位小數。", layout::Font::caption, JixColourKey::gold);
     });
   } else {
     order.drop(invalid_);
   }
   if (model_.slotDraftSaveFailed()) {
     order.keep(saveWarning_, []() -> Gtk::Label& {
-      Gtk::Label& warning = kit::text("設定尚未保存，請確認輸入格式。", kit::Font::caption, JixColourKey::gold);
+      Gtk::Label& warning = layout::text("設定尚未保存，請確認輸入格式。", layout::Font::caption, JixColourKey::gold);
       warning.set_name("slot-draft-save-warning");
       return warning;
     });
@@ -96,7 +96,8 @@ void StrategySlotPlanCard::bind(double pageWidth) {
   }
   if (model_.draftChanged(kind_)) {
     order.keep(changedNotice_, []() -> Gtk::Label& {
-      Gtk::Label& notice = kit::text("設定已變更，請重新啟用觀察以套用。", kit::Font::caption, JixColourKey::gold);
+      Gtk::Label& notice =
+          layout::text("設定已變更，請重新啟用觀察以套用。", layout::Font::caption, JixColourKey::gold);
       notice.set_name("slot-draft-changed-notice");
       return notice;
     });
@@ -104,7 +105,7 @@ void StrategySlotPlanCard::bind(double pageWidth) {
     order.drop(changedNotice_);
   }
   order.place(*start_);
-  kit::setActionButton(*start_, active ? "重新啟用觀察" : "啟用觀察", {JixColourKey::violet, true, false});
+  layout::setActionButton(*start_, active ? "重新啟用觀察" : "啟用觀察", {JixColourKey::violet, true, false});
   start_->set_sensitive(settings.has_value());
   order.place(*footnote_);
 
@@ -114,7 +115,7 @@ void StrategySlotPlanCard::bind(double pageWidth) {
     for (Gtk::Widget*& link : sourceLinks_) order.drop(link);
     sourceLinks_.clear();
     for (const auto& source : sources) {
-      if (source.url) sourceLinks_.push_back(&kit::sourceLink(source, kit::Font::caption));
+      if (source.url) sourceLinks_.push_back(&layout::sourceLink(source, layout::Font::caption));
     }
     sources_ = sources;
   }
@@ -145,8 +146,9 @@ void StrategySlotPlanCard::bindPlanned(gtk::JixBoxOrder& order, const std::optio
     order.drop(planned_);
     return;
   }
-  order.keep(planned_, []() -> Gtk::Label& { return kit::text("", kit::Font::caption, JixColourKey::secondary); });
-  kit::setText(*planned_, *text);
+  order.keep(planned_,
+             []() -> Gtk::Label& { return layout::text("", layout::Font::caption, JixColourKey::secondary); });
+  layout::setText(*planned_, *text);
 }
 
 void StrategySlotPlanCard::bindTail(gtk::JixBoxOrder& order, const SlotStakeDraft& draft,
@@ -161,17 +163,17 @@ void StrategySlotPlanCard::bindTail(gtk::JixBoxOrder& order, const SlotStakeDraf
   if (game == JixStrategyGame::seth1 || game == JixStrategyGame::seth2) {
     order.drop(noRoomData_);
     order.keep(roomFilter_, [this]() -> Gtk::Button& {
-      return kit::actionButton("篩選今日 80–95% 房間", "scope", {JixColourKey::accent, false, true},
-                               "slot-tail-room-filter", [this] { model_.openTailRoomFilter(); });
+      return layout::actionButton("篩選今日 80–95% 房間", "scope", {JixColourKey::accent, false, true},
+                                  "slot-tail-room-filter", [this] { model_.openTailRoomFilter(); });
     });
     order.keep(roomFilterNote_, []() -> Gtk::Label& {
-      return kit::text("僅套用返還率範圍；未開轉數尚未加入篩選。", kit::Font::caption, JixColourKey::secondary);
+      return layout::text("僅套用返還率範圍；未開轉數尚未加入篩選。", layout::Font::caption, JixColourKey::secondary);
     });
   } else {
     order.drop(roomFilter_);
     order.drop(roomFilterNote_);
     order.keep(noRoomData_, []() -> Gtk::Label& {
-      return kit::text("這款遊戲目前沒有已核對的全房資料。", kit::Font::caption, JixColourKey::secondary);
+      return layout::text("這款遊戲目前沒有已核對的全房資料。", layout::Font::caption, JixColourKey::secondary);
     });
   }
 }

@@ -9,18 +9,18 @@
 namespace jix::strategy {
 namespace {
 
-// The text of a block `kit::symbolText` made: its label comes after the symbol.
+// The text of a block `layout::symbolText` made: its label comes after the symbol.
 Gtk::Label& statusSymbolTextLabel(Gtk::Box& block) { return dynamic_cast<Gtk::Label&>(*block.get_last_child()); }
 
-// A `kit::symbolText` block in the slot, named `id`, showing `value`.
+// A `layout::symbolText` block in the slot, named `id`, showing `value`.
 Gtk::Box& statusSymbolText(gtk::JixBoxOrder& order, Gtk::Box*& slot, const char* symbol, const std::string& value,
-                           kit::Font font, JixColourKey tint, const char* id) {
+                           layout::Font font, JixColourKey tint, const char* id) {
   Gtk::Box& block = order.keep(slot, [&]() -> Gtk::Box& {
-    Gtk::Box& made = kit::symbolText(symbol, value, font, tint);
+    Gtk::Box& made = layout::symbolText(symbol, value, font, tint);
     made.set_name(id);
     return made;
   });
-  kit::setText(statusSymbolTextLabel(block), value);
+  layout::setText(statusSymbolTextLabel(block), value);
   return block;
 }
 
@@ -30,21 +30,21 @@ StrategyStatusCard::StrategyStatusCard(JixStrategyStore& store, platform::Schedu
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0), store_(store), compact_(compact), pulse_(scheduler) {
   set_hexpand(true);
   if (compact_) {
-    card_ = &kit::column(6);
+    card_ = &layout::column(6);
     card_->set_name(StrategyStatusCardState::kId);
     append(*card_);
   } else {
-    card_ = &kit::panel(*this, JixColourKey::accent, true, 18, 12, StrategyStatusCardState::kId);
+    card_ = &layout::panel(*this, JixColourKey::accent, true, 18, 12, StrategyStatusCardState::kId);
     panel_ = dynamic_cast<JixPanelWidget*>(card_->get_parent());
   }
-  top_ = &kit::row(8);
+  top_ = &layout::row(8);
   pulse_.set_valign(Gtk::Align::CENTER);
   top_->append(pulse_);
-  planTitle_ = &kit::text("", compact_ ? kit::Font::subheadlineBold : kit::Font::headline, std::nullopt, 1);
+  planTitle_ = &layout::text("", compact_ ? layout::Font::subheadlineBold : layout::Font::headline, std::nullopt, 1);
   top_->append(*planTitle_);
-  top_->append(kit::text("僅觀察", kit::Font::captionBold, JixColourKey::secondary, 1));
-  top_->append(kit::spacer());
-  gameTitle_ = &kit::text("", kit::Font::caption, JixColourKey::secondary, 1);
+  top_->append(layout::text("僅觀察", layout::Font::captionBold, JixColourKey::secondary, 1));
+  top_->append(layout::spacer());
+  gameTitle_ = &layout::text("", layout::Font::caption, JixColourKey::secondary, 1);
   top_->append(*gameTitle_);
 }
 
@@ -62,34 +62,34 @@ void StrategyStatusCard::render(const std::optional<std::string>& place) {
 
   if (s.placeTitle && s.placeValue) {
     order.keep(place_, [this]() -> Gtk::Box& {
-      Gtk::Box& row = kit::row(8);
+      Gtk::Box& row = layout::row(8);
       row.set_name("strategy-current-place");
-      placeTitle_ = &kit::text("", kit::Font::caption, JixColourKey::secondary, 1);
-      placeValue_ = &kit::figure("", 19);
+      placeTitle_ = &layout::text("", layout::Font::caption, JixColourKey::secondary, 1);
+      placeValue_ = &layout::figure("", 19);
       row.append(*placeTitle_);
       row.append(*placeValue_);
       return row;
     });
-    kit::setText(*placeTitle_, *s.placeTitle);
-    kit::setFigure(*placeValue_, *s.placeValue, 19);
+    layout::setText(*placeTitle_, *s.placeTitle);
+    layout::setFigure(*placeValue_, *s.placeValue, 19);
   } else {
     order.drop(place_);
   }
   order.keep(headline_, [this]() -> Gtk::Label& {
-    Gtk::Label& made = compact_ ? kit::text("", kit::Font::headline) : kit::figure("", 16);
+    Gtk::Label& made = compact_ ? layout::text("", layout::Font::headline) : layout::figure("", 16);
     made.set_wrap(true);
     made.set_ellipsize(Pango::EllipsizeMode::NONE);
     made.set_name("strategy-live-headline");
     return made;
   });
   if (compact_) {
-    kit::setText(*headline_, s.headline);
+    layout::setText(*headline_, s.headline);
   } else {
-    kit::setFigure(*headline_, s.headline, 16);
+    layout::setFigure(*headline_, s.headline, 16);
   }
-  kit::setTint(*headline_, s.statusTint);
+  layout::setTint(*headline_, s.statusTint);
 
-  const auto small = compact_ ? kit::Font::caption : kit::Font::subheadline;
+  const auto small = compact_ ? layout::Font::caption : layout::Font::subheadline;
   if (s.continuityNotice) {
     statusSymbolText(order, continuity_, "arrow.triangle.2.circlepath", *s.continuityNotice, small, JixColourKey::gold,
                      "strategy-continuity-notice");
@@ -104,15 +104,15 @@ void StrategyStatusCard::render(const std::optional<std::string>& place) {
   }
   if (s.unsavedWarning) {
     order.keep(unsaved_, []() -> Gtk::Label& {
-      return kit::text("打法紀錄尚未保存，關閉程式可能遺失。", kit::Font::captionBold, JixColourKey::gold);
+      return layout::text("打法紀錄尚未保存，關閉程式可能遺失。", layout::Font::captionBold, JixColourKey::gold);
     });
   } else {
     order.drop(unsaved_);
   }
   if (s.unsavedWarning && s.retrySave) {
     order.keep(retry_, [this]() -> Gtk::Button& {
-      Gtk::Button& retry = kit::actionButton("重試保存", {}, {JixColourKey::gold, false, true},
-                                             "strategy-live-retry-save", [this] { store_.retryHistorySave(); });
+      Gtk::Button& retry = layout::actionButton("重試保存", {}, {JixColourKey::gold, false, true},
+                                                "strategy-live-retry-save", [this] { store_.retryHistorySave(); });
       retry.set_halign(Gtk::Align::START);
       return retry;
     });
@@ -121,16 +121,16 @@ void StrategyStatusCard::render(const std::optional<std::string>& place) {
   }
   if (s.endMessage) {
     order.keep(endMessage_, [&]() -> Gtk::Label& {
-      Gtk::Label& message = kit::text("", small, JixColourKey::secondary);
+      Gtk::Label& message = layout::text("", small, JixColourKey::secondary);
       message.set_name("strategy-observation-end-message");
       return message;
     });
-    kit::setText(*endMessage_, *s.endMessage);
+    layout::setText(*endMessage_, *s.endMessage);
   } else {
     order.drop(endMessage_);
   }
   if (s.suggestedStake) {
-    statusSymbolText(order, stake_, "number.circle", *s.suggestedStake, kit::Font::subheadlineBold,
+    statusSymbolText(order, stake_, "number.circle", *s.suggestedStake, layout::Font::subheadlineBold,
                      JixColourKey::violet, "strategy-suggested-stake");
   } else {
     order.drop(stake_);
@@ -138,25 +138,25 @@ void StrategyStatusCard::render(const std::optional<std::string>& place) {
   if (s.stageConfirmation) {
     const JixActionButtonStyle style{JixColourKey::violet, false, true};
     order.keep(confirm_, [&]() -> Gtk::Button& {
-      Gtk::Button& confirm = kit::actionButton(*s.stageConfirmation, {}, style, "strategy-confirm-ladder-stage",
-                                               [this] { store_.confirmLadderStage(); });
+      Gtk::Button& confirm = layout::actionButton(*s.stageConfirmation, {}, style, "strategy-confirm-ladder-stage",
+                                                  [this] { store_.confirmLadderStage(); });
       confirm.set_halign(Gtk::Align::START);
       return confirm;
     });
-    kit::setActionButton(*confirm_, *s.stageConfirmation, style);
+    layout::setActionButton(*confirm_, *s.stageConfirmation, style);
   } else {
     order.drop(confirm_);
   }
   if (s.modeText) {
     order.keep(mode_, [&]() -> Gtk::Box& {
-      Gtk::Box& mode = kit::row(6);
+      Gtk::Box& mode = layout::row(6);
       mode.set_name("gods-signal-mode");
-      mode.append(kit::symbol(s.modeSymbol, s.modeTint));
-      mode.append(kit::text("", kit::Font::subheadlineBold));
+      mode.append(layout::symbol(s.modeSymbol, s.modeTint));
+      mode.append(layout::text("", layout::Font::subheadlineBold));
       return mode;
     });
-    kit::setSymbol(*mode_->get_first_child(), s.modeSymbol, s.modeTint);
-    kit::setText(dynamic_cast<Gtk::Label&>(*mode_->get_last_child()), *s.modeText);
+    layout::setSymbol(*mode_->get_first_child(), s.modeSymbol, s.modeTint);
+    layout::setText(dynamic_cast<Gtk::Label&>(*mode_->get_last_child()), *s.modeText);
   } else {
     order.drop(mode_);
   }
@@ -171,48 +171,48 @@ void StrategyStatusCard::render(const std::optional<std::string>& place) {
 
 void StrategyStatusCard::bindTop(const StrategyStatusCardState& s) {
   pulse_.render(JixDataPulse{s.pulseActive, s.pulseEvent, s.statusTint, "觀察資料已更新", s.pulseInactiveLabel});
-  kit::setText(*planTitle_, s.planTitle);
+  layout::setText(*planTitle_, s.planTitle);
   // The badge stands between the observing note and the spacer.
   gtk::JixBoxOrder order(*top_, *planTitle_->get_next_sibling());
   if (s.paceBadge) {
     order.keep(paceBadge_, []() -> Gtk::Label& {
-      Gtk::Label& badge = kit::text("", kit::Font::captionBold, JixColourKey::blue, 1);
+      Gtk::Label& badge = layout::text("", layout::Font::captionBold, JixColourKey::blue, 1);
       badge.add_css_class("jix-badge");
       badge.set_name("baccarat-active-pace");
       return badge;
     });
-    kit::setText(*paceBadge_, *s.paceBadge);
+    layout::setText(*paceBadge_, *s.paceBadge);
   } else {
     order.drop(paceBadge_);
   }
-  kit::setText(*gameTitle_, s.gameTitle);
+  layout::setText(*gameTitle_, s.gameTitle);
 }
 
 void StrategyStatusCard::bindCompact(const StrategyStatusCardState& s, gtk::JixBoxOrder& order) {
   order.keep(counters_, [this]() -> Gtk::Box& {
-    Gtk::Box& counters = kit::row(12);
-    rounds_ = &kit::figure("", 12, std::nullopt, false);
+    Gtk::Box& counters = layout::row(12);
+    rounds_ = &layout::figure("", 12, std::nullopt, false);
     counters.append(*rounds_);
     return counters;
   });
-  kit::setFigure(*rounds_, s.roundsText, 12, false);
+  layout::setFigure(*rounds_, s.roundsText, 12, false);
   gtk::JixBoxOrder counters(*counters_, *rounds_);
   if (s.netText) {
-    counters.keep(net_, []() -> Gtk::Label& { return kit::figure("", 12, std::nullopt, false); });
-    kit::setFigure(*net_, *s.netText, 12, false);
-    kit::setTint(*net_, s.netTint);
+    counters.keep(net_, []() -> Gtk::Label& { return layout::figure("", 12, std::nullopt, false); });
+    layout::setFigure(*net_, *s.netText, 12, false);
+    layout::setTint(*net_, s.netTint);
   } else {
     counters.drop(net_);
   }
   order.keep(compactDetail_,
-             []() -> Gtk::Label& { return kit::text("", kit::Font::caption, JixColourKey::secondary, 2); });
-  kit::setText(*compactDetail_, s.detail);
+             []() -> Gtk::Label& { return layout::text("", layout::Font::caption, JixColourKey::secondary, 2); });
+  layout::setText(*compactDetail_, s.detail);
   bindBoard(s.signalBoard, order);
 }
 
 void StrategyStatusCard::bindRegular(const StrategyStatusCardState& s, gtk::JixBoxOrder& order) {
   order.keep(figures_, [this]() -> Gtk::Box& {
-    Gtk::Box& figures = kit::row(16);
+    Gtk::Box& figures = layout::row(16);
     figures.set_margin_top(4);
     figures.set_margin_bottom(4);
     firstFigure_ = Gtk::make_managed<JixKeyNumberWidget>();
@@ -230,14 +230,14 @@ void StrategyStatusCard::bindRegular(const StrategyStatusCardState& s, gtk::JixB
 
   if (s.guardBlock) {
     order.keep(spend_, [this]() -> Gtk::Box& {
-      Gtk::Box& spend = kit::row(10);
+      Gtk::Box& spend = layout::row(10);
       spend.set_name("guard-live-spend");
-      spend.append(kit::symbolText("sum", "累計投入", kit::Font::subheadline, JixColourKey::secondary));
-      spendText_ = &kit::figure("", 18);
+      spend.append(layout::symbolText("sum", "累計投入", layout::Font::subheadline, JixColourKey::secondary));
+      spendText_ = &layout::figure("", 18);
       spend.append(*spendText_);
       return spend;
     });
-    kit::setFigure(*spendText_, s.spendText, 18);
+    layout::setFigure(*spendText_, s.spendText, 18);
   } else {
     order.drop(spend_);
   }
@@ -271,23 +271,24 @@ void StrategyStatusCard::bindRegular(const StrategyStatusCardState& s, gtk::JixB
   }
 
   if (!s.detail.empty()) {
-    order.keep(detail_, []() -> Gtk::Label& { return kit::text("", kit::Font::subheadline, JixColourKey::secondary); });
-    kit::setText(*detail_, s.detail);
+    order.keep(detail_,
+               []() -> Gtk::Label& { return layout::text("", layout::Font::subheadline, JixColourKey::secondary); });
+    layout::setText(*detail_, s.detail);
   } else {
     order.drop(detail_);
   }
   const JixActionButtonStyle pauseStyle{s.statusTint, false, true};
   order.keep(buttons_, [&]() -> Gtk::Box& {
-    Gtk::Box& buttons = kit::row(8);
-    pause_ = &kit::actionButton(s.pauseTitle, {}, pauseStyle, "strategy-pause",
-                                [this] { strategyStatusPauseAction(store_); });
+    Gtk::Box& buttons = layout::row(8);
+    pause_ = &layout::actionButton(s.pauseTitle, {}, pauseStyle, "strategy-pause",
+                                   [this] { strategyStatusPauseAction(store_); });
     buttons.append(*pause_);
-    buttons.append(
-        kit::actionButton("結束", {}, {JixColourKey::grey, false, true}, "strategy-stop", [this] { store_.stop(); }));
-    buttons.append(kit::spacer());
+    buttons.append(layout::actionButton("結束", {}, {JixColourKey::grey, false, true}, "strategy-stop",
+                                        [this] { store_.stop(); }));
+    buttons.append(layout::spacer());
     return buttons;
   });
-  kit::setActionButton(*pause_, s.pauseTitle, pauseStyle);
+  layout::setActionButton(*pause_, s.pauseTitle, pauseStyle);
 }
 
 void StrategyStatusCard::bindBoard(bool shown, gtk::JixBoxOrder& order) {
@@ -303,24 +304,24 @@ void StrategyStatusCard::bindBoard(bool shown, gtk::JixBoxOrder& order) {
 
 StrategyStatusCard::Meter StrategyStatusCard::makeMeter(int barHeight) {
   Meter meter;
-  meter.block = &kit::column(6);
-  Gtk::Box& line = kit::row(6);
-  meter.title = &kit::text("", kit::Font::caption, JixColourKey::secondary, 1);
+  meter.block = &layout::column(6);
+  Gtk::Box& line = layout::row(6);
+  meter.title = &layout::text("", layout::Font::caption, JixColourKey::secondary, 1);
   meter.title->set_hexpand(true);
   line.append(*meter.title);
-  meter.text = &kit::text("", kit::Font::caption, JixColourKey::secondary, 1);
+  meter.text = &layout::text("", layout::Font::caption, JixColourKey::secondary, 1);
   line.append(*meter.text);
   meter.block->append(line);
-  meter.bar = &kit::bar(0, JixColourKey::accent, barHeight);
+  meter.bar = &layout::bar(0, JixColourKey::accent, barHeight);
   meter.block->append(*meter.bar);
   return meter;
 }
 
 void StrategyStatusCard::bindMeter(Meter& meter, const std::string& title, const std::string& text, double fraction,
                                    JixColourKey tint) {
-  kit::setText(*meter.title, title);
-  kit::setText(*meter.text, text);
-  kit::setBar(*meter.bar, fraction, tint);
+  layout::setText(*meter.title, title);
+  layout::setText(*meter.text, text);
+  layout::setBar(*meter.bar, fraction, tint);
 }
 
 }  // namespace jix::strategy

@@ -7,7 +7,7 @@ namespace jix::strategy {
 
 StrategySwitchRow::StrategySwitchRow(std::string_view title, std::function<void(bool)> change, std::string_view id)
     : Gtk::Box(Gtk::Orientation::HORIZONTAL, 8) {
-  Gtk::Label& label = kit::text(title, kit::Font::body);
+  Gtk::Label& label = layout::text(title, layout::Font::body);
   label.set_hexpand(true);
   append(label);
   toggle_.set_valign(Gtk::Align::CENTER);

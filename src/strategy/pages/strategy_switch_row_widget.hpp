@@ -8,7 +8,7 @@
 
 namespace jix::strategy {
 
-// A title beside a switch, laid out as `kit::switchRow` lays them out, and kept across renders.
+// A title beside a switch, laid out as `layout::switchRow` lays them out, and kept across renders.
 class StrategySwitchRow : public Gtk::Box {
  public:
   StrategySwitchRow(std::string_view title, std::function<void(bool)> change, std::string_view id);
