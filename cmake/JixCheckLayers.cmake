@@ -1,5 +1,6 @@
-# Checks every #include of src/ against the layers of cmake/JixLayers.cmake and lists the includes
-# between folders. Run as a test: cmake -DJIX_SOURCE_DIR=<repository> -P JixCheckLayers.cmake
+# Checks every #include of src/ against the layers of cmake/JixLayers.cmake, checks that no two
+# top-level folders of src/ include each other (a subsystem's store side and page side are one
+# folder there), and lists the includes between folders. Run as a test: cmake -DJIX_SOURCE_DIR=<repository> -P JixCheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/JixLayers.cmake")
 
@@ -7,6 +8,7 @@ set(root "${JIX_SOURCE_DIR}/src")
 file(GLOB_RECURSE sources RELATIVE "${root}" "${root}/*.cpp" "${root}/*.hpp" "${root}/*.hpp.in")
 list(SORT sources)
 set(edges)
+set(topEdges)
 set(failures)
 foreach(source IN LISTS sources)
   get_filename_component(folder "${source}" DIRECTORY)
@@ -29,6 +31,11 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     list(APPEND edges "${folder} -> ${to}")
+    string(REGEX REPLACE "/.*" "" topFrom "${folder}")
+    string(REGEX REPLACE "/.*" "" topTo "${to}")
+    if(NOT topFrom STREQUAL topTo)
+      list(APPEND topEdges "${topFrom} -> ${topTo}")
+    endif()
     list(FIND JIX_LAYERS "${to}" into)
     if(into EQUAL -1)
       list(APPEND failures "src/${source} includes \"${included}\", whose folder has no layer")
@@ -36,6 +43,16 @@ foreach(source IN LISTS sources)
       list(APPEND failures "src/${source} includes \"${included}\": ${to}/ lies above ${folder}/")
     endif()
   endforeach()
+endforeach()
+
+list(REMOVE_DUPLICATES topEdges)
+foreach(edge IN LISTS topEdges)
+  string(REGEX REPLACE "^(.*) -> (.*)$" "\\2 -> \\1" back "${edge}")
+  list(FIND topEdges "${back}" found)
+  if(NOT found EQUAL -1 AND edge STRLESS back)
+    string(REGEX REPLACE " -> " "/ and src/" pair "${edge}")
+    list(APPEND failures "src/${pair}/ include each other")
+  endif()
 endforeach()
 
 list(REMOVE_DUPLICATES edges)

@@ -23,7 +23,8 @@ set(JIX_LAYERS
   "baccarat/panels"
   "radar/pages"
   "strategy/pages"
-  "slots/pages"
+  # The slot companion's pages, which put the slot ledgers beside the cloud rooms and the plans.
+  "companion"
   # The session: the web views, the reader intake and every store of one window.
   "app"
   # The shell: the window, the root view, the dock and the workbenches over the whole session.

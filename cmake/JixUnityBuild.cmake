@@ -20,7 +20,7 @@ set(JIX_UNITY_ACROSS_FOLDERS
   src/baccarat/store/jix_t9_qa_video_recovery_policy.cpp
   src/baccarat/store/jix_t9_stage_approval.cpp
   src/platform/uuid.cpp
-  src/slots/pages/jix_visual_round_history_view.cpp
+  src/companion/jix_visual_round_history_view.cpp
   src/slots/stores/room_scout_store.cpp
   src/slots/stores/room_scout_store_thor.cpp
   src/slots/stores/rsg_round_formats.cpp
@@ -65,9 +65,9 @@ set(JIX_UNITY_ACROSS_FOLDERS
   tests/platform/json_test.cpp
   tests/radar/client/cloud_radar_stream_transport_test.cpp
   tests/radar/client/jix_room_switch_store_test.cpp
-  tests/slots/pages/jix_visual_round_history_view_test.cpp
-  tests/slots/pages/rsg_game_radar_model_test.cpp
-  tests/slots/pages/rsg_game_radar_view_test.cpp
+  tests/companion/jix_visual_round_history_view_test.cpp
+  tests/companion/rsg_game_radar_model_test.cpp
+  tests/companion/rsg_game_radar_view_test.cpp
   tests/slots/stores/public_assets_store_test.cpp
   tests/slots/stores/rsg_round_store_test.cpp
   tests/slots/stores/rsg_source_policy_test.cpp

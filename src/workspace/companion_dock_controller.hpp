@@ -6,7 +6,7 @@
 #include <string>
 
 #include "baccarat/model/baccarat_reconnect_policy.hpp"
-#include "slots/pages/companion_dock_model.hpp"
+#include "companion/companion_dock_model.hpp"
 
 namespace jix {
 class BrowserSession;

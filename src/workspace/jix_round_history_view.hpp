@@ -12,6 +12,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include "companion/jix_round_history_model.hpp"
+#include "companion/jix_round_history_source.hpp"
 #include "kit/jix_button_styles_widget.hpp"
 #include "kit/jix_emblem_widget.hpp"
 #include "kit/jix_key_number_widget.hpp"
@@ -19,8 +21,6 @@
 #include "platform/coalesced_redraw.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
-#include "slots/pages/jix_round_history_model.hpp"
-#include "slots/pages/jix_round_history_source.hpp"
 #include "strategy/engine/jix_strategy_game.hpp"
 
 namespace jix {

@@ -1,9 +1,9 @@
 #include "workspace/radar_workbench_view.hpp"
 
 #include "app/browser_session.hpp"
+#include "companion/room_scout_view.hpp"
+#include "companion/rsg_thirty_day_summary_view.hpp"
 #include "gtk/widget_support.hpp"
-#include "slots/pages/room_scout_view.hpp"
-#include "slots/pages/rsg_thirty_day_summary_view.hpp"
 
 namespace jix {
 namespace {

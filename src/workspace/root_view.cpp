@@ -7,8 +7,8 @@
 #include <gtkmm/shortcutcontroller.h>
 #include <gtkmm/shortcuttrigger.h>
 
+#include "companion/rsg_game_radar_view.hpp"
 #include "gtk/widget_support.hpp"
-#include "slots/pages/rsg_game_radar_view.hpp"
 #include "workspace/jix_round_history_view.hpp"
 #include "workspace/radar_workbench_view.hpp"
 

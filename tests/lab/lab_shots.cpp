@@ -22,11 +22,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "companion/companion_dock_model.hpp"
 #include "gtk/jix_style.hpp"
 #include "platform/app_config.hpp"
 #include "platform/resources.hpp"
 #include "radar/client/jix_profile_session.hpp"
-#include "slots/pages/companion_dock_model.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
 #include "workspace/application_process.hpp"

@@ -16,9 +16,9 @@
 #include <gtkmm/window.h>
 
 #include "app/browser_session_fixture.hpp"
+#include "companion/round_history_fixture.hpp"
 #include "gtk/jix_style.hpp"
 #include "platform/build_config.hpp"
-#include "slots/pages/round_history_fixture.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
 

@@ -15,7 +15,7 @@
 #include <gtkmm/window.h>
 
 #include "app/browser_session_fixture.hpp"
-#include "slots/pages/page_view_support.hpp"
+#include "companion/page_view_support.hpp"
 
 namespace jix {
 namespace {
