@@ -53,6 +53,9 @@ bool isAtgGame(std::string_view game) { return game == "egyptian-mythology" || g
 void logRefusal(std::string_view channelName, baccarat::BaccaratRefusal refusal) {
   intakeLog().debug(std::string(channelName) + " refused: " + std::string(baccarat::name(refusal)));
 }
+void logRefusal(std::string_view channelName, symbols::SlotSymbolRefusal refusal) {
+  intakeLog().debug(std::string(channelName) + " refused: " + std::string(symbols::name(refusal)));
+}
 
 }  // namespace
 
@@ -285,8 +288,11 @@ void BrowserSession::receiveSlotSymbols(const platform::web::ScriptMessage& mess
   if (!profile) return;
   if (stringMember(body, "nonce") != nonce) return;
   if (stringMember(body, "version") != profile->version) return;
-  if (profile->provider == "ATG") {
-    const auto owner = stringMember(body, "ownerFrameID");
+  const bool atg = profile->provider == "ATG";
+  std::optional<std::string> owner;
+  std::optional<std::string> verifiedRoom;
+  if (atg) {
+    owner = stringMember(body, "ownerFrameID");
     if (!matchesSlotFrame(message.frame, *game)) return;
     if (!symbols::JixAtgSymbolFramePolicy::allows(message.frame.isMainFrame, owner, companion_.sourceFrame(),
                                                   companion_.game(), *game)) {
@@ -295,19 +301,20 @@ void BrowserSession::receiveSlotSymbols(const platform::web::ScriptMessage& mess
     if (symbols::JixAtgSymbolFramePolicy::ownerChanged(slotSymbolOwner_, owner)) {
       slotSymbols_.resetConnection(std::nullopt);
     }
-    std::optional<std::string> verifiedRoom;
     if (companion_.connected() && companion_.game() == *game && companion_.current()) {
       verifiedRoom = companion_.current()->room;
     }
-    if (!slotSymbols_.receive(body, origin, frameURL, nonce, std::nullopt, verifiedRoom)) return;
-    slotSymbolOwner_ = owner;
-  } else {
-    if (!message.frame.isMainFrame) return;
-    if (!slotSymbols_.receive(body, origin, frameURL, nonce, std::nullopt, std::nullopt)) return;
+  } else if (!message.frame.isMainFrame) {
+    return;
   }
-  if (symbols::JixSymbolGameDetection::shouldDetect(stringMember(body, "kind"), stringMember(body, "state"))) {
-    setDetectedGame(*game);
+  const auto taken = slotSymbols_.receive(body, origin, frameURL, nonce, std::nullopt, verifiedRoom);
+  if (!taken) {
+    logRefusal(channels::kSlotSymbols, taken.refusal());
+    return;
   }
+  if (atg) slotSymbolOwner_ = owner;
+  const symbols::SlotSymbolAcceptedMessage& accepted = taken.value();
+  if (symbols::JixSymbolGameDetection::shouldDetect(accepted.kind, accepted.state)) setDetectedGame(accepted.game);
 }
 
 void BrowserSession::receiveCompanion(const platform::web::ScriptMessage& message, const Value& body,

@@ -70,18 +70,18 @@ void SlotSymbolStore::resetProfileState() {
 
 void SlotSymbolStore::switchMember(const std::string& profileKey, std::optional<std::int64_t> now) {
   if (namespace_ == profileKey) return;
-  resetProfileState();
+  auto batch = changes_.batch();
+  resetProfileState();  // a new rule revision, whatever follows
+  changes_.markChanged();
   if (!directory_ && !location_.symbolsFolder.empty()) directory_ = location_.symbolsFolder;
   if (!isProfileKey(profileKey)) {
     settingsIssue_ = SettingsIssue::notSignedIn;
-    changed.emit();
     return;
   }
   const std::int64_t resolved = resolve(now);
   namespace_ = profileKey;
   quoteMemberAnchor_ = resolved;
   loadRules(resolved);
-  changed.emit();
 }
 
 void SlotSymbolStore::loadRules(std::int64_t now) {
@@ -157,10 +157,11 @@ SlotSymbolStore::Saved SlotSymbolStore::persistSettings(const std::map<std::stri
 bool SlotSymbolStore::set(const JixSymbolSettings& rule, const std::string& game, std::optional<std::int64_t> now) {
   const auto* gameProfile = profilePointer(game);
   if (!gameProfile || !rule.valid(*gameProfile)) return false;
+  auto batch = changes_.batch();
   if (!namespace_) {
     if (settingsIssue_ != SettingsIssue::notSignedIn) {
       settingsIssue_ = SettingsIssue::notSignedIn;
-      changed.emit();
+      changes_.markChanged();
     }
     return false;
   }
@@ -168,6 +169,7 @@ bool SlotSymbolStore::set(const JixSymbolSettings& rule, const std::string& game
   if (pendingPauseGame_) return false;
   if (pendingChangeGame_ && *pendingChangeGame_ != game) return false;
   ruleRevision_ = platform::Uuid::random();
+  changes_.markChanged();
   auto table = settings_;
   table[game] = rule;
   if (persistSettings(table) == Saved::no) return recordUnsaved(std::nullopt, game);
@@ -183,7 +185,6 @@ bool SlotSymbolStore::set(const JixSymbolSettings& rule, const std::string& game
   }
   entry.connection.activeAlertID.reset();
   entry.memory.alerts.clear();
-  changed.emit();
   return true;
 }
 
@@ -194,7 +195,7 @@ bool SlotSymbolStore::recordUnsaved(std::optional<std::string> pauseGame, std::o
   pendingPauseGame_ = std::move(pauseGame);
   pendingChangeGame_ = std::move(changeGame);
   for (auto& [id, entry] : games_) entry.memory.alerts.clear();
-  changed.emit();
+  changes_.markChanged();
   return false;
 }
 
@@ -204,7 +205,9 @@ bool SlotSymbolStore::pause(const std::string& game) {
   if (settingsIssue_ == SettingsIssue::read || settingsIssue_ == SettingsIssue::notSignedIn) return false;
   if (pendingChangeGame_) return false;
   if (pendingPauseGame_ && *pendingPauseGame_ != game) return false;
+  auto batch = changes_.batch();
   ruleRevision_ = platform::Uuid::random();
+  changes_.markChanged();
   auto table = settings_;
   table[game].enabled = false;
   if (persistSettings(table) == Saved::no) return recordUnsaved(game, pendingChangeGame_);
@@ -212,13 +215,13 @@ bool SlotSymbolStore::pause(const std::string& game) {
   settingsIssue_.reset();
   pendingPauseGame_.reset();
   if (const auto it = games_.find(game); it != games_.end()) it->second.connection.activeAlertID.reset();
-  changed.emit();
   return true;
 }
 
 void SlotSymbolStore::signOut() {
+  auto batch = changes_.batch();
   resetProfileState();
-  changed.emit();
+  changes_.markChanged();
 }
 
 // ---- Memories ----------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "symbols/jix_symbol_packet.hpp"
 #include "symbols/jix_symbol_profile.hpp"
 #include "symbols/jix_symbol_rules.hpp"
+#include "symbols/slot_symbol_intake.hpp"
 
 namespace jix::symbols {
 
@@ -51,8 +52,9 @@ enum class SettingsIssue { notSignedIn, read, write };
 // symbol reader of the game in view reports, the alerts it raised, the free-game prices the game
 // shows and the symbol icons captured from the page. One instance lives on the main thread for
 // the life of the session; views observe `changed` and act only through its methods. Nothing
-// throws out of it: refused packets and operations answer false and change nothing, file
-// failures become a settings issue.
+// throws out of it: a refused packet answers why, refused operations answer false, and neither
+// changes anything but shown prices that can no longer be trusted; file failures become a
+// settings issue.
 class SlotSymbolStore {
  public:
   // Every input is bounded before work is done on it.
@@ -101,10 +103,10 @@ class SlotSymbolStore {
 
   // ---- Reader ---------------------------------------------------------------------------------
 
-  // Checks and applies one message of the symbol reader; true when taken.
-  bool receive(const platform::json::Value& body, const std::string& origin,
-               const std::optional<platform::Url>& frameURL, const std::string& expectedNonce,
-               std::optional<std::int64_t> now, const std::optional<std::string>& verifiedRoom);
+  // Checks and applies one message of the symbol reader: what it took, or why not.
+  SlotSymbolIntakeResult receive(const platform::json::Value& body, const std::string& origin,
+                                 const std::optional<platform::Url>& frameURL, const std::string& expectedNonce,
+                                 std::optional<std::int64_t> now, const std::optional<std::string>& verifiedRoom);
   // Forgets everything that belongs to the current reader connection.
   void resetConnection(std::optional<std::int64_t> now);
   // Takes a freshly installed reader frame for a game in conflict; false otherwise.
@@ -182,6 +184,8 @@ class SlotSymbolStore {
   };
 
   enum class Saved { yes, no };
+  // A kind's answer to a packet that passed the common checks: nothing when taken.
+  using Refused = std::optional<SlotSymbolRefusal>;
 
   [[nodiscard]] std::int64_t resolve(std::optional<std::int64_t> now) const {
     return now ? *now : clockSource_.nowMs();
@@ -198,10 +202,10 @@ class SlotSymbolStore {
   void rememberBoard(const JixSymbolBoard& board, Game& game);
   static void raiseAnchor(Game& game, std::int64_t now);
 
-  bool receiveQuote(const JixSymbolPacket& packet, std::int64_t now);
-  bool receiveArt(const JixSymbolPacket& packet, const JixSymbolProfile& profile);
-  bool receiveBoard(const JixSymbolPacket& packet, const JixSymbolProfile& profile, std::int64_t now,
-                    const std::optional<std::string>& verifiedRoom);
+  Refused receiveQuote(const JixSymbolPacket& packet, std::int64_t now);
+  Refused receiveArt(const JixSymbolPacket& packet, const JixSymbolProfile& profile);
+  Refused receiveBoard(const JixSymbolPacket& packet, const JixSymbolProfile& profile, std::int64_t now,
+                       const std::optional<std::string>& verifiedRoom);
   void clearQuote(Connection& connection, std::int64_t checkedAt, std::int64_t now);
   [[nodiscard]] bool writeIcon(const std::string& game, const std::string& variant, const std::string& id,
                                const std::string& bytes);
@@ -230,6 +234,8 @@ class SlotSymbolStore {
   // The Base64 text last written per icon ("game/variant/symbol"), so an unchanged icon is not
   // written again; kept across profiles, since icons are shared by all of them.
   std::map<std::string, std::string> artHashes_;
+  // Every mutating method opens a batch, so that `changed` is emitted once per operation.
+  platform::ChangeBatch changes_{changed};
 };
 
 }  // namespace jix::symbols

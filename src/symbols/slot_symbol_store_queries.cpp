@@ -21,8 +21,9 @@ bool within(std::int64_t now, std::int64_t at, std::int64_t limit) {
 void SlotSymbolStore::refreshClock() {
   const std::int64_t now = clockSource_.nowMs();
   if (now == clock_) return;
+  auto batch = changes_.batch();
   clock_ = now;
-  changed.emit();
+  changes_.markChanged();
 }
 
 std::optional<JixSymbolSnapshot> SlotSymbolStore::current(const std::string& game) const {

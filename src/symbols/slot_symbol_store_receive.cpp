@@ -46,40 +46,53 @@ bool SlotSymbolStore::hasBoardConflict(const std::string& game) const {
   return entry && entry->connection.conflict;
 }
 
-bool SlotSymbolStore::receive(const json::Value& body, const std::string& origin,
-                              const std::optional<platform::Url>& frameURL, const std::string& expectedNonce,
-                              std::optional<std::int64_t> now, const std::optional<std::string>& verifiedRoom) {
+SlotSymbolIntakeResult SlotSymbolStore::receive(const json::Value& body, const std::string& origin,
+                                                const std::optional<platform::Url>& frameURL,
+                                                const std::string& expectedNonce, std::optional<std::int64_t> now,
+                                                const std::optional<std::string>& verifiedRoom) {
+  using enum SlotSymbolRefusal;
   const std::int64_t resolved = resolve(now);
-  if (!reader::isNonce(expectedNonce)) return false;
+  if (!reader::isNonce(expectedNonce)) return badExpectedNonce;
   // Cheapest first: the size of the whole message on our own canonical encoding, before decoding.
-  if (!body.is_object() || json::canonicalSize(body) > kMaxPacketBytes) return false;
+  if (!body.is_object()) return notObject;
+  if (json::canonicalSize(body) > kMaxPacketBytes) return tooLarge;
   const auto packet = JixSymbolPacket::decode(body);
-  if (!packet) return false;
-  if (packet->channel != reader::channel::kSlotSymbols || packet->protocolVersion != kProtocolVersion) return false;
-  if (packet->nonce != expectedNonce || !reader::isAlphanumericFrameID(packet->frameID)) return false;
+  if (!packet) return notAPacket;
+  if (packet->channel != reader::channel::kSlotSymbols) return wrongChannel;
+  if (packet->protocolVersion != kProtocolVersion) return wrongProtocol;
+  if (packet->nonce != expectedNonce) return wrongNonce;
+  if (!reader::isAlphanumericFrameID(packet->frameID)) return badFrameID;
   // A checkedAt near the ends of int64 must not overflow the difference into the window.
   std::int64_t skew = 0;
-  if (__builtin_sub_overflow(packet->checkedAt, resolved, &skew)) return false;
-  if (skew <= -reader::kClockSkewMs || skew >= reader::kClockSkewMs) return false;
+  if (__builtin_sub_overflow(packet->checkedAt, resolved, &skew)) return clockSkew;
+  if (skew <= -reader::kClockSkewMs || skew >= reader::kClockSkewMs) return clockSkew;
   const auto* gameProfile = profilePointer(packet->game);
-  if (!gameProfile || packet->version != gameProfile->version) return false;
-  if (!matchesSymbolFrame(frameURL, origin, *gameProfile, hosts_)) return false;
+  if (!gameProfile) return unknownGame;
+  if (packet->version != gameProfile->version) return wrongGameVersion;
+  if (!matchesSymbolFrame(frameURL, origin, *gameProfile, hosts_)) return notGameFrame;
   const Game* existing = find(packet->game);
   if (packet->kind == "board" || packet->kind == "quote") {
-    if (readerResetAnchor_ && packet->checkedAt <= *readerResetAnchor_) return false;
+    if (readerResetAnchor_ && packet->checkedAt <= *readerResetAnchor_) return beforeReaderReset;
     if (existing && existing->connection.replacementAnchor &&
         packet->checkedAt <= *existing->connection.replacementAnchor) {
-      return false;
+      return beforeReplacement;
     }
   }
   if (packet->kind != "quote" && existing && existing->connection.expectedFrame &&
       packet->frameID != *existing->connection.expectedFrame) {
-    return false;
+    return notReplacementFrame;
   }
-  if (packet->kind == "quote") return receiveQuote(*packet, resolved);
-  if (packet->kind == "art") return receiveArt(*packet, *gameProfile);
-  if (packet->kind == "board") return receiveBoard(*packet, *gameProfile, resolved, verifiedRoom);
-  return false;
+  auto batch = changes_.batch();
+  Refused refused = unknownKind;
+  if (packet->kind == "quote") {
+    refused = receiveQuote(*packet, resolved);
+  } else if (packet->kind == "art") {
+    refused = receiveArt(*packet, *gameProfile);
+  } else if (packet->kind == "board") {
+    refused = receiveBoard(*packet, *gameProfile, resolved, verifiedRoom);
+  }
+  if (refused) return *refused;
+  return SlotSymbolAcceptedMessage{packet->game, packet->kind, packet->state};
 }
 
 void SlotSymbolStore::clearQuote(Connection& connection, std::int64_t checkedAt, std::int64_t now) {
@@ -88,54 +101,63 @@ void SlotSymbolStore::clearQuote(Connection& connection, std::int64_t checkedAt,
   clock_ = now;
 }
 
-bool SlotSymbolStore::receiveQuote(const JixSymbolPacket& packet, std::int64_t now) {
+SlotSymbolStore::Refused SlotSymbolStore::receiveQuote(const JixSymbolPacket& packet, std::int64_t now) {
+  using enum SlotSymbolRefusal;
   // Without an active profile no quote is taken; a quote older than the last one is stale.
-  if (!quoteMemberAnchor_ || *quoteMemberAnchor_ >= packet.checkedAt) return false;
-  if (packet.checkedAt > now || packet.game != JixSymbolProfile::kGodsOfWar) return false;
+  if (!quoteMemberAnchor_) return quoteWithoutProfile;
+  if (*quoteMemberAnchor_ >= packet.checkedAt) return quoteBeforeAnchor;
+  if (packet.checkedAt > now) return quoteFromFuture;
+  if (packet.game != JixSymbolProfile::kGodsOfWar) return quoteForOtherGame;
   const Game* existing = find(packet.game);
   const std::int64_t lastCheckedAt =
       existing && existing->connection.quoteCheckedAt ? *existing->connection.quoteCheckedAt : 0;
-  if (packet.checkedAt < lastCheckedAt) return false;
+  if (packet.checkedAt < lastCheckedAt) return olderQuote;
 
   Connection& connection = games_[packet.game].connection;
-  const auto refuse = [&] {
+  // From here on a refused quote still takes the shown prices down: they can no longer be trusted.
+  const auto takeDown = [&](SlotSymbolRefusal refusal) -> Refused {
     clearQuote(connection, packet.checkedAt, now);
-    changed.emit();
-    return false;
+    changes_.markChanged();
+    return refusal;
   };
-  if (connection.conflict || !packet.state) return refuse();
-  if (connection.snapshot && isCutOff(connection.snapshot->state)) return refuse();
+  if (connection.conflict) return takeDown(quoteDuringConflict);
+  if (!packet.state) return takeDown(quoteWithoutState);
+  if (connection.snapshot && isCutOff(connection.snapshot->state)) return takeDown(quoteWhileCutOff);
   if (*packet.state == "hidden") {
     clearQuote(connection, packet.checkedAt, now);
-    changed.emit();
-    return !packet.quote.has_value();
+    changes_.markChanged();
+    if (packet.quote) return hiddenWithQuote;
+    return std::nullopt;
   }
-  if (!packet.quote || !packet.quote->value || !packet.quote->value->valid(*packet.state)) return refuse();
+  if (!packet.quote || !packet.quote->value || !packet.quote->value->valid(*packet.state)) return takeDown(badQuote);
   const JixFeatureQuotePayload& payload = *packet.quote->value;
   const JixVisibleFeatureQuote visible{payload.mode, payload.options, payload.selectedFeature, packet.checkedAt};
   // A second quote with the same time must repeat the one shown; two readings of one moment
   // that disagree mean neither can be trusted.
-  if (packet.checkedAt == lastCheckedAt && connection.quote != visible) return refuse();
+  if (packet.checkedAt == lastCheckedAt && connection.quote != visible) return takeDown(contradictoryQuote);
   connection.quoteCheckedAt = packet.checkedAt;
   connection.quote = visible;
   clock_ = now;
-  changed.emit();
-  return true;
+  changes_.markChanged();
+  return std::nullopt;
 }
 
-bool SlotSymbolStore::receiveArt(const JixSymbolPacket& packet, const JixSymbolProfile& profile) {
-  if (!packet.symbol || profile.symbol(*packet.symbol) == nullptr) return false;
-  if (!packet.variant || !isVariantOf(profile, *packet.variant)) return false;
-  if (!packet.png) return false;
+SlotSymbolStore::Refused SlotSymbolStore::receiveArt(const JixSymbolPacket& packet, const JixSymbolProfile& profile) {
+  using enum SlotSymbolRefusal;
+  if (!packet.symbol || profile.symbol(*packet.symbol) == nullptr) return unknownSymbol;
+  if (!packet.variant || !isVariantOf(profile, *packet.variant)) return unknownVariant;
+  if (!packet.png) return noPicture;
   const auto art = JixSymbolArt::fromBase64(*packet.png);
-  if (!art || !directory_) return false;
+  if (!art) return badPicture;
+  if (!directory_) return noFolder;
   const std::string key = packet.game + "/" + *packet.variant + "/" + *packet.symbol;
-  if (const auto it = artHashes_.find(key); it != artHashes_.end() && it->second == *packet.png) return true;
-  if (!writeIcon(packet.game, *packet.variant, *packet.symbol, art->bytes)) return false;
+  // The same picture again is taken and changes nothing.
+  if (const auto it = artHashes_.find(key); it != artHashes_.end() && it->second == *packet.png) return std::nullopt;
+  if (!writeIcon(packet.game, *packet.variant, *packet.symbol, art->bytes)) return iconNotWritten;
   artHashes_[key] = *packet.png;
   ++artRevision_;
-  changed.emit();
-  return true;
+  changes_.markChanged();
+  return std::nullopt;
 }
 
 bool SlotSymbolStore::writeIcon(const std::string& game, const std::string& variant, const std::string& id,
@@ -150,21 +172,27 @@ bool SlotSymbolStore::writeIcon(const std::string& game, const std::string& vari
   return platform::replaceFile(folder.directory, id + ".png", bytes, JixSymbolArt::kMaxBytes, calls_).ok();
 }
 
-bool SlotSymbolStore::receiveBoard(const JixSymbolPacket& packet, const JixSymbolProfile& profile, std::int64_t now,
-                                   const std::optional<std::string>& verifiedRoom) {
-  if (!packet.state || !isReaderState(*packet.state)) return false;
+SlotSymbolStore::Refused SlotSymbolStore::receiveBoard(const JixSymbolPacket& packet, const JixSymbolProfile& profile,
+                                                       std::int64_t now,
+                                                       const std::optional<std::string>& verifiedRoom) {
+  using enum SlotSymbolRefusal;
+  if (!packet.state || !isReaderState(*packet.state)) return badState;
   const bool ready = *packet.state == "ready";
-  if (ready != packet.board.has_value()) return false;
-  if (packet.board && (!packet.board->valid(profile) || packet.board->at > packet.checkedAt)) return false;
+  if (ready != packet.board.has_value()) return stateAndBoardDisagree;
+  if (packet.board && !packet.board->valid(profile)) return badBoard;
+  if (packet.board && packet.board->at > packet.checkedAt) return boardAfterReport;
   const Game* existing = find(packet.game);
-  if (existing && existing->connection.snapshot && packet.checkedAt < existing->connection.snapshot->at) return false;
+  if (existing && existing->connection.snapshot && packet.checkedAt < existing->connection.snapshot->at) {
+    return olderBoard;
+  }
 
   Game& game = games_[packet.game];
   Connection& connection = game.connection;
+  // Every board from here on is taken and announced, if only for the clock it moves.
+  changes_.markChanged();
   if (connection.conflict) {
     clock_ = now;
-    changed.emit();
-    return true;
+    return std::nullopt;
   }
   if (packet.board) {
     const auto seenBoard = game.memory.observed.find(packet.board->id);
@@ -177,8 +205,7 @@ bool SlotSymbolStore::receiveBoard(const JixSymbolPacket& packet, const JixSymbo
       clock_ = now;
       connection.snapshot =
           JixSymbolSnapshot{packet.game, packet.frameID, "blocked", "board-mismatch", packet.checkedAt, std::nullopt};
-      changed.emit();
-      return true;
+      return std::nullopt;
     }
     rememberBoard(*packet.board, game);
   }
@@ -208,17 +235,13 @@ bool SlotSymbolStore::receiveBoard(const JixSymbolPacket& packet, const JixSymbo
                         *packet.state,    packet.stage ? firstCharacters(*packet.stage, kMaxStageCharacters) : "",
                         packet.checkedAt, packet.board};
   if (packet.board && packet.board->mode) connection.mode = packet.board->mode;
-  if (!ready) {
-    changed.emit();
-    return true;
-  }
+  if (!ready) return std::nullopt;
   const JixSymbolBoard& board = *packet.board;
   const std::int64_t anchor = game.memory.anchor.value_or(now);
   const bool inWindow = board.at >= anchor && board.at <= now && now - board.at < kFreshMs;
   if (!(board.isNew || roomEntry) || !inWindow || !configuration(packet.game).enabled ||
       game.memory.seen.contains(board.id)) {
-    changed.emit();
-    return true;
+    return std::nullopt;
   }
   rememberSeen(board.id, game);
   const auto result = JixSymbolRules::evaluate(configuration(packet.game), profile, board);
@@ -229,23 +252,24 @@ bool SlotSymbolStore::receiveBoard(const JixSymbolPacket& packet, const JixSymbo
     game.memory.alerts.push_back({board.id, packet.game, detail, board.at, board});
     while (game.memory.alerts.size() > kMaxAlertsPerGame) game.memory.alerts.pop_front();
   }
-  changed.emit();
-  return true;
+  return std::nullopt;
 }
 
 void SlotSymbolStore::resetConnection(std::optional<std::int64_t> now) {
+  auto batch = changes_.batch();
   const std::int64_t resolved = resolve(now);
   if (quoteMemberAnchor_) quoteMemberAnchor_ = std::max(*quoteMemberAnchor_, resolved);
   readerResetAnchor_ = std::max(readerResetAnchor_.value_or(resolved), resolved);
   for (auto& [id, game] : games_) game.connection = Connection{};
   for (const auto& [id, rule] : settings_) raiseAnchor(games_[id], resolved);
   clock_ = resolved;
-  changed.emit();
+  changes_.markChanged();
 }
 
 bool SlotSymbolStore::replaceConflictingReader(const std::string& game, const std::string& frameID,
                                                std::optional<std::int64_t> now) {
   if (!hasBoardConflict(game) || !profilePointer(game) || !reader::isAlphanumericFrameID(frameID)) return false;
+  auto batch = changes_.batch();
   const std::int64_t resolved = resolve(now);
   Game& entry = games_[game];
   const std::int64_t replacement = std::max(entry.connection.replacementAnchor.value_or(resolved), resolved);
@@ -254,7 +278,7 @@ bool SlotSymbolStore::replaceConflictingReader(const std::string& game, const st
   entry.connection.replacementAnchor = replacement;
   entry.connection.expectedFrame = frameID;
   clock_ = resolved;
-  changed.emit();
+  changes_.markChanged();
   return true;
 }
 

@@ -183,10 +183,12 @@ class BrowserSessionTest : public ::testing::Test {
   }
   // Hands `report` to the symbol store as the session would from the ATG game frame.
   bool feedSymbolStore(const platform::json::Value& report, const std::string& nonce) {
-    return session().slotSymbols().receive(
-        report, "https://atg-game.example",
-        platform::Url::parse("https://atg-game.example/egames/seth/index.html?gn=golden-seth"), nonce, std::nullopt,
-        std::nullopt);
+    return session()
+        .slotSymbols()
+        .receive(report, "https://atg-game.example",
+                 platform::Url::parse("https://atg-game.example/egames/seth/index.html?gn=golden-seth"), nonce,
+                 std::nullopt, std::nullopt)
+        .accepted();
   }
   // A complete report of the RSG round reader of `game`, checked now, which the ledger accepts
   // from that game's frame under `nonce`.

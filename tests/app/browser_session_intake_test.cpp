@@ -569,6 +569,25 @@ TEST_F(ReaderIntakeTest, ARefusedBaccaratMessageLeavesItsReasonButNothingOfItsBo
   EXPECT_NE(std::find(lines.begin(), lines.end(), "jix:mobile-baccarat refused: wrong-nonce"), lines.end());
 }
 
+TEST_F(ReaderIntakeTest, ARefusedSymbolPacketLeavesItsReasonAndNoOwner) {
+  platform::CapturingLogSink sink;
+  platform::ScopedLogSink scope(sink);
+  makeReady();
+  const auto game = openGameWindow(kAtgFrame);
+  auto body = symbolPacket(nonceOf(game), "golden-seth", "v1.1.5_8", "abc123");
+  body["checkedAt"] = clock_.nowMs() + 6'000;
+  deliver(message(frame(game, 4, true, kAtgFrame), body));
+  EXPECT_FALSE(session().slotSymbols().current("golden-seth"));
+  EXPECT_FALSE(access().slotSymbolOwner());
+
+  std::vector<std::string> lines;
+  for (const auto& record : sink.records()) {
+    lines.push_back(record.message);
+    EXPECT_EQ(record.message.find(nonceOf(game)), std::string::npos) << record.message;
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "jix:slot-symbols refused: clock-skew"), lines.end());
+}
+
 TEST_F(ReaderIntakeTest, AVisibleGameThatIsNoLongerShownForgetsItsFrame) {
   makeReady();
   const auto game = openGameWindow(kT9Root);

@@ -22,6 +22,7 @@ inline const std::string kNonce(48, 'a');
 inline const std::string kKey = "0123456789abcdef01234567";
 inline const std::string kAtgOrigin = "https://atg-game.example";
 inline const std::string kRsgOrigin = "https://rsg-web07.rsg.example";
+inline constexpr const char* kGods = "GodsofWarThorVSSeth";
 
 // A store over a fake clock and a temporary data folder, knowing three games: the ATG game "seth",
 // the RSG game "thor" and the two-mode game; all 5 × 3.
@@ -70,12 +71,37 @@ class SlotSymbolStoreTest : public ::testing::Test {
     body["board"] = shown.toJson();
     return body;
   }
+  // The free-game prices of the game with two modes, as its panel shows them in `state`.
+  platform::json::Value quote(const char* state, std::int64_t freePrice = 100) const {
+    auto body = packet("quote", kGods);
+    body["state"] = state;
+    if (std::string(state) != "hidden") {
+      body["quote"] = {{"mode", "thor"},
+                       {"options",
+                        {{{"feature", "free"}, {"displayedPriceCents", freePrice}, {"selected", false}},
+                         {{"feature", "super"}, {"displayedPriceCents", 900}, {"selected", false}}}}};
+    }
+    return body;
+  }
+  platform::json::Value godsWaiting() const { return waiting(kGods); }
+  platform::json::Value art(const std::string& symbol, const std::string& variant, const std::string& png,
+                            const std::string& game = "seth") const {
+    auto body = packet("art", game);
+    body["symbol"] = symbol;
+    body["variant"] = variant;
+    body["png"] = png;
+    return body;
+  }
+  std::filesystem::path captured(const std::string& game, const std::string& variant, const std::string& id) const {
+    return symbolsFolder() / "icons" / game / variant / (id + ".png");
+  }
   // A new board settled now showing `eyes` eyes (and lamps elsewhere).
   JixSymbolBoard eyes(int count, const std::string& id = "spin-1") const {
     return board(std::vector<std::int64_t>(static_cast<std::size_t>(count), 4), id, now());
   }
 
-  bool receive(const platform::json::Value& body, const std::optional<std::string>& verifiedRoom = std::nullopt) {
+  SlotSymbolIntakeResult receive(const platform::json::Value& body,
+                                 const std::optional<std::string>& verifiedRoom = std::nullopt) {
     const std::string game = body.contains("game") && body["game"].is_string() ? body["game"].get<std::string>() : "";
     const std::string origin = game == "seth" ? kAtgOrigin : kRsgOrigin;
     return store().receive(body, origin, platform::Url::parse(frameOf(game)), kNonce, now(), verifiedRoom);

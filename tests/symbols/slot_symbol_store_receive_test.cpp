@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "symbols/png_sample.hpp"
 #include "symbols/slot_symbol_store_fixture.hpp"
@@ -57,7 +59,7 @@ TEST_F(SlotSymbolReceiveTest, AdmitsOnlyAPacketThatPassesEveryCheck) {
   for (const auto& row : rows) {
     makeStore();
     store().switchMember(kKey, now());
-    EXPECT_EQ(receive(row.body), row.taken) << row.name;
+    EXPECT_EQ(receive(row.body).accepted(), row.taken) << row.name;
     EXPECT_EQ(store().current("seth").has_value(), row.taken) << row.name;
   }
   makeStore();
@@ -65,6 +67,243 @@ TEST_F(SlotSymbolReceiveTest, AdmitsOnlyAPacketThatPassesEveryCheck) {
                                now(), std::nullopt));
   EXPECT_FALSE(
       store().receive(waiting(), kAtgOrigin, platform::Url::parse(frameOf("thor")), kNonce, now(), std::nullopt));
+}
+
+TEST_F(SlotSymbolReceiveTest, EachRefusalNamesTheCheckThatFailed) {
+  using enum SlotSymbolRefusal;
+  const std::string png = base64(pngHeader(32, 32));
+  const auto with = [](Value body, const char* key, Value value) {
+    body[key] = std::move(value);
+    return body;
+  };
+  const auto without = [](Value body, const char* key) {
+    body.erase(key);
+    return body;
+  };
+  // Two boards under one id put `game` in conflict.
+  const auto conflict = [&](const std::string& game) {
+    auto first = eyes(1);
+    if (game == kGods) first.mode = "thor";
+    auto second = first;
+    second.isNew = false;
+    EXPECT_TRUE(receive(ready(first, game)));
+    EXPECT_TRUE(receive(ready(second, game)));
+  };
+  const auto replaced = [&] {
+    conflict("seth");
+    EXPECT_TRUE(store().replaceConflictingReader("seth", "reader2", now()));
+  };
+  const auto withBoard = [&](const std::function<void(JixSymbolBoard&)>& change) {
+    auto shown = eyes(1);
+    change(shown);
+    return ready(shown);
+  };
+
+  struct Row {
+    SlotSymbolRefusal expected;
+    std::function<SlotSymbolIntakeResult()> send;
+  };
+  // Each row runs on a fresh store over an empty folder, signed in 1 ms before its packets are checked.
+  const Row rows[] = {
+      {badExpectedNonce,
+       [&] {
+         return store().receive(waiting(), kAtgOrigin, platform::Url::parse(frameOf("seth")), "A" + kNonce.substr(1),
+                                now(), std::nullopt);
+       }},
+      {notObject, [&] { return receive(Value::array()); }},
+      {tooLarge,
+       [&] { return receive(with(waiting(), "readerRevision", std::string(SlotSymbolStore::kMaxPacketBytes, 'x'))); }},
+      {notAPacket, [&] { return receive(with(waiting(), "protocolVersion", "1")); }},
+      {wrongChannel, [&] { return receive(with(waiting(), "channel", "jix:slot-ledger")); }},
+      {wrongProtocol, [&] { return receive(with(waiting(), "protocolVersion", 2)); }},
+      {wrongNonce, [&] { return receive(with(waiting(), "nonce", std::string(48, 'b'))); }},
+      {badFrameID, [&] { return receive(with(waiting(), "frameID", "reader-1")); }},
+      {clockSkew, [&] { return receive(with(waiting(), "checkedAt", now() - 6'000)); }},
+      {unknownGame, [&] { return receive(with(waiting(), "game", "odin")); }},
+      {wrongGameVersion, [&] { return receive(with(waiting(), "version", "v2")); }},
+      {notGameFrame,
+       [&] {
+         return store().receive(waiting(), kAtgOrigin, platform::Url::parse(frameOf("thor")), kNonce, now(),
+                                std::nullopt);
+       }},
+      {beforeReaderReset,
+       [&] {
+         store().resetConnection(now());
+         return receive(waiting());
+       }},
+      {beforeReplacement,
+       [&] {
+         replaced();
+         return receive(with(waiting(), "frameID", "reader2"));
+       }},
+      {notReplacementFrame,
+       [&] {
+         replaced();
+         clock_.advanceMs(1);
+         return receive(waiting());
+       }},
+      {unknownKind, [&] { return receive(with(waiting(), "kind", "sound")); }},
+      {quoteWithoutProfile,
+       [&] {
+         store().signOut();
+         return receive(quote("awaitingSelection"));
+       }},
+      {quoteBeforeAnchor, [&] { return receive(with(quote("awaitingSelection"), "checkedAt", now() - 1)); }},
+      {quoteFromFuture, [&] { return receive(with(quote("awaitingSelection"), "checkedAt", now() + 1)); }},
+      {quoteForOtherGame, [&] { return receive(with(quote("awaitingSelection"), "game", "thor")); }},
+      {olderQuote,
+       [&] {
+         clock_.advanceMs(1);
+         EXPECT_TRUE(receive(quote("awaitingSelection")));
+         return receive(with(quote("awaitingSelection"), "checkedAt", now() - 1));
+       }},
+      {quoteDuringConflict,
+       [&] {
+         conflict(kGods);
+         return receive(quote("awaitingSelection"));
+       }},
+      {quoteWithoutState, [&] { return receive(without(quote("awaitingSelection"), "state")); }},
+      {quoteWhileCutOff,
+       [&] {
+         EXPECT_TRUE(receive(with(godsWaiting(), "state", "blocked")));
+         return receive(quote("awaitingSelection"));
+       }},
+      {hiddenWithQuote, [&] { return receive(with(quote("hidden"), "quote", Value::object())); }},
+      {badQuote, [&] { return receive(quote("awaitingSelection", 0)); }},
+      {contradictoryQuote,
+       [&] {
+         EXPECT_TRUE(receive(quote("awaitingSelection")));
+         return receive(quote("awaitingSelection", 200));
+       }},
+      {unknownSymbol, [&] { return receive(art("crown", "main", png)); }},
+      {unknownVariant, [&] { return receive(art("eye", "thor", png)); }},
+      {noPicture, [&] { return receive(without(art("eye", "main", png), "png")); }},
+      {badPicture, [&] { return receive(art("eye", "main", base64(pngHeader(7, 7)))); }},
+      {noFolder,
+       [&] {
+         makeStore();  // the symbols folder is chosen at the first sign-in
+         return receive(art("eye", "main", png));
+       }},
+      {iconNotWritten,
+       [&] {
+         std::ofstream(symbolsFolder() / "icons") << "a file where the icons folder goes";
+         return receive(art("eye", "main", png));
+       }},
+      {badState, [&] { return receive(with(waiting(), "state", "idle")); }},
+      {stateAndBoardDisagree, [&] { return receive(with(waiting(), "board", eyes(1).toJson())); }},
+      {badBoard, [&] { return receive(withBoard([](auto& shown) { shown.cells.pop_back(); })); }},
+      {boardAfterReport, [&] { return receive(withBoard([&](auto& shown) { shown.at = now() + 1; })); }},
+      {olderBoard,
+       [&] {
+         EXPECT_TRUE(receive(waiting()));
+         return receive(with(waiting(), "checkedAt", now() - 1));
+       }},
+  };
+  std::set<SlotSymbolRefusal> covered;
+  for (const auto& row : rows) {
+    const std::string reason(name(row.expected));
+    makeStore();
+    std::filesystem::remove_all(symbolsFolder());
+    store().switchMember(kKey, now());
+    clock_.advanceMs(1);
+    const auto result = row.send();
+    ASSERT_FALSE(result) << reason;
+    EXPECT_EQ(result.refusal(), row.expected) << reason << " answered " << name(result.refusal());
+    EXPECT_NE(reason, "unknown");
+    covered.insert(row.expected);
+  }
+  // A reason added to the store gets a row here.
+  for (auto value = 0; value <= static_cast<int>(olderBoard); ++value) {
+    EXPECT_TRUE(covered.contains(static_cast<SlotSymbolRefusal>(value))) << value;
+  }
+}
+
+TEST_F(SlotSymbolReceiveTest, ATakenPacketAnswersWhatTheSessionReadsOfIt) {
+  store().switchMember(kKey, now());
+  clock_.advanceMs(1);
+  const auto board = receive(waiting());
+  ASSERT_TRUE(board);
+  EXPECT_EQ(board.value().game, "seth");
+  EXPECT_EQ(board.value().kind, "board");
+  EXPECT_EQ(board.value().state, "waiting");
+  const auto price = receive(quote("awaitingSelection"));
+  ASSERT_TRUE(price);
+  EXPECT_EQ(price.value().game, kGods);
+  EXPECT_EQ(price.value().kind, "quote");
+  EXPECT_EQ(price.value().state, "awaitingSelection");
+  const auto icon = receive(art("eye", "main", base64(pngHeader(32, 32))));
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon.value().kind, "art");
+  EXPECT_FALSE(icon.value().state);
+}
+
+TEST_F(SlotSymbolReceiveTest, AnOperationNotifiesOnceAndOnlyWhenItChangedSomething) {
+  const std::string png = base64(pngHeader(32, 32));
+  struct Row {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<void()> act;
+    int notices;
+  };
+  const auto nothing = [] {};
+  const Row rows[] = {
+      {"a refused packet", nothing, [&] { (void)receive(waiting("odin")); }, 0},
+      {"a board report", nothing, [&] { (void)receive(waiting()); }, 1},
+      {"a board that raises an alert", nothing, [&] { (void)receive(ready(eyes(3))); }, 1},
+      {"a refused quote that takes the prices down", [&] { (void)receive(quote("awaitingSelection")); },
+       [&] { (void)receive(quote("awaitingSelection", 0)); }, 1},
+      {"an icon written", nothing, [&] { (void)receive(art("eye", "main", png)); }, 1},
+      {"the same icon again", [&] { (void)receive(art("eye", "main", png)); },
+       [&] { (void)receive(art("eye", "main", png)); }, 0},
+      {"a reader reset", nothing, [&] { store().resetConnection(now()); }, 1},
+      {"replacing a reader in no conflict", nothing,
+       [&] { (void)store().replaceConflictingReader("seth", "reader2", now()); }, 0},
+      {"the same profile again", nothing, [&] { store().switchMember(kKey, now()); }, 0},
+      {"another profile", nothing, [&] { store().switchMember("abcdef0123456789abcdef01", now()); }, 1},
+      {"a key that is no profile key", nothing, [&] { store().switchMember("guest", now()); }, 1},
+      {"a rule saved", nothing,
+       [&] {
+         (void)store().set(rule({{"eye", 2}}), "thor", now());
+       },
+       1},
+      {"a rule for a symbol the game lacks", nothing,
+       [&] {
+         (void)store().set(rule({{"crown", 2}}), "thor", now());
+       },
+       0},
+      {"a rule whose save fails", [&] { calls_.fault = jix::test::FaultyCalls::Fault::rename; },
+       [&] {
+         (void)store().set(rule({{"eye", 2}}), "thor", now());
+       },
+       1},
+      {"a rule while signed out once more", [&] { store().signOut(); },
+       [&] {
+         (void)store().set(rule({{"eye", 2}}), "thor", now());
+         (void)store().set(rule({{"eye", 2}}), "thor", now());
+       },
+       1},
+      {"pausing a game", nothing, [&] { (void)store().pause("seth"); }, 1},
+      {"pausing a game without a rule", nothing, [&] { (void)store().pause("thor"); }, 0},
+      {"signing out", nothing, [&] { store().signOut(); }, 1},
+      {"the clock read twice", nothing,
+       [&] {
+         store().refreshClock();
+         store().refreshClock();
+       },
+       1},
+  };
+  for (const auto& row : rows) {
+    makeStore();
+    std::filesystem::remove_all(symbolsFolder());
+    calls_.fault = jix::test::FaultyCalls::Fault::none;
+    watchEyes();
+    clock_.advanceMs(1);
+    row.prepare();
+    int notices = 0;
+    const auto connection = store().changed.connect([&] { ++notices; });
+    row.act();
+    EXPECT_EQ(notices, row.notices) << row.name;
+  }
 }
 
 TEST_F(SlotSymbolReceiveTest, AnAlertIsRaisedKeptWhileTheBoardStaysAndEndsAfterTwelveSeconds) {
@@ -193,27 +432,7 @@ TEST_F(SlotSymbolReceiveTest, AVerifiedMoveToAnotherRoomAlertsOnTheBoardAlreadyS
   EXPECT_EQ(store().alerts("seth").size(), 2U);
 }
 
-class SlotSymbolQuoteTest : public SlotSymbolStoreTest {
- protected:
-  static constexpr const char* kGods = "GodsofWarThorVSSeth";
-
-  Value quote(const char* state, std::int64_t freePrice = 100) const {
-    auto body = packet("quote", kGods);
-    body["state"] = state;
-    if (std::string(state) != "hidden") {
-      body["quote"] = {{"mode", "thor"},
-                       {"options",
-                        {{{"feature", "free"}, {"displayedPriceCents", freePrice}, {"selected", false}},
-                         {{"feature", "super"}, {"displayedPriceCents", 900}, {"selected", false}}}}};
-    }
-    return body;
-  }
-  Value godsWaiting() const {
-    auto body = packet("board", kGods);
-    body["state"] = "waiting";
-    return body;
-  }
-};
+using SlotSymbolQuoteTest = SlotSymbolStoreTest;
 
 TEST_F(SlotSymbolQuoteTest, ShowsValidPricesAndTakesThemDownWhenHiddenOrContradicted) {
   // Without a profile no quote is taken.
@@ -258,20 +477,7 @@ TEST_F(SlotSymbolQuoteTest, AVisibleQuoteNeedsAFreshReaderReport) {
   EXPECT_FALSE(store().visibleFeatureQuote(kGods, snapshotAt + 4'000));
 }
 
-class SlotSymbolArtTest : public SlotSymbolStoreTest {
- protected:
-  Value art(const std::string& symbol, const std::string& variant, const std::string& png,
-            const std::string& game = "seth") const {
-    auto body = packet("art", game);
-    body["symbol"] = symbol;
-    body["variant"] = variant;
-    body["png"] = png;
-    return body;
-  }
-  std::filesystem::path captured(const std::string& game, const std::string& variant, const std::string& id) const {
-    return symbolsFolder() / "icons" / game / variant / (id + ".png");
-  }
-};
+using SlotSymbolArtTest = SlotSymbolStoreTest;
 
 TEST_F(SlotSymbolArtTest, WritesACheckedIconPrivatelyOnceAndRefusesEverythingElse) {
   store().switchMember(kKey, now());
