@@ -4,29 +4,6 @@
 
 namespace jix::radar {
 
-void MemoryRadarCredentialVault::load(std::string_view profileKey, Loaded answer) {
-  answer(find(profileKey), RadarCredentialKeeping::thisRun);
-}
-
-void MemoryRadarCredentialVault::save(std::string_view profileKey, std::string_view credential, Saved answer) {
-  put(profileKey, credential);
-  answer(RadarCredentialKeeping::thisRun);
-}
-
-void MemoryRadarCredentialVault::erase(std::string_view profileKey) {
-  if (const auto found = credentials_.find(profileKey); found != credentials_.end()) credentials_.erase(found);
-}
-
-std::optional<std::string> MemoryRadarCredentialVault::find(std::string_view profileKey) const {
-  const auto found = credentials_.find(profileKey);
-  if (found == credentials_.end()) return std::nullopt;
-  return found->second;
-}
-
-void MemoryRadarCredentialVault::put(std::string_view profileKey, std::string_view credential) {
-  credentials_.insert_or_assign(std::string(profileKey), std::string(credential));
-}
-
 JixProfileSession::JixProfileSession(std::string profileKey, std::string gameAccount, RadarCredentialVault& vault)
     : profileKey_(std::move(profileKey)), gameAccount_(std::move(gameAccount)), vault_(vault) {
   vault_.load(profileKey_, [this, alive = std::weak_ptr<int>(alive_), generation = generation_](

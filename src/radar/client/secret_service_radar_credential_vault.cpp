@@ -1,6 +1,6 @@
-#include <libsecret/secret.h>
+#include "radar/client/secret_service_radar_credential_vault.hpp"
 
-#include "radar/client/jix_profile_session.hpp"
+#include <libsecret/secret.h>
 
 namespace jix::radar {
 
