@@ -1,6 +1,8 @@
 # Checks every #include of src/ against the layers of cmake/JixLayers.cmake, checks that no two
 # top-level folders of src/ include each other (a subsystem's store side and page side are one
-# folder there), and lists the includes between folders. Run as a test: cmake -DJIX_SOURCE_DIR=<repository> -P JixCheckLayers.cmake
+# folder there), and lists the includes between folders. Run as
+#   cmake -DJIX_SOURCE_DIR=<repository> -P JixCheckLayers.cmake
+# by the test layers.folders, and with -DJIX_LAYERS_QUIET=ON, printing only failures, by the build.
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/JixLayers.cmake")
 
@@ -57,11 +59,13 @@ endforeach()
 
 list(REMOVE_DUPLICATES edges)
 list(SORT edges)
-list(LENGTH edges count)
-message(STATUS "${count} includes between folders:")
-foreach(edge IN LISTS edges)
-  message(STATUS "  ${edge}")
-endforeach()
+if(NOT JIX_LAYERS_QUIET)
+  list(LENGTH edges count)
+  message(STATUS "${count} includes between folders:")
+  foreach(edge IN LISTS edges)
+    message(STATUS "  ${edge}")
+  endforeach()
+endif()
 if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "Includes against the layers of cmake/JixLayers.cmake:\n  ${text}")
