@@ -19,8 +19,9 @@
   // ---- Limits ---------------------------------------------------------------------------------
   const CHANNEL = 'jix:public-assets';
   const PROTOCOL_VERSION = 1;
-  const MAX_ASSETS = 96;          // the store refuses more
-  const MAX_BODY_BYTES = 60000;   // the store refuses a body over 64,000 bytes
+  const MAX_ASSETS = jixMaxPublicAssets;          // the store refuses more
+  const MAX_BODY_BYTES = jixPublicAssetsBudget;   // under the store's cap on a body
+  const MAX_ORIGIN = jixMaxAssetOriginChars;      // the longest origin the store takes
   const TICK_MS = 1000;           // files are loaded while the game starts, rarely later
   const KEEPALIVE_MS = 5000;
   const PAGE_NAME = '__jixPublicAssetsV1';
@@ -36,7 +37,8 @@
       // stays behind.
       if (url.protocol !== 'https:' || url.username || url.password || url.port) return null;
       const path = url.pathname;
-      if (url.origin.length > 260 || !PATH_PATTERN.test(path) || path.includes('..') || UNSAFE_WORDS.test(path)) {
+      if (url.origin.length > MAX_ORIGIN || !PATH_PATTERN.test(path) || path.includes('..') ||
+          UNSAFE_WORDS.test(path)) {
         return null;
       }
       const lower = path.toLowerCase();

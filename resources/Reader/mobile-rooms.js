@@ -11,10 +11,15 @@
   const CHANNEL = 'jix:mobile-rooms';
   const COMMAND_CHANNEL = 'jix:room-scan-command';
   const PAGE_NAME = '__jixMobileRoomsV1';
-  const PAGE_ROWS = 50;            // the store takes at most 50 numbers or rows per message
-  const MAX_ROOMS = 10000;         // nor more than 10,000 rooms per scan
+  const PAGE_ROWS = jixMaxRoomPageEntries;  // the store takes at most this many numbers or rows per message
+  const MAX_ROOMS = jixMaxRooms;            // nor more rooms per scan
   const MAX_PAGES = 100;           // the list's pages read per scan
-  const MAX_BYTES = 90000;         // the store refuses a message over 100,000 bytes
+  const MAX_BYTES = jixRoomMessageBudget;   // under the store's cap on a message
+  const MAX_AMOUNT = jixMaxRoomAmount;      // the largest today or month figure the store takes
+  const MAX_FREE_GAP = jixMaxRoomFreeGap;
+  const MAX_LABEL = jixMaxPeriodLabelChars;  // the longest month-period label the store takes
+  const MAX_KEYS = jixMaxDiagnosticKeys;    // the names of at most this many fields in a diagnostic
+  const MAX_FIELD_TYPES = jixMaxDiagnosticFieldTypes;
   const LIST_PACE_MS = 400;        // between two list pages
   const DETAIL_PACE_MS = 300;      // between two room details
   const ANSWER_MS = 10000;         // a request unanswered for this long has timed out
@@ -33,19 +38,19 @@
     const textValue = typeof value === 'number' && Number.isSafeInteger(value) ? `${value}` : value;
     return typeof textValue === 'string' && /^[0-9]{1,6}$/.test(textValue) ? `${textValue}` : null;
   };
-  const amount = (value) => (typeof value === 'number' && Number.isFinite(value) && value >= 0 && value <= 1e12 ?
+  const amount = (value) => (typeof value === 'number' && Number.isFinite(value) && value >= 0 && value <= MAX_AMOUNT ?
     value + 0 : null);
   const totals = (bet, win) => (bet === null || win === null ? null : {bet, win});
   const count = (value, limit) => (typeof value === 'number' && Number.isSafeInteger(value) && value >= 0 &&
     value <= limit ? value + 0 : null);
 
   // Names of the game's fields, never their values: only names that look like field names and
-  // say nothing about the player, at most 20.
+  // say nothing about the player, at most MAX_KEYS.
   const keyNames = (object) => {
     if (!object || typeof object !== 'object') return undefined;
     let names = [];
     try { names = Object.keys(object); } catch (error) { return undefined; }
-    return names.filter((name) => KEY_PATTERN.test(name) && !PRIVATE_KEY.test(name)).slice(0, 20);
+    return names.filter((name) => KEY_PATTERN.test(name) && !PRIVATE_KEY.test(name)).slice(0, MAX_KEYS);
   };
   const typeName = (value) => (value === undefined ? 'missing' : value === null ? 'null' :
     Array.isArray(value) ? 'array' : typeof value === 'number' || typeof value === 'string' ||
@@ -53,7 +58,7 @@
   const fieldTypes = (object) => {
     const types = {};
     for (const field of FIELDS) {
-      if (Object.keys(types).length >= 16) break;
+      if (Object.keys(types).length >= MAX_FIELD_TYPES) break;
       if (object && typeof object === 'object' && field in object) types[field] = typeName(read(object, field));
     }
     return types;
@@ -256,10 +261,10 @@
       const month = totals(amount(read(data, ADAPTER.windowBet)), amount(read(data, ADAPTER.windowWin)));
       if (!today || !month) return null;
       const body = {kind: 'room-detail', number, today, month, scanId: scan.id, source: 'authenticated-room-status'};
-      const gap = count(read(data, ADAPTER.freeGap), 1000000000);
+      const gap = count(read(data, ADAPTER.freeGap), MAX_FREE_GAP);
       const label = read(data, ADAPTER.windowLabel);
       const withGap = gap === null ? body : {...body, freeGap: gap};
-      if (typeof label !== 'string' || label.length === 0 || label.length > 40) return withGap;
+      if (typeof label !== 'string' || label.length === 0 || label.length > MAX_LABEL) return withGap;
       const days = /([0-9]{1,3})\s*(?:天|日|days?)/i.exec(label);
       const period = days ? {kind: 'rolling-days', days: Number(days[1])} :
         /月|month/i.test(label) ? {kind: 'calendar-month'} : null;

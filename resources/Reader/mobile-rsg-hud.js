@@ -23,7 +23,7 @@
   // ---- Limits ---------------------------------------------------------------------------------
   const CHANNEL = 'jix:mobile-thor';
   const ADAPTER_VERSION = 2;
-  const MAX_BODY_BYTES = 4000;  // the display intake refuses a body over 4,096 bytes
+  const MAX_BODY_BYTES = jixRsgDisplayBudget;  // under the display intake's cap on a body
   const TICK_MS = 500;          // the display changes with each spin, a few times a second at most
   const KEEPALIVE_MS = 2000;    // the display counts as gone after 4 s of silence
   const PAGE_NAME = '__jixRsgVisibleHudV1';

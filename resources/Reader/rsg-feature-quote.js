@@ -26,7 +26,7 @@
   const GAME = 'GodsofWarThorVSSeth';  // the only game with a priced purchase panel
   const TICK_MS = 500;                 // prices change only when the player changes the stake
   const KEEPALIVE_MS = 2000;
-  const MAX_BODY_BYTES = 4000;
+  const MAX_BODY_BYTES = jixFeatureQuoteBudget;
   const PAGE_NAME = '__jixRsgFeatureQuoteV1';
   const FEATURES = ['free', 'super'];
   const {read, randomID, poster, under} = jixReaderKit;

@@ -3,9 +3,9 @@
 // turned into a record only when its figures add up (or into the reason it does not), the newest
 // records kept, and a packet kept under the channel's cap. Pure functions; they never throw.
 const jixRsgRoundLedger = (() => {
-  const MAX_RECORDS = 20;          // the ledger takes at most 20 records per packet
-  const MAX_PACKET_BYTES = 30000;  // the ledger refuses a packet over 32,768 bytes
-  const MAX_CENTS = 999999999999;  // the largest amount a record may carry
+  const MAX_RECORDS = jixMaxRsgPacketRecords;  // the ledger takes at most this many records per packet
+  const MAX_PACKET_BYTES = jixRsgPacketBudget;  // under the ledger's cap on a packet
+  const MAX_CENTS = jixMaxCents;                // the largest amount a record may carry
   // The one game with two play modes, and its modes' names.
   const TWO_MODE_GAME = 'GodsofWarThorVSSeth';
   const MODES = ['thor', 'seth'];
@@ -16,9 +16,9 @@ const jixRsgRoundLedger = (() => {
   };
   // The play mode a record of `game` may carry: only the two-mode game has one.
   const modeText = (game, value) => (game === TWO_MODE_GAME && MODES.includes(value) ? `${value}` : null);
-  // A stake the ledger takes: above zero, below 1e10 and in whole cents.
+  // A stake the ledger takes: above zero, below the amount limit and in whole cents.
   const stakeUnits = (value) => {
-    if (typeof value !== 'number' || !Number.isFinite(value) || value <= 0 || value >= 1e10) return null;
+    if (typeof value !== 'number' || !Number.isFinite(value) || value <= 0 || value >= jixAmountLimitUnits) return null;
     const rounded = Math.round(value * 100) / 100;
     return Math.abs(rounded - value) < 0.0000001 ? rounded : null;
   };

@@ -3,15 +3,15 @@
 // made itself, a settled spin turned into a record only when its figures add up, the newest
 // records kept, and a packet kept under the channel's cap. Pure functions; they never throw.
 const jixSlotLedger = (() => {
-  const MAX_RECORDS = 20;          // the ledger takes at most 20 records per packet
-  const MAX_PACKET_BYTES = 30000;  // the ledger refuses a packet over 32,768 bytes
+  const MAX_RECORDS = jixMaxSlotPacketRecords;  // the ledger takes at most this many records per packet
+  const MAX_PACKET_BYTES = jixSlotPacketBudget;  // under the ledger's cap on a packet
   // The spin ids each game deals: digits for the third game, 24 lowercase hex digits otherwise.
   const SPIN_PATTERNS = {sl2602: /^[0-9]{1,80}$/};
   const DEFAULT_SPIN_PATTERN = /^[0-9a-f]{24}$/;
 
   // A money figure in currency units, or null when the page shows none or a nonsense value.
-  const amount = (value) => (typeof value === 'number' && Number.isFinite(value) && value >= 0 && value < 1e10 ?
-    value + 0 : null);
+  const amount = (value) => (typeof value === 'number' && Number.isFinite(value) && value >= 0 &&
+    value < jixAmountLimitUnits ? value + 0 : null);
   const cents = (value) => Math.round(value * 100);
   const units = (value) => cents(value) / 100;
   const count = (value) => (typeof value === 'number' && Number.isSafeInteger(value) && value >= 0 ? value + 0 : 0);

@@ -57,17 +57,17 @@ function installJixSlotSymbols(nonce, profiles, owner) {
   // ---- Limits ---------------------------------------------------------------------------------
   const CHANNEL = 'jix:slot-symbols';
   const PROTOCOL_VERSION = 1;
-  const MAX_BODY_BYTES = 150000;  // the store refuses a packet over 160,000 bytes
+  const MAX_BODY_BYTES = jixSymbolPacketBudget;  // under the store's cap on a packet
   const TICK_MS = 250;            // a settled board is reported within a quarter of a second
   const KEEPALIVE_MS = 2000;
   const MAX_BOARDS = 64;          // boards remembered, so one id is always reported the same way
   const TWO_MODE_GAME = 'GodsofWarThorVSSeth';
   const PAGE_NAME = '__jixSlotSymbolsV1';
   const ART_EVERY_MS = 1000;      // at most one picture a second, and none while the reels spin
-  const ART_MAX_SIDE = 160;       // the watcher takes pictures of 8 to 160 pixels a side
-  const ART_MIN_SIDE = 8;
-  const ART_MAX_TEXT = 120000;    // Base64 characters, decoding to at most 90,000 bytes
-  const ART_MAX_BYTES = 90000;
+  const ART_MAX_SIDE = jixMaxSymbolArtSide;   // the watcher takes pictures of this many pixels a side at most
+  const ART_MIN_SIDE = jixMinSymbolArtSide;   // and at least
+  const ART_MAX_TEXT = jixMaxSymbolArtText;   // Base64 characters, decoding to at most ART_MAX_BYTES
+  const ART_MAX_BYTES = jixMaxSymbolArtBytes;
   const ART_TRIES = 3;            // a picture that cannot be drawn is given up after this many
   const PNG_PREFIX = 'data:image/png;base64,';
 
@@ -128,7 +128,7 @@ function installJixSlotSymbols(nonce, profiles, owner) {
   };
 
   // The loaded picture `image` as standard Base64 of a PNG file no larger than the watcher takes,
-  // scaled down to at most 160 pixels a side; null when it cannot be drawn so (too small, or of
+  // scaled down to at most ART_MAX_SIDE pixels a side; null when it cannot be drawn so (too small, or of
   // another origin, which cannot be read back).
   const pngOf = (image, {width, height}) => {
     const scale = Math.min(1, ART_MAX_SIDE / Math.max(width, height));

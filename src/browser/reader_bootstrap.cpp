@@ -1,11 +1,15 @@
 #include "browser/reader_bootstrap.hpp"
 
 #include <charconv>
+#include <initializer_list>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "browser/jix_room_navigation_recovery_script.hpp"
 #include "browser/jix_symbol_refresh_script.hpp"
 #include "browser/js_literal.hpp"
+#include "platform/money.hpp"
 #include "platform/text.hpp"
 #include "platform/web/reader_protocol.hpp"
 
@@ -50,20 +54,76 @@ std::optional<std::string> baccaratOriginList(const platform::SiteConfig& sites)
   return originList(baccaratOrigins(sites));
 }
 
-// `name=value` for one limit of the wrapper's constants.
-std::string limitConstant(std::string_view name, std::size_t value) {
-  char digits[24];
-  const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
-  return std::string(name) + '=' + std::string(digits, written.ptr);
+// One limit of the wrapper's constants: its name and its value as a JavaScript number literal.
+struct ReaderLimit {
+  std::string_view name;
+  std::string value;
+
+  template <class Number>
+  requires std::is_integral_v<Number> ReaderLimit(std::string_view limitName, Number number) : name(limitName) {
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    value.assign(digits, written.ptr);
+  }
+  // Whole amounts kept as doubles print in fixed notation, so the page reads exactly the value.
+  ReaderLimit(std::string_view limitName, double number) : name(limitName) {
+    char digits[32];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number, std::chars_format::fixed);
+    value.assign(digits, written.ptr);
+  }
+};
+
+// "const name=value,...;" for the limits of one reader.
+std::string limitDeclaration(std::initializer_list<ReaderLimit> limits) {
+  std::string declaration = "const ";
+  std::string_view separator;
+  for (const auto& limit : limits) {
+    declaration.append(separator).append(limit.name).append("=").append(limit.value);
+    separator = ",";
+  }
+  return declaration + ';';
 }
 
 }  // namespace
 
-std::string ReaderBootstrap::limitConstants() {
+std::string ReaderBootstrap::liveBaccaratLimitConstants() {
   namespace live = platform::web::reader::liveBaccarat;
-  return "const " + limitConstant("jixTableEventBudget", live::kEventBudgetBytes) + ',' +
-         limitConstant("jixMaxRoadTokens", live::kMaxRoadTokens) + ',' +
-         limitConstant("jixMaxTables", live::kMaxTables) + ';';
+  return limitDeclaration({{"jixTableEventBudget", live::kEventBudgetBytes},
+                           {"jixMaxRoadTokens", live::kMaxRoadTokens},
+                           {"jixMaxTables", live::kMaxTables}});
+}
+
+std::string ReaderBootstrap::symbolLimitConstants() {
+  namespace symbols = platform::web::reader::slotSymbols;
+  return limitDeclaration({{"jixSymbolPacketBudget", symbols::kBodyBudgetBytes},
+                           {"jixMaxSymbolArtText", symbols::kMaxArtTextBytes},
+                           {"jixMaxSymbolArtBytes", symbols::kMaxArtBytes},
+                           {"jixMinSymbolArtSide", symbols::kMinArtSide},
+                           {"jixMaxSymbolArtSide", symbols::kMaxArtSide}});
+}
+
+std::string ReaderBootstrap::limitConstants() {
+  namespace reader = platform::web::reader;
+  namespace money = platform::money;
+  return liveBaccaratLimitConstants() +
+         limitDeclaration({{"jixMaxCents", money::kMaxCents}, {"jixAmountLimitUnits", money::kAmountLimitUnits}}) +
+         limitDeclaration({{"jixSlotPacketBudget", reader::slotLedger::kPacketBudgetBytes},
+                           {"jixMaxSlotPacketRecords", reader::slotLedger::kMaxRecordsPerPacket}}) +
+         limitDeclaration({{"jixRsgPacketBudget", reader::rsgRounds::kPacketBudgetBytes},
+                           {"jixMaxRsgPacketRecords", reader::rsgRounds::kMaxPacketRecords}}) +
+         limitDeclaration({{"jixRoomMessageBudget", reader::rooms::kBodyBudgetBytes},
+                           {"jixMaxRoomPageEntries", reader::rooms::kMaxPageEntries},
+                           {"jixMaxRooms", reader::rooms::kMaxRooms},
+                           {"jixMaxRoomFreeGap", reader::rooms::kMaxFreeGap},
+                           {"jixMaxRoomAmount", reader::rooms::kMaxAmount},
+                           {"jixMaxPeriodLabelChars", reader::rooms::kMaxPeriodLabelCharacters},
+                           {"jixMaxDiagnosticKeys", reader::rooms::kMaxDiagnosticKeys},
+                           {"jixMaxDiagnosticFieldTypes", reader::rooms::kMaxDiagnosticFieldTypes}}) +
+         limitDeclaration({{"jixRsgDisplayBudget", reader::rsgDisplay::kBodyBudgetBytes}}) +
+         limitDeclaration({{"jixPublicAssetsBudget", reader::publicAssets::kBodyBudgetBytes},
+                           {"jixMaxPublicAssets", reader::publicAssets::kMaxAssets},
+                           {"jixMaxAssetOriginChars", reader::publicAssets::kMaxOriginCharacters}}) +
+         symbolLimitConstants() + limitDeclaration({{"jixFeatureQuoteBudget", reader::featureQuote::kBodyBudgetBytes}});
 }
 
 ReaderBootstrap::ModuleLocation ReaderBootstrap::readerURL(const ReaderBootstrapConfig& config, std::string_view name) {
@@ -160,7 +220,7 @@ std::optional<std::string> ReaderBootstrap::earlySource(const ReaderBootstrapCon
   if (!origins) {
     return std::nullopt;
   }
-  const auto limits = limitConstants();
+  const auto limits = liveBaccaratLimitConstants();
   std::string script;
   script.reserve(shared->size() + module->size() + origins->size() + limits.size() + 192);
   // The same guard as the main script's, for the live-baccarat sites only: every frame of every
@@ -189,7 +249,9 @@ std::optional<std::string> ReaderBootstrap::symbolRefreshSource(const ReaderBoot
   if (!module) {
     return std::nullopt;
   }
-  return JixSymbolRefreshScript::make(nonce, owner, game, *catalog, *module, config.sites.atgGameOrigin);
+  // The reinstall script runs the module alone, so its reader's limits go before it.
+  return JixSymbolRefreshScript::make(nonce, owner, game, *catalog, symbolLimitConstants() + '\n' + *module,
+                                      config.sites.atgGameOrigin);
 }
 
 std::optional<std::string> ReaderBootstrap::roomNavigationRecoverySource(const ReaderBootstrapConfig& config,

@@ -77,10 +77,15 @@ struct ReaderBootstrap {
   // of kilobytes, the cap only keeps a damaged file from being injected into every frame.
   static constexpr std::size_t kMaxFileBytes = 2 * 1024 * 1024;
 
-  // The program's limits that the reader modules cut their messages to, as the constants both
-  // wrappers declare before the modules ("const jixTableEventBudget=4000,...;"). A module run on
-  // its own needs them before it too.
+  // The program's limits that the reader modules cut their messages to and hold the page's values
+  // to, as the constants the wrappers declare before the modules: one declaration per reader
+  // ("const jixTableEventBudget=4000,...;const jixPublicAssetsBudget=60000,...;"), each value the
+  // one its receiving store checks. The main script declares them all; the early script only the
+  // live-baccarat readers' and the symbol reinstall script only the symbol reader's. A module run
+  // on its own needs its reader's declaration before it too.
   [[nodiscard]] static std::string limitConstants();
+  [[nodiscard]] static std::string liveBaccaratLimitConstants();
+  [[nodiscard]] static std::string symbolLimitConstants();
 
   // The main reader script, injected at document end in every frame. It returns at once in a
   // frame whose origin is not one of the supported game sites.
@@ -90,7 +95,8 @@ struct ReaderBootstrap {
   // returns at once in a frame whose origin is not one of the live-baccarat sites.
   [[nodiscard]] static std::optional<std::string> earlySource(const ReaderBootstrapConfig& config,
                                                               std::string_view nonce);
-  // The slot-symbol reinstall script for the ATG game frame owned by the slot reader `owner`.
+  // The slot-symbol reinstall script for the ATG game frame owned by the slot reader `owner`: the
+  // symbol module alone, after its reader's limits.
   [[nodiscard]] static std::optional<std::string> symbolRefreshSource(const ReaderBootstrapConfig& config,
                                                                       std::string_view nonce, std::string_view owner,
                                                                       std::string_view game);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/web/reader_protocol.hpp"
+
 namespace jix::symbols {
 
 // A symbol picture as the reader sends it: standard Base64 of a small PNG file. The bytes are
@@ -12,11 +14,11 @@ namespace jix::symbols {
 // the PNG signature, and the pixel size read from the IHDR chunk by this code, not by an image
 // decoder. Only bytes that pass are written to disk or handed to the display's PNG loader.
 struct JixSymbolArt {
-  static constexpr std::size_t kMaxTextBytes = 120'000;
-  static constexpr std::size_t kMaxBytes = 90'000;
+  static constexpr std::size_t kMaxTextBytes = platform::web::reader::slotSymbols::kMaxArtTextBytes;
+  static constexpr std::size_t kMaxBytes = platform::web::reader::slotSymbols::kMaxArtBytes;
   // Icons are small; a larger picture is not a symbol icon.
-  static constexpr std::uint32_t kMinSide = 8;
-  static constexpr std::uint32_t kMaxSide = 160;
+  static constexpr std::uint32_t kMinSide = platform::web::reader::slotSymbols::kMinArtSide;
+  static constexpr std::uint32_t kMaxSide = platform::web::reader::slotSymbols::kMaxArtSide;
 
   std::string bytes;
   std::uint32_t width = 0;

@@ -15,6 +15,7 @@
 #include "platform/observable.hpp"
 #include "platform/url.hpp"
 #include "platform/uuid.hpp"
+#include "platform/web/reader_protocol.hpp"
 #include "symbols/jix_symbol_packet.hpp"
 #include "symbols/jix_symbol_profile.hpp"
 #include "symbols/jix_symbol_rules.hpp"
@@ -58,7 +59,7 @@ enum class SettingsIssue { notSignedIn, read, write };
 class SlotSymbolStore {
  public:
   // Every input is bounded before work is done on it.
-  static constexpr std::size_t kMaxPacketBytes = 160'000;
+  static constexpr std::size_t kMaxPacketBytes = platform::web::reader::slotSymbols::kMaxPacketBytes;
   static constexpr std::size_t kMaxRulesFileBytes = 32'000;
   static constexpr std::size_t kMaxStageCharacters = 256;
   static constexpr std::size_t kMaxAlertsPerGame = 20;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "baccarat/store/baccarat_store.hpp"
@@ -11,7 +12,14 @@
 #include "browser/jix_symbol_refresh_script.hpp"
 #include "browser/page_sandbox.hpp"
 #include "platform/build_config.hpp"
+#include "platform/money.hpp"
+#include "slots/stores/public_assets_store.hpp"
+#include "slots/stores/room_scout_store.hpp"
+#include "slots/stores/rsg_round_store.hpp"
+#include "slots/stores/slot_ledger_intake.hpp"
 #include "support/temp_dir.hpp"
+#include "symbols/jix_symbol_art.hpp"
+#include "symbols/slot_symbol_store.hpp"
 
 namespace jix {
 namespace {
@@ -45,8 +53,38 @@ const std::vector<std::string> kOrder = {
     "mobile-reader",
 };
 
-// The limits both wrappers declare, as the modules see them.
-const std::string kLimits = "const jixTableEventBudget=4000,jixMaxRoadTokens=128,jixMaxTables=64;";
+// The limits the wrappers declare, as the modules see them: the early script the live-baccarat
+// readers' alone, the symbol reinstall script the symbol reader's alone, the main script all.
+const std::string kLiveBaccaratLimits = "const jixTableEventBudget=4000,jixMaxRoadTokens=128,jixMaxTables=64;";
+const std::string kSymbolLimits =
+    "const jixSymbolPacketBudget=150000,jixMaxSymbolArtText=120000,jixMaxSymbolArtBytes=90000,"
+    "jixMinSymbolArtSide=8,jixMaxSymbolArtSide=160;";
+const std::string kLimits =
+    kLiveBaccaratLimits +
+    "const jixMaxCents=999999999999,jixAmountLimitUnits=10000000000;"
+    "const jixSlotPacketBudget=30000,jixMaxSlotPacketRecords=20;"
+    "const jixRsgPacketBudget=30000,jixMaxRsgPacketRecords=20;"
+    "const jixRoomMessageBudget=90000,jixMaxRoomPageEntries=50,jixMaxRooms=10000,jixMaxRoomFreeGap=1000000000,"
+    "jixMaxRoomAmount=1000000000000,jixMaxPeriodLabelChars=40,jixMaxDiagnosticKeys=20,jixMaxDiagnosticFieldTypes=16;"
+    "const jixRsgDisplayBudget=4000;"
+    "const jixPublicAssetsBudget=60000,jixMaxPublicAssets=96,jixMaxAssetOriginChars=260;" +
+    kSymbolLimits + "const jixFeatureQuoteBudget=4000;";
+
+// The limits each module reads, which its stand-in below records as it runs.
+const std::map<std::string, std::vector<std::string>> kModuleLimits = {
+    {"slot-ledger", {"jixSlotPacketBudget", "jixMaxSlotPacketRecords", "jixAmountLimitUnits"}},
+    {"rsg-round-ledger", {"jixRsgPacketBudget", "jixMaxRsgPacketRecords", "jixMaxCents", "jixAmountLimitUnits"}},
+    {"mobile-rooms",
+     {"jixRoomMessageBudget", "jixMaxRoomPageEntries", "jixMaxRooms", "jixMaxRoomFreeGap", "jixMaxRoomAmount",
+      "jixMaxPeriodLabelChars", "jixMaxDiagnosticKeys", "jixMaxDiagnosticFieldTypes"}},
+    {"mobile-rsg-hud", {"jixRsgDisplayBudget"}},
+    {"mobile-public-assets", {"jixPublicAssetsBudget", "jixMaxPublicAssets", "jixMaxAssetOriginChars"}},
+    {"live-baccarat-events", {"jixTableEventBudget", "jixMaxRoadTokens", "jixMaxTables"}},
+    {"slot-symbols",
+     {"jixSymbolPacketBudget", "jixMaxSymbolArtText", "jixMaxSymbolArtBytes", "jixMinSymbolArtSide",
+      "jixMaxSymbolArtSide"}},
+    {"rsg-feature-quote", {"jixFeatureQuoteBudget"}},
+};
 
 platform::SiteConfig testSites() {
   platform::SiteConfig sites;
@@ -72,11 +110,16 @@ void write(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Each module records that it ran; the last one also records the wrapper's constants.
+// Each module records that it ran and the limits it reads; the last one also records the
+// wrapper's constants.
 std::string moduleText(const std::string& name, const std::string& tag = "") {
   std::string text = "window.__ran=(window.__ran||[]).concat(['" + tag + name + "']);";
-  if (name == "live-baccarat-events") {
-    text += "\nwindow.__limits=[jixTableEventBudget,jixMaxRoadTokens,jixMaxTables];";
+  if (const auto limits = kModuleLimits.find(name); limits != kModuleLimits.end()) {
+    text += "\nwindow.__limits={...window.__limits,'" + name + "':{";
+    for (const auto& limit : limits->second) {
+      text += limit + ",";
+    }
+    text += "}};";
   }
   if (name == "external-baccarat") {
     text += "\nfunction installJixExternalBaccarat(n,f,d){window.__early=[n,f,d];}";
@@ -153,15 +196,15 @@ TEST_F(ReaderBootstrapTest, EarlyScriptInstallsTheExternalBaccaratReaderBehindTh
             "(()=>{if(!['https://t9.test','https://t9-legacy.test','https://t9-h5.test','https://dg.test',"
             "'https://m.dg.test','https://cdn.dg.test','https://mt1.test','https://mt2.test']"
             ".includes(location.origin))return;const module=undefined;" +
-                kLimits + "\n" + moduleText("live-baccarat-events") + "\n" + moduleText("external-baccarat") +
-                "\ninstallJixExternalBaccarat('" + kNonce + "',null,false);})();");
+                kLiveBaccaratLimits + "\n" + moduleText("live-baccarat-events") + "\n" +
+                moduleText("external-baccarat") + "\ninstallJixExternalBaccarat('" + kNonce + "',null,false);})();");
 }
 
 TEST_F(ReaderBootstrapTest, CommandScriptsAreBuiltFromTheirOneModule) {
   const std::string catalogText = kCatalog;
   EXPECT_EQ(ReaderBootstrap::symbolRefreshSource(config(), kNonce, "owner1", "golden-seth"),
-            JixSymbolRefreshScript::make(kNonce, "owner1", "golden-seth", catalogText, moduleText("slot-symbols"),
-                                         "https://atg.test"));
+            JixSymbolRefreshScript::make(kNonce, "owner1", "golden-seth", catalogText,
+                                         kSymbolLimits + "\n" + moduleText("slot-symbols"), "https://atg.test"));
   EXPECT_EQ(ReaderBootstrap::roomNavigationRecoverySource(config(), kNonce, "owner1", "golden-seth", "v1.1.5_8"),
             JixRoomNavigationRecoveryScript::make(kNonce, "owner1", "golden-seth", "v1.1.5_8",
                                                   moduleText("confirmed-room-navigation"), "https://atg.test"));
@@ -333,25 +376,98 @@ TEST_F(ReaderBootstrapTest, MainScriptRunsItsModulesOnlyInSupportedGameOrigins) 
   }
 }
 
-// The live-baccarat readers cut their table events to the program's own limits: the values both
-// wrappers give the modules are those the table store checks against, and the budget stays under
-// the store's cap.
-TEST_F(ReaderBootstrapTest, BothWrappersGiveTheModulesTheTableStoresLimits) {
+// The readers cut their messages, and hold the page's values, to the program's own limits: each
+// script gives every module it carries the values its receiving store checks against, and each
+// budget stays under its store's cap.
+TEST_F(ReaderBootstrapTest, EveryScriptGivesItsModulesTheirStoresLimits) {
+  namespace reader = platform::web::reader;
   using baccarat::BaccaratStore;
-  const std::size_t budget = platform::web::reader::liveBaccarat::kEventBudgetBytes;
-  EXPECT_LT(budget, BaccaratStore::kMaxEventBytes);
+  using slots::PublicAssetsStore;
+  using slots::RoomScoutStore;
+  using slots::RsgRoundStore;
+  using slots::SlotLedgerIntake;
+  using symbols::JixSymbolArt;
+  using symbols::SlotSymbolStore;
+  const struct {
+    const char* name;
+    std::size_t budget;
+    std::size_t cap;
+  } budgets[] = {
+      {"table event", reader::liveBaccarat::kEventBudgetBytes, BaccaratStore::kMaxEventBytes},
+      {"slot packet", reader::slotLedger::kPacketBudgetBytes, SlotLedgerIntake::kMaxMessageBytes},
+      {"RSG round packet", reader::rsgRounds::kPacketBudgetBytes, RsgRoundStore::kMaxMessageBytes},
+      {"room message", reader::rooms::kBodyBudgetBytes, RoomScoutStore::kMaxRoomMessageBytes},
+      {"RSG display reading", reader::rsgDisplay::kBodyBudgetBytes, RoomScoutStore::kMaxThorMessageBytes},
+      {"public assets", reader::publicAssets::kBodyBudgetBytes, PublicAssetsStore::kMaxMessageBytes},
+      {"symbol packet", reader::slotSymbols::kBodyBudgetBytes, SlotSymbolStore::kMaxPacketBytes},
+      {"feature quote", reader::featureQuote::kBodyBudgetBytes, SlotSymbolStore::kMaxPacketBytes},
+  };
+  for (const auto& row : budgets) {
+    EXPECT_LT(row.budget, row.cap) << row.name;
+  }
   if (!test::nodeAvailable()) {
     GTEST_SKIP() << "node is not installed";
   }
-  const auto expected = nlohmann::json::array({budget, BaccaratStore::kMaxRoadTokens, BaccaratStore::kMaxTables});
+  const nlohmann::json liveBaccarat = {{"live-baccarat-events",
+                                        {{"jixTableEventBudget", reader::liveBaccarat::kEventBudgetBytes},
+                                         {"jixMaxRoadTokens", BaccaratStore::kMaxRoadTokens},
+                                         {"jixMaxTables", BaccaratStore::kMaxTables}}}};
+  const nlohmann::json symbols = {{"slot-symbols",
+                                   {{"jixSymbolPacketBudget", reader::slotSymbols::kBodyBudgetBytes},
+                                    {"jixMaxSymbolArtText", JixSymbolArt::kMaxTextBytes},
+                                    {"jixMaxSymbolArtBytes", JixSymbolArt::kMaxBytes},
+                                    {"jixMinSymbolArtSide", JixSymbolArt::kMinSide},
+                                    {"jixMaxSymbolArtSide", JixSymbolArt::kMaxSide}}}};
+  nlohmann::json all = {
+      {"slot-ledger",
+       {{"jixSlotPacketBudget", reader::slotLedger::kPacketBudgetBytes},
+        {"jixMaxSlotPacketRecords", SlotLedgerIntake::kMaxRecordsPerPacket},
+        {"jixAmountLimitUnits", platform::money::kAmountLimitUnits}}},
+      {"rsg-round-ledger",
+       {{"jixRsgPacketBudget", reader::rsgRounds::kPacketBudgetBytes},
+        {"jixMaxRsgPacketRecords", RsgRoundStore::kMaxPacketRecords},
+        {"jixMaxCents", platform::money::kMaxCents},
+        {"jixAmountLimitUnits", platform::money::kAmountLimitUnits}}},
+      {"mobile-rooms",
+       {{"jixRoomMessageBudget", reader::rooms::kBodyBudgetBytes},
+        {"jixMaxRoomPageEntries", RoomScoutStore::kMaxPageEntries},
+        {"jixMaxRooms", RoomScoutStore::kMaxRooms},
+        {"jixMaxRoomFreeGap", RoomScoutStore::kMaxFreeGap},
+        {"jixMaxRoomAmount", slots::RoomTotals::kMaxAmount},
+        {"jixMaxPeriodLabelChars", RoomScoutStore::kMaxPeriodLabelCharacters},
+        {"jixMaxDiagnosticKeys", slots::RoomReaderDiagnostic::kMaxKeys},
+        {"jixMaxDiagnosticFieldTypes", slots::RoomReaderDiagnostic::kMaxFieldTypes}}},
+      {"mobile-rsg-hud", {{"jixRsgDisplayBudget", reader::rsgDisplay::kBodyBudgetBytes}}},
+      {"mobile-public-assets",
+       {{"jixPublicAssetsBudget", reader::publicAssets::kBodyBudgetBytes},
+        {"jixMaxPublicAssets", PublicAssetsStore::kMaxAssets},
+        {"jixMaxAssetOriginChars", slots::PublicStaticAsset::kMaxOriginCharacters}}},
+      {"rsg-feature-quote", {{"jixFeatureQuoteBudget", reader::featureQuote::kBodyBudgetBytes}}},
+  };
+  all.update(liveBaccarat);
+  all.update(symbols);
+
   const auto main = ReaderBootstrap::source(config(), kNonce);
   const auto early = ReaderBootstrap::earlySource(config(), kNonce);
-  ASSERT_TRUE(main && early);
-  for (const auto* script : {&*main, &*early}) {
-    const auto run = test::runInPage(
-        {.script = *script, .href = "https://dg.test/ddnewpc/index.html", .setup = "", .report = "window.__limits"});
-    ASSERT_TRUE(run);
-    EXPECT_EQ(run->at("report"), expected) << script->substr(0, 200);
+  const auto symbolRefresh = ReaderBootstrap::symbolRefreshSource(config(), kNonce, "owner1", "golden-seth");
+  ASSERT_TRUE(main && early && symbolRefresh);
+  const struct {
+    const char* name;
+    const std::string& script;
+    std::string href;
+    const nlohmann::json& expected;
+  } scripts[] = {
+      {"main", *main, "https://dg.test/ddnewpc/index.html", all},
+      {"early", *early, "https://dg.test/ddnewpc/index.html", liveBaccarat},
+      {"symbol reinstall", *symbolRefresh, "https://atg.test/egames/slot?gn=golden-seth", symbols},
+  };
+  for (const auto& row : scripts) {
+    const auto run = test::runInPage({.script = row.script,
+                                      .href = row.href,
+                                      .setup = "window.__jixMobileSlotReaderV1={jixOwns:()=>true};",
+                                      .report = "window.__limits"});
+    ASSERT_TRUE(run) << row.name;
+    EXPECT_EQ(run->at("report"), row.expected) << row.name;
   }
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "browser/jix_symbol_refresh_script.hpp"
 #include "browser/page_sandbox.hpp"
 #include "browser/reader_bootstrap.hpp"
 #include "platform/build_config.hpp"
@@ -38,10 +37,11 @@ window.TextEncoder = class { encode(text) { return {length: unescape(encodeURICo
 // shared helpers, the live-baccarat ones included.
 std::string withConstants(
     const std::string& text,
-    const std::string& catalogue = "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}]") {
-  return "const jixNonce='" + kNonce + "';" + ReaderBootstrap::limitConstants() +
-         "const jixSymbolProfiles=" + catalogue + ";\n" + module("slot-profiles") + "\n" + module("slot-ledger") +
-         "\n" + module("observers") + "\n" + module("live-baccarat-events") + "\n" + text;
+    const std::string& catalogue = "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}]",
+    const std::string& limits = ReaderBootstrap::limitConstants()) {
+  return "const jixNonce='" + kNonce + "';" + limits + "const jixSymbolProfiles=" + catalogue + ";\n" +
+         module("slot-profiles") + "\n" + module("slot-ledger") + "\n" + module("observers") + "\n" +
+         module("live-baccarat-events") + "\n" + text;
 }
 
 TEST(ReaderModulesNode, H5ObserverPostsTheNewestRoadAndResultsOnlyForTheOpenTable) {
@@ -399,14 +399,15 @@ window.arts = () => window.posts.filter((p) => p.kind === 'art').map((p) => [p.s
 }
 
 // The session's symbol reinstall script runs the shipped module alone, without the other modules'
-// helpers: it installs a reader owned by the slot reader, replacing the old one, and the new
-// reader reports the board on screen under its owner.
+// helpers and with only its own reader's limits: it installs a reader owned by the slot reader,
+// replacing the old one, and the new reader reports the board on screen under its owner.
 TEST(ReaderModulesNode, SymbolReinstallScriptInstallsTheShippedReaderAlone) {
   if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
-  const std::string catalogue =
-      platform::Resources(build::kSourceResourcesDirectory).read("Symbols/catalog.json", 1 << 20).value_or("");
-  const auto script = JixSymbolRefreshScript::make(kNonce, "owner1", "egyptian-mythology", catalogue,
-                                                   module("slot-symbols"), "https://atg.example");
+  const platform::Resources shipped(build::kSourceResourcesDirectory);
+  platform::SiteConfig sites;
+  sites.atgGameOrigin = "https://atg.example";
+  const auto script = ReaderBootstrap::symbolRefreshSource(ReaderBootstrapConfig{shipped, "", sites, false}, kNonce,
+                                                           "owner1", "egyptian-mythology");
   ASSERT_TRUE(script);
   const std::string setup = kFrame + R"JS(
 window.__jixMobileSlotReaderV1 = {jixOwns: (n, o) => n === ')JS" +
@@ -475,6 +476,84 @@ TEST(ReaderModulesNode, FeatureQuoteReaderReportsWholePanelsOnly) {
     report.erase("game");
     if (report["quote"].is_null()) report.erase("quote");
     EXPECT_EQ(report.dump(), row.expected) << row.name;
+  }
+}
+
+// The wrapper's limits with one of them set to `value`.
+std::string limitsWith(const std::string& name, const std::string& value) {
+  std::string limits = ReaderBootstrap::limitConstants();
+  const auto start = limits.find(name + "=");
+  if (start == std::string::npos) return "";
+  const auto end = limits.find_first_of(",;", start);
+  return limits.replace(start, end - start, name + "=" + value);
+}
+
+// The readers cut their messages to the limits their wrapper declares, not to copies of their own:
+// with one limit lowered, the reader's message follows it.
+TEST(ReaderModulesNode, ReadersFollowTheLimitsTheirWrapperDeclares) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  struct Case {
+    std::string name;
+    std::string limit;
+    std::string value;
+    std::string script;
+    std::string href;
+    std::string setup;
+    std::string report;
+    std::string expected;
+    std::string catalogue = "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}]";
+  };
+  const std::string atgPage = "https://atg.example/egames/slot?gn=egyptian-mythology";
+  const std::string slotClient = R"JS(
+window.atgClient = {version: 'v3.4.31_3', room: '77', balance: 100, stake: 1, multiplier: 1, auto: false,
+  spin: {id: '', status: 'idle', win: 0, freeAwarded: 0}, free: {active: false, remaining: 0}};
+window.spinOnce = (index) => {
+  const client = window.atgClient;
+  client.balance -= 1; client.spin = {id: '', status: 'spining', win: 0, freeAwarded: 0};
+  window.tick();
+  client.spin = {id: index.toString(16).padStart(24, '0'), status: 'idle', win: 0, freeAwarded: 0};
+  window.tick();
+};
+)JS";
+  const std::string assets = R"JS(
+window.performance = {getEntriesByType: () => ['a', 'b', 'c', 'd'].map((name) =>
+  ({initiatorType: 'script', name: `https://cdn.rsg.example/WebUI3/${name}.js`}))};
+window.document = {querySelectorAll: () => []};
+)JS";
+  const std::string art = R"JS(
+window.drawn = [];
+window.document = {createElement: () => ({width: 0, height: 0,
+  getContext() { return {drawImage: (image, x, y, w, h) => window.drawn.push([w, h])}; },
+  toDataURL() { return 'data:image/png;base64,iVBORw0K'; }})};
+window.atgClient = {version: 'v3.4.31_3', room: 77, spin: {id: 'a'.repeat(24), status: 'idle'},
+  reels: Array.from({length: 30}, () => 1), free: {active: false},
+  symbolArt: {eye: {naturalWidth: 320, naturalHeight: 200}}};
+)JS";
+  const std::string artCatalogue =
+      "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG',columns:6,rows:5,"
+      "symbols:[{id:'eye',ids:[1],frame:'eye'}]}]";
+  const std::vector<Case> cases = {
+      {"records per slot packet", "jixMaxSlotPacketRecords", "3", module("mobile-reader"), atgPage, slotClient,
+       "(() => { for (let i = 1; i <= 5; i++) window.spinOnce(i); "
+       "return window.posts[window.posts.length - 1].records.length; })()",
+       "3"},
+      {"public assets", "jixMaxPublicAssets", "2", module("mobile-public-assets"),
+       "https://rsg-web01.rsg.example/Web/SlotGame5?dir=PowerOfThor", assets,
+       "window.posts[0].assets.map((a) => a.path)", R"(["/WebUI3/a.js","/WebUI3/b.js"])"},
+      {"symbol picture side", "jixMaxSymbolArtSide", "40",
+       module("slot-symbols") + "\ninstallJixSlotSymbols(jixNonce, jixSymbolProfiles, null);", atgPage, art,
+       "window.drawn", "[[40,25]]", artCatalogue},
+  };
+  for (const auto& row : cases) {
+    const auto limits = limitsWith(row.limit, row.value);
+    ASSERT_FALSE(limits.empty()) << row.name;
+    const auto run = runInPage({.script = withConstants(row.script, row.catalogue, limits),
+                                .href = row.href,
+                                .setup = kFrame + row.setup,
+                                .report = row.report});
+    ASSERT_TRUE(run) << row.name;
+    ASSERT_FALSE(run->contains("error")) << row.name << run->dump();
+    EXPECT_EQ(run->at("report").dump(), row.expected) << row.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "browser/page_sandbox.hpp"
+#include "browser/reader_bootstrap.hpp"
 #include "platform/build_config.hpp"
 #include "platform/resources.hpp"
 
@@ -57,8 +58,8 @@ window.atgClient = {version: 'v3.4.31_3', lobby: {request(method, params) {
 TEST(RoomReaderNode, LargeLobbyGoesOutInPagesOfFiftyAndCompletes) {
   if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
   const std::string script =
-      "const jixNonce='" + kNonce +
-      "';const jixSymbolProfiles=[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}];\n" +
+      "const jixNonce='" + kNonce + "';" + ReaderBootstrap::limitConstants() +
+      "const jixSymbolProfiles=[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}];\n" +
       module("observers") + "\n" + module("room-adapters") + "\n" + module("mobile-rooms") +
       "\nawait window.drain(2000);";
   const auto run = runInPage({.script = script,

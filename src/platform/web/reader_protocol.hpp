@@ -58,6 +58,90 @@ inline constexpr std::size_t kMaxRoadTokens = 128;
 inline constexpr std::size_t kMaxTables = 64;
 }  // namespace liveBaccarat
 
+// The limits of the other readers, each group as its receiving store checks it. As with the
+// live-baccarat ones, a reader gets these numbers as constants its wrapper declares. A budget is
+// what a reader cuts its message to: it measures the text of JSON.stringify, which can differ from
+// the store's re-encoding, so it stays below the store's cap.
+namespace publicAssets {
+// The public-assets inventory refuses a report whose re-encoded body is larger: a report of the
+// most assets with long paths fits well below it.
+inline constexpr std::size_t kMaxMessageBytes = 64'000;
+inline constexpr std::size_t kBodyBudgetBytes = 60'000;
+static_assert(kBodyBudgetBytes < kMaxMessageBytes);
+inline constexpr std::size_t kMaxAssets = 96;
+// The longest origin of one asset, in characters.
+inline constexpr std::size_t kMaxOriginCharacters = 260;
+}  // namespace publicAssets
+
+namespace rooms {
+// The room scout refuses a room message whose re-encoded body is larger: a page of the most rows
+// is far below it.
+inline constexpr std::size_t kMaxMessageBytes = 100'000;
+inline constexpr std::size_t kBodyBudgetBytes = 90'000;
+static_assert(kBodyBudgetBytes < kMaxMessageBytes);
+// The most room numbers or rows in one message, and the most rooms in one scan.
+inline constexpr std::size_t kMaxPageEntries = 50;
+inline constexpr std::int64_t kMaxRooms = 10'000;
+// The largest free-game gap and today or month amount a room detail may carry.
+inline constexpr std::int64_t kMaxFreeGap = 1'000'000'000;
+inline constexpr double kMaxAmount = 1e12;
+// The longest month-period label, in characters.
+inline constexpr std::size_t kMaxPeriodLabelCharacters = 40;
+// A diagnostic's key list longer than this is a dump of the game's data, not a description of it;
+// it names the types of at most this many fields.
+inline constexpr std::size_t kMaxDiagnosticKeys = 20;
+inline constexpr std::size_t kMaxDiagnosticFieldTypes = 16;
+}  // namespace rooms
+
+namespace rsgDisplay {
+// The room scout refuses a display reading whose re-encoded body is larger: a reading is a
+// handful of numbers and names.
+inline constexpr std::size_t kMaxMessageBytes = 4'096;
+inline constexpr std::size_t kBodyBudgetBytes = 4'000;
+static_assert(kBodyBudgetBytes < kMaxMessageBytes);
+}  // namespace rsgDisplay
+
+namespace slotLedger {
+// The slot ledger refuses a reader packet whose re-encoded body is larger, or that carries more
+// records: a packet of the most records is a few kilobytes.
+inline constexpr std::size_t kMaxMessageBytes = 32'768;
+inline constexpr std::size_t kPacketBudgetBytes = 30'000;
+static_assert(kPacketBudgetBytes < kMaxMessageBytes);
+inline constexpr std::size_t kMaxRecordsPerPacket = 20;
+}  // namespace slotLedger
+
+namespace rsgRounds {
+// The RSG round ledger refuses a report whose re-encoded body is larger, or that carries more
+// records.
+inline constexpr std::size_t kMaxMessageBytes = 32'768;
+inline constexpr std::size_t kPacketBudgetBytes = 30'000;
+static_assert(kPacketBudgetBytes < kMaxMessageBytes);
+inline constexpr std::size_t kMaxPacketRecords = 20;
+}  // namespace rsgRounds
+
+namespace slotSymbols {
+// The symbol watcher refuses a packet whose re-encoded body is larger; a picture packet is the
+// largest a reader sends.
+inline constexpr std::size_t kMaxPacketBytes = 160'000;
+inline constexpr std::size_t kBodyBudgetBytes = 150'000;
+static_assert(kBodyBudgetBytes < kMaxPacketBytes);
+static_assert(kMaxPacketBytes <= bridge::kMaxChannelBodyBytes);
+// A symbol picture: Base64 text of at most kMaxArtTextBytes, decoding to at most kMaxArtBytes of a
+// PNG file of kMinArtSide to kMaxArtSide pixels a side. Icons are small; a larger picture is not a
+// symbol icon.
+inline constexpr std::size_t kMaxArtTextBytes = 120'000;
+inline constexpr std::size_t kMaxArtBytes = 90'000;
+inline constexpr std::uint32_t kMinArtSide = 8;
+inline constexpr std::uint32_t kMaxArtSide = 160;
+}  // namespace slotSymbols
+
+namespace featureQuote {
+// The feature-price reader posts on the symbol channel, whose cap is the symbol watcher's; a
+// quote is a few hundred bytes, so the reader holds it to a far smaller budget of its own.
+inline constexpr std::size_t kBodyBudgetBytes = 4'000;
+static_assert(kBodyBudgetBytes < slotSymbols::kMaxPacketBytes);
+}  // namespace featureQuote
+
 // The reader nonce of a web view: 48 lowercase hexadecimal digits (^[a-f0-9]{48}$).
 [[nodiscard]] bool isNonce(std::string_view text);
 

@@ -18,7 +18,7 @@ namespace jix::slots {
 
 // One public script or style sheet a game page loaded.
 struct PublicStaticAsset {
-  static constexpr std::size_t kMaxOriginCharacters = 260;
+  static constexpr std::size_t kMaxOriginCharacters = platform::web::reader::publicAssets::kMaxOriginCharacters;
 
   std::string kind;  // "script" or "style"
   std::string origin;
@@ -77,8 +77,8 @@ class PublicAssetsStore {
  public:
   static constexpr std::string_view kChannel = platform::web::reader::channel::kPublicAssets;
   // A report of 96 assets with long paths fits well below this.
-  static constexpr std::size_t kMaxMessageBytes = 64'000;
-  static constexpr std::size_t kMaxAssets = 96;
+  static constexpr std::size_t kMaxMessageBytes = platform::web::reader::publicAssets::kMaxMessageBytes;
+  static constexpr std::size_t kMaxAssets = platform::web::reader::publicAssets::kMaxAssets;
   static constexpr std::int64_t kProtocolVersion = 1;
 
   // `thorSiteOrigin` is the fixed Power-of-Thor site; `rsgGameWebOriginPattern` the anchored

@@ -9,6 +9,7 @@
 
 #include "baccarat/model/raw_value_enum.hpp"
 #include "platform/json.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 // What the system knows about slot rooms (single machines of a slot game, named by a room number)
 // and about the visible display of the RSG games. `RoomTotals` and `RoomPeriod` are shared by the
@@ -23,7 +24,7 @@ namespace jix::slots {
 // The bet and win totals of one room over some period, as the provider reports them.
 struct RoomTotals {
   // The largest amount a provider figure may carry; beyond it a page is sending nonsense.
-  static constexpr double kMaxAmount = 1e12;
+  static constexpr double kMaxAmount = platform::web::reader::rooms::kMaxAmount;
 
   double bet = 0;
   double win = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/json.hpp"
+#include "platform/web/reader_protocol.hpp"
 #include "slots/stores/room_figures.hpp"
 
 // The two messages the room scout reads: the room reader's events ("jix:mobile-rooms") and the
@@ -24,8 +25,8 @@ namespace jix::slots {
 // carries names and types of the game's fields, never their values.
 struct RoomReaderDiagnostic {
   // A key list longer than this is a dump of the game's data, not a description of it.
-  static constexpr std::size_t kMaxKeys = 20;
-  static constexpr std::size_t kMaxFieldTypes = 16;
+  static constexpr std::size_t kMaxKeys = platform::web::reader::rooms::kMaxDiagnosticKeys;
+  static constexpr std::size_t kMaxFieldTypes = platform::web::reader::rooms::kMaxDiagnosticFieldTypes;
 
   std::string stage{};
   std::optional<std::string> method{};

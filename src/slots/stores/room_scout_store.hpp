@@ -82,19 +82,19 @@ class RoomScoutStore {
   static constexpr std::string_view kRoomsChannel = platform::web::reader::channel::kRooms;
   static constexpr std::string_view kThorChannel = platform::web::reader::channel::kThor;
   // A room message re-encoded beyond this is a runaway page: a page of 50 rooms is far below it.
-  static constexpr std::size_t kMaxRoomMessageBytes = 100'000;
+  static constexpr std::size_t kMaxRoomMessageBytes = platform::web::reader::rooms::kMaxMessageBytes;
   // A display reading is a handful of numbers and names.
-  static constexpr std::size_t kMaxThorMessageBytes = 4'096;
+  static constexpr std::size_t kMaxThorMessageBytes = platform::web::reader::rsgDisplay::kMaxMessageBytes;
   static constexpr std::int64_t kSourceSilenceMs = 4'000;   // after this another frame may take over
   static constexpr std::int64_t kDisplaySilenceMs = 4'000;  // a display silent longer is disconnected
   static constexpr std::int64_t kFreshForMs = 1'800'000;    // a room detail older than this is not listed
   static constexpr std::size_t kMaxFrameIDCharacters = 80;
   static constexpr std::size_t kMaxScanIDCharacters = 160;
-  static constexpr std::size_t kMaxPeriodLabelCharacters = 40;
-  static constexpr std::size_t kMaxPageEntries = 50;
+  static constexpr std::size_t kMaxPeriodLabelCharacters = platform::web::reader::rooms::kMaxPeriodLabelCharacters;
+  static constexpr std::size_t kMaxPageEntries = platform::web::reader::rooms::kMaxPageEntries;
   // A scan never has more rooms than this, so neither do `rows` and `catalogue`.
-  static constexpr std::int64_t kMaxRooms = 10'000;
-  static constexpr std::int64_t kMaxFreeGap = 1'000'000'000;
+  static constexpr std::int64_t kMaxRooms = platform::web::reader::rooms::kMaxRooms;
+  static constexpr std::int64_t kMaxFreeGap = platform::web::reader::rooms::kMaxFreeGap;
   static constexpr double kMaxBound = 1e12;
   static constexpr std::string_view kDefaultTitle = "選房雷達";
   static constexpr std::string_view kThorGame = "PowerOfThor";

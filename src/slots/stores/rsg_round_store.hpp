@@ -23,6 +23,7 @@
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/url.hpp"
+#include "platform/web/reader_protocol.hpp"
 #include "slots/stores/rsg_round_files.hpp"
 #include "slots/stores/rsg_round_formats.hpp"
 #include "slots/stores/rsg_source_policy.hpp"
@@ -60,8 +61,8 @@ class RsgRoundStore final {
   static constexpr std::size_t kMaxUnresolved = 10'000;
   static constexpr std::size_t kMaxFileBytes = RsgRoundFiles::kMaxFileBytes;
   // A report is bounded before decoding (compact JSON bytes) and after (records).
-  static constexpr std::size_t kMaxMessageBytes = 32'768;
-  static constexpr std::size_t kMaxPacketRecords = 20;
+  static constexpr std::size_t kMaxMessageBytes = platform::web::reader::rsgRounds::kMaxMessageBytes;
+  static constexpr std::size_t kMaxPacketRecords = platform::web::reader::rsgRounds::kMaxPacketRecords;
   // How far a settlement may lie after the time of the report that carries it. A report's own
   // time is held to the reader clock rule (platform::web::reader::kClockSkewMs).
   static constexpr std::int64_t kSettleToleranceMs = SlotLedgerClock::kFutureToleranceMs;

@@ -50,8 +50,8 @@ struct SlotLedgerIntake {
   static constexpr std::string_view kChannel = platform::web::reader::channel::kSlotCompanion;
   // The compact re-encoding of a message may not exceed this: a reader packet of 20 records is
   // a few kilobytes, and the check runs before any decoding.
-  static constexpr std::size_t kMaxMessageBytes = 32'768;
-  static constexpr std::size_t kMaxRecordsPerPacket = 20;
+  static constexpr std::size_t kMaxMessageBytes = platform::web::reader::slotLedger::kMaxMessageBytes;
+  static constexpr std::size_t kMaxRecordsPerPacket = platform::web::reader::slotLedger::kMaxRecordsPerPacket;
   // Another frame may take over once the followed one has been silent this long.
   static constexpr std::int64_t kFrameTakeoverMs = 4'000;
 
