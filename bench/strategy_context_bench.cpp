@@ -179,7 +179,8 @@ struct Ledgers {
   bool spin() {
     clock.advanceMs(2'000);
     const bool taken = rsg.receive(rsgReport("N" + std::to_string(spins++), clock.nowMs()), kRsgOrigin,
-                                   jix::platform::Url::parse(kRsgFrame), kNonce);
+                                   jix::platform::Url::parse(kRsgFrame), kNonce)
+                           .accepted();
     rsg.flushSaves();
     return taken;
   }

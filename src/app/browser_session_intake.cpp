@@ -126,11 +126,15 @@ void BrowserSession::routeReader(const platform::web::ScriptMessage& message, co
     return;
   }
   if (channel == channels::kRsgRounds) {
-    if (!rsgRounds_.receive(body, origin, frameURL, nonce)) return;
+    const auto taken = rsgRounds_.receive(body, origin, frameURL, nonce);
+    if (!taken) {
+      intakeLog().debug(std::string(channels::kRsgRounds) + " refused: " + std::string(slots::name(taken.refusal())));
+      return;
+    }
     roomFrame_ = frame;
     roomNonce_ = nonce;
-    setDetectedGame(rsgRounds_.activeGame());
-    updateStrategyContext(pageInteger(body, "checkedAt").value_or(0));
+    setDetectedGame(taken.value().game);
+    updateStrategyContext(taken.value().checkedAt);
     return;
   }
   if (channel == channels::kPublicAssets) {

@@ -4,12 +4,18 @@
 #include "app/browser_session.hpp"
 #include "baccarat/model/baccarat_reader_recovery_target.hpp"
 #include "browser/jix_slot_refresh_route.hpp"
+#include "platform/log.hpp"
 
 namespace jix {
 namespace {
 
 using platform::web::FrameTarget;
 using platform::web::ScriptResult;
+
+const platform::Logger& readerRefreshLog() {
+  static const platform::Logger log("com.qorvat.jix.browser", "reader-refresh");
+  return log;
+}
 
 constexpr std::string_view kT9StopWithNewline =
     "window.__jixT9WebKitBridgeV1?.stop();window.__jixT9H5ObserverV1?.stop();"
@@ -233,7 +239,10 @@ void BrowserSession::finishRsgProbe(WebViewId view, const std::string& oldNonce,
     changes_.assign(message_, std::optional<std::string>(kReaderUnavailable));
     return;
   }
-  if (!rsgRounds_.prepareReaderRefresh()) {
+  // Whatever stopped it, the user is told that the journal could not be kept; the reason goes to
+  // the log.
+  if (const auto prepared = rsgRounds_.prepareReaderRefresh(); !prepared) {
+    readerRefreshLog().debug("RSG reader refresh refused: " + std::string(slots::name(prepared.refusal())));
     rsgRefreshInFlight_ = false;
     changes_.assign(message_, std::optional<std::string>(kJournalNotSaved));
     return;

@@ -70,7 +70,10 @@ class RsgGameRadarViewTest : public test::BrowserSessionTest {
     clock_.advanceMs(1'000);
   }
   bool receive(const platform::json::Value& body, const std::string& nonce) {
-    return session().rsgRounds().receive(body, test::kRsgOrigin, platform::Url::parse(test::kRsgGameUrl), nonce);
+    return session()
+        .rsgRounds()
+        .receive(body, test::kRsgOrigin, platform::Url::parse(test::kRsgGameUrl), nonce)
+        .accepted();
   }
 
   Gtk::Widget* find(const std::string& name) { return jix::test::findWidget(*view_, name); }

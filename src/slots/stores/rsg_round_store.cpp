@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <variant>
 
 #include "platform/money.hpp"
 #include "platform/text.hpp"
@@ -14,7 +15,9 @@ namespace reader = platform::web::reader;
 
 namespace {
 
-bool isPhase(std::string_view phase) { return phase == "observing" || phase == "running" || phase == "review"; }
+bool isRsgReportPhase(std::string_view phase) {
+  return phase == "observing" || phase == "running" || phase == "review";
+}
 
 }  // namespace
 
@@ -29,75 +32,79 @@ RsgRoundStore::~RsgRoundStore() {
 
 // ---- Acceptance -----------------------------------------------------------------------------------
 
-std::optional<RsgRoundPacket> RsgRoundStore::accept(const json::Value& body, const std::string& origin,
-                                                    const std::optional<platform::Url>& frameURL,
-                                                    const std::string& expectedNonce, std::int64_t now) const {
+std::variant<RsgRoundPacket, RsgRefusal> RsgRoundStore::accept(const json::Value& body, const std::string& origin,
+                                                               const std::optional<platform::Url>& frameURL,
+                                                               const std::string& expectedNonce,
+                                                               std::int64_t now) const {
   // The frame as the engine reported it decides the game; the packet must agree with it.
   const auto profile = policy_.profile(frameURL, origin);
-  if (!profile || !reader::isNonce(expectedNonce)) return std::nullopt;
+  if (!profile) return RsgRefusal::notGameFrame;
+  if (!reader::isNonce(expectedNonce)) return RsgRefusal::badExpectedNonce;
   // Cheapest first: the size of the compact form before anything is decoded.
-  if (!body.is_object() || json::canonicalSize(body) > kMaxMessageBytes) return std::nullopt;
+  if (!body.is_object()) return RsgRefusal::notObject;
+  if (json::canonicalSize(body) > kMaxMessageBytes) return RsgRefusal::tooLarge;
   RsgRoundPacket packet;
   try {
     packet = RsgRoundPacket::fromJson(body);
   } catch (const json::DecodeError&) {
-    return std::nullopt;
+    return RsgRefusal::notAReport;
   }
-  if (packet.channel != reader::channel::kRsgRounds || packet.protocolVersion != 1 || packet.nonce != expectedNonce ||
-      packet.game != profile->game || packet.version != profile->version) {
-    return std::nullopt;
-  }
-  if (packet.roomHistoryAvailable || !reader::isAlphanumericFrameID(packet.frameID) || !isPhase(packet.phase)) {
-    return std::nullopt;
-  }
-  if (packet.reason && !isRsgReaderReason(*packet.reason)) return std::nullopt;
-  if (packet.phase == "running" && !packet.pending) return std::nullopt;
-  if (packet.records.size() > kMaxPacketRecords) return std::nullopt;
-  if (!packet.records.empty() && !packet.hooked) return std::nullopt;
+  if (packet.channel != reader::channel::kRsgRounds) return RsgRefusal::wrongChannel;
+  if (packet.protocolVersion != 1) return RsgRefusal::wrongProtocol;
+  if (packet.nonce != expectedNonce) return RsgRefusal::wrongNonce;
+  if (packet.game != profile->game) return RsgRefusal::wrongGame;
+  if (packet.version != profile->version) return RsgRefusal::wrongGameVersion;
+  if (packet.roomHistoryAvailable) return RsgRefusal::roomHistory;
+  if (!reader::isAlphanumericFrameID(packet.frameID)) return RsgRefusal::badFrameID;
+  if (!isRsgReportPhase(packet.phase)) return RsgRefusal::unknownPhase;
+  if (packet.reason && !isRsgReaderReason(*packet.reason)) return RsgRefusal::unknownReason;
+  if (packet.phase == "running" && !packet.pending) return RsgRefusal::runningWithoutSpin;
+  if (packet.records.size() > kMaxPacketRecords) return RsgRefusal::tooManyRecords;
+  if (!packet.records.empty() && !packet.hooked) return RsgRefusal::recordsWhileUnhooked;
   // In floating point, as the reader's clock is: a time near the int64 limits must not overflow.
-  if (!reader::isWithinClockSkew(static_cast<double>(packet.checkedAt), now)) return std::nullopt;
+  if (!reader::isWithinClockSkew(static_cast<double>(packet.checkedAt), now)) return RsgRefusal::clockSkew;
   for (const auto& record : packet.records) {
-    if (!record.valid() || record.game != packet.game ||
-        record.settledAt > SlotLedgerClock::settleLimit(packet.checkedAt)) {
-      return std::nullopt;
-    }
+    if (!record.valid()) return RsgRefusal::badRecord;
+    if (record.game != packet.game) return RsgRefusal::recordOfOtherGame;
+    if (record.settledAt > SlotLedgerClock::settleLimit(packet.checkedAt)) return RsgRefusal::settledAfterCheck;
   }
   if (const auto& pending = packet.pending) {
-    if (!platform::money::isPositiveAmount(pending->cost) || pending->startedAt <= 0 ||
-        packet.checkedAt < pending->startedAt) {
-      return std::nullopt;
-    }
-    if (pending->serial && !isRsgSerial(*pending->serial)) return std::nullopt;
-    if (pending->mode && (packet.game != kRsgTwoModeGame || !rsgPlayMode(*pending->mode))) return std::nullopt;
+    if (!platform::money::isPositiveAmount(pending->cost)) return RsgRefusal::badStake;
+    if (pending->startedAt <= 0) return RsgRefusal::badStart;
+    if (packet.checkedAt < pending->startedAt) return RsgRefusal::startedAfterCheck;
+    if (pending->serial && !isRsgSerial(*pending->serial)) return RsgRefusal::badSerial;
+    if (pending->mode && (packet.game != kRsgTwoModeGame || !rsgPlayMode(*pending->mode))) return RsgRefusal::badMode;
   }
   // One reader at a time: another frame takes over only after the current one fell silent.
   if (frameID_ && *frameID_ != packet.frameID && lastSeen_ && now - *lastSeen_ < kConnectionTimeoutMs) {
-    return std::nullopt;
+    return RsgRefusal::otherFrameLive;
   }
-  if (frameID_ == packet.frameID && packet.checkedAt < lastPacketAt_) return std::nullopt;
+  if (frameID_ == packet.frameID && packet.checkedAt < lastPacketAt_) return RsgRefusal::olderReport;
   return packet;
 }
 
-bool RsgRoundStore::receive(const json::Value& body, const std::string& origin,
-                            const std::optional<platform::Url>& frameURL, const std::string& expectedNonce) {
+RsgIntakeResult RsgRoundStore::receive(const json::Value& body, const std::string& origin,
+                                       const std::optional<platform::Url>& frameURL, const std::string& expectedNonce) {
   const std::int64_t now = clock_.nowMs();
-  auto accepted = accept(body, origin, frameURL, expectedNonce, now);
-  if (!accepted) return false;
+  auto checked = accept(body, origin, frameURL, expectedNonce, now);
+  if (const auto* refusal = std::get_if<RsgRefusal>(&checked)) return *refusal;
+  auto& packet = std::get<RsgRoundPacket>(checked);
+  RsgAcceptedReport accepted{.game = packet.game, .frameID = packet.frameID, .checkedAt = packet.checkedAt};
   auto batch = changes_.batch();
   changes_.markChanged();
   if (loading_) {
     // Its merge needs the history; the connection it opens is known now, so that the next report
     // is judged against it, and is taken again from the start when the calls are applied.
-    frameID_ = accepted->frameID;
-    activeGame_ = accepted->game;
+    frameID_ = packet.frameID;
+    activeGame_ = packet.game;
     lastSeen_ = now;
-    lastPacketAt_ = accepted->checkedAt;
-    hooked_ = accepted->hooked;
-    deferred_.push_back({.kind = DeferredCall::Kind::report, .packet = std::move(*accepted), .at = now});
-    return true;
+    lastPacketAt_ = packet.checkedAt;
+    hooked_ = packet.hooked;
+    deferred_.push_back({.kind = DeferredCall::Kind::report, .packet = std::move(packet), .at = now});
+    return accepted;
   }
-  take(*accepted, now);
-  return true;
+  take(packet, now);
+  return accepted;
 }
 
 void RsgRoundStore::take(const RsgRoundPacket& packet, std::int64_t now) {
@@ -405,29 +412,27 @@ void RsgRoundStore::resetConnection() {
   clearPending();
 }
 
-bool RsgRoundStore::prepareReaderRefresh() {
+RsgRefreshPreparation RsgRoundStore::prepareReaderRefresh() {
   // Until the journal is read, nothing held can be moved: the reader stays as it is.
-  if (loading_) return false;
+  if (loading_) return RsgRefreshRefusal::loading;
+  // The saves taken in here and the refresh itself notify once.
+  auto batch = changes_.batch();
   // The answer depends on every save made so far.
   flushSaves();
-  if (storageCorrupt_ || pendingStartedAt_) return false;
-  auto batch = changes_.batch();
+  if (storageCorrupt_) return RsgRefreshRefusal::storageUnreadable;
+  if (pendingStartedAt_) return RsgRefreshRefusal::spinOpen;
   if (!reviewLatched_) {
-    if (saveFailed_ && !save()) {
-      changes_.markChanged();
-      return false;
-    }
+    // A failed retry changes nothing but the failure flag, which the save marks itself.
+    if (saveFailed_ && !save()) return RsgRefreshRefusal::saveFailed;
     resetConnection();
-    return true;
+    return {};
   }
-  if (!journalPending_ || unresolved_.size() >= kMaxUnresolved) return false;
-  changes_.markChanged();
-  if (!releaseHeld()) {
-    phase_ = "review";
-    return false;
-  }
+  if (!journalPending_) return RsgRefreshRefusal::nothingHeld;
+  if (unresolved_.size() >= kMaxUnresolved) return RsgRefreshRefusal::journalFull;
+  // A release whose save failed is undone: the entry stays held, and the ledger stays in review.
+  if (!releaseHeld()) return RsgRefreshRefusal::heldEntryNotSaved;
   resetConnection();
-  return true;
+  return {};
 }
 
 void RsgRoundStore::refreshClock() {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "platform/clock.hpp"
@@ -26,6 +27,7 @@
 #include "platform/web/reader_protocol.hpp"
 #include "slots/stores/rsg_round_files.hpp"
 #include "slots/stores/rsg_round_formats.hpp"
+#include "slots/stores/rsg_round_intake.hpp"
 #include "slots/stores/rsg_source_policy.hpp"
 #include "slots/stores/slot_ledger_clock.hpp"
 #include "slots/stores/slot_ledger_writer.hpp"
@@ -37,7 +39,8 @@ namespace jix::slots {
 // keeps the spin in progress, journals every spin it cannot settle with certainty, merges settled
 // spins into its history without ever overwriting a record that disagrees, and keeps the history
 // in the profile's files. Pages read its state and the verified views; nothing throws out of it:
-// refusals return false and change nothing, storage failures become flags.
+// a refusal names its reason (RsgRefusal, RsgRefreshRefusal) and changes nothing, storage failures
+// become flags.
 //
 // Main thread only. `changed` is emitted once per operation that changed anything.
 //
@@ -124,14 +127,15 @@ class RsgRoundStore final {
   // its files; `base` replaces the data folder. An open spin is journalled into the previous
   // profile first.
   void switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base);
-  // One report of the frame `frameURL` on `origin`: true when accepted (also on the review path),
-  // false when refused, which changes nothing.
-  bool receive(const platform::json::Value& body, const std::string& origin,
-               const std::optional<platform::Url>& frameURL, const std::string& expectedNonce);
+  // One report of the frame `frameURL` on `origin`: what the session needs of it when accepted
+  // (also on the review path, and while the history loads), or why it was refused, which changes
+  // nothing.
+  RsgIntakeResult receive(const platform::json::Value& body, const std::string& origin,
+                          const std::optional<platform::Url>& frameURL, const std::string& expectedNonce);
   // Ends the reader connection; an open spin becomes a held one.
   void resetConnection();
-  // Whether the reader may be refreshed now; a held spin moves into the journal first.
-  bool prepareReaderRefresh();
+  // Whether the reader may be refreshed now, or why not; a held spin moves into the journal first.
+  RsgRefreshPreparation prepareReaderRefresh();
   // The one-second watchdog: a hooked reader silent for more than 4 seconds is unhooked.
   void refreshClock();
   // Waits for the load and the saves running in the background and takes their results now. The
@@ -178,9 +182,11 @@ class RsgRoundStore final {
   };
 
   // Acceptance.
-  [[nodiscard]] std::optional<RsgRoundPacket> accept(const platform::json::Value& body, const std::string& origin,
-                                                     const std::optional<platform::Url>& frameURL,
-                                                     const std::string& expectedNonce, std::int64_t now) const;
+  [[nodiscard]] std::variant<RsgRoundPacket, RsgRefusal> accept(const platform::json::Value& body,
+                                                                const std::string& origin,
+                                                                const std::optional<platform::Url>& frameURL,
+                                                                const std::string& expectedNonce,
+                                                                std::int64_t now) const;
   // Everything an accepted report changes, as of `now`.
   void take(const RsgRoundPacket& packet, std::int64_t now);
   void takeNormalPath(const RsgRoundPacket& packet, const std::vector<const RsgRecordedRound*>& fresh);

@@ -439,6 +439,8 @@ void RsgRoundStore::applyFinishedSaves() {
 }
 
 void RsgRoundStore::flushSaves() {
+  // A load and the saves after it, taken together, notify once.
+  auto batch = changes_.batch();
   writer_.wait();
   // A load that disagreed with its record file saves at once: that save is waited for too.
   applyFinishedLoad();

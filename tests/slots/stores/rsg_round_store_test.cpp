@@ -52,9 +52,20 @@ class RsgRoundStoreTestAccess {
   static void waitForWriter(RsgRoundStore& store) { store.writer_.wait(); }
 };
 
+// Refusals print by name in a failed expectation.
+void PrintTo(RsgRefusal refusal, std::ostream* out) { *out << name(refusal); }
+void PrintTo(RsgRefreshRefusal refusal, std::ostream* out) { *out << name(refusal); }
+
 namespace {
 
 using Value = platform::json::Value;
+
+std::optional<RsgRefusal> refusalOf(const RsgIntakeResult& result) {
+  return result ? std::nullopt : std::optional(result.refusal());
+}
+std::optional<RsgRefreshRefusal> refusalOf(const RsgRefreshPreparation& preparation) {
+  return preparation ? std::nullopt : std::optional(preparation.refusal());
+}
 
 const std::string kOrigin = "https://rsg-web07.rsg.example";
 const std::string kFrame = kOrigin + "/Web/SlotGame5?dir=PowerOfThor";
@@ -115,7 +126,9 @@ class RsgRoundStoreTest : public ::testing::Test {
     return {{"cost", cost}, {"freeGame", false}, {"startedAt", startedAt}};
   }
 
-  bool receive(const Value& body) { return store_.receive(body, kOrigin, platform::Url::parse(kFrame), kNonce); }
+  RsgIntakeResult receive(const Value& body) {
+    return store_.receive(body, kOrigin, platform::Url::parse(kFrame), kNonce);
+  }
 
   // Points the ledger at a profile and waits for its load.
   void load(const std::optional<std::string>& key, const std::optional<std::string>& base) {
@@ -150,11 +163,13 @@ class RsgRoundStoreTest : public ::testing::Test {
   platform::Connection connection_;
 };
 
+// Each report is refused for the first rule it breaks, and by that rule's name.
 TEST_F(RsgRoundStoreTest, RefusesReportsAtEveryEdge) {
+  using enum RsgRefusal;
   struct Row {
     const char* name;
     std::function<void(Value&)> change;
-    bool accepted;
+    std::optional<RsgRefusal> refusal;  // nothing: accepted
   };
   const auto now = clock_.nowMs();
   const auto padTo = [](Value& body, std::size_t size) {
@@ -167,57 +182,88 @@ TEST_F(RsgRoundStoreTest, RefusesReportsAtEveryEdge) {
     return array;
   };
   const Row rows[] = {
-      {"32,768 bytes", [&](Value& b) { padTo(b, 32'768); }, true},
-      {"32,769 bytes", [&](Value& b) { padTo(b, 32'769); }, false},
-      {"20 records", [&](Value& b) { b["records"] = records(20); }, true},
-      {"21 records", [&](Value& b) { b["records"] = records(21); }, false},
-      {"records while not hooked", [&](Value& b) { b["records"] = records(1), b["hooked"] = false; }, false},
-      {"checked 5,999 ms ahead", [&](Value& b) { b["checkedAt"] = now + 5'999; }, true},
-      {"checked 6,000 ms ahead", [&](Value& b) { b["checkedAt"] = now + 6'000; }, false},
-      {"checked 5,999 ms ago", [&](Value& b) { b["checkedAt"] = now - 5'999; }, true},
-      {"checked 6,000 ms ago", [&](Value& b) { b["checkedAt"] = now - 6'000; }, false},
+      {"an array", [&](Value& b) { b = Value::array({b}); }, notObject},
+      {"32,768 bytes", [&](Value& b) { padTo(b, 32'768); }, std::nullopt},
+      {"32,769 bytes", [&](Value& b) { padTo(b, 32'769); }, tooLarge},
+      {"fractional protocol", [&](Value& b) { b["protocolVersion"] = 1.5; }, notAReport},
+      {"another channel", [&](Value& b) { b["channel"] = "jix:mobile-thor"; }, wrongChannel},
+      {"protocol 2", [&](Value& b) { b["protocolVersion"] = 2; }, wrongProtocol},
+      {"another nonce", [&](Value& b) { b["nonce"] = std::string(48, 'b'); }, wrongNonce},
+      {"another game", [&](Value& b) { b["game"] = "PowerOfThor2"; }, wrongGame},
+      {"another version", [&](Value& b) { b["version"] = "4.0.2"; }, wrongGameVersion},
+      {"room history", [&](Value& b) { b["roomHistoryAvailable"] = true; }, roomHistory},
+      {"upper-case frame id", [&](Value& b) { b["frameID"] = "Frame"; }, badFrameID},
+      {"an unknown phase", [&](Value& b) { b["phase"] = "waiting"; }, unknownPhase},
+      {"unknown reason", [&](Value& b) { b["reason"] = "interrupted"; }, unknownReason},
+      {"running without pending", [&](Value& b) { b["phase"] = "running"; }, runningWithoutSpin},
+      {"20 records", [&](Value& b) { b["records"] = records(20); }, std::nullopt},
+      {"21 records", [&](Value& b) { b["records"] = records(21); }, tooManyRecords},
+      {"records while not hooked", [&](Value& b) { b["records"] = records(1), b["hooked"] = false; },
+       recordsWhileUnhooked},
+      {"checked 5,999 ms ahead", [&](Value& b) { b["checkedAt"] = now + 5'999; }, std::nullopt},
+      {"checked 6,000 ms ahead", [&](Value& b) { b["checkedAt"] = now + 6'000; }, clockSkew},
+      {"checked 5,999 ms ago", [&](Value& b) { b["checkedAt"] = now - 5'999; }, std::nullopt},
+      {"checked 6,000 ms ago", [&](Value& b) { b["checkedAt"] = now - 6'000; }, clockSkew},
+      {"a record whose net is not payout less cost",
+       [&](Value& b) {
+         b["records"] = records(1);
+         b["records"][0]["net"] = 0;
+       },
+       badRecord},
+      {"a record of another game",
+       [&](Value& b) {
+         b["records"] = records(1);
+         b["records"][0]["game"] = "PowerOfThor2", b["records"][0]["version"] = "4.2.11";
+       },
+       recordOfOtherGame},
       {"settled 6,000 ms after the check", [&](Value& b) { b["records"] = Value::array({record("S", now + 6'000)}); },
-       true},
+       std::nullopt},
       {"settled 6,001 ms after the check", [&](Value& b) { b["records"] = Value::array({record("S", now + 6'001)}); },
-       false},
-      {"pending started at the check", [&](Value& b) { b["pending"] = spin(1.0, now), b["phase"] = "running"; }, true},
-      {"pending started after the check", [&](Value& b) { b["pending"] = spin(1.0, now + 1); }, false},
-      {"stake of 1.005", [&](Value& b) { b["pending"] = spin(1.005, now); }, false},
-      {"stake of 0.1 + 0.2", [&](Value& b) { b["pending"] = spin(0.1 + 0.2, now); }, true},
-      {"stake of 10,000,000,000", [&](Value& b) { b["pending"] = spin(10'000'000'000.0, now); }, false},
+       settledAfterCheck},
+      {"stake of 1.005", [&](Value& b) { b["pending"] = spin(1.005, now); }, badStake},
+      {"stake of 0.1 + 0.2", [&](Value& b) { b["pending"] = spin(0.1 + 0.2, now); }, std::nullopt},
+      {"stake of 10,000,000,000", [&](Value& b) { b["pending"] = spin(10'000'000'000.0, now); }, badStake},
+      {"pending started at 0", [&](Value& b) { b["pending"] = spin(1.0, 0); }, badStart},
+      {"pending started at the check", [&](Value& b) { b["pending"] = spin(1.0, now), b["phase"] = "running"; },
+       std::nullopt},
+      {"pending started after the check", [&](Value& b) { b["pending"] = spin(1.0, now + 1); }, startedAfterCheck},
+      {"pending serial with a space", [&](Value& b) { b["pending"] = spin(1.0, now), b["pending"]["serial"] = "S 1"; },
+       badSerial},
       {"mode in a one-mode game", [&](Value& b) { b["pending"] = spin(1.0, now), b["pending"]["mode"] = "seth"; },
-       false},
-      {"running without pending", [&](Value& b) { b["phase"] = "running"; }, false},
-      {"room history", [&](Value& b) { b["roomHistoryAvailable"] = true; }, false},
-      {"another nonce", [&](Value& b) { b["nonce"] = std::string(48, 'b'); }, false},
-      {"another game", [&](Value& b) { b["game"] = "PowerOfThor2"; }, false},
-      {"unknown reason", [&](Value& b) { b["reason"] = "interrupted"; }, false},
-      {"fractional protocol", [&](Value& b) { b["protocolVersion"] = 1.5; }, false},
-      {"upper-case frame id", [&](Value& b) { b["frameID"] = "Frame"; }, false},
+       badMode},
   };
   for (const auto& row : rows) {
     RsgRoundStore store(policy_, clock_, scheduler_, data_.path().string());
+    int notified = 0;
+    const auto counted = store.changed.connect([&] { ++notified; });
     auto body = packet();
     row.change(body);
-    EXPECT_EQ(store.receive(body, kOrigin, platform::Url::parse(kFrame), kNonce), row.accepted) << row.name;
+    EXPECT_EQ(refusalOf(store.receive(body, kOrigin, platform::Url::parse(kFrame), kNonce)), row.refusal) << row.name;
+    EXPECT_EQ(notified, row.refusal ? 0 : 1) << row.name << ": a refusal notifies nobody";
   }
-  EXPECT_FALSE(store_.receive(packet(), kOrigin, std::nullopt, kNonce)) << "no frame";
-  EXPECT_FALSE(store_.receive(packet(), kOrigin, platform::Url::parse(kFrame), std::string(48, 'A')));
+  EXPECT_EQ(refusalOf(store_.receive(packet(), kOrigin, std::nullopt, kNonce)), notGameFrame) << "no frame";
+  EXPECT_EQ(refusalOf(store_.receive(packet(), kOrigin, platform::Url::parse(kFrame), std::string(48, 'A'))),
+            badExpectedNonce);
+  EXPECT_EQ(notifications_, 0);
 }
 
 TEST_F(RsgRoundStoreTest, OneFrameAtATimeAndInOrder) {
   ASSERT_TRUE(receive(packet()));
   clock_.advanceMs(3'900);
   frameID_ = "frame2";
-  EXPECT_FALSE(receive(packet())) << "another frame within 4 s";
+  EXPECT_EQ(refusalOf(receive(packet())), RsgRefusal::otherFrameLive) << "another frame within 4 s";
   clock_.advanceMs(100);
   const auto epoch = store_.observationEpoch();
-  EXPECT_TRUE(receive(packet())) << "another frame from 4.0 s on";
+  const auto taken = receive(packet());
+  ASSERT_TRUE(taken) << "another frame from 4.0 s on";
+  EXPECT_EQ(taken.value().frameID, "frame2");
+  EXPECT_EQ(taken.value().game, "PowerOfThor");
+  EXPECT_EQ(taken.value().checkedAt, clock_.nowMs());
   EXPECT_GT(store_.observationEpoch(), epoch);
   auto same = packet();
   EXPECT_TRUE(receive(same)) << "an equal checkedAt";
   same["checkedAt"] = clock_.nowMs() - 1;
-  EXPECT_FALSE(receive(same)) << "one millisecond older";
+  EXPECT_EQ(refusalOf(receive(same)), RsgRefusal::olderReport) << "one millisecond older";
 }
 
 TEST_F(RsgRoundStoreTest, ASpinSettlesOrIsHeldForReview) {
@@ -952,6 +998,69 @@ TEST_F(RsgRoundStoreTest, ARefreshWaitsForTheSpinAndMovesTheHeldEntry) {
   EXPECT_EQ(store_.unresolvedCount(), 1u);
   EXPECT_EQ(store_.phase(), "waiting");
   EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["unresolved"][0]["reason"], "interrupted");
+}
+
+// A refresh that cannot go ahead names why; it notifies only when it changed something, which
+// here is only the failure flag of a save that failed for the first time.
+TEST_F(RsgRoundStoreTest, ARefusedRefreshNamesItsReason) {
+  using enum RsgRefreshRefusal;
+  const auto t = clock_.nowMs();
+  const std::string held =
+      R"("pending":{"game":"PowerOfThor","version":"4.0.3","freeGame":false,"review":true,"observedAt":5})";
+  std::string fullJournal;
+  for (std::size_t i = 0; i < RsgRoundStore::kMaxUnresolved; ++i) {
+    if (i) fullJournal += ',';
+    fullJournal += R"({"game":"PowerOfThor","version":"4.0.3","freeGame":false,"review":true,"observedAt":5})";
+  }
+  struct Row {
+    const char* name;
+    std::string state;  // the profile's state file; empty: none
+    std::function<void(RsgRoundStore&)> setup;
+    RsgRefreshRefusal refusal;
+    int notifications;
+  };
+  const auto take = [&](RsgRoundStore& store, const Value& body) {
+    ASSERT_TRUE(store.receive(body, kOrigin, platform::Url::parse(kFrame), kNonce));
+    store.flushSaves();
+  };
+  const Row rows[] = {
+      {"while the profile loads", "", [](RsgRoundStore&) {}, loading, 0},
+      {"unreadable files", R"({"schema":2,"records":[],"unresolved":[]})", [](RsgRoundStore&) {}, storageUnreadable, 0},
+      {"a spin in progress", "",
+       [&](RsgRoundStore& store) { take(store, packet(Value::array(), spin(1.0, t), "running")); }, spinOpen, 0},
+      {"a failed save failing again", "",
+       [&](RsgRoundStore& store) {
+         calls_.fault = test::FaultyCalls::Fault::rename;
+         take(store, packet(Value::array({record("S1", t)})));
+         ASSERT_TRUE(store.saveFailed());
+       },
+       saveFailed, 0},
+      {"a full journal", R"({"schema":1,"records":[],"unresolved":[)" + fullJournal + "]," + held + "}",
+       [](RsgRoundStore& store) { ASSERT_TRUE(store.reviewGame()); }, journalFull, 0},
+      {"the held entry not saved", R"({"schema":1,"records":[],"unresolved":[],)" + held + "}",
+       [&](RsgRoundStore& store) {
+         ASSERT_TRUE(store.reviewGame());
+         calls_.fault = test::FaultyCalls::Fault::rename;
+       },
+       heldEntryNotSaved, 1},
+  };
+  int index = 0;
+  for (const auto& row : rows) {
+    const std::string key = "0123456789abcdef0123456" + std::to_string(index++);
+    if (!row.state.empty()) {
+      std::filesystem::create_directories(data_.path() / "members" / key);
+      std::ofstream(data_.path() / "members" / key / "rsg-state-v1.json") << row.state;
+    }
+    RsgRoundStore store(policy_, clock_, scheduler_, data_.path().string(), calls_);
+    store.switchMember(key, std::nullopt);
+    if (row.refusal != loading) store.flushSaves();
+    row.setup(store);
+    int notified = 0;
+    const auto counted = store.changed.connect([&] { ++notified; });
+    EXPECT_EQ(refusalOf(store.prepareReaderRefresh()), row.refusal) << row.name;
+    EXPECT_EQ(notified, row.notifications) << row.name;
+    calls_.fault = test::FaultyCalls::Fault::none;
+  }
 }
 
 }  // namespace

@@ -171,8 +171,10 @@ class RsgStoreFeedTest : public ::testing::Test {
     return body;
   }
   bool receive(const json::Value& body) {
-    return store_.receive(body, kOrigin, platform::Url::parse(std::string(kOrigin) + "/Web/SlotGame5?dir=PowerOfThor"),
-                          slots::test::kNonce);
+    return store_
+        .receive(body, kOrigin, platform::Url::parse(std::string(kOrigin) + "/Web/SlotGame5?dir=PowerOfThor"),
+                 slots::test::kNonce)
+        .accepted();
   }
   std::optional<JixStrategyContext> makeContext() {
     return JixStrategyContextFactory::make(JixStrategyGame::thor1, clock_.nowMs(), CompanionStoreFeed(companion_),
