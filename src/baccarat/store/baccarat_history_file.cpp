@@ -23,38 +23,31 @@ using Fields = BaccaratReaderFields;
 // ---- The profile directory -------------------------------------------------------------------
 
 platform::UniqueFd BaccaratHistoryFile::openDirectory() const {
-  if (!location_) {
+  if (!location()) {
     throw Failure(T9HistoryStorageError::io);
   }
-  return openDirectory(*location_);
+  return openDirectory(*location());
 }
 
 platform::UniqueFd BaccaratHistoryFile::openDirectory(const Location& location) const {
-  auto base = platform::openTrustedDirectory(location.base, platform::CreateMissing::yes, calls_);
-  if (!base.ok()) {
+  auto opened = folder_.open(location);
+  if (!opened.ok()) {
     throw Failure(T9HistoryStorageError::io);
   }
-  auto directory = platform::openDirectory(base.directory, location.relative, platform::CreateMissing::yes, calls_);
-  if (!directory.ok()) {
-    throw Failure(T9HistoryStorageError::io);
-  }
-  return std::move(directory.directory);
+  return std::move(opened.directory);
 }
 
-void BaccaratHistoryFile::sweep() const {
+void BaccaratHistoryFile::sweep() {
   // A process killed while writing leaves its temporary file behind; every file of this folder
   // is written through the file layer, so what it left is ours to remove. A folder that cannot be
   // opened now is reported by the first read or write that needs it.
-  try {
-    (void)platform::sweepStaleTemporaries(openDirectory(), calls_);
-  } catch (const Failure&) {
-  }
+  folder_.sweepOnce();
 }
 
 std::optional<T9HistoryFileStamp> BaccaratHistoryFile::stamp(const platform::UniqueFd& directory,
                                                              const std::string& name) const {
   struct stat status {};
-  if (calls_.fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (folder_.calls().fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) {
       return std::nullopt;
     }
@@ -69,7 +62,7 @@ std::optional<T9HistoryFileStamp> BaccaratHistoryFile::stamp(const platform::Uni
 }
 
 std::string BaccaratHistoryFile::read(const platform::UniqueFd& directory, const std::string& name) const {
-  auto read = platform::readFile(directory, name, kMaxFileBytes, calls_);
+  auto read = folder_.read(directory, name);
   if (read.status == platform::ReadStatus::missing || read.status == platform::ReadStatus::tooLarge) {
     throw Failure(T9HistoryStorageError::invalid);
   }
@@ -86,7 +79,7 @@ void BaccaratHistoryFile::write(const platform::UniqueFd& directory, const std::
   }
   // Written whole with fsync of file and directory: an empty or torn file would be refused at
   // the next start and would lock this origin's history or journal out.
-  if (!platform::replaceFile(directory, name, bytes, kMaxFileBytes, calls_)) {
+  if (!folder_.replace(directory, name, bytes)) {
     throw Failure(T9HistoryStorageError::io);
   }
 }
@@ -123,10 +116,10 @@ std::optional<T9BaccaratHistory> BaccaratHistoryFile::load(std::int64_t now) {
 }
 
 std::optional<BaccaratHistoryFile::Target> BaccaratHistoryFile::target() const {
-  if (!location_ || !name_ || !origin_) {
+  if (!location() || !name_ || !origin_) {
     return std::nullopt;
   }
-  return Target{*location_, *name_, *origin_, platform_};
+  return Target{*location(), *name_, *origin_, platform_};
 }
 
 BaccaratHistoryFile::Loaded BaccaratHistoryFile::read(const Target& target, std::int64_t now) const {

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +13,7 @@
 #include "baccarat/store/baccarat_round_records.hpp"
 #include "baccarat/store/jix_baccarat_platform.hpp"
 #include "platform/files.hpp"
+#include "platform/store_folder.hpp"
 
 namespace jix::baccarat {
 
@@ -23,12 +23,15 @@ namespace jix::baccarat {
 // themselves stay with the store, which hands them in to be written and adopts what was written.
 //
 // The history may be written on the store's writer thread (writeSnapshot) while the main thread
-// reads or writes the other files of the folder. The folder's lock is taken per open file, so two
-// threads of this process would each see the other's lock as another process's: every holder of
-// the lock therefore takes an in-process mutex first, and waits for the other thread instead of
-// failing as busy. The file state that decides whether a write must read the file first (stamp,
-// blocked load, merged write) belongs to whichever thread holds the lock; the store waits for its
-// writer before it selects, forgets, loads or writes the history on the main thread.
+// reads or writes the other files of the folder. The folder, its lock (taken per operation, after
+// the in-process mutex that makes a second thread of this process wait instead of failing as
+// busy), the sweep and the bounded reads and atomic writes are the platform's store folder's; this
+// class keeps what is particular to the history and its journals. The file state that decides
+// whether a write must read the file first (stamp, blocked load, merged write) belongs to
+// whichever thread holds the lock; the store waits for its writer before it selects, forgets,
+// loads or writes the history on the main thread. The failure flag of the history stays here, not
+// in the folder: the journals' writes share the folder, and a write on the writer thread leaves
+// the main thread's flags to settle().
 class BaccaratHistoryFile {
  public:
   // History, guide and ladder files: bounded before decoding and before writing.
@@ -47,10 +50,7 @@ class BaccaratHistoryFile {
   };
 
   // `<base>/<relative>`: the data folder (absolute) and "members/<profileKey>" below it.
-  struct Location {
-    std::string base;
-    std::string relative;
-  };
+  using Location = platform::StoreFolder::Location;
 
   // What a write puts in the file, and the conflict list, in its recorded order, that memory
   // takes after it.
@@ -76,43 +76,40 @@ class BaccaratHistoryFile {
   };
 
   // Every file operation goes through `calls`.
-  explicit BaccaratHistoryFile(platform::SystemCalls& calls) : calls_(calls) {}
+  explicit BaccaratHistoryFile(platform::SystemCalls& calls) : folder_(calls, std::string(kLockName), kMaxFileBytes) {}
 
   // ---- The profile directory ------------------------------------------------------------------
 
-  [[nodiscard]] const std::optional<Location>& location() const { return location_; }
+  [[nodiscard]] const std::optional<Location>& location() const { return folder_.location(); }
   // Nothing: the history lives in memory only.
-  void setLocation(std::optional<Location> location) { location_ = std::move(location); }
+  void setLocation(std::optional<Location> location) { folder_.setLocation(std::move(location)); }
 
   // The profile directory, created when missing. Throws Failure(io).
   [[nodiscard]] platform::UniqueFd openDirectory() const;
   [[nodiscard]] platform::UniqueFd openDirectory(const Location& location) const;
-  // Removes the temporary files that writes killed in an earlier process left in the directory.
-  void sweep() const;
+  // Removes the temporary files that writes killed in an earlier process left in the directory,
+  // once per location set.
+  void sweep();
 
   // Runs `body` with the profile directory open and its lock held. Throws Failure (busy when the
   // lock is held elsewhere, io otherwise) or whatever `body` throws.
   template <typename Body>
   auto withLock(Body&& body) const -> decltype(body(std::declval<const platform::UniqueFd&>())) {
-    if (!location_) {
+    if (!location()) {
       throw Failure(T9HistoryStorageError::io);
     }
-    return withLockAt(*location_, std::forward<Body>(body));
+    return withLockAt(*location(), std::forward<Body>(body));
   }
   // The same in the directory of `location`, which need not be the current one.
   template <typename Body>
   auto withLockAt(const Location& location, Body&& body) const
       -> decltype(body(std::declval<const platform::UniqueFd&>())) {
-    const std::lock_guard holder(lockHolder_);
-    const platform::UniqueFd directory = openDirectory(location);
-    platform::FileLock lock = platform::FileLock::tryAcquire(directory, kLockName, calls_);
-    if (lock.result() == platform::LockResult::busy) {
-      throw Failure(T9HistoryStorageError::busy);
+    const platform::StoreFolder::Hold held = folder_.hold(location);
+    if (!held.held()) {
+      throw Failure(held.failure().error == platform::StoreFolderError::busy ? T9HistoryStorageError::busy
+                                                                             : T9HistoryStorageError::io);
     }
-    if (!lock.held()) {
-      throw Failure(T9HistoryStorageError::io);
-    }
-    return body(directory);
+    return body(held.directory());
   }
 
   // The stamp of `name` in the directory; nothing when it does not exist. Throws Failure (io, or
@@ -219,8 +216,7 @@ class BaccaratHistoryFile {
   [[nodiscard]] static bool validHistory(const T9BaccaratHistory& history, const std::string& origin,
                                          JixBaccaratPlatform platform, std::int64_t now);
 
-  platform::SystemCalls& calls_;
-  std::optional<Location> location_;
+  platform::StoreFolder folder_;
   std::optional<std::string> name_;
   std::optional<std::string> origin_;
   JixBaccaratPlatform platform_ = JixBaccaratPlatform::t9;
@@ -233,7 +229,6 @@ class BaccaratHistoryFile {
   // The last write of a snapshot put more in the file than the snapshot held, and memory may not
   // have taken it (it had changed meanwhile): the next write must read the file and merge again.
   bool mergedUnseen_ = false;
-  mutable std::mutex lockHolder_;
 };
 
 }  // namespace jix::baccarat
