@@ -7,6 +7,7 @@
 
 #include "baccarat/model/json_coding.hpp"
 #include "baccarat/model/t9_identifiers.hpp"
+#include "platform/store_folder.hpp"
 
 namespace jix::baccarat {
 
@@ -114,13 +115,14 @@ T9ShoeAuditStorage::Result T9ShoeAuditStorage::save(const T9ShoeLedger& ledger, 
   }
   const auto& folder = opened.directory;
 
-  auto lock = platform::FileLock::tryAcquire(folder, kLockFileName, calls);
-  if (lock.result() == platform::LockResult::busy) {
-    // Another writer for a moment, not a broken disk: the caller tries again with its next write.
-    return failure(Error::busy, "lock is busy");
-  }
-  if (!lock.held()) {
-    return failure(Error::writeUnknown, lock.error().describe());
+  const platform::StoreFolder store(calls, std::string(kLockFileName), kMaxFileBytes);
+  const auto held = store.holdIn(folder);
+  if (!held.held()) {
+    if (held.failure().error == platform::StoreFolderError::busy) {
+      // Another writer for a moment, not a broken disk: the caller tries again with its next write.
+      return failure(Error::busy, "lock is busy");
+    }
+    return failure(Error::writeUnknown, held.failure().detail.describe());
   }
   // A second name for the lock file would let another writer lock a different path to it.
   struct stat lockStatus {};
@@ -130,7 +132,7 @@ T9ShoeAuditStorage::Result T9ShoeAuditStorage::save(const T9ShoeLedger& ledger, 
   }
 
   T9ShoeLedger merged = ledger;
-  const auto existing = platform::readFile(folder, *name, kMaxFileBytes, calls);
+  const auto existing = store.read(folder, *name);
   switch (existing.status) {
     case platform::ReadStatus::missing: break;
     case platform::ReadStatus::tooLarge: return failure(Error::readCorrupt, "existing file is too large");
@@ -178,7 +180,7 @@ T9ShoeAuditStorage::Result T9ShoeAuditStorage::save(const T9ShoeLedger& ledger, 
   if (bytes.size() > kMaxFileBytes) {
     return failure(Error::writeUnknown, "document is too large");
   }
-  if (const auto written = platform::replaceFile(folder, *name, bytes, kMaxFileBytes, calls); !written.ok()) {
+  if (const auto written = store.replace(folder, *name, bytes); !written.ok()) {
     return failure(Error::writeUnknown, written.error().describe());
   }
   return {std::move(merged.forecasts), std::nullopt, {}};
