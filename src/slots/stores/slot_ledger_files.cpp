@@ -294,30 +294,17 @@ std::optional<SlotLedgerContents> SlotLedgerAcceptance::combine(const std::optio
 
 SlotLedgerFolder::OpenStatus SlotLedgerFolder::open(const Location& location) {
   close();
-  auto base = platform::openTrustedDirectory(location.base, platform::CreateMissing::yes, calls_);
-  if (!base.ok()) return OpenStatus::failed;
-  platform::UniqueFd directory;
-  if (location.relative.empty()) {
-    directory = std::move(base.directory);
-  } else {
-    auto opened = platform::openDirectory(base.directory, location.relative, platform::CreateMissing::yes, calls_);
-    if (!opened.ok()) return OpenStatus::failed;
-    directory = std::move(opened.directory);
+  folder_.setLocation(location);
+  // The folder sweeps once it holds the lock: another process's write may be running until then.
+  if (const auto refused = folder_.attach()) {
+    folder_.detach();
+    return refused->error == platform::StoreFolderError::busy ? OpenStatus::busy : OpenStatus::failed;
   }
-  auto lock = platform::FileLock::tryAcquire(directory, kLockName, calls_);
-  if (lock.result() == platform::LockResult::busy) return OpenStatus::busy;
-  if (!lock.held()) return OpenStatus::failed;
-  // Only the holder of the lock may remove temporaries: another process's write may be running.
-  (void)platform::sweepStaleTemporaries(directory, calls_);
-  directory_ = std::move(directory);
-  lock_ = std::move(lock);
   return OpenStatus::opened;
 }
 
 void SlotLedgerFolder::close() {
-  lock_.release();
-  lock_ = platform::FileLock();
-  directory_.reset();
+  folder_.detach();
   lastState_.reset();
   lastRounds_.reset();
 }
@@ -330,7 +317,7 @@ std::optional<std::string>* SlotLedgerFolder::lastBytes(std::string_view name) {
 
 SlotLedgerFolder::ReadStatus SlotLedgerFolder::read(std::string_view name, std::string& bytes) {
   if (!isOpen()) return ReadStatus::failed;
-  auto result = platform::readFile(directory_, name, kMaxFileBytes, calls_);
+  auto result = folder_.read(folder_.directory(), name);
   if (result.status == platform::ReadStatus::missing) return ReadStatus::missing;
   if (result.status != platform::ReadStatus::ok) return ReadStatus::failed;
   bytes = std::move(result.bytes);
@@ -343,7 +330,7 @@ bool SlotLedgerFolder::write(std::string_view name, const std::string& bytes) {
   auto* last = lastBytes(name);
   // The folder is locked, so the file still holds what we last read or wrote.
   if (last != nullptr && *last == bytes) return true;
-  if (!platform::replaceFile(directory_, name, bytes, kMaxFileBytes, calls_)) {
+  if (!folder_.replace(folder_.directory(), name, bytes)) {
     // What is on disk is now unknown: the next write must not be skipped.
     if (last != nullptr) last->reset();
     return false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "platform/store_folder.hpp"
 #include "slots/stores/slot_ledger_clock.hpp"
 #include "slots/stores/slot_ledger_journal.hpp"
 #include "slots/stores/slot_ledger_packet.hpp"
@@ -134,22 +135,19 @@ class SlotLedgerFolder {
 
   // `<base>/<relative>`: an absolute folder the user's system chose, and a path below it opened
   // strictly ("members/<profileKey>"; empty for the base folder itself).
-  struct Location {
-    std::string base;
-    std::string relative;
-  };
+  using Location = platform::StoreFolder::Location;
 
   enum class OpenStatus { opened, busy, failed };
   enum class ReadStatus { ok, missing, failed };
 
-  explicit SlotLedgerFolder(platform::SystemCalls& calls) : calls_(calls) {}
+  explicit SlotLedgerFolder(platform::SystemCalls& calls) : folder_(calls, std::string(kLockName), kMaxFileBytes) {}
 
   // Opens the folder (created 0700 when missing), removes temporaries a killed write left and
   // takes the lock. On failure nothing stays open.
   OpenStatus open(const Location& location);
   // Releases the lock and the folder.
   void close();
-  [[nodiscard]] bool isOpen() const { return directory_.valid() && lock_.held(); }
+  [[nodiscard]] bool isOpen() const { return folder_.attached(); }
 
   // The whole of `name`, at most kMaxFileBytes. A file over the cap, a link or anything that is
   // not a plain file is a failure, never a missing file.
@@ -159,9 +157,7 @@ class SlotLedgerFolder {
   bool write(std::string_view name, const std::string& bytes);
 
  private:
-  platform::SystemCalls& calls_;
-  platform::UniqueFd directory_;
-  platform::FileLock lock_;
+  platform::StoreFolder folder_;
   std::optional<std::string> lastState_;
   std::optional<std::string> lastRounds_;
   std::optional<std::string>* lastBytes(std::string_view name);
