@@ -324,24 +324,25 @@ bool MemoryDefaults::commit(Map next) {
 
 // --- FileDefaults ---
 
-FileDefaults::FileDefaults(const std::filesystem::path& directory, SystemCalls& calls) : calls_(calls) {
-  DirectoryResult opened = openTrustedDirectory(directory.string(), CreateMissing::yes, calls_);
+FileDefaults::FileDefaults(const std::filesystem::path& directory, SystemCalls& calls)
+    : folder_(calls, std::string(), kMaxFileBytes) {
+  folder_.setLocation(StoreFolder::Location{directory.string(), ""});
+  StoreFolder::Opened opened = folder_.open();
   if (!opened.ok()) {
     loadState_ = DefaultsLoadState::unavailable;
-    loadProblem_ = opened.error.describe();
+    loadProblem_ = opened.failure->detail.describe();
     return;
   }
   directory_ = std::move(opened.directory);
   // A process killed while writing leaves its temporary file behind, one more at every such
-  // crash. Those older than this process are no write of ours in progress; a failure to remove
-  // one changes nothing else, and the next start tries again.
-  (void)sweepStaleTemporaries(directory_, calls_);
+  // crash. Those older than this process are no write of ours in progress.
+  folder_.sweepOnce(directory_);
   load();
 }
 
 void FileDefaults::load() {
   const std::string fileName(kFileName);
-  const ReadResult read = readFile(directory_, fileName, kMaxFileBytes, calls_);
+  const ReadResult read = folder_.read(directory_, fileName);
   bool unusable = false;
   switch (read.status) {
     case ReadStatus::missing: loadState_ = DefaultsLoadState::absent; return;
@@ -378,7 +379,7 @@ void FileDefaults::load() {
     loadProblem_ = read.error.describe();
   }
   // Keep the damaged file for a person to inspect, and start over beside it.
-  const FileStatus moved = moveAside(directory_, fileName, "corrupt", &asideName_, calls_);
+  const FileStatus moved = moveAside(directory_, fileName, "corrupt", &asideName_, folder_.calls());
   if (!moved.ok() && asideName_.empty()) {
     loadState_ = DefaultsLoadState::unavailable;
     loadProblem_ += "; " + moved.error().describe();
@@ -405,7 +406,7 @@ bool FileDefaults::commit(Map next) {
     writeProblem_ = "settings cannot be encoded";
     return false;
   }
-  const FileStatus written = replaceFile(directory_, kFileName, text, kMaxFileBytes, calls_);
+  const FileStatus written = folder_.replace(directory_, kFileName, text);
   if (!written.ok()) {
     writeProblem_ = written.error().describe();
     return false;

@@ -13,6 +13,7 @@
 
 #include "platform/files.hpp"
 #include "platform/observable.hpp"
+#include "platform/store_folder.hpp"
 
 // Small typed settings that survive a restart, keyed by dotted names ("jix.baccarat.roadFilter").
 //
@@ -152,7 +153,9 @@ class FileDefaults final : public Defaults {
  private:
   void load();
 
-  SystemCalls& calls_;
+  // Never locked: the application is single-instance, and nothing else writes this folder.
+  StoreFolder folder_;
+  // The folder while the file may be written; closed when it must be left alone.
   UniqueFd directory_;
   Map values_;
   DefaultsLoadState loadState_ = DefaultsLoadState::unavailable;
