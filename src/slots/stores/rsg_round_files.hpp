@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/files.hpp"
+#include "platform/store_folder.hpp"
 
 namespace jix::slots {
 
@@ -19,10 +20,7 @@ class RsgRoundFiles {
   static constexpr std::string_view kLockName = ".rsg-rounds.lock";
 
   // `<base>/<relative>`: the data folder (absolute) and "members/<profileKey>" below it.
-  struct Location {
-    std::string base;
-    std::string relative;
-  };
+  using Location = platform::StoreFolder::Location;
 
   enum class Attach {
     absent,  // the directory does not exist yet (and was not to be created)
@@ -31,12 +29,12 @@ class RsgRoundFiles {
     failed,  // the directory or the lock could not be opened
   };
 
-  explicit RsgRoundFiles(platform::SystemCalls& calls) : calls_(calls) {}
+  explicit RsgRoundFiles(platform::SystemCalls& calls) : folder_(calls, std::string(kLockName), kMaxFileBytes) {}
 
   // Points at a profile directory, or at none; gives up the directory and lock held before.
   void select(std::optional<Location> location);
-  [[nodiscard]] bool hasLocation() const { return location_.has_value(); }
-  [[nodiscard]] bool attached() const { return lock_.held(); }
+  [[nodiscard]] bool hasLocation() const { return folder_.location().has_value(); }
+  [[nodiscard]] bool attached() const { return folder_.attached(); }
 
   // Opens the directory (creating it 0700 with CreateMissing::yes) and takes its lock, once;
   // afterwards the answer is ready without touching the disk.
@@ -49,10 +47,7 @@ class RsgRoundFiles {
   [[nodiscard]] bool write(std::string_view name, std::string_view bytes);
 
  private:
-  platform::SystemCalls& calls_;
-  std::optional<Location> location_;
-  platform::UniqueFd directory_;
-  platform::FileLock lock_;
+  platform::StoreFolder folder_;
 };
 
 }  // namespace jix::slots
