@@ -86,32 +86,6 @@ std::optional<T> decode(const std::string& body, std::size_t maxBytes) {
 
 }  // namespace
 
-class CloudRadarStore::Notifier {
- public:
-  explicit Notifier(CloudRadarStore& store) : store_(store) {
-    if (store_.notifyDepth_++ == 0) store_.notifyBefore_ = store_.state_;
-  }
-  ~Notifier() {
-    if (--store_.notifyDepth_ != 0) return;
-    const bool differs = store_.notifyBefore_ && *store_.notifyBefore_ != store_.state_;
-    store_.notifyBefore_.reset();
-    if (differs) store_.changed.emit();
-  }
-  Notifier(const Notifier&) = delete;
-  Notifier& operator=(const Notifier&) = delete;
-
- private:
-  CloudRadarStore& store_;
-};
-
-CloudRadarStore::Notifier CloudRadarStore::notifier() { return Notifier(*this); }
-
-template <typename T>
-void CloudRadarStore::assign(T& field, T value) {
-  auto notify = notifier();
-  field = std::move(value);
-}
-
 CloudRadarStore::CloudRadarStore(platform::Clock& clock, platform::Scheduler& scheduler, platform::HttpClient& network,
                                  CloudRadarStoreSettings settings, RadarNetworkMonitor* monitor)
     : clock_(clock),
@@ -139,14 +113,14 @@ const std::map<std::string, std::string>& CloudRadarStore::titles() {
 }
 
 std::string CloudRadarStore::title() const {
-  const auto found = titles().find(state_.game);
+  const auto found = titles().find(game_.get());
   return found == titles().end() ? "賽特選房" : found->second;
 }
 
 double CloudRadarStore::uptime() const { return static_cast<double>(clock_.uptimeNs()) / 1e9; }
 
 bool CloudRadarStore::isStale() const {
-  const auto& page = state_.page;
+  const auto& page = page_.get();
   if (!page || !page->firstCheckedAt || !pageReceivedAtUptime_) return true;
   if (page->stale) return true;
   const double elapsedMs = std::max(uptime() - *pageReceivedAtUptime_, 0.0) * 1'000;
@@ -155,7 +129,7 @@ bool CloudRadarStore::isStale() const {
 }
 
 bool CloudRadarStore::progressDelayed() const {
-  const auto& page = state_.page;
+  const auto& page = page_.get();
   if (!page || !pageReceivedAtUptime_) return false;
   const auto progress = CloudRadarScanProgress::of(*page);
   if (!progress || !progress->updating) return false;
@@ -164,11 +138,11 @@ bool CloudRadarStore::progressDelayed() const {
 }
 
 bool CloudRadarStore::initialScanDelayed() const {
-  return state_.page && state_.page->initialScan && progressDelayed();
+  return page_.get() && page_.get()->initialScan && progressDelayed();
 }
 
 std::optional<CloudRadarRecency> CloudRadarStore::recency(std::int64_t checkedAt) const {
-  const auto& page = state_.page;
+  const auto& page = page_.get();
   if (!page || !pageReceivedAtUptime_ || !page->firstCheckedAt || !page->lastCheckedAt) return std::nullopt;
   if (checkedAt < *page->firstCheckedAt || checkedAt > *page->lastCheckedAt) return std::nullopt;
   return CloudRadarRecency::make(page->serverTime, checkedAt, uptime() - *pageReceivedAtUptime_);
@@ -176,13 +150,13 @@ std::optional<CloudRadarRecency> CloudRadarStore::recency(std::int64_t checkedAt
 
 CloudRadarDisplayState CloudRadarStore::displayState() const {
   using enum CloudRadarDisplayState;
-  if (!state_.hasRequestedRooms) return idle;
-  if (!state_.notice.empty()) return unavailable;
-  if (state_.loading) return state_.page && state_.page->total != 0 ? updating : connecting;
-  if (!state_.page) return connecting;
-  if (state_.page->total == 0) return waiting;
+  if (!hasRequestedRooms_.get()) return idle;
+  if (!notice_.get().empty()) return unavailable;
+  if (loading_.get()) return page_.get() && page_.get()->total != 0 ? updating : connecting;
+  if (!page_.get()) return connecting;
+  if (page_.get()->total == 0) return waiting;
   if (isStale()) return canSelectRooms() ? updating : expired;
-  return state_.selectionReady ? ready : checking;
+  return selectionReady_.get() ? ready : checking;
 }
 
 std::string CloudRadarStore::statusText() const {
@@ -190,55 +164,55 @@ std::string CloudRadarStore::statusText() const {
     case CloudRadarDisplayState::idle: return "按下讀取，開始找房";
     case CloudRadarDisplayState::connecting: return "正在連接雲端雷達";
     case CloudRadarDisplayState::updating:
-      return isStale() && !state_.loading ? "部分房間已更新，可先選擇" : "正在更新，可先查看";
+      return isStale() && !loading_.get() ? "部分房間已更新，可先選擇" : "正在更新，可先查看";
     case CloudRadarDisplayState::unavailable:
       if (credentialNeeded()) return std::string(kCredentialNeededStatus);
-      return state_.page ? "暫時無法更新" : "暫時無法連線";
+      return page_.get() ? "暫時無法更新" : "暫時無法連線";
     case CloudRadarDisplayState::expired: return "資料已過期，等待更新";
     case CloudRadarDisplayState::waiting:
-      if (!state_.page->initialScan) return "等待採集資料";
+      if (!page_.get()->initialScan) return "等待採集資料";
       return initialScanDelayed() ? "暫無新進度，等待恢復" : "正在建立房間資料";
     case CloudRadarDisplayState::checking: return "房間資料核對中";
     case CloudRadarDisplayState::ready:
       if (progressDelayed()) return "暫無新進度，可先查看";
-      return state_.streamConnected ? "已連線・自動更新" : "已讀取雲端資料";
+      return streamConnected_.get() ? "已連線・自動更新" : "已讀取雲端資料";
   }
   return {};
 }
 
 bool CloudRadarStore::credentialNeeded() const {
-  return state_.notice == kCredentialMissingNotice || state_.notice == kCredentialMalformedNotice;
+  return notice_.get() == kCredentialMissingNotice || notice_.get() == kCredentialMalformedNotice;
 }
 
 bool CloudRadarStore::canSelectRooms() const {
-  if (!connected() || !state_.selectionReady || state_.loading || state_.filtersPending || !state_.notice.empty() ||
+  if (!connected() || !selectionReady_.get() || loading_.get() || filtersPending_.get() || !notice_.get().empty() ||
       !validFilters()) {
     return false;
   }
   if (!isStale()) return true;
-  return std::ranges::any_of(state_.page->rooms,
+  return std::ranges::any_of(page_.get()->rooms,
                              [&](const CloudRadarRoom& room) { return roomDataAcceptable(room.number); });
 }
 
 bool CloudRadarStore::roomReadComplete() const {
-  return state_.hasRequestedRooms && !state_.loading && state_.notice.empty() && state_.selectionReady && !isStale() &&
-         state_.page && state_.page->total > 0;
+  return hasRequestedRooms_.get() && !loading_.get() && notice_.get().empty() && selectionReady_.get() && !isStale() &&
+         page_.get() && page_.get()->total > 0;
 }
 
 bool CloudRadarStore::validFilters() const {
-  const auto minimum = CloudRadarFormat::filterNumber(state_.minimumReturn, 0);
-  const auto maximum = CloudRadarFormat::filterNumber(state_.maximumReturn, 0);
-  const auto volume = CloudRadarFormat::filterNumber(state_.minimumVolume, 0);
+  const auto minimum = CloudRadarFormat::filterNumber(minimumReturn_.get(), 0);
+  const auto maximum = CloudRadarFormat::filterNumber(maximumReturn_.get(), 0);
+  const auto volume = CloudRadarFormat::filterNumber(minimumVolume_.get(), 0);
   if (!minimum || !maximum || !volume) return false;
-  return state_.maximumReturn.empty() || *minimum <= *maximum;
+  return maximumReturn_.get().empty() || *minimum <= *maximum;
 }
 
 bool CloudRadarStore::roomDataAcceptable(std::string_view number) const {
-  if (!state_.page) return false;
-  const auto* room = state_.page->room(number);
+  if (!page_.get()) return false;
+  const auto* room = page_.get()->room(number);
   if (!room) return false;
   if (!isStale()) return true;
-  const auto& collection = state_.page->collection;
+  const auto& collection = page_.get()->collection;
   if (!collection || collection->state != "refreshing" || room->checkedAt < collection->startedAt) return false;
   const auto age = recency(room->checkedAt);
   return age && age->seconds < CloudRadarRecency::kAttentionSeconds;
@@ -250,15 +224,15 @@ bool CloudRadarStore::canSelectRoom(std::string_view number) const {
 
 double CloudRadarStore::sourceAgeAnchor(const CloudRadarPage& next) const {
   const double now = uptime();
-  if (!state_.page || state_.page->game != next.game || !pageReceivedAtUptime_) return now;
+  if (!page_.get() || page_.get()->game != next.game || !pageReceivedAtUptime_) return now;
   const double lagMs = std::max(now - *pageReceivedAtUptime_, 0.0) * 1'000 +
-                       (static_cast<double>(state_.page->serverTime) - static_cast<double>(next.serverTime));
+                       (static_cast<double>(page_.get()->serverTime) - static_cast<double>(next.serverTime));
   if (!(lagMs > 0)) return now;
   return now - std::min(lagMs / 1'000, kMaxAnchorShiftSeconds);
 }
 
 bool CloudRadarStore::inUse() const {
-  return state_.hasRequestedRooms && appActive_ && (radarVisible_ || dockRadarVisible_);
+  return hasRequestedRooms_.get() && appActive_ && (radarVisible_ || dockRadarVisible_);
 }
 
 // --- connection ----------------------------------------------------------------------------------
@@ -266,7 +240,7 @@ bool CloudRadarStore::inUse() const {
 void CloudRadarStore::connect(const std::shared_ptr<JixProfileSession>& profile) {
   assert(scheduler_.isMainThread());
   if (profile && profile_.lock() == profile && polling_) return;
-  auto notify = notifier();
+  auto batch = changes_.batch();
   disconnect();
   profile_ = profile;
   if (monitor_) {
@@ -297,7 +271,7 @@ void CloudRadarStore::pollLoopStep() {
 }
 
 void CloudRadarStore::disconnect() {
-  auto notify = notifier();
+  auto batch = changes_.batch();
   clearFollowedRoom();
   stopStream();
   polling_ = false;
@@ -310,30 +284,30 @@ void CloudRadarStore::disconnect() {
   lastReconnectAt_.reset();
   ++generation_;
   profile_.reset();
-  state_.hasRequestedRooms = false;
+  changes_.assign(hasRequestedRooms_, false);
   pageReceivedAtUptime_.reset();
-  state_.page.reset();
-  state_.selected.reset();
-  state_.confirmed.reset();
-  state_.offset = 0;
-  state_.loading = false;
-  state_.selectionReady = false;
-  state_.filtersPending = false;
-  state_.notice.clear();
+  changes_.assign(page_, std::nullopt);
+  changes_.assign(selected_, std::nullopt);
+  changes_.assign(confirmed_, std::nullopt);
+  changes_.assign(offset_, 0);
+  changes_.assign(loading_, false);
+  changes_.assign(selectionReady_, false);
+  changes_.assign(filtersPending_, false);
+  changes_.assign(notice_, std::string());
   rateLimitCount_ = 0;
   nextAutomaticPollAt_ = 0;
 }
 
 void CloudRadarStore::clearFollowedRoom() {
-  auto notify = notifier();
+  auto batch = changes_.batch();
   ++followedGeneration_;
   followedGame_.reset();
-  state_.followedNumber.reset();
-  state_.followedRoom.reset();
+  changes_.assign(followedNumber_, std::nullopt);
+  changes_.assign(followedRoom_, std::nullopt);
   followedPage_.reset();
   followedReceivedAtUptime_.reset();
-  state_.followedLoading = false;
-  state_.followedNotice.clear();
+  changes_.assign(followedLoading_, false);
+  changes_.assign(followedNotice_, std::string());
   followedAttemptedRevision_.reset();
   followedRetryAt_.reset();
   followedFailures_ = 0;
@@ -342,26 +316,27 @@ void CloudRadarStore::clearFollowedRoom() {
 // --- event stream --------------------------------------------------------------------------------
 
 void CloudRadarStore::stopStream() {
+  auto batch = changes_.batch();
   ++streamEpoch_;
   if (auto task = std::move(streamTask_)) task->cancel();
   streamLeaseID_.reset();
-  assign(state_.streamConnected, false);
+  changes_.assign(streamConnected_, false);
 }
 
 std::vector<std::string> CloudRadarStore::streamContext() const {
-  return {state_.game,          platform::text::formatInt(state_.offset),
-          state_.period,        state_.sort,
-          state_.minimumReturn, state_.maximumReturn,
-          state_.minimumVolume};
+  return {game_.get(),          platform::text::formatInt(offset_.get()),
+          period_.get(),        sort_.get(),
+          minimumReturn_.get(), maximumReturn_.get(),
+          minimumVolume_.get()};
 }
 
 std::string CloudRadarStore::filterQuery() const {
-  std::string query = "period=" + encodeQueryValue(state_.period);
-  query += "&sort=" + encodeQueryValue(state_.sort);
-  query += "&min=" + encodeQueryValue(state_.minimumReturn);
-  query += "&max=" + encodeQueryValue(state_.maximumReturn);
-  query += "&volume=" + encodeQueryValue(state_.minimumVolume);
-  query += "&offset=" + platform::text::formatInt(state_.offset);
+  std::string query = "period=" + encodeQueryValue(period_.get());
+  query += "&sort=" + encodeQueryValue(sort_.get());
+  query += "&min=" + encodeQueryValue(minimumReturn_.get());
+  query += "&max=" + encodeQueryValue(maximumReturn_.get());
+  query += "&volume=" + encodeQueryValue(minimumVolume_.get());
+  query += "&offset=" + platform::text::formatInt(offset_.get());
   return query;
 }
 
@@ -373,23 +348,23 @@ std::optional<std::string> CloudRadarStore::streamURL() const {
       origin->password) {
     return std::nullopt;
   }
-  if (!isGameId(state_.game)) return std::nullopt;
-  const std::string url = origin->originText() + "/v1/events/" + state_.game + "?" + filterQuery();
+  if (!isGameId(game_.get())) return std::nullopt;
+  const std::string url = origin->originText() + "/v1/events/" + game_.get() + "?" + filterQuery();
   if (!CloudRadarStreamCandidate::allowed(url, settings_.streamHosts)) return std::nullopt;
   return url;
 }
 
 void CloudRadarStore::startStreamIfPossible() {
   assert(scheduler_.isMainThread());
-  if (streamTask_ || !inUse() || state_.loading || state_.filtersPending || !validFilters()) return;
+  if (streamTask_ || !inUse() || loading_.get() || filtersPending_.get() || !validFilters()) return;
   const auto profile = this->profile();
   if (!profile || !profile->radarCredential()) return;
   if (streamRefusedCredential_ && *streamRefusedCredential_ == platform::sha256(*profile->radarCredential())) return;
-  if (!state_.page || state_.page->game != state_.game || state_.page->offset != state_.offset) return;
+  if (!page_.get() || page_.get()->game != game_.get() || page_.get()->offset != offset_.get()) return;
   auto url = streamURL();
   if (!url || profile->gameAccount().empty()) return;
 
-  StreamTicket ticket{++streamEpoch_, streamContext(), state_.game, state_.offset, profile->gameAccount()};
+  StreamTicket ticket{++streamEpoch_, streamContext(), game_.get(), offset_.get(), profile->gameAccount()};
   const auto alive = std::weak_ptr<int>(alive_);
   CloudRadarStreamSession::Host host;
   host.current = [this, alive, ticket] { return !alive.expired() && streamCurrent(ticket); };
@@ -445,9 +420,9 @@ void CloudRadarStore::streamLease(const StreamTicket& ticket, const std::string&
 CloudRadarStreamSession::AfterStream CloudRadarStore::streamEnded(const StreamTicket& ticket,
                                                                   const RadarStreamOutcome& outcome) {
   if (!streamCurrent(ticket)) return {};
-  auto notify = notifier();
-  CloudRadarStreamSession::AfterStream after{state_.streamConnected};
-  state_.streamConnected = false;
+  auto batch = changes_.batch();
+  CloudRadarStreamSession::AfterStream after{streamConnected_.get()};
+  changes_.assign(streamConnected_, false);
   streamLeaseID_.reset();
   if (outcome.kind == RadarStreamOutcome::Kind::unauthorized) {
     // The user is told as after a refused read, and the session ends: the same credential would
@@ -456,10 +431,10 @@ CloudRadarStreamSession::AfterStream CloudRadarStore::streamEnded(const StreamTi
     if (const auto profile = this->profile(); profile && profile->radarCredential()) {
       streamRefusedCredential_ = platform::sha256(*profile->radarCredential());
     }
-    state_.selectionReady = false;
-    state_.selected.reset();
-    state_.confirmed.reset();
-    state_.notice = kCredentialRefusedNotice;
+    changes_.assign(selectionReady_, false);
+    changes_.assign(selected_, std::nullopt);
+    changes_.assign(confirmed_, std::nullopt);
+    changes_.assign(notice_, kCredentialRefusedNotice);
     return after;
   }
   if (outcome.kind == RadarStreamOutcome::Kind::rateLimited) {
@@ -467,20 +442,20 @@ CloudRadarStreamSession::AfterStream CloudRadarStore::streamEnded(const StreamTi
     // applies, and the session waits as long before it asks again. The candidate goes as after
     // any rate-limited answer.
     rateLimited();
-    state_.selectionReady = false;
-    state_.selected.reset();
-    state_.confirmed.reset();
+    changes_.assign(selectionReady_, false);
+    changes_.assign(selected_, std::nullopt);
+    changes_.assign(confirmed_, std::nullopt);
     after.holdOffMs = std::max<std::int64_t>(std::llround((nextAutomaticPollAt_ - uptime()) * 1'000), 0);
     return after;
   }
   // A dropped stream leaves the shown page as good as the last read or streamed page made it: it
   // stays, and with it what the user has chosen. The poll loop reads the radar again while the
   // stream is away, and the status line no longer says that it updates itself.
-  if (!state_.page) {
-    state_.selectionReady = false;
-    state_.selected.reset();
-    state_.confirmed.reset();
-    state_.notice = kStreamLostNotice;
+  if (!page_.get()) {
+    changes_.assign(selectionReady_, false);
+    changes_.assign(selected_, std::nullopt);
+    changes_.assign(confirmed_, std::nullopt);
+    changes_.assign(notice_, kStreamLostNotice);
   }
   return after;
 }
@@ -488,54 +463,54 @@ CloudRadarStreamSession::AfterStream CloudRadarStore::streamEnded(const StreamTi
 void CloudRadarStore::streamSessionEnded(const StreamTicket& ticket) {
   // A session retired by a newer one leaves the newer one's fields alone.
   if (ticket.epoch != streamEpoch_) return;
-  auto notify = notifier();
-  state_.streamConnected = false;
+  auto batch = changes_.batch();
+  changes_.assign(streamConnected_, false);
   streamLeaseID_.reset();
   streamTask_.reset();
 }
 
 void CloudRadarStore::streamPage(const StreamTicket& ticket, const CloudRadarPage& page) {
   if (ticket.epoch != streamEpoch_) return;
-  auto notify = notifier();
+  auto batch = changes_.batch();
   const auto profile = this->profile();
   if (!profile || profile->gameAccount() != ticket.account) {
     // Another account's rooms must not stay on screen, nor be read on its behalf.
     stopStream();
     ++generation_;
-    state_.page.reset();
+    changes_.assign(page_, std::nullopt);
     pageReceivedAtUptime_.reset();
-    state_.selected.reset();
-    state_.confirmed.reset();
-    state_.selectionReady = false;
-    state_.hasRequestedRooms = false;
-    state_.loading = false;
-    state_.notice = kAccountChangedNotice;
+    changes_.assign(selected_, std::nullopt);
+    changes_.assign(confirmed_, std::nullopt);
+    changes_.assign(selectionReady_, false);
+    changes_.assign(hasRequestedRooms_, false);
+    changes_.assign(loading_, false);
+    changes_.assign(notice_, kAccountChangedNotice);
     return;
   }
-  if (!inUse() || streamContext() != ticket.context || page.game != state_.game || page.offset != state_.offset) {
+  if (!inUse() || streamContext() != ticket.context || page.game != game_.get() || page.offset != offset_.get()) {
     return;
   }
-  if (!page.matches(state_.period, state_.sort, state_.minimumReturn, state_.maximumReturn, state_.minimumVolume)) {
+  if (!page.matches(period_.get(), sort_.get(), minimumReturn_.get(), maximumReturn_.get(), minimumVolume_.get())) {
     // A page made for another filter means the service and the client disagree; reading on
     // would show rooms the user did not ask for.
     stopStream();
-    state_.selectionReady = false;
-    state_.notice = kStreamMismatchNotice;
+    changes_.assign(selectionReady_, false);
+    changes_.assign(notice_, kStreamMismatchNotice);
     return;
   }
-  if (!page.replaces(state_.page ? &*state_.page : nullptr)) return;
+  if (!page.replaces(page_.get() ? &*page_.get() : nullptr)) return;
   ++generation_;  // a page request in flight would otherwise overwrite the newer streamed page
-  state_.loading = false;
-  state_.filtersPending = false;
+  changes_.assign(loading_, false);
+  changes_.assign(filtersPending_, false);
   rateLimitCount_ = 0;
   nextAutomaticPollAt_ = 0;
   pageReceivedAtUptime_ = sourceAgeAnchor(page);
-  state_.page = page;
-  updateFollowedRoom(*state_.page);
-  state_.selectionReady = state_.page->total >= 1 && (!state_.page->stale || state_.page->collection);
-  state_.notice.clear();
-  state_.streamConnected = true;
-  if (state_.confirmed && !roomDataAcceptable(*state_.confirmed)) state_.confirmed.reset();
+  changes_.assign(page_, page);
+  updateFollowedRoom(*page_.get());
+  changes_.assign(selectionReady_, page_.get()->total >= 1 && (!page_.get()->stale || page_.get()->collection));
+  changes_.assign(notice_, std::string());
+  changes_.assign(streamConnected_, true);
+  if (confirmed_.get() && !roomDataAcceptable(*confirmed_.get())) changes_.assign(confirmed_, std::nullopt);
 }
 
 void CloudRadarStore::setRadarVisible(bool visible) {
@@ -574,12 +549,13 @@ void CloudRadarStore::pollWhileAppActive(std::function<void()> done) {
   };
   if (!inUse() || !connected()) return finish();
   {
-    auto notify = notifier();
+    auto batch = changes_.batch();
     if (deferForNetwork() || deferForRateLimit()) return finish();
   }
-  if (state_.streamConnected) {
-    // The stream keeps the page current; the observers still redraw ages and status texts.
-    changed.emit();
+  if (streamConnected_.get()) {
+    // The stream keeps the page current; the observers still redraw ages and status texts. No batch
+    // is open here, so the mark notifies at once, apart from what the followed room's retry changes.
+    changes_.markChanged();
     retryFollowedRoomIfDue(std::move(done));
     return;
   }
@@ -597,27 +573,28 @@ void CloudRadarStore::networkPathChanged(bool reachable) {
   if (networkReachable_ == reachable) return;
   const auto previous = networkReachable_;
   networkReachable_ = reachable;
-  if (!state_.hasRequestedRooms) return;
-  auto notify = notifier();
+  if (!hasRequestedRooms_.get()) return;
+  auto batch = changes_.batch();
   if (!reachable) {
     stopStream();
     reconnectTask_.cancel();
     debounce_.cancel();
     ++generation_;
-    state_.loading = false;
-    state_.selectionReady = false;
-    state_.selected.reset();
-    state_.confirmed.reset();
-    if (state_.followedNumber) {
-      state_.followedNotice = kNetworkLostFollowedNotice;
-      if (!state_.followedRoom) followedRetryAt_ = uptime();
+    changes_.assign(loading_, false);
+    changes_.assign(selectionReady_, false);
+    changes_.assign(selected_, std::nullopt);
+    changes_.assign(confirmed_, std::nullopt);
+    if (followedNumber_.get()) {
+      changes_.assign(followedNotice_, kNetworkLostFollowedNotice);
+      if (!followedRoom_.get()) followedRetryAt_ = uptime();
     }
-    state_.notice = kNetworkLostNotice;
+    changes_.assign(notice_, kNetworkLostNotice);
     return;
   }
   if (previous != false) return;  // a first verdict of reachable says nothing new
   if (deferForRateLimit()) return;
-  state_.notice = appActive_ && (radarVisible_ || dockRadarVisible_) ? kNetworkBackNotice : kNetworkBackHiddenNotice;
+  changes_.assign(notice_,
+                  appActive_ && (radarVisible_ || dockRadarVisible_) ? kNetworkBackNotice : kNetworkBackHiddenNotice);
   if (inUse() && connected()) scheduleNetworkRecovery();
 }
 
@@ -639,27 +616,27 @@ void CloudRadarStore::scheduleNetworkRecovery() {
 
 bool CloudRadarStore::deferForNetwork() {
   if (networkReachable_ != false) return false;
-  auto notify = notifier();
-  state_.loading = false;
-  state_.selectionReady = false;
-  state_.notice = kNetworkLostNotice;
+  auto batch = changes_.batch();
+  changes_.assign(loading_, false);
+  changes_.assign(selectionReady_, false);
+  changes_.assign(notice_, kNetworkLostNotice);
   return true;
 }
 
 bool CloudRadarStore::deferForRateLimit() {
   if (!(uptime() < nextAutomaticPollAt_)) return false;
-  auto notify = notifier();
-  state_.loading = false;
-  state_.selectionReady = false;
-  state_.notice = kRateLimitedNotice;
+  auto batch = changes_.batch();
+  changes_.assign(loading_, false);
+  changes_.assign(selectionReady_, false);
+  changes_.assign(notice_, kRateLimitedNotice);
   return true;
 }
 
 void CloudRadarStore::rateLimited() {
-  auto notify = notifier();
+  auto batch = changes_.batch();
   rateLimitCount_ = std::min<std::int64_t>(rateLimitCount_ + 1, 5);
   nextAutomaticPollAt_ = uptime() + backoffSeconds(rateLimitCount_, 120, 1'800);
-  state_.notice = kRateLimitedNotice;
+  changes_.assign(notice_, kRateLimitedNotice);
 }
 
 // --- requests ------------------------------------------------------------------------------------
@@ -683,14 +660,14 @@ std::optional<std::string> CloudRadarStore::bearer(const JixProfileSession* prof
 }
 
 CloudRadarStore::Snapshot CloudRadarStore::snapshot() const {
-  return Snapshot{generation_, state_.game,          state_.offset,        state_.period,
-                  state_.sort, state_.minimumReturn, state_.maximumReturn, state_.minimumVolume};
+  return Snapshot{generation_, game_.get(),          offset_.get(),        period_.get(),
+                  sort_.get(), minimumReturn_.get(), maximumReturn_.get(), minimumVolume_.get()};
 }
 
 bool CloudRadarStore::filterUnchanged(const Snapshot& snapshot) const {
-  return snapshot.game == state_.game && snapshot.offset == state_.offset && snapshot.period == state_.period &&
-         snapshot.sort == state_.sort && snapshot.minimumReturn == state_.minimumReturn &&
-         snapshot.maximumReturn == state_.maximumReturn && snapshot.minimumVolume == state_.minimumVolume;
+  return snapshot.game == game_.get() && snapshot.offset == offset_.get() && snapshot.period == period_.get() &&
+         snapshot.sort == sort_.get() && snapshot.minimumReturn == minimumReturn_.get() &&
+         snapshot.maximumReturn == maximumReturn_.get() && snapshot.minimumVolume == minimumVolume_.get();
 }
 
 void CloudRadarStore::send(std::string url, const std::string& authorization, std::size_t maxBytes,
@@ -735,37 +712,37 @@ void CloudRadarStore::send(std::string url, const std::string& authorization, st
   requests_.insert(pending->id);
 }
 
-void CloudRadarStore::setGame(std::string value) { assign(state_.game, std::move(value)); }
+void CloudRadarStore::setGame(std::string value) { changes_.assign(game_, std::move(value)); }
 
-void CloudRadarStore::setPeriod(std::string value) { assign(state_.period, std::move(value)); }
+void CloudRadarStore::setPeriod(std::string value) { changes_.assign(period_, std::move(value)); }
 
-void CloudRadarStore::setSort(std::string value) { assign(state_.sort, std::move(value)); }
+void CloudRadarStore::setSort(std::string value) { changes_.assign(sort_, std::move(value)); }
 
-void CloudRadarStore::setMinimumReturn(std::string value) { assign(state_.minimumReturn, std::move(value)); }
+void CloudRadarStore::setMinimumReturn(std::string value) { changes_.assign(minimumReturn_, std::move(value)); }
 
-void CloudRadarStore::setMaximumReturn(std::string value) { assign(state_.maximumReturn, std::move(value)); }
+void CloudRadarStore::setMaximumReturn(std::string value) { changes_.assign(maximumReturn_, std::move(value)); }
 
-void CloudRadarStore::setMinimumVolume(std::string value) { assign(state_.minimumVolume, std::move(value)); }
+void CloudRadarStore::setMinimumVolume(std::string value) { changes_.assign(minimumVolume_, std::move(value)); }
 
 // --- page reads ----------------------------------------------------------------------------------
 
 void CloudRadarStore::readAllRooms(std::function<void()> done) {
-  auto notify = notifier();
-  if (state_.loading) {
+  auto batch = changes_.batch();
+  if (loading_.get()) {
     if (done) done();
     return;
   }
   stopStream();
   reconnectTask_.cancel();
-  state_.hasRequestedRooms = true;
+  changes_.assign(hasRequestedRooms_, true);
   if (deferForNetwork() || deferForRateLimit()) {
     if (done) done();
     return;
   }
-  if (state_.page && state_.page->offset != 0) state_.filtersPending = true;
-  state_.offset = 0;
-  state_.selected.reset();
-  state_.confirmed.reset();
+  if (page_.get() && page_.get()->offset != 0) changes_.assign(filtersPending_, true);
+  changes_.assign(offset_, 0);
+  changes_.assign(selected_, std::nullopt);
+  changes_.assign(confirmed_, std::nullopt);
   reload([this, alive = std::weak_ptr<int>(alive_), done = std::move(done)] {
     if (alive.expired()) return;
     startStreamIfPossible();
@@ -774,21 +751,21 @@ void CloudRadarStore::readAllRooms(std::function<void()> done) {
 }
 
 void CloudRadarStore::reload(std::function<void()> done) {
-  auto notify = notifier();
+  auto batch = changes_.batch();
   const auto finish = [&done] {
     if (done) done();
   };
-  if (!state_.hasRequestedRooms) return finish();
+  if (!hasRequestedRooms_.get()) return finish();
   if (deferForNetwork() || deferForRateLimit()) return finish();
-  state_.selectionReady = false;
+  changes_.assign(selectionReady_, false);
   if (!validFilters()) {
-    state_.loading = false;
-    state_.notice = kInvalidFiltersNotice;
+    changes_.assign(loading_, false);
+    changes_.assign(notice_, kInvalidFiltersNotice);
     return finish();
   }
   const auto profile = this->profile();
   if (!profile) {
-    state_.loading = false;
+    changes_.assign(loading_, false);
     return finish();
   }
   std::string why;
@@ -796,8 +773,8 @@ void CloudRadarStore::reload(std::function<void()> done) {
   if (!authorization) {
     // Without a usable credential nothing is sent; the notice says what the user must do, where
     // the page would otherwise wait for an answer that never comes.
-    state_.loading = false;
-    state_.notice = why;
+    changes_.assign(loading_, false);
+    changes_.assign(notice_, why);
     return finish();
   }
   ++generation_;
@@ -807,8 +784,8 @@ void CloudRadarStore::reload(std::function<void()> done) {
     return finish();
   }
   std::string url = serviceOrigin_->originText() + std::string(kRadarPath) + "/" + taken.game + "?" + filterQuery();
-  state_.loading = true;
-  state_.notice.clear();
+  changes_.assign(loading_, true);
+  changes_.assign(notice_, std::string());
   send(std::move(url), *authorization, kMaxPageBytes,
        [this, taken, done = std::move(done)](Answer answer) mutable { answerPage(taken, std::move(answer), done); });
 }
@@ -822,21 +799,21 @@ bool CloudRadarStore::statusAccepted(int status) {
   if (status == 429) {
     rateLimited();
   } else {
-    state_.notice = status == 401 ? kCredentialRefusedNotice : kStatusFailedNotice;
+    changes_.assign(notice_, status == 401 ? kCredentialRefusedNotice : kStatusFailedNotice);
   }
-  state_.loading = false;
+  changes_.assign(loading_, false);
   return false;
 }
 
 void CloudRadarStore::failPage(std::uint64_t generation) {
   if (generation != generation_) return;
-  auto notify = notifier();
-  state_.notice = state_.filtersPending ? kFilterFailedNotice : kKeptLastNotice;
-  state_.loading = false;
+  auto batch = changes_.batch();
+  changes_.assign(notice_, filtersPending_.get() ? kFilterFailedNotice : kKeptLastNotice);
+  changes_.assign(loading_, false);
 }
 
 void CloudRadarStore::answerPage(const Snapshot& taken, Answer answer, std::function<void()> done) {
-  auto notify = notifier();
+  auto batch = changes_.batch();
   const auto finish = [&done] {
     if (done) done();
   };
@@ -846,29 +823,29 @@ void CloudRadarStore::answerPage(const Snapshot& taken, Answer answer, std::func
     return finish();
   }
   if (!connected() || !filterUnchanged(taken)) {
-    state_.loading = false;
+    changes_.assign(loading_, false);
     return finish();
   }
   if (!statusAccepted(answer.status)) return finish();
   auto page = decode<CloudRadarPage>(answer.body, kMaxPageBytes);
   if (!page || !page->valid(taken.game, taken.offset, clock_.nowMs()) ||
-      !page->matches(state_.period, state_.sort, state_.minimumReturn, state_.maximumReturn, state_.minimumVolume)) {
+      !page->matches(period_.get(), sort_.get(), minimumReturn_.get(), maximumReturn_.get(), minimumVolume_.get())) {
     failPage(taken.generation);
     return finish();
   }
-  const CloudRadarPage* shown = state_.page ? &*state_.page : nullptr;
+  const CloudRadarPage* shown = page_.get() ? &*page_.get() : nullptr;
   if (!page->doesNotRegress(shown)) {
-    state_.selected.reset();
-    state_.confirmed.reset();
-    state_.notice = kRegressedNotice;
-    state_.loading = false;
+    changes_.assign(selected_, std::nullopt);
+    changes_.assign(confirmed_, std::nullopt);
+    changes_.assign(notice_, kRegressedNotice);
+    changes_.assign(loading_, false);
     return finish();
   }
   if (taken.offset >= 1 && taken.offset >= page->matched) {
     // The offset lies beyond the rooms that match now: read the last page that has rooms.
-    state_.offset = page->matched == 0 ? 0 : (page->matched - 1) / 100 * 100;
-    state_.selected.reset();
-    state_.confirmed.reset();
+    changes_.assign(offset_, page->matched == 0 ? 0 : (page->matched - 1) / 100 * 100);
+    changes_.assign(selected_, std::nullopt);
+    changes_.assign(confirmed_, std::nullopt);
     reload(std::move(done));
     return;
   }
@@ -877,42 +854,42 @@ void CloudRadarStore::answerPage(const Snapshot& taken, Answer answer, std::func
   // The service took the credential: a stream may try it again.
   streamRefusedCredential_.reset();
   pageReceivedAtUptime_ = sourceAgeAnchor(*page);
-  state_.page = std::move(page);
-  updateFollowedRoom(*state_.page);
-  state_.selectionReady = state_.page->total >= 1 && (!state_.page->stale || state_.page->collection);
-  state_.filtersPending = false;
-  if (state_.confirmed && !roomDataAcceptable(*state_.confirmed)) state_.confirmed.reset();
-  state_.loading = false;
+  changes_.assign(page_, std::move(page));
+  updateFollowedRoom(*page_.get());
+  changes_.assign(selectionReady_, page_.get()->total >= 1 && (!page_.get()->stale || page_.get()->collection));
+  changes_.assign(filtersPending_, false);
+  if (confirmed_.get() && !roomDataAcceptable(*confirmed_.get())) changes_.assign(confirmed_, std::nullopt);
+  changes_.assign(loading_, false);
   finish();
 }
 
 void CloudRadarStore::filtersChanged(bool gameChanged) {
-  auto notify = notifier();
+  auto batch = changes_.batch();
   stopStream();
   debounce_.cancel();
   reconnectTask_.cancel();
-  state_.offset = 0;
-  state_.selected.reset();
-  state_.confirmed.reset();
-  state_.selectionReady = false;
+  changes_.assign(offset_, 0);
+  changes_.assign(selected_, std::nullopt);
+  changes_.assign(confirmed_, std::nullopt);
+  changes_.assign(selectionReady_, false);
   ++generation_;
   if (gameChanged) {
     clearFollowedRoom();
-    state_.hasRequestedRooms = false;
+    changes_.assign(hasRequestedRooms_, false);
     pageReceivedAtUptime_.reset();
-    state_.page.reset();
-    state_.filtersPending = false;
-    state_.notice.clear();
-    state_.loading = false;
+    changes_.assign(page_, std::nullopt);
+    changes_.assign(filtersPending_, false);
+    changes_.assign(notice_, std::string());
+    changes_.assign(loading_, false);
     return;
   }
-  if (!state_.hasRequestedRooms) {
-    state_.loading = false;
+  if (!hasRequestedRooms_.get()) {
+    changes_.assign(loading_, false);
     return;
   }
-  state_.filtersPending = true;
+  changes_.assign(filtersPending_, true);
   if (deferForNetwork() || deferForRateLimit()) return;
-  state_.loading = true;
+  changes_.assign(loading_, true);
   debounce_ = scheduler_.after(kFilterDebounceMs, [this, alive = std::weak_ptr<int>(alive_)] {
     if (alive.expired()) return;
     reload([this, alive] {
@@ -922,20 +899,20 @@ void CloudRadarStore::filtersChanged(bool gameChanged) {
 }
 
 void CloudRadarStore::turnPage(std::int64_t delta) {
-  auto notify = notifier();
-  if (!state_.page || state_.loading || state_.filtersPending) return;
+  auto batch = changes_.batch();
+  if (!page_.get() || loading_.get() || filtersPending_.get()) return;
   if (deferForNetwork() || deferForRateLimit()) return;
   std::int64_t step = 0;
   std::int64_t next = 0;
-  if (__builtin_mul_overflow(delta, 100, &step) || __builtin_add_overflow(state_.offset, step, &next)) return;
-  if (next < 0 || next >= state_.page->matched) return;
+  if (__builtin_mul_overflow(delta, 100, &step) || __builtin_add_overflow(offset_.get(), step, &next)) return;
+  if (next < 0 || next >= page_.get()->matched) return;
   stopStream();
   reconnectTask_.cancel();
-  state_.offset = next;
-  state_.selected.reset();
-  state_.confirmed.reset();
-  state_.selectionReady = false;
-  state_.filtersPending = true;
+  changes_.assign(offset_, next);
+  changes_.assign(selected_, std::nullopt);
+  changes_.assign(confirmed_, std::nullopt);
+  changes_.assign(selectionReady_, false);
+  changes_.assign(filtersPending_, true);
   scheduler_.post([this, alive = std::weak_ptr<int>(alive_)] {
     if (alive.expired()) return;
     reload([this, alive] {
@@ -947,29 +924,29 @@ void CloudRadarStore::turnPage(std::int64_t delta) {
 // --- manifest ------------------------------------------------------------------------------------
 
 void CloudRadarStore::pollForUpdates(std::function<void()> done) {
-  auto notify = notifier();
+  auto batch = changes_.batch();
   const auto finish = [&done] {
     if (done) done();
   };
-  if (!state_.hasRequestedRooms || state_.loading) return finish();
+  if (!hasRequestedRooms_.get() || loading_.get()) return finish();
   if (deferForNetwork() || deferForRateLimit()) return finish();
   const auto profile = this->profile();
   std::string why;
   const auto authorization = bearer(profile.get(), &why);
-  const auto& page = state_.page;
+  const auto& page = page_.get();
   // The manifest can only confirm a page that exists, belongs to the current game and offset and
   // carries a revision; everything else is read again whole.
-  if (state_.filtersPending || !validFilters() || !profile || !authorization || !page || page->game != state_.game ||
-      page->offset != state_.offset || !page->revision) {
+  if (filtersPending_.get() || !validFilters() || !profile || !authorization || !page || page->game != game_.get() ||
+      page->offset != offset_.get() || !page->revision) {
     reload(std::move(done));
     return;
   }
   ++generation_;
   const auto taken = snapshot();
   const auto revision = page->revision;
-  state_.loading = true;
-  state_.selectionReady = false;
-  state_.notice.clear();
+  changes_.assign(loading_, true);
+  changes_.assign(selectionReady_, false);
+  changes_.assign(notice_, std::string());
   send(serviceOrigin_->originText() + std::string(kRadarPath), *authorization, kMaxManifestBytes,
        [this, taken, revision, done = std::move(done)](Answer answer) mutable {
          answerManifest(taken, revision, std::move(answer), std::move(done));
@@ -978,14 +955,14 @@ void CloudRadarStore::pollForUpdates(std::function<void()> done) {
 
 void CloudRadarStore::failManifest(std::uint64_t generation) {
   if (generation != generation_) return;
-  auto notify = notifier();
-  state_.notice = kKeptLastNotice;
-  state_.loading = false;
+  auto batch = changes_.batch();
+  changes_.assign(notice_, kKeptLastNotice);
+  changes_.assign(loading_, false);
 }
 
 void CloudRadarStore::answerManifest(const Snapshot& taken, const std::optional<std::string>& revision, Answer answer,
                                      std::function<void()> done) {
-  auto notify = notifier();
+  auto batch = changes_.batch();
   const auto finish = [&done] {
     if (done) done();
   };
@@ -994,32 +971,34 @@ void CloudRadarStore::answerManifest(const Snapshot& taken, const std::optional<
     failManifest(taken.generation);
     return finish();
   }
-  if (!connected() || !filterUnchanged(taken) || !state_.page || !state_.page->revision ||
-      state_.page->revision != revision) {
-    state_.loading = false;
+  if (!connected() || !filterUnchanged(taken) || !page_.get() || !page_.get()->revision ||
+      page_.get()->revision != revision) {
+    changes_.assign(loading_, false);
     return finish();
   }
   if (!statusAccepted(answer.status)) return finish();
   auto manifest = decode<CloudRadarManifest>(answer.body, kMaxManifestBytes);
-  const auto& page = *state_.page;
+  const auto& page = *page_.get();
   const auto entry = manifest ? manifest->entryFor(taken.game, page.version, clock_.nowMs()) : std::nullopt;
   if (!entry) {
     failManifest(taken.generation);
     return finish();
   }
   const bool current = entry->revision && entry->revision == page.revision && entry->capturedAt == page.capturedAt &&
-                       entry->total == page.total && state_.offset == taken.offset && entry->stale == page.stale;
+                       entry->total == page.total && offset_.get() == taken.offset && entry->stale == page.stale;
   if (current) {
     rateLimitCount_ = 0;
     nextAutomaticPollAt_ = 0;
-    state_.selectionReady = true;
-    state_.loading = false;
+    changes_.assign(selectionReady_, true);
+    changes_.assign(loading_, false);
     return finish();
   }
-  state_.loading = false;
+  // Loading stays on into the reload, which either sends the read or ends loading itself; the
+  // callback ends it where the reload returned before either. Turning it off here first would
+  // notify of a flicker that the reload undoes at once.
   reload([this, alive = std::weak_ptr<int>(alive_), generation = taken.generation, done = std::move(done)] {
     if (alive.expired()) return;
-    if (generation == generation_) assign(state_.loading, false);
+    if (generation == generation_) changes_.assign(loading_, false);
     if (done) done();
   });
 }
@@ -1027,44 +1006,44 @@ void CloudRadarStore::answerManifest(const Snapshot& taken, const std::optional<
 // --- followed room -------------------------------------------------------------------------------
 
 const CloudRadarRoom* CloudRadarStore::followedOn(const CloudRadarPage& page) const {
-  if (!state_.followedNumber) return nullptr;
+  if (!followedNumber_.get()) return nullptr;
   for (const auto& room : page.rooms) {
-    if (canonicalNumber(room.number) == state_.followedNumber) return &room;
+    if (canonicalNumber(room.number) == followedNumber_.get()) return &room;
   }
   return nullptr;
 }
 
 void CloudRadarStore::followCurrentRoom(const std::optional<std::string>& number,
                                         const std::optional<std::string>& game) {
-  auto notify = notifier();
+  auto batch = changes_.batch();
   const auto canonical = number ? canonicalNumber(*number) : std::nullopt;
-  if (!state_.hasRequestedRooms || !game || *game != state_.game || !canonical) {
+  if (!hasRequestedRooms_.get() || !game || *game != game_.get() || !canonical) {
     clearFollowedRoom();
     return;
   }
-  if (followedGame_ == state_.game && state_.followedNumber == canonical) return;
+  if (followedGame_ == game_.get() && followedNumber_.get() == canonical) return;
   clearFollowedRoom();
-  followedGame_ = state_.game;
-  state_.followedNumber = canonical;
-  if (state_.page && state_.page->total >= 1) {
-    if (adoptFollowedRoom(*state_.page)) return;
+  followedGame_ = game_.get();
+  changes_.assign(followedNumber_, canonical);
+  if (page_.get() && page_.get()->total >= 1) {
+    if (adoptFollowedRoom(*page_.get())) return;
     scheduler_.post([this, alive = std::weak_ptr<int>(alive_)] {
       if (!alive.expired()) refreshFollowedRoom();
     });
     return;
   }
-  state_.followedNotice = kFollowedWaitingNotice;
+  changes_.assign(followedNotice_, kFollowedWaitingNotice);
 }
 
 bool CloudRadarStore::adoptFollowedRoom(const CloudRadarPage& page) {
-  if (!followedGame_ || *followedGame_ != page.game || !state_.followedNumber) return false;
+  if (!followedGame_ || *followedGame_ != page.game || !followedNumber_.get()) return false;
   const auto* room = followedOn(page);
   if (!room || followedConflict(*room)) return false;
   followedReceivedAtUptime_ = followedAnchor(page);
   auto record = *room;
   followedPage_ = page;
-  state_.followedRoom = std::move(record);
-  state_.followedNotice.clear();
+  changes_.assign(followedRoom_, std::move(record));
+  changes_.assign(followedNotice_, std::string());
   followedAttemptedRevision_ = page.revision;
   followedRetryAt_.reset();
   followedFailures_ = 0;
@@ -1072,7 +1051,7 @@ bool CloudRadarStore::adoptFollowedRoom(const CloudRadarPage& page) {
 }
 
 bool CloudRadarStore::followedConflict(const CloudRadarRoom& room) const {
-  const auto& held = state_.followedRoom;
+  const auto& held = followedRoom_.get();
   if (!held) return false;
   if (room.checkedAt != held->checkedAt) return room.checkedAt < held->checkedAt;
   // The same check time must mean the same record; a different one claiming it is not believed.
@@ -1090,13 +1069,13 @@ double CloudRadarStore::followedAnchor(const CloudRadarPage& page) const {
 }
 
 void CloudRadarStore::updateFollowedRoom(const CloudRadarPage& page) {
-  auto notify = notifier();
-  if (!followedGame_ || *followedGame_ != page.game || !state_.followedNumber) return;
+  auto batch = changes_.batch();
+  if (!followedGame_ || *followedGame_ != page.game || !followedNumber_.get()) return;
   if (followedPage_ && followedPage_->capturedAt && page.capturedAt && *page.capturedAt < *followedPage_->capturedAt) {
     return;
   }
   if (const auto* listed = followedOn(page); listed && followedConflict(*listed)) {
-    state_.followedNotice = kFollowedConflictNotice;
+    changes_.assign(followedNotice_, kFollowedConflictNotice);
     return;
   }
   if (adoptFollowedRoom(page)) return;
@@ -1117,12 +1096,12 @@ void CloudRadarStore::updateFollowedRoom(const CloudRadarPage& page) {
       toLastStep = true;
     }
   }
-  if (!toLastStep && !state_.followedRoom && older) {
-    if (!state_.followedLoading && page.revision != followedAttemptedRevision_ && due) refreshLater();
+  if (!toLastStep && !followedRoom_.get() && older) {
+    if (!followedLoading_.get() && page.revision != followedAttemptedRevision_ && due) refreshLater();
     return;
   }
-  if (!state_.followedLoading && due && state_.followedRoom && followedPage_ && page.firstCheckedAt &&
-      *page.firstCheckedAt > state_.followedRoom->checkedAt && followedPage_->capturedAt && page.capturedAt &&
+  if (!followedLoading_.get() && due && followedRoom_.get() && followedPage_ && page.firstCheckedAt &&
+      *page.firstCheckedAt > followedRoom_.get()->checkedAt && followedPage_->capturedAt && page.capturedAt &&
       *page.capturedAt > *followedPage_->capturedAt) {
     refreshLater();
   }
@@ -1135,16 +1114,16 @@ void CloudRadarStore::scheduleFollowedRetry() {
 
 void CloudRadarStore::failFollowedRoom() {
   scheduleFollowedRetry();
-  state_.followedNotice = state_.followedRoom ? kFollowedKeptNotice : kFollowedUnreadableNotice;
+  changes_.assign(followedNotice_, followedRoom_.get() ? kFollowedKeptNotice : kFollowedUnreadableNotice);
 }
 
 void CloudRadarStore::refreshFollowedRoom(std::function<void()> done) {
-  auto notify = notifier();
+  auto batch = changes_.batch();
   const auto finish = [&done] {
     if (done) done();
   };
-  if (state_.followedLoading || !state_.hasRequestedRooms) return finish();
-  if (!followedGame_ || *followedGame_ != state_.game || !state_.followedNumber) return finish();
+  if (followedLoading_.get() || !hasRequestedRooms_.get()) return finish();
+  if (!followedGame_ || *followedGame_ != game_.get() || !followedNumber_.get()) return finish();
   const auto profile = this->profile();
   if (!profile) {
     clearFollowedRoom();
@@ -1153,28 +1132,28 @@ void CloudRadarStore::refreshFollowedRoom(std::function<void()> done) {
   std::string why;
   const auto authorization = bearer(profile.get(), &why);
   if (!authorization) {
-    state_.followedNotice = why;
+    changes_.assign(followedNotice_, why);
     return finish();
   }
   if (networkReachable_ == false) {
     followedRetryAt_ = uptime();
-    state_.followedNotice = kNetworkLostFollowedNotice;
+    changes_.assign(followedNotice_, kNetworkLostFollowedNotice);
     return finish();
   }
   if (uptime() < nextAutomaticPollAt_) {
     followedRetryAt_ = nextAutomaticPollAt_;
-    state_.followedNotice = kRateLimitedNotice;
+    changes_.assign(followedNotice_, kRateLimitedNotice);
     return finish();
   }
   if (!isGameId(*followedGame_)) return finish();
   const auto generation = followedGeneration_;
-  const auto number = *state_.followedNumber;
+  const auto number = *followedNumber_.get();
   std::string url = serviceOrigin_->originText() + std::string(kRadarPath) + "/" + *followedGame_ +
                     "?period=rolling30&sort=fresh&offset=0&room=" + encodeQueryValue(number);
-  state_.followedLoading = true;
-  state_.followedNotice.clear();
+  changes_.assign(followedLoading_, true);
+  changes_.assign(followedNotice_, std::string());
   followedRetryAt_.reset();
-  followedAttemptedRevision_ = state_.page ? state_.page->revision : std::nullopt;
+  followedAttemptedRevision_ = page_.get() ? page_.get()->revision : std::nullopt;
   send(std::move(url), *authorization, kMaxManifestBytes,
        [this, generation, profile = std::weak_ptr<JixProfileSession>(profile), account = profile->gameAccount(), number,
         done = std::move(done)](Answer answer) {
@@ -1186,14 +1165,14 @@ void CloudRadarStore::refreshFollowedRoom(std::function<void()> done) {
 void CloudRadarStore::answerFollowedRoom(std::uint64_t generation, const std::shared_ptr<JixProfileSession>& profile,
                                          const std::string& account, const std::string& number, Answer answer) {
   if (generation != followedGeneration_) return;
-  auto notify = notifier();
+  auto batch = changes_.batch();
   if (!answer.accepted) {
     failFollowedRoom();
-    state_.followedLoading = false;
+    changes_.assign(followedLoading_, false);
     return;
   }
-  if (followedGame_ != state_.game || state_.followedNumber != number) {
-    state_.followedLoading = false;
+  if (followedGame_ != game_.get() || followedNumber_.get() != number) {
+    changes_.assign(followedLoading_, false);
     return;
   }
   if (!profile || this->profile() != profile || profile->gameAccount() != account) {
@@ -1202,22 +1181,22 @@ void CloudRadarStore::answerFollowedRoom(std::uint64_t generation, const std::sh
   }
   if (answer.status == 429) {
     rateLimited();
-    state_.selectionReady = false;
-    state_.selected.reset();
-    state_.confirmed.reset();
+    changes_.assign(selectionReady_, false);
+    changes_.assign(selected_, std::nullopt);
+    changes_.assign(confirmed_, std::nullopt);
     scheduleFollowedRetry();
-    state_.followedNotice = kRateLimitedNotice;
+    changes_.assign(followedNotice_, kRateLimitedNotice);
   } else if (answer.status == 401) {
     stopStream();
-    state_.selectionReady = false;
-    state_.selected.reset();
-    state_.confirmed.reset();
-    state_.notice = kCredentialRefusedNotice;
-    state_.followedRoom.reset();
+    changes_.assign(selectionReady_, false);
+    changes_.assign(selected_, std::nullopt);
+    changes_.assign(confirmed_, std::nullopt);
+    changes_.assign(notice_, kCredentialRefusedNotice);
+    changes_.assign(followedRoom_, std::nullopt);
     followedPage_.reset();
     followedReceivedAtUptime_.reset();
     scheduleFollowedRetry();
-    state_.followedNotice = kCredentialRefusedNotice;
+    changes_.assign(followedNotice_, kCredentialRefusedNotice);
   } else if (answer.status == 200) {
     auto page = decode<CloudRadarPage>(answer.body, kMaxManifestBytes);
     const auto accepted = [&] {
@@ -1226,20 +1205,20 @@ void CloudRadarStore::answerFollowedRoom(std::uint64_t generation, const std::sh
       for (const auto& room : page->rooms) {
         if (canonicalNumber(room.number) != number) return false;
       }
-      if (page->matched == 0 && state_.followedRoom && followedPage_ && page->revision == followedPage_->revision) {
+      if (page->matched == 0 && followedRoom_.get() && followedPage_ && page->revision == followedPage_->revision) {
         return false;
       }
-      if (!page->doesNotRegress(state_.page ? &*state_.page : nullptr)) return false;
+      if (!page->doesNotRegress(page_.get() ? &*page_.get() : nullptr)) return false;
       if (!page->doesNotRegress(followedPage_ ? &*followedPage_ : nullptr)) return false;
       return page->rooms.empty() || !followedConflict(page->rooms.front());
     }();
     if (!accepted) {
       failFollowedRoom();
     } else if (!adoptFollowedRoom(*page)) {
-      state_.followedRoom.reset();
+      changes_.assign(followedRoom_, std::nullopt);
       followedReceivedAtUptime_ = followedAnchor(*page);
       followedAttemptedRevision_ = page->revision;
-      state_.followedNotice = page->total >= 1 ? kFollowedMissingNotice : kFollowedWaitingNotice;
+      changes_.assign(followedNotice_, page->total >= 1 ? kFollowedMissingNotice : kFollowedWaitingNotice);
       followedPage_ = std::move(page);
       followedRetryAt_.reset();
       followedFailures_ = 0;
@@ -1247,12 +1226,12 @@ void CloudRadarStore::answerFollowedRoom(std::uint64_t generation, const std::sh
   } else {
     failFollowedRoom();
   }
-  state_.followedLoading = false;
+  changes_.assign(followedLoading_, false);
 }
 
 void CloudRadarStore::retryFollowedRoomIfDue(std::function<void()> done) {
-  const bool due = inUse() && !state_.loading && state_.notice.empty() && state_.page && state_.page->total >= 1 &&
-                   followedRetryAt_ && *followedRetryAt_ <= uptime() && !state_.followedLoading;
+  const bool due = inUse() && !loading_.get() && notice_.get().empty() && page_.get() && page_.get()->total >= 1 &&
+                   followedRetryAt_ && *followedRetryAt_ <= uptime() && !followedLoading_.get();
   if (!due) {
     if (done) done();
     return;
@@ -1261,8 +1240,8 @@ void CloudRadarStore::retryFollowedRoomIfDue(std::function<void()> done) {
 }
 
 std::optional<CloudRadarRecency> CloudRadarStore::followedRecency() const {
-  if (!followedPage_ || !state_.followedRoom || !followedReceivedAtUptime_) return std::nullopt;
-  return CloudRadarRecency::make(followedPage_->serverTime, state_.followedRoom->checkedAt,
+  if (!followedPage_ || !followedRoom_.get() || !followedReceivedAtUptime_) return std::nullopt;
+  return CloudRadarRecency::make(followedPage_->serverTime, followedRoom_.get()->checkedAt,
                                  uptime() - *followedReceivedAtUptime_);
 }
 
@@ -1280,46 +1259,47 @@ bool CloudRadarStore::followedStale() const {
 
 void CloudRadarStore::choose(const std::string& number) {
   if (!canSelectRooms() || !roomDataAcceptable(number)) return;
-  auto notify = notifier();
-  state_.selected = number;
-  state_.confirmed.reset();
+  auto batch = changes_.batch();
+  changes_.assign(selected_, number);
+  changes_.assign(confirmed_, std::nullopt);
 }
 
 std::optional<std::string> CloudRadarStore::recheckCandidate(const std::string& number, std::string_view game) {
-  if (state_.game != game || !state_.page || state_.page->game != game) return std::nullopt;
-  if (!canSelectRooms() || !roomDataAcceptable(number) || !state_.page->revision) return std::nullopt;
+  if (game_.get() != game || !page_.get() || page_.get()->game != game) return std::nullopt;
+  if (!canSelectRooms() || !roomDataAcceptable(number) || !page_.get()->revision) return std::nullopt;
   choose(number);
-  if (state_.selected != number) return std::nullopt;
-  return state_.page->revision;
+  if (selected_.get() != number) return std::nullopt;
+  return page_.get()->revision;
 }
 
 void CloudRadarStore::confirm() {
-  auto notify = notifier();
-  if (state_.selected && canSelectRooms() && roomDataAcceptable(*state_.selected)) state_.confirmed = state_.selected;
-  state_.selected.reset();
+  auto batch = changes_.batch();
+  if (selected_.get() && canSelectRooms() && roomDataAcceptable(*selected_.get()))
+    changes_.assign(confirmed_, selected_.get());
+  changes_.assign(selected_, std::nullopt);
 }
 
-void CloudRadarStore::cancel() { assign(state_.selected, std::optional<std::string>()); }
+void CloudRadarStore::cancel() { changes_.assign(selected_, std::nullopt); }
 
 std::optional<JixRoomSwitchApproval> CloudRadarStore::approve(const std::string& number, std::string_view game,
                                                               std::string_view revision) {
-  if (state_.game != game || !state_.page || state_.page->game != game) return std::nullopt;
-  if (state_.page->revision != revision || state_.selected != number) return std::nullopt;
+  if (game_.get() != game || !page_.get() || page_.get()->game != game) return std::nullopt;
+  if (page_.get()->revision != revision || selected_.get() != number) return std::nullopt;
   confirm();
-  if (state_.confirmed != number) return std::nullopt;
+  if (confirmed_.get() != number) return std::nullopt;
   auto id = platform::Uuid::random().lowercase();
   std::erase(id, '-');
-  return JixRoomSwitchApproval{std::move(id), state_.game,           state_.page->version,
+  return JixRoomSwitchApproval{std::move(id), game_.get(),           page_.get()->version,
                                number,        std::string(revision), clock_.nowMs()};
 }
 
 bool CloudRadarStore::permits(const JixRoomSwitchApproval& approval) const {
   if (!approval.valid()) return false;
   if (!canSelectRooms() || !roomDataAcceptable(approval.number)) return false;
-  if (state_.game != approval.game) return false;
-  if (!state_.page || state_.page->game != approval.game || state_.page->version != approval.version) return false;
-  if (state_.page->revision != approval.revision) return false;
-  return state_.confirmed == approval.number;
+  if (game_.get() != approval.game) return false;
+  if (!page_.get() || page_.get()->game != approval.game || page_.get()->version != approval.version) return false;
+  if (page_.get()->revision != approval.revision) return false;
+  return confirmed_.get() == approval.number;
 }
 
 }  // namespace jix::radar

@@ -85,30 +85,30 @@ class CloudRadarStore {
   CloudRadarStore(const CloudRadarStore&) = delete;
   CloudRadarStore& operator=(const CloudRadarStore&) = delete;
 
-  // Emitted once after every change of the published state.
+  // Emitted once at the end of each operation that changed a published field.
   platform::Signal<> changed;
 
   // --- published state -------------------------------------------------------------------------
-  [[nodiscard]] const std::string& game() const { return state_.game; }
-  [[nodiscard]] const std::string& period() const { return state_.period; }
-  [[nodiscard]] const std::string& sort() const { return state_.sort; }
-  [[nodiscard]] const std::string& minimumReturn() const { return state_.minimumReturn; }
-  [[nodiscard]] const std::string& maximumReturn() const { return state_.maximumReturn; }
-  [[nodiscard]] const std::string& minimumVolume() const { return state_.minimumVolume; }
-  [[nodiscard]] const std::optional<CloudRadarPage>& page() const { return state_.page; }
-  [[nodiscard]] bool hasRequestedRooms() const { return state_.hasRequestedRooms; }
-  [[nodiscard]] bool loading() const { return state_.loading; }
-  [[nodiscard]] bool selectionReady() const { return state_.selectionReady; }
-  [[nodiscard]] bool filtersPending() const { return state_.filtersPending; }
-  [[nodiscard]] bool streamConnected() const { return state_.streamConnected; }
-  [[nodiscard]] const std::string& notice() const { return state_.notice; }
-  [[nodiscard]] const std::optional<std::string>& selected() const { return state_.selected; }
-  [[nodiscard]] const std::optional<std::string>& confirmed() const { return state_.confirmed; }
-  [[nodiscard]] std::int64_t offset() const { return state_.offset; }
-  [[nodiscard]] const std::optional<std::string>& followedNumber() const { return state_.followedNumber; }
-  [[nodiscard]] const std::optional<CloudRadarRoom>& followedRoom() const { return state_.followedRoom; }
-  [[nodiscard]] bool followedLoading() const { return state_.followedLoading; }
-  [[nodiscard]] const std::string& followedNotice() const { return state_.followedNotice; }
+  [[nodiscard]] const std::string& game() const { return game_.get(); }
+  [[nodiscard]] const std::string& period() const { return period_.get(); }
+  [[nodiscard]] const std::string& sort() const { return sort_.get(); }
+  [[nodiscard]] const std::string& minimumReturn() const { return minimumReturn_.get(); }
+  [[nodiscard]] const std::string& maximumReturn() const { return maximumReturn_.get(); }
+  [[nodiscard]] const std::string& minimumVolume() const { return minimumVolume_.get(); }
+  [[nodiscard]] const std::optional<CloudRadarPage>& page() const { return page_.get(); }
+  [[nodiscard]] bool hasRequestedRooms() const { return hasRequestedRooms_.get(); }
+  [[nodiscard]] bool loading() const { return loading_.get(); }
+  [[nodiscard]] bool selectionReady() const { return selectionReady_.get(); }
+  [[nodiscard]] bool filtersPending() const { return filtersPending_.get(); }
+  [[nodiscard]] bool streamConnected() const { return streamConnected_.get(); }
+  [[nodiscard]] const std::string& notice() const { return notice_.get(); }
+  [[nodiscard]] const std::optional<std::string>& selected() const { return selected_.get(); }
+  [[nodiscard]] const std::optional<std::string>& confirmed() const { return confirmed_.get(); }
+  [[nodiscard]] std::int64_t offset() const { return offset_.get(); }
+  [[nodiscard]] const std::optional<std::string>& followedNumber() const { return followedNumber_.get(); }
+  [[nodiscard]] const std::optional<CloudRadarRoom>& followedRoom() const { return followedRoom_.get(); }
+  [[nodiscard]] bool followedLoading() const { return followedLoading_.get(); }
+  [[nodiscard]] const std::string& followedNotice() const { return followedNotice_.get(); }
 
   [[nodiscard]] const std::string& streamOrigin() const { return settings_.streamOrigin; }
   [[nodiscard]] const std::set<std::string>& streamHosts() const { return settings_.streamHosts; }
@@ -210,31 +210,6 @@ class CloudRadarStore {
   [[nodiscard]] std::optional<double> followedRetryAt() const { return followedRetryAt_; }
 
  private:
-  struct State {
-    std::string game = "egyptian-mythology";
-    std::string period = "rolling30";
-    std::string sort = "fresh";
-    std::string minimumReturn;
-    std::string maximumReturn;
-    std::string minimumVolume;
-    std::optional<CloudRadarPage> page;
-    bool hasRequestedRooms = false;
-    bool loading = false;
-    bool selectionReady = false;
-    bool filtersPending = false;
-    bool streamConnected = false;
-    std::string notice;
-    std::optional<std::string> selected;
-    std::optional<std::string> confirmed;
-    std::int64_t offset = 0;
-    std::optional<std::string> followedNumber;
-    std::optional<CloudRadarRoom> followedRoom;
-    bool followedLoading = false;
-    std::string followedNotice;
-
-    friend bool operator==(const State&, const State&) = default;
-  };
-
   // What a page or manifest request must find unchanged when its answer arrives.
   struct Snapshot {
     std::uint64_t generation = 0;
@@ -250,14 +225,6 @@ class CloudRadarStore {
     int status = 0;
     std::string body;
   };
-
-  // Emits `changed` once at the end of the outermost operation, when the published state differs.
-  class Notifier;
-  friend class Notifier;
-  [[nodiscard]] Notifier notifier();
-
-  template <typename T>
-  void assign(T& field, T value);
 
   [[nodiscard]] double uptime() const;
   [[nodiscard]] bool inUse() const;
@@ -317,9 +284,30 @@ class CloudRadarStore {
   std::optional<platform::Url> serviceOrigin_;
   RadarNetworkMonitor* monitor_;
 
-  State state_;
-  int notifyDepth_ = 0;
-  std::optional<State> notifyBefore_;
+  // The published state. A field changes only through changes_.assign, which marks only when the
+  // value differs, so an operation that assigns what is already there notifies nobody. Outside an
+  // open batch the mark notifies at once: a setter of one field needs no batch of its own.
+  platform::ChangeBatch changes_{changed};
+  platform::Published<std::string> game_{"egyptian-mythology"};
+  platform::Published<std::string> period_{"rolling30"};
+  platform::Published<std::string> sort_{"fresh"};
+  platform::Published<std::string> minimumReturn_;
+  platform::Published<std::string> maximumReturn_;
+  platform::Published<std::string> minimumVolume_;
+  platform::Published<std::optional<CloudRadarPage>> page_;
+  platform::Published<bool> hasRequestedRooms_;
+  platform::Published<bool> loading_;
+  platform::Published<bool> selectionReady_;
+  platform::Published<bool> filtersPending_;
+  platform::Published<bool> streamConnected_;
+  platform::Published<std::string> notice_;
+  platform::Published<std::optional<std::string>> selected_;
+  platform::Published<std::optional<std::string>> confirmed_;
+  platform::Published<std::int64_t> offset_;
+  platform::Published<std::optional<std::string>> followedNumber_;
+  platform::Published<std::optional<CloudRadarRoom>> followedRoom_;
+  platform::Published<bool> followedLoading_;
+  platform::Published<std::string> followedNotice_;
 
   std::weak_ptr<JixProfileSession> profile_;
   std::uint64_t generation_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 #include "platform/json.hpp"
@@ -667,6 +668,86 @@ TEST_F(CloudRadarStoreTest, ShowingTheRadarAgainPollsOnceAtOnceAndConnectingAnot
   // A profile that goes away counts as not connected.
   other.reset();
   EXPECT_FALSE(store_->connected());
+}
+
+}  // namespace
+}  // namespace jix::radar
+
+namespace jix::radar {
+namespace {
+
+using test::capturedPage;
+
+TEST_F(CloudRadarStoreTest, OperationsThatChangeNothingNotifyNobody) {
+  struct Row {
+    const char* name;
+    std::function<void(CloudRadarStore&)> operation;
+  };
+  // On a store that has read nothing yet: resets find everything as they would leave it.
+  const Row fresh[] = {
+      {"disconnect", [](CloudRadarStore& store) { store.disconnect(); }},
+      {"filter change", [](CloudRadarStore& store) { store.filtersChanged(false); }},
+      {"game change", [](CloudRadarStore& store) { store.filtersChanged(true); }},
+      {"reload before any read", [](CloudRadarStore& store) { store.reload(); }},
+      {"poll before any read", [](CloudRadarStore& store) { store.pollForUpdates(); }},
+  };
+  for (const auto& row : fresh) {
+    auto store = makeStore("https://localhost");
+    std::size_t notifications = 0;
+    const auto counting = store->changed.connect([&] { ++notifications; });
+    row.operation(*store);
+    EXPECT_EQ(notifications, 0U) << row.name;
+  }
+
+  // On a store showing its first page: each row repeats what is already there or is refused.
+  const Row shown[] = {
+      {"the same game", [](CloudRadarStore& store) { store.setGame("egyptian-mythology"); }},
+      {"the same sort", [](CloudRadarStore& store) { store.setSort("fresh"); }},
+      {"the same profile", [&](CloudRadarStore& store) { store.connect(profile_); }},
+      {"cancel without a candidate", [](CloudRadarStore& store) { store.cancel(); }},
+      {"confirm without a candidate", [](CloudRadarStore& store) { store.confirm(); }},
+      {"choose a room not listed", [](CloudRadarStore& store) { store.choose("999"); }},
+      {"approve another revision",
+       [](CloudRadarStore& store) { store.approve("1", "egyptian-mythology", test::kRevisionB); }},
+      {"turn before the first page", [](CloudRadarStore& store) { store.turnPage(-1); }},
+      {"stop without a stream", [](CloudRadarStore& store) { store.stopStream(); }},
+      {"follow no room", [](CloudRadarStore& store) { store.followCurrentRoom(std::nullopt, "egyptian-mythology"); }},
+      {"clear no followed room", [](CloudRadarStore& store) { store.clearFollowedRoom(); }},
+      {"refresh no followed room", [](CloudRadarStore& store) { store.refreshFollowedRoom(); }},
+      {"a page for no followed room", [](CloudRadarStore& store) { store.updateFollowedRoom(capturedPage()); }},
+      {"a credential that was not needed", [](CloudRadarStore& store) { store.credentialChanged(); }},
+  };
+  readFirstPage();
+  std::size_t notifications = 0;
+  const auto counting = store_->changed.connect([&] { ++notifications; });
+  for (const auto& row : shown) {
+    row.operation(*store_);
+    scheduler_.runPosted();
+    EXPECT_EQ(notifications, 0U) << row.name;
+    notifications = 0;
+  }
+  EXPECT_EQ(requestCount(), 1U);
+}
+
+TEST_F(CloudRadarStoreTest, EachOperationNotifiesOnceForAllItChanges) {
+  readFirstPage();
+  std::size_t notifications = 0;
+  const auto counting = store_->changed.connect([&] { ++notifications; });
+
+  // The poll starts loading; the manifest's other data orders a read of the page, during which
+  // loading stays on without a flicker; the page ends it.
+  auto manifest = manifestOf(capturedPage());
+  manifest["games"][0]["stale"] = true;
+  serveManifest(json200(platform::json::canonical(manifest)));
+  store_->pollForUpdates();
+  EXPECT_EQ(notifications, 1U);
+  ASSERT_TRUE(settle(3));
+  EXPECT_EQ(notifications, 2U);
+
+  // A reset of page, filter state and offset at once is one notification.
+  store_->disconnect();
+  EXPECT_EQ(notifications, 3U);
+  EXPECT_FALSE(store_->page());
 }
 
 }  // namespace
