@@ -204,7 +204,7 @@ void SettledSpinOfAFullProfile(benchmark::State& state) {
   for (auto _ : state) {
     const auto body = packet(++last);
     const auto start = std::chrono::steady_clock::now();
-    const bool accepted = store.receive(body, kOrigin, kNonce);
+    const bool accepted = store.receive(body, kOrigin, kNonce).accepted();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!accepted) state.SkipWithError("a packet was refused");
     state.SetIterationTime(took.count());

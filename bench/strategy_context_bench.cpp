@@ -206,7 +206,7 @@ struct Ledgers {
                            {"totals", {{"count", 0}, {"cost", 0.0}, {"payout", 0.0}, {"net", 0.0}}},
                            {"records", json::Value::array()},
                            {"checkedAt", clock.nowMs()}};
-    return companion.receive(body, kAtgOrigin, kNonce);
+    return companion.receive(body, kAtgOrigin, kNonce).accepted();
   }
 
   [[nodiscard]] std::optional<strategy::JixStrategyContext> atgContext(strategy::JixStrategyRoundCache& cache) const {

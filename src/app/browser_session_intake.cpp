@@ -323,21 +323,24 @@ void BrowserSession::receiveSlotSymbols(const platform::web::ScriptMessage& mess
 
 void BrowserSession::receiveCompanion(const platform::web::ScriptMessage& message, const Value& body,
                                       const std::string& origin, const std::string& nonce) {
-  if (!companion_.receive(body, origin, nonce)) return;
-  if (symbols::JixAtgSymbolFramePolicy::ownerChanged(slotSymbolOwner_, companion_.sourceFrame())) {
+  // The store logs its own refusals by name.
+  const auto taken = companion_.receive(body, origin, nonce);
+  if (!taken) return;
+  const slots::GameCompanionAccepted& accepted = taken.value();
+  if (symbols::JixAtgSymbolFramePolicy::ownerChanged(slotSymbolOwner_, accepted.frameID)) {
     slotSymbols_.resetConnection(std::nullopt);
     slotSymbolOwner_.reset();
   }
-  setDetectedGame(companion_.game());
-  if (const auto& game = companion_.game(); game && matchesSlotFrame(message.frame, *game)) {
+  setDetectedGame(accepted.game);
+  if (matchesSlotFrame(message.frame, accepted.game)) {
     slotNavigationFrame_ = message.frame;
-    slotNavigationFrameID_ = companion_.sourceFrame();
+    slotNavigationFrameID_ = accepted.frameID;
     // A fresh reading of the game whose machine is being switched may be the switch's proof.
     if (slotNavigationOwner_ == message.webView) {
       if (const auto context = roomSwitchContext()) roomSwitch_.observe(*context, clock_.nowMs());
     }
   }
-  updateStrategyContext(companion_.lastCheckedAt());
+  updateStrategyContext(accepted.checkedAt);
 }
 
 bool BrowserSession::matchesSlotFrame(const FrameInfo& frame, std::string_view game) const {

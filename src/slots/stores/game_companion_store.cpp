@@ -68,6 +68,7 @@ bool GameCompanionStore::lastPacketFresh() const {
 
 void GameCompanionStore::switchMember(const std::optional<std::string>& profileKey,
                                       const std::optional<std::filesystem::path>& base) {
+  auto batch = changes_.batch();
   if (loading_) {
     // The previous profile never finished loading: its load and what waited for it are dropped,
     // and nothing was written for it.
@@ -99,7 +100,8 @@ void GameCompanionStore::switchMember(const std::optional<std::string>& profileK
     const std::string root = base ? base->string() : dataFolder_;
     configureStorage(SlotLedgerFolder::Location{root, "members/" + *profileKey});
   }
-  changed.emit();
+  // A switch always announces itself: the ledger shown is another profile's, or none.
+  changes_.markChanged();
 }
 
 void GameCompanionStore::markCorrupt() {
@@ -191,7 +193,8 @@ void GameCompanionStore::saveInBackground() {
     }
     scheduler_.post([this, alive] {
       if (alive.expired()) return;
-      if (applyFinishedSave()) changed.emit();
+      auto batch = changes_.batch();
+      if (applyFinishedSave()) changes_.markChanged();
     });
   });
 }
@@ -205,7 +208,8 @@ bool GameCompanionStore::finishSaves() {
 }
 
 void GameCompanionStore::flushSaves() {
-  if (finishSaves()) changed.emit();
+  auto batch = changes_.batch();
+  if (finishSaves()) changes_.markChanged();
 }
 
 bool GameCompanionStore::save() {

@@ -21,6 +21,7 @@
 #include "platform/json.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
+#include "slots/stores/game_companion_intake.hpp"
 #include "slots/stores/game_companion_plan.hpp"
 #include "slots/stores/slot_ledger_files.hpp"
 #include "slots/stores/slot_ledger_intake.hpp"
@@ -36,8 +37,8 @@ namespace jix::slots {
 // user's review, and keeps both in the current profile's two files. One instance lives on the
 // main thread for the life of the session; it reads time only from the injected clock and files
 // only through the profile folder, whose lock it holds while the profile is loaded. Nothing
-// throws out of it: refusals return false and change nothing, storage failures become
-// `saveFailed`.
+// throws out of it: a refused message is answered with its reason (GameCompanionIntakeResult) and
+// changes nothing, storage failures become `saveFailed`.
 //
 // Its parts: the message check (SlotLedgerIntake), the file layouts and their acceptance with the
 // locked folder (slot_ledger_files), the journal entry and review scope (slot_ledger_journal) and
@@ -100,8 +101,10 @@ class GameCompanionStore {
 
   // ---- Reader messages ----------------------------------------------------------------------
 
-  // Checks one reader message and merges it; false when refused, which changes nothing.
-  bool receive(const platform::json::Value& body, std::string_view origin, std::string_view expectedNonce);
+  // Checks one reader message and merges it. The answer is what was taken, or why the message was
+  // refused, which changes nothing.
+  GameCompanionIntakeResult receive(const platform::json::Value& body, std::string_view origin,
+                                    std::string_view expectedNonce);
   // The reader connection ended: an open round is held as interrupted and the live view cleared.
   void disconnect();
   // Moves a held round to the unresolved list before the reader restarts; false refuses the
@@ -337,6 +340,7 @@ class GameCompanionStore {
   // started is not read at all.
   std::atomic<std::uint64_t> wantedLoad_ = 0;
   mutable ReviewAnswers answers_;
+  platform::ChangeBatch changes_{changed};
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   // Last: it finishes its jobs, which use the folder and the members above, before they go.
   SlotLedgerWriter writer_;

@@ -28,7 +28,8 @@ void GameCompanionStore::configureStorage(std::optional<SlotLedgerFolder::Locati
     }
     scheduler_.post([this, alive] {
       if (alive.expired()) return;
-      if (applyFinishedLoad()) changed.emit();
+      auto batch = changes_.batch();
+      if (applyFinishedLoad()) changes_.markChanged();
     });
   });
 }

@@ -75,18 +75,20 @@ struct GameCompanionStore::PacketRecords {
   bool duplicateKept = false;
 };
 
-bool GameCompanionStore::receive(const platform::json::Value& body, std::string_view origin,
-                                 std::string_view expectedNonce) {
+GameCompanionIntakeResult GameCompanionStore::receive(const platform::json::Value& body, std::string_view origin,
+                                                      std::string_view expectedNonce) {
   const std::int64_t now = clock_.nowMs();
   auto result = SlotLedgerIntake::check(body, origin, expectedNonce, origins_,
                                         {now, sourceFrame_, lastReceivedMs_, lastCheckedAt_});
-  if (const auto* refusal = std::get_if<SlotLedgerRefusal>(&result)) {
+  if (const auto* refusal = std::get_if<GameCompanionRefusal>(&result)) {
     // The reason only: the body may carry what the page should not have sent.
     static const platform::Logger log("com.qorvat.jix.slots", "companion-intake");
-    log.debug("refused: " + std::string(toString(*refusal)));
-    return false;
+    log.debug("refused: " + std::string(name(*refusal)));
+    return *refusal;
   }
   auto* packet = std::get_if<ReaderPacket>(&result);
+  GameCompanionAccepted accepted{packet->game, packet->frameID, packet->checkedAt};
+  auto batch = changes_.batch();
   if (loading_) {
     // Its merge needs the history. The connection it opens is known now, so that the next packet
     // is judged against it and the session sees the game, and the packet is taken again from the
@@ -99,8 +101,9 @@ bool GameCompanionStore::receive(const platform::json::Value& body, std::string_
   } else {
     merge(*packet, now);
   }
-  changed.emit();
-  return true;
+  // A taken packet always moves the live view: at the least the time it was received.
+  changes_.markChanged();
+  return accepted;
 }
 
 bool GameCompanionStore::releaseHeldRound(const ReaderPacket& packet) {
@@ -281,8 +284,10 @@ void GameCompanionStore::restartObservation(std::int64_t at) {
 }
 
 void GameCompanionStore::disconnect() {
+  auto batch = changes_.batch();
   endConnection();
-  changed.emit();
+  // The end always restarts the observation, so something published changes.
+  changes_.markChanged();
 }
 
 void GameCompanionStore::endConnection() {
@@ -322,6 +327,7 @@ void GameCompanionStore::resetLiveView() {
 }
 
 bool GameCompanionStore::prepareReaderRefresh() {
+  auto batch = changes_.batch();
   // Until the journal is read nothing held can move: the reader stays as it is.
   if (loading_ || !reviewLatched_ || storageCorrupt_ || !connected()) return false;
   if (!current_ || current_->spinStatus != "idle" || current_->autoActive != false || current_->freeActive) {
@@ -330,9 +336,10 @@ bool GameCompanionStore::prepareReaderRefresh() {
   if (!journalPending_ || unresolved_.size() >= kMaxUnresolved) return false;
   if (!moveHeldRoundToUnresolved()) {
     state_ = "review";
-    changed.emit();
+    changes_.markChanged();
     return false;
   }
+  // The move and the end of the connection are announced together.
   disconnect();
   return true;
 }
@@ -344,7 +351,8 @@ void GameCompanionStore::refreshStaleness() {
     if (!deferred_.empty()) deferred_.push_back({.kind = DeferredCall::Kind::staleness, .at = now()});
     return;
   }
-  if (markStale()) changed.emit();
+  auto batch = changes_.batch();
+  if (markStale()) changes_.markChanged();
 }
 
 bool GameCompanionStore::markStale() {

@@ -27,12 +27,14 @@ std::string GameCompanionStore::amount(double value) {
 }
 
 void GameCompanionStore::selectPlan(CompanionPlan plan) {
+  auto batch = changes_.batch();
   plan_ = plan;
   planStartedAt_ = clock_.nowMs();
   baselineStake_.reset();
   if (connected() && current_) baselineStake_ = current_->stake;
   anchoredRoom_ = roomOf(current_);
-  changed.emit();
+  // A selection always restarts the plan, so it always announces itself.
+  changes_.markChanged();
 }
 
 std::vector<ReaderRecord> GameCompanionStore::planRows() const {

@@ -48,7 +48,7 @@ bool validPending(const ReaderPending& pending, const std::string& game, std::in
 
 }  // namespace
 
-std::string_view toString(SlotLedgerRefusal refusal) {
+std::string_view name(SlotLedgerRefusal refusal) {
   switch (refusal) {
     case SlotLedgerRefusal::tooLarge: return "too-large";
     case SlotLedgerRefusal::undecodable: return "undecodable";

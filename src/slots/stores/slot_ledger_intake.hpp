@@ -13,8 +13,9 @@
 
 namespace jix::slots {
 
-// Why a reader message was not taken into the ledger; logged, never shown.
-enum class SlotLedgerRefusal {
+// Why a reader message was not taken into the ledger, one reason per check in the order they run
+// (a body that is no object counts as undecodable before its size is measured); logged, never shown.
+enum class SlotLedgerRefusal : std::uint8_t {
   tooLarge,
   undecodable,
   channel,
@@ -33,7 +34,8 @@ enum class SlotLedgerRefusal {
   pending,
 };
 
-[[nodiscard]] std::string_view toString(SlotLedgerRefusal refusal);
+// The short English name of a refusal, for a debug log line.
+[[nodiscard]] std::string_view name(SlotLedgerRefusal refusal);
 
 // What the ledger already knows when a message arrives.
 struct SlotLedgerIntakeContext {

@@ -155,7 +155,7 @@ class GameCompanionStoreTest : public testing::Test {
     return ids;
   }
   bool send(const json::Value& body, const std::string& origin = test::kThirdOrigin) {
-    const bool accepted = store_->receive(body, origin, test::kNonce);
+    const bool accepted = store_->receive(body, origin, test::kNonce).accepted();
     store_->flushSaves();
     return accepted;
   }
@@ -718,6 +718,100 @@ TEST_F(GameCompanionStoreTest, NotifiesOncePerOperationAndNeverForARefusal) {
   EXPECT_EQ(notices, 3) << "the load's end is one more";
   store_->flushSaves();
   EXPECT_EQ(notices, 3);
+}
+
+TEST_F(GameCompanionStoreTest, EachRefusalIsAnsweredByNameAndChangesNothing) {
+  struct Row {
+    const char* name;
+    std::function<void(json::Value&)> bend;
+    GameCompanionRefusal refusal;
+    std::string origin = test::kThirdOrigin;
+  };
+  const std::vector<Row> rows = {
+      {"no object", [](json::Value& b) { b = json::Value::array(); }, GameCompanionRefusal::undecodable},
+      {"over 32 KiB", [](json::Value& b) { b["padding"] = std::string(33'000, 'x'); }, GameCompanionRefusal::tooLarge},
+      {"no state", [](json::Value& b) { b.erase("state"); }, GameCompanionRefusal::undecodable},
+      {"other channel", [](json::Value& b) { b["channel"] = "jix:mobile-rooms"; }, GameCompanionRefusal::channel},
+      {"other nonce", [](json::Value& b) { b["nonce"] = std::string(48, 'b'); }, GameCompanionRefusal::nonce},
+      {"unknown game", [](json::Value& b) { b["game"] = "slot9"; }, GameCompanionRefusal::game},
+      {"another game's site", [](json::Value&) {}, GameCompanionRefusal::origin, test::kAtgOrigin},
+      {"other version", [](json::Value& b) { b["version"] = "v0.0.6"; }, GameCompanionRefusal::version},
+      {"unknown state", [](json::Value& b) { b["state"] = "spinning"; }, GameCompanionRefusal::state},
+      {"frame id with uppercase", [](json::Value& b) { b["frameID"] = "Frame1"; }, GameCompanionRefusal::frameID},
+      {"21 records",
+       [](json::Value& b) {
+         for (int i = 0; i < 21; ++i) b["records"].push_back(test::record(100 + i, kNow).toJson());
+       },
+       GameCompanionRefusal::tooManyRecords},
+      {"read 6 s ahead", [](json::Value& b) { b["checkedAt"] = b["checkedAt"].get<std::int64_t>() + 6'000; },
+       GameCompanionRefusal::clockSkew},
+      {"count 1001", [](json::Value& b) { b["totals"]["count"] = 1'001; }, GameCompanionRefusal::totals},
+      {"another frame while the followed one is live", [](json::Value& b) { b["frameID"] = "frame2"; },
+       GameCompanionRefusal::otherFrame},
+      {"read before the last packet", [](json::Value& b) { b["checkedAt"] = b["checkedAt"].get<std::int64_t>() - 501; },
+       GameCompanionRefusal::outOfOrder},
+      {"stake 0", [](json::Value& b) { b["current"]["stake"] = 0; }, GameCompanionRefusal::current},
+      {"pending started after the reading", [](json::Value& b) { b["pending"] = test::pending(kNow + 60'000); },
+       GameCompanionRefusal::pending},
+  };
+  std::set<std::string_view> names;
+  for (const auto& row : rows) {
+    // A followed frame, so that the rows about another frame or an older reading have one.
+    const auto followed = next();
+    const auto taken = store_->receive(followed, test::kThirdOrigin, test::kNonce);
+    ASSERT_TRUE(taken) << row.name;
+    EXPECT_EQ(taken.value().game, "sl2602");
+    EXPECT_EQ(taken.value().frameID, "frame1");
+    EXPECT_EQ(taken.value().checkedAt, followed["checkedAt"].get<std::int64_t>());
+    const auto checkedAt = store_->lastCheckedAt();
+    const auto epoch = store_->strategyObservationEpoch();
+    int notices = 0;
+    auto connection = store_->changed.connect([&] { ++notices; });
+    auto body = next();
+    row.bend(body);
+    const auto refused = store_->receive(body, row.origin, test::kNonce);
+    ASSERT_FALSE(refused) << row.name;
+    EXPECT_EQ(refused.refusal(), row.refusal) << row.name;
+    EXPECT_EQ(notices, 0) << row.name;
+    EXPECT_EQ(store_->lastCheckedAt(), checkedAt) << row.name;
+    EXPECT_EQ(store_->strategyObservationEpoch(), epoch) << row.name;
+    names.insert(name(row.refusal));
+  }
+  EXPECT_EQ(names.size(), 16U) << "every reason has its own name";
+  EXPECT_EQ(names.count(""), 0U);
+}
+
+TEST_F(GameCompanionStoreTest, OperationsThatChangeNothingNotifyNobody) {
+  openProfile();
+  ASSERT_TRUE(send(next()));
+  int notices = 0;
+  auto connection = store_->changed.connect([&] { ++notices; });
+  store_->refreshStaleness();
+  EXPECT_EQ(notices, 0) << "a live reader stays as it is";
+  EXPECT_FALSE(store_->prepareReaderRefresh());
+  EXPECT_EQ(notices, 0) << "nothing is held, so the refresh is refused";
+  store_->flushSaves();
+  EXPECT_EQ(notices, 0) << "the save of that packet changed nothing published";
+  clock_.advanceMs(4'000);
+  store_->refreshStaleness();
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(store_->state(), "stale");
+  store_->refreshStaleness();
+  EXPECT_EQ(notices, 1) << "already stale";
+  scheduler_.runPosted();
+  EXPECT_EQ(notices, 1);
+}
+
+TEST_F(GameCompanionStoreTest, APacketKeptDuringTheLoadIsAnsweredAsTaken) {
+  store_->switchMember(kProfileKey, std::nullopt);
+  ASSERT_TRUE(store_->loading());
+  const auto body = next();
+  const auto taken = store_->receive(body, test::kThirdOrigin, test::kNonce);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken.value().game, "sl2602");
+  EXPECT_EQ(taken.value().frameID, "frame1");
+  EXPECT_EQ(taken.value().checkedAt, body["checkedAt"].get<std::int64_t>());
+  EXPECT_EQ(taken.value().checkedAt, store_->lastCheckedAt());
 }
 
 // ---- The load in the background -----------------------------------------------------------------

@@ -78,7 +78,9 @@ class CompanionStoreFeedTest : public ::testing::Test {
     record.freeAwarded = freeAwarded;
     return record;
   }
-  bool send(const json::Value& body) { return store_.receive(body, slots::test::kAtgOrigin, slots::test::kNonce); }
+  bool send(const json::Value& body) {
+    return store_.receive(body, slots::test::kAtgOrigin, slots::test::kNonce).accepted();
+  }
   std::optional<JixStrategyContext> makeContext() {
     return JixStrategyContextFactory::make(JixStrategyGame::seth2, clock_.nowMs(), CompanionStoreFeed(store_),
                                            ThorDisplay(), NoBaccarat(), RsgStoreFeed(rsg_));
