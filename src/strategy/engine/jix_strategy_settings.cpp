@@ -5,6 +5,7 @@
 
 #include "platform/money.hpp"
 #include "platform/text.hpp"
+#include "slots/stores/game_companion_store.hpp"
 
 namespace jix::strategy {
 namespace strategy_money {
@@ -13,15 +14,13 @@ std::int64_t cents(double amount) {
   return platform::money::cents(amount).value_or(std::numeric_limits<std::int64_t>::max());
 }
 
-// printf rounds the exact binary value to nearest, ties to even, and keeps the sign of a negative
-// value that rounds to zero; these helpers do the same without consulting the C locale.
-std::string amount(double units) {
-  return platform::text::formatFixed(units, 2, platform::text::Rounding::halfToEven,
-                                     platform::text::NegativeZero::keepSign);
-}
+// The plans print amounts as the slot ledger does, and the rule is the ledger's.
+std::string amount(double units) { return slots::GameCompanionStore::amount(units); }
 
 std::string amountOfCents(std::int64_t value) { return amount(static_cast<double>(value) / 100.0); }
 
+// printf rounds the exact binary value to nearest, ties to even, and keeps the sign of a negative
+// value that rounds to zero; this does the same without consulting the C locale.
 std::string whole(double value) {
   return platform::text::formatFixed(value, 0, platform::text::Rounding::halfToEven,
                                      platform::text::NegativeZero::keepSign);
