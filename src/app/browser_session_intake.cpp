@@ -49,12 +49,10 @@ std::optional<std::int64_t> pageInteger(const Value& body, const char* key) {
 bool isAtgGame(std::string_view game) { return game == "egyptian-mythology" || game == "golden-seth"; }
 
 // A refused message leaves its reason, never its body, so that a reader that stops getting
-// through can be diagnosed.
-void logRefusal(std::string_view channelName, baccarat::BaccaratRefusal refusal) {
-  intakeLog().debug(std::string(channelName) + " refused: " + std::string(baccarat::name(refusal)));
-}
-void logRefusal(std::string_view channelName, symbols::SlotSymbolRefusal refusal) {
-  intakeLog().debug(std::string(channelName) + " refused: " + std::string(symbols::name(refusal)));
+// through can be diagnosed. Each store's refusal enum has its `name` beside it.
+template <typename Refusal>
+void logRefusal(std::string_view channelName, Refusal refusal) {
+  intakeLog().debug(std::string(channelName) + " refused: " + std::string(name(refusal)));
 }
 
 }  // namespace
@@ -128,7 +126,7 @@ void BrowserSession::routeReader(const platform::web::ScriptMessage& message, co
   if (channel == channels::kRsgRounds) {
     const auto taken = rsgRounds_.receive(body, origin, frameURL, nonce);
     if (!taken) {
-      intakeLog().debug(std::string(channels::kRsgRounds) + " refused: " + std::string(slots::name(taken.refusal())));
+      logRefusal(channels::kRsgRounds, taken.refusal());
       return;
     }
     roomFrame_ = frame;
