@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <optional>
-#include <unordered_set>
 
 #include <gtkmm/gridlayoutchild.h>
 #include <gtkmm/image.h>
@@ -383,23 +382,24 @@ void RoomScoutView::renderCards(const RoomScoutPanelState& state, int columns) {
   // more), the next batch when the list is scrolled to its end.
   const std::vector<RoomScoutCardState>& cards = state.cards;
   if (cards == shownCards_ && columns == shownColumns_) return;
-  // Rooms no longer listed go first; the rest keep their cards, bound in place and moved to
-  // their new cells, so that a changed figure touches one card and a card keeps its focus.
-  std::unordered_set<std::string_view> numbers;
-  for (const auto& card : cards) numbers.insert(card.number);
-  std::erase_if(cards_, [this, &numbers](const auto& entry) {
-    if (numbers.contains(entry.first)) return false;
-    grid_.remove(*entry.second);
-    return true;
-  });
+  // Rooms no longer listed go before any card takes its cell; the rest keep their cards, bound
+  // in place and moved to their new cells, so that a changed figure touches one card and a card
+  // keeps its focus.
+  cards_.show(
+      cards, [](const RoomScoutCardState& card) { return card.number; },
+      [this](const RoomScoutCardState& card) -> Card& {
+        auto* made = Gtk::make_managed<Card>(store_);
+        made->render(card);
+        return *made;
+      },
+      [](Card& card, const RoomScoutCardState& cardState) { card.render(cardState); },
+      [this](Card& card) { grid_.remove(card); });
   std::vector<Gtk::Widget*> order;
   order.reserve(cards.size() + fillers_.size());
   for (std::size_t index = 0; index < cards.size(); ++index) {
-    auto [entry, isNew] = cards_.try_emplace(cards[index].number, nullptr);
-    if (isNew) entry->second = Gtk::make_managed<Card>(store_);
-    entry->second->render(cards[index]);
-    placeInCell(grid_, *entry->second, static_cast<int>(index) % columns, static_cast<int>(index) / columns);
-    order.push_back(entry->second);
+    Card& card = *cards_.children()[index];
+    placeInCell(grid_, card, static_cast<int>(index) % columns, static_cast<int>(index) / columns);
+    order.push_back(&card);
   }
   // Columns are as wide as the width divides, however few rooms there are: empty cells keep the
   // first row's share when it is not full.

@@ -3,7 +3,6 @@
 #include <array>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <gtkmm/box.h>
@@ -18,6 +17,7 @@
 
 #include "companion/room_scout_panel_model.hpp"
 #include "gtk/jix_first_fitting_arrangement.hpp"
+#include "gtk/jix_keyed_children.hpp"
 #include "platform/coalesced_redraw.hpp"
 #include "platform/observable.hpp"
 
@@ -86,9 +86,9 @@ class RoomScoutView : public Gtk::ScrolledWindow {
   Gtk::Label empty_;
   Gtk::Label footnote_;
 
-  // The cards on the grid by room number, and the empty cells that keep a short first row's
-  // columns at their share of the width.
-  std::unordered_map<std::string, Card*> cards_;
+  // The cards on the grid in the list's order, kept by room number, and the empty cells that
+  // keep a short first row's columns at their share of the width.
+  gtk::JixKeyedChildren<std::string, Card> cards_;
   std::vector<Gtk::Widget*> fillers_;
   // What the grid shows now, so that a tick that changed nothing touches no card.
   std::vector<RoomScoutCardState> shownCards_;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -163,12 +161,7 @@ class BaccaratRadarPage::Card : public JixPanelWidget {
     show(state, nullptr);
   }
 
-  [[nodiscard]] std::int64_t tableID() const { return shown_.tableID; }
-
-  // Whether binding `state` shows it: a card of another table or layout is made anew.
-  [[nodiscard]] bool fits(const BaccaratRadarCardState& state) const {
-    return state.tableID == shown_.tableID && state.compact == shown_.compact;
-  }
+  [[nodiscard]] static CardKey keyOf(const BaccaratRadarCardState& state) { return {state.tableID, state.compact}; }
 
   void bind(const BaccaratRadarCardState& state) {
     if (state == shown_) return;
@@ -420,13 +413,17 @@ class BaccaratRadarPage::CardGrid : public JixContainerWidget {
     queue_resize();
   }
 
-  // Shows `cards` in this order: a card new to the grid is added, one left out goes (a managed
-  // card with it), and a card already in its place is not moved.
-  void show(const std::vector<Gtk::Widget*>& cards) {
-    const std::unordered_set<Gtk::Widget*> kept(cards.begin(), cards.end());
-    for (Gtk::Widget* card : cards_) {
-      if (!kept.contains(card)) card->unparent();
-    }
+  // Takes `card` out of the grid (a managed card goes with it).
+  void remove(Gtk::Widget& card) {
+    std::erase(cards_, &card);
+    card.unparent();
+    queue_resize();
+  }
+
+  // Shows `cards` in this order: a card new to the grid is added, and a card already in its place
+  // is not moved. The cards left out were removed before.
+  void show(const std::vector<Card*>& shown) {
+    const std::vector<Gtk::Widget*> cards(shown.begin(), shown.end());
     Gtk::Widget* previous = nullptr;
     for (Gtk::Widget* card : cards) {
       Gtk::Widget* here = previous == nullptr ? get_first_child() : previous->get_next_sibling();
@@ -657,8 +654,9 @@ void BaccaratRadarPage::bindPriority(gtk::JixBoxOrder& order, const BaccaratRada
 
 void BaccaratRadarPage::bindCards(gtk::JixBoxOrder& order, const BaccaratRadarPageState& state) {
   if (state.cards.empty()) {
+    // The grid takes its cards along.
     order.drop(grid_);
-    cards_.clear();
+    cards_.forget();
     return;
   }
   order.keep(grid_, []() -> CardGrid& {
@@ -668,24 +666,12 @@ void BaccaratRadarPage::bindCards(gtk::JixBoxOrder& order, const BaccaratRadarPa
   });
   grid_->setWidths(state.cardMinimumWidth, state.cardMaximumWidth);
 
-  std::unordered_map<std::int64_t, Card*> shown;
-  for (Card* card : cards_) shown.emplace(card->tableID(), card);
-  std::vector<Card*> cards;
-  cards.reserve(state.cards.size());
-  for (const BaccaratRadarCardState& cardState : state.cards) {
-    Card* card = nullptr;
-    if (const auto found = shown.find(cardState.tableID); found != shown.end() && found->second->fits(cardState)) {
-      card = found->second;
-      // A table listed twice gets a second card.
-      shown.erase(found);
-      card->bind(cardState);
-    } else {
-      card = Gtk::make_managed<Card>(cardState, actions_);
-    }
-    cards.push_back(card);
-  }
-  cards_ = std::move(cards);
-  grid_->show(std::vector<Gtk::Widget*>(cards_.begin(), cards_.end()));
+  cards_.show(
+      state.cards, &Card::keyOf,
+      [this](const BaccaratRadarCardState& card) -> Card& { return *Gtk::make_managed<Card>(card, actions_); },
+      [](Card& card, const BaccaratRadarCardState& cardState) { card.bind(cardState); },
+      [this](Card& card) { grid_->remove(card); });
+  grid_->show(cards_.children());
 }
 
 void BaccaratRadarPage::render(const BaccaratRadarPageState& state) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtkmm/box.h>
@@ -14,6 +15,7 @@
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
 #include "baccarat/panels/baccarat_radar_page_model.hpp"
 #include "gtk/jix_box_order.hpp"
+#include "gtk/jix_keyed_children.hpp"
 #include "kit/jix_button_styles_widget.hpp"
 
 namespace jix::baccarat {
@@ -48,6 +50,10 @@ class BaccaratRadarPage : public Gtk::Box {
   class PriorityPanel;
 
  private:
+  // What a card is kept by: its table and its layout. A card is built for one layout, so a table
+  // whose layout changes gets a card made anew.
+  using CardKey = std::pair<std::int64_t, bool>;
+
   void bindControls(const BaccaratRadarPageState& state);
   void bindFilters(const BaccaratRadarPageState& state);
   void bindPriority(gtk::JixBoxOrder& order, const BaccaratRadarPageState& state);
@@ -77,7 +83,7 @@ class BaccaratRadarPage : public Gtk::Box {
   widgets::CandidateStatus candidateStatus_;
   CardGrid* grid_ = nullptr;
   // The cards in the grid's order; each shows the table its state names for as long as it lives.
-  std::vector<Card*> cards_;
+  gtk::JixKeyedChildren<CardKey, Card> cards_;
   widgets::IconLabel* empty_ = nullptr;
   JixActionButton* showAll_ = nullptr;
   Gtk::Label* footnote_;

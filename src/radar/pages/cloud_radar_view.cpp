@@ -4,8 +4,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <gdkmm/frameclock.h>
@@ -20,6 +18,7 @@
 #include <gtkmm/spinner.h>
 #include <gtkmm/stringlist.h>
 
+#include "gtk/jix_keyed_children.hpp"
 #include "gtk/widget_support.hpp"
 #include "kit/jix_button_styles_widget.hpp"
 #include "kit/jix_data_pulse_widget.hpp"
@@ -239,8 +238,8 @@ class CloudRadarView::RoomList : public Gtk::Box {
   Gtk::Button next_{"下一頁"};
   Gtk::Label position_;
   Gtk::Label returnNote_;
-  // The cards on the grid by room id; room numbers are unique on a page.
-  std::unordered_map<std::string, RoomCard*> cards_;
+  // The cards on the grid in the page's order, kept by room id.
+  gtk::JixKeyedChildren<std::string, RoomCard> cards_;
   std::optional<Columns> columns_;
 };
 
@@ -321,35 +320,38 @@ void CloudRadarView::RoomList::layOut(Columns columns) {
   // A lone column keeps to its cap in the middle; several share the width.
   grid_.set_max_children_per_line(columns.single ? 1 : 12);
   grid_.set_halign(columns.single ? Gtk::Align::CENTER : Gtk::Align::FILL);
-  for (const auto& [id, card] : cards_) card->set_size_request(cardWidth(), -1);
+  for (RoomCard* card : cards_.children()) card->set_size_request(cardWidth(), -1);
 }
 
 void CloudRadarView::RoomList::renderCards(const std::vector<CloudRadarRoomCardState>& cards) {
-  // Rooms that left the page go first.
-  std::unordered_set<std::string_view> ids;
-  for (const auto& card : cards) ids.insert(card.id);
-  std::erase_if(cards_, [this, &ids](const auto& entry) {
-    if (ids.contains(entry.first)) return false;
-    grid_.remove(*entry.second->get_parent());
-    return true;
-  });
-  // The kept cards are bound and given their new places; whether any of them moved past another
-  // decides whether the grid is sorted again.
+  // Rooms that left the page go before any card takes its place; the grid holds each card in a
+  // child of its own.
+  std::vector<RoomCard*> added;
+  cards_.show(
+      cards, [](const CloudRadarRoomCardState& card) { return card.id; },
+      [this, &added](const CloudRadarRoomCardState& card) -> RoomCard& {
+        auto* made = Gtk::make_managed<RoomCard>(controller_);
+        made->set_size_request(cardWidth(), -1);
+        made->render(card);
+        added.push_back(made);
+        return *made;
+      },
+      [](RoomCard& card, const CloudRadarRoomCardState& state) { card.render(state); },
+      [this](RoomCard& card) { grid_.remove(*card.get_parent()); });
+  // The cards are given their new places; whether a kept one moved past another decides whether
+  // the grid is sorted again. The new cards stand in the list in the order they were made.
   bool moved = false;
   std::optional<std::size_t> lastKept;
-  std::vector<RoomCard*> added;
-  for (std::size_t index = 0; index < cards.size(); ++index) {
-    auto [entry, isNew] = cards_.try_emplace(cards[index].id, nullptr);
-    if (isNew) {
-      entry->second = Gtk::make_managed<RoomCard>(controller_);
-      entry->second->set_size_request(cardWidth(), -1);
-      added.push_back(entry->second);
+  auto nextAdded = added.begin();
+  for (std::size_t index = 0; index < cards_.children().size(); ++index) {
+    RoomCard* card = cards_.children()[index];
+    if (nextAdded != added.end() && *nextAdded == card) {
+      ++nextAdded;
     } else {
-      if (lastKept && entry->second->position < *lastKept) moved = true;
-      lastKept = entry->second->position;
+      if (lastKept && card->position < *lastKept) moved = true;
+      lastKept = card->position;
     }
-    entry->second->position = index;
-    entry->second->render(cards[index]);
+    card->position = index;
   }
   // A new card takes its place by the grid's order; the kept ones are already in theirs unless
   // one moved.
