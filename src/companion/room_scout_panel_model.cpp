@@ -45,11 +45,11 @@ RoomScoutPanelState RoomScoutPanelModel::state(const RoomScoutStore& store, std:
   if (store.total() >= 1) {
     state.progress = static_cast<double>(store.read()) / static_cast<double>(store.total());
   }
-  for (const auto& [period, raw] : baccarat::RawValues<ScoutPeriod>::kCases) {
+  for (const auto& [period, raw] : platform::kRawValueCases<ScoutPeriod>) {
     if (period == store.period()) state.periodIndex = static_cast<int>(state.periodTitles.size());
     state.periodTitles.emplace_back(title(period));
   }
-  for (const auto& [sort, raw] : baccarat::RawValues<ScoutSort>::kCases) {
+  for (const auto& [sort, raw] : platform::kRawValueCases<ScoutSort>) {
     if (sort == store.sort()) state.sortIndex = static_cast<int>(state.sortTitles.size());
     state.sortTitles.emplace_back(title(sort));
   }

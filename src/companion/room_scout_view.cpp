@@ -221,7 +221,7 @@ RoomScoutView::RoomScoutView(RoomScoutStore& store, platform::Scheduler& schedul
     if (index > 0) button.set_group(periodButtons_[0]);
     button.signal_toggled().connect([this, index] {
       if (rendering_ || !periodButtons_[index].get_active()) return;
-      store_.setPeriod(baccarat::RawValues<ScoutPeriod>::kCases[index].first);
+      store_.setPeriod(platform::kRawValueCases<ScoutPeriod>[index].first);
     });
     period_.append(button);
   }
@@ -231,8 +231,8 @@ RoomScoutView::RoomScoutView(RoomScoutStore& store, platform::Scheduler& schedul
   gtk::setAccessibleLabel(sort_, RoomScoutPanelState::kSortLabel);
   sort_.property_selected().signal_changed().connect([this] {
     const guint selected = sort_.get_selected();
-    if (rendering_ || selected >= baccarat::RawValues<ScoutSort>::kCases.size()) return;
-    store_.setSort(baccarat::RawValues<ScoutSort>::kCases[selected].first);
+    if (rendering_ || selected >= platform::kRawValueCases<ScoutSort>.size()) return;
+    store_.setSort(platform::kRawValueCases<ScoutSort>[selected].first);
   });
   sortRow_.append(sort_);
   matchCount_.set_name(RoomScoutPanelState::kMatchCountId);

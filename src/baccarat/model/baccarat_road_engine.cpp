@@ -96,7 +96,7 @@ std::vector<BaccaratRoadMatch> BaccaratRoadEngine::matches(const std::vector<std
     if (lhs.length != rhs.length) {
       return lhs.length > rhs.length;
     }
-    return rawValue(lhs.pattern) < rawValue(rhs.pattern);
+    return platform::rawValue(lhs.pattern) < platform::rawValue(rhs.pattern);
   });
   return found;
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "baccarat/model/raw_value_enum.hpp"
+#include "platform/raw_value_enum.hpp"
 
 namespace jix::baccarat {
 
@@ -12,17 +12,17 @@ namespace jix::baccarat {
 // the panels store it under a user-defaults key, so the names must not change.
 enum class BaccaratRoadFilter { all, dragon, singleJump, doubleJump, bankerHeavy, playerHeavy };
 
-template <>
-struct RawValues<BaccaratRoadFilter> {
-  static constexpr std::array<std::pair<BaccaratRoadFilter, std::string_view>, 6> kCases{{
-      {BaccaratRoadFilter::all, "all"},
-      {BaccaratRoadFilter::dragon, "dragon"},
-      {BaccaratRoadFilter::singleJump, "singleJump"},
-      {BaccaratRoadFilter::doubleJump, "doubleJump"},
-      {BaccaratRoadFilter::bankerHeavy, "bankerHeavy"},
-      {BaccaratRoadFilter::playerHeavy, "playerHeavy"},
-  }};
-};
+[[nodiscard]] constexpr auto rawValueCases(BaccaratRoadFilter) {
+  using enum BaccaratRoadFilter;
+  return std::to_array<std::pair<BaccaratRoadFilter, std::string_view>>({
+      {all, "all"},
+      {dragon, "dragon"},
+      {singleJump, "singleJump"},
+      {doubleJump, "doubleJump"},
+      {bankerHeavy, "bankerHeavy"},
+      {playerHeavy, "playerHeavy"},
+  });
+}
 
 [[nodiscard]] std::string_view title(BaccaratRoadFilter filter);
 [[nodiscard]] std::string_view rule(BaccaratRoadFilter filter);

@@ -18,7 +18,7 @@ struct BaccaratRoadMatch {
   std::string nextSide;               // "banker" or "player"
   std::vector<std::string> evidence;  // oldest first, never a tie
 
-  [[nodiscard]] std::string_view id() const { return rawValue(pattern); }
+  [[nodiscard]] std::string_view id() const { return platform::rawValue(pattern); }
   [[nodiscard]] std::string_view sideTitle() const;
   [[nodiscard]] std::string title() const;
   [[nodiscard]] std::string direction() const;

@@ -110,7 +110,7 @@ std::optional<BaccaratCandidateSheetState> BaccaratDockContentModel::candidateSh
 }
 
 void BaccaratDockContentModel::selectFilter(BaccaratRoadFilter filter) {
-  const std::string raw(rawValue(filter));
+  const std::string raw(platform::rawValue(filter));
   const bool differs = state_.roadFilterRaw != raw;
   change([&] {
     state_.roadFilterRaw = raw;
@@ -123,7 +123,8 @@ void BaccaratDockContentModel::selectFilter(BaccaratRoadFilter filter) {
 }
 
 void BaccaratDockContentModel::followStoredFilter() {
-  std::string raw = defaults_.getString(kRoadFilterKey).value_or(std::string(rawValue(BaccaratRoadFilter::all)));
+  std::string raw =
+      defaults_.getString(kRoadFilterKey).value_or(std::string(platform::rawValue(BaccaratRoadFilter::all)));
   if (raw == state_.roadFilterRaw) return;
   change([&] {
     state_.roadFilterRaw = std::move(raw);

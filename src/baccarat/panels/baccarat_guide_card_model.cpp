@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "baccarat/model/raw_value_enum.hpp"
 #include "baccarat/panels/baccarat_plan_panel_model.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat/store/jix_baccarat_plan_money.hpp"
+#include "platform/raw_value_enum.hpp"
 
 namespace jix::baccarat {
 
@@ -81,7 +81,7 @@ BaccaratGuideCardState BaccaratGuideCardModel::build(const BaccaratStore& store)
     card.compactRoundLine = "局號 " + entry->roundID + " · " + entry->strategy;
     card.entryReason = entry->reason;
     card.roundLine = "局號 " + entry->roundID + " · " + (entry->inputHash ? "已核對牌靴模型" : "公開路單條件");
-    const bool otherStrategy = entry->strategy != rawValue(store.guideStrategy());
+    const bool otherStrategy = entry->strategy != platform::rawValue(store.guideStrategy());
     const bool otherStake =
         advice.state == JixBaccaratBudgetAdvice::State::ready && advice.stakeCents != entry->stakeCents;
     card.showsKeptHint = otherStrategy || otherStake;

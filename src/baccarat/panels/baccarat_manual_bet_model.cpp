@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "baccarat/model/raw_value_enum.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat/store/jix_baccarat_plan_money.hpp"
+#include "platform/raw_value_enum.hpp"
 #include "platform/text.hpp"
 #include "platform/uuid.hpp"
 
@@ -15,7 +15,7 @@ BaccaratManualBetControlsState BaccaratManualBetModel::controls(const BaccaratSt
   if (const std::optional<JixBaccaratLadderRun> run = store.activeLadderRun()) {
     const auto stages = static_cast<std::int64_t>(run->config.ladderMultipliers.size());
     state.stageLine = "第 " + platform::text::formatInt(run->level + 1) + " / " + platform::text::formatInt(stages) +
-                      " 階 · " + std::string(rawValue(run->config.ladderRule));
+                      " 階 · " + std::string(platform::rawValue(run->config.ladderRule));
     if (const std::optional<JixBaccaratManualBet> pending = run->pending()) {
       state.waitingLine = "已記錄手動下注 " + JixBaccaratPlanMoney::text(pending->stakeCents) + " · " +
                           (pending->side == "banker" ? "莊" : "閒") + "，等待同局核對。";

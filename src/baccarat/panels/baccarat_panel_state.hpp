@@ -42,7 +42,7 @@ struct BaccaratPanelState {
 
   // The stored filter text, or `all` when it names no filter.
   [[nodiscard]] BaccaratRoadFilter roadFilter() const {
-    return fromRawValue<BaccaratRoadFilter>(roadFilterRaw).value_or(BaccaratRoadFilter::all);
+    return platform::fromRawValue<BaccaratRoadFilter>(roadFilterRaw).value_or(BaccaratRoadFilter::all);
   }
 
   friend bool operator==(const BaccaratPanelState&, const BaccaratPanelState&) = default;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "baccarat/model/raw_value_enum.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat/store/jix_baccarat_plan_money.hpp"
+#include "platform/raw_value_enum.hpp"
 #include "platform/text.hpp"
 
 namespace jix::baccarat {
@@ -130,7 +130,7 @@ BaccaratPlanPanelState BaccaratPlanPanelModel::state() const {
 
   BaccaratPlanPanelState state;
   state.recognized = store_.recognized();
-  state.detectedLine = std::string(rawValue(platform)) + " · 自動辨識";
+  state.detectedLine = std::string(platform::rawValue(platform)) + " · 自動辨識";
   const bool connected = supported && store_.connected();
   state.connection = connected ? "已連接" : "等待連接";
   state.connectionColour = connected ? JixColourKey::accent : JixColourKey::gold;

@@ -7,10 +7,10 @@
 #include <gtkmm/image.h>
 #include <gtkmm/progressbar.h>
 
-#include "baccarat/model/raw_value_enum.hpp"
 #include "baccarat/panels/baccarat_panel_parts_widget.hpp"
 #include "baccarat/store/jix_baccarat_plan_strategy.hpp"
 #include "gtk/widget_support.hpp"
+#include "platform/raw_value_enum.hpp"
 
 namespace jix::baccarat {
 
@@ -23,14 +23,14 @@ using widgets::tint;
 template <typename E>
 Glib::RefPtr<Gtk::StringList> rawValueList() {
   std::vector<Glib::ustring> names;
-  for (const auto& [value, raw] : RawValues<E>::kCases) names.push_back(gtk::toUstring(raw));
+  for (const auto& [value, raw] : platform::kRawValueCases<E>) names.push_back(gtk::toUstring(raw));
   return Gtk::StringList::create(names);
 }
 
 template <typename E>
 guint indexOf(E value) {
   guint index = 0;
-  for (const auto& [candidate, raw] : RawValues<E>::kCases) {
+  for (const auto& [candidate, raw] : platform::kRawValueCases<E>) {
     if (candidate == value) return index;
     ++index;
   }
@@ -39,7 +39,7 @@ guint indexOf(E value) {
 
 template <typename E>
 E valueAt(guint index) {
-  return RawValues<E>::kCases.at(index < RawValues<E>::kCases.size() ? index : 0).first;
+  return platform::kRawValueCases<E>.at(index < platform::kRawValueCases<E>.size() ? index : 0).first;
 }
 
 void setText(Gtk::Entry& entry, const std::string& text) {
@@ -208,7 +208,7 @@ BaccaratPlanPanel::BaccaratPlanPanel(BaccaratPlanPanelModel& model)
   for (std::size_t index = 0; index < sizingButtons_.size(); ++index) {
     Gtk::ToggleButton& button = sizingButtons_.at(index);
     const auto style = valueAt<JixBaccaratStakeStyle>(static_cast<guint>(index));
-    button.set_label(gtk::toUstring(rawValue(style)));
+    button.set_label(gtk::toUstring(platform::rawValue(style)));
     if (index > 0) button.set_group(sizingButtons_.front());
     button.signal_toggled().connect([this, &button, style] {
       if (button.get_active()) edit([style](JixBaccaratBudgetDraft& draft) { draft.sizing = style; });

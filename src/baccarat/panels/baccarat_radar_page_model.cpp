@@ -182,7 +182,7 @@ BaccaratRadarPageState BaccaratRadarPageModel::build(const BaccaratStore& store,
   page.modelCoverage = "牌靴已齊 " + text::formatInt(store.verifiedModelTableCount()) + " 桌";
   page.onlyCompleteModels = state.onlyCompleteModels;
   page.filterColumns = layout.narrowDock ? 3 : 6;
-  for (const auto& [value, raw] : RawValues<BaccaratRoadFilter>::kCases) {
+  for (const auto& [value, raw] : platform::kRawValueCases<BaccaratRoadFilter>) {
     const bool chosen = value == filter;
     page.filters.push_back({value, "baccarat-filter-" + std::string(raw), std::string(title(value)), chosen,
                             "篩選" + std::string(title(value)), chosen ? "已選擇" : ""});

@@ -128,7 +128,7 @@ std::vector<JixBaccaratPlanStrategy> BaccaratStore::availableStrategies() const 
   std::vector<JixBaccaratPlanStrategy> strategies;
   const auto* row = sourceOrigin_ ? origins_.find(*sourceOrigin_) : nullptr;
   const bool t9OrUnknown = row == nullptr || row->platform == JixBaccaratPlatform::t9;
-  for (const auto& [strategy, raw] : RawValues<JixBaccaratPlanStrategy>::kCases) {
+  for (const auto& [strategy, raw] : platform::kRawValueCases<JixBaccaratPlanStrategy>) {
     if (strategy != JixBaccaratPlanStrategy::shoe || t9OrUnknown) {
       strategies.push_back(strategy);
     }

@@ -7,8 +7,8 @@
 
 #include "baccarat/model/baccarat_round_key.hpp"
 #include "baccarat/model/baccarat_status_table.hpp"
-#include "baccarat/model/raw_value_enum.hpp"
 #include "baccarat/store/baccarat_store.hpp"
+#include "platform/raw_value_enum.hpp"
 
 namespace jix::baccarat {
 
@@ -192,7 +192,7 @@ bool BaccaratStore::lockGuideHint(BaccaratGuideJournal& journal) const {
   BaccaratGuideEntry entry;
   entry.tableID = *activeTableID_;
   entry.roundID = active->roundID;
-  entry.strategy = std::string(rawValue(strategy));
+  entry.strategy = std::string(platform::rawValue(strategy));
   entry.side = *side;
   entry.reason = guideConditionReason();
   entry.lockedAt = now;
@@ -414,8 +414,8 @@ bool BaccaratStore::canConfirmManualBet() const {
   }
   const auto entry = currentGuideEntry();
   if (!entry || entry->conflict || entry->winner || entry->lockedAt < budgetSession_->startedAt() ||
-      entry->strategy != rawValue(budgetSession_->config().strategy) || !entry->stakeCents || *entry->stakeCents < 1 ||
-      qaSwitch_.busy()) {
+      entry->strategy != platform::rawValue(budgetSession_->config().strategy) || !entry->stakeCents ||
+      *entry->stakeCents < 1 || qaSwitch_.busy()) {
     return false;
   }
   const std::string key = entry->id();

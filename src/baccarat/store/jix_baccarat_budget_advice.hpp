@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "baccarat/model/raw_value_enum.hpp"
+#include "platform/raw_value_enum.hpp"
 
 namespace jix::baccarat {
 
@@ -31,17 +31,16 @@ struct JixBaccaratBudgetAdvice {
   bool operator==(const JixBaccaratBudgetAdvice&) const = default;
 };
 
-template <>
-struct RawValues<JixBaccaratBudgetAdvice::State> {
-  using State = JixBaccaratBudgetAdvice::State;
-  static constexpr std::array<std::pair<State, std::string_view>, 6> kCases{{
-      {State::waiting, "waiting"},
-      {State::ready, "ready"},
-      {State::targetReached, "targetReached"},
-      {State::lossReached, "lossReached"},
-      {State::insufficient, "insufficient"},
-      {State::unsettled, "unsettled"},
-  }};
-};
+[[nodiscard]] constexpr auto rawValueCases(JixBaccaratBudgetAdvice::State) {
+  using enum JixBaccaratBudgetAdvice::State;
+  return std::to_array<std::pair<JixBaccaratBudgetAdvice::State, std::string_view>>({
+      {waiting, "waiting"},
+      {ready, "ready"},
+      {targetReached, "targetReached"},
+      {lossReached, "lossReached"},
+      {insufficient, "insufficient"},
+      {unsettled, "unsettled"},
+  });
+}
 
 }  // namespace jix::baccarat

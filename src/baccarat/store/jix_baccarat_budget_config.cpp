@@ -48,31 +48,31 @@ bool JixBaccaratBudgetConfig::valid() const {
 
 json::Value JixBaccaratBudgetConfig::toJson() const {
   json::Value object = json::Value::object();
-  object["platform"] = baccarat::toJson(platform);
+  object["platform"] = platform::toJson(platform);
   object["targetCents"] = targetCents;
   object["maxLossCents"] = maxLossCents;
   object["fixedCents"] = fixedCents;
   object["riskBPS"] = riskBPS;
-  object["stakeStyle"] = baccarat::toJson(stakeStyle);
-  object["strategy"] = baccarat::toJson(strategy);
+  object["stakeStyle"] = platform::toJson(stakeStyle);
+  object["strategy"] = platform::toJson(strategy);
   if (capitalCents) {
     object["capitalCents"] = *capitalCents;
   }
   object["ladderMultipliers"] = ladderMultipliers;
-  object["ladderRule"] = baccarat::toJson(ladderRule);
+  object["ladderRule"] = platform::toJson(ladderRule);
   return object;
 }
 
 JixBaccaratBudgetConfig JixBaccaratBudgetConfig::fromJson(const json::Value& value) {
   const json::ObjectReader reader(value);
   JixBaccaratBudgetConfig config;
-  config.platform = requireRawValue<JixBaccaratPlatform>(reader, "platform");
+  config.platform = platform::requireRawValue<JixBaccaratPlatform>(reader, "platform");
   config.targetCents = reader.requireInt("targetCents");
   config.maxLossCents = reader.requireInt("maxLossCents");
   config.fixedCents = reader.requireInt("fixedCents");
   config.riskBPS = reader.requireInt("riskBPS");
-  config.stakeStyle = requireRawValue<JixBaccaratStakeStyle>(reader, "stakeStyle");
-  config.strategy = requireRawValue<JixBaccaratPlanStrategy>(reader, "strategy");
+  config.stakeStyle = platform::requireRawValue<JixBaccaratStakeStyle>(reader, "stakeStyle");
+  config.strategy = platform::requireRawValue<JixBaccaratPlanStrategy>(reader, "strategy");
   config.capitalCents = reader.optionalInt("capitalCents");
   config.ladderMultipliers.clear();
   for (const json::Value& element : reader.requireArray("ladderMultipliers")) {
@@ -82,7 +82,7 @@ JixBaccaratBudgetConfig JixBaccaratBudgetConfig::fromJson(const json::Value& val
     }
     config.ladderMultipliers.push_back(*multiplier);
   }
-  config.ladderRule = requireRawValue<JixBaccaratLadderRule>(reader, "ladderRule");
+  config.ladderRule = platform::requireRawValue<JixBaccaratLadderRule>(reader, "ladderRule");
   return config;
 }
 

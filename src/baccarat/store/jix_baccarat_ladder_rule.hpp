@@ -5,20 +5,20 @@
 #include <string_view>
 #include <utility>
 
-#include "baccarat/model/raw_value_enum.hpp"
+#include "platform/raw_value_enum.hpp"
 
 namespace jix::baccarat {
 
 // How a ladder plan moves between its stages (0 to count - 1) after a settled bet.
 enum class JixBaccaratLadderRule : std::uint8_t { winUpLossReset, lossUpWinDown };
 
-template <>
-struct RawValues<JixBaccaratLadderRule> {
-  static constexpr std::array<std::pair<JixBaccaratLadderRule, std::string_view>, 2> kCases{{
-      {JixBaccaratLadderRule::winUpLossReset, "贏升一階・輸回首階"},
-      {JixBaccaratLadderRule::lossUpWinDown, "輸升一階・贏退一階"},
-  }};
-};
+[[nodiscard]] constexpr auto rawValueCases(JixBaccaratLadderRule) {
+  using enum JixBaccaratLadderRule;
+  return std::to_array<std::pair<JixBaccaratLadderRule, std::string_view>>({
+      {winUpLossReset, "贏升一階・輸回首階"},
+      {lossUpWinDown, "輸升一階・贏退一階"},
+  });
+}
 
 [[nodiscard]] std::string_view note(JixBaccaratLadderRule rule);
 

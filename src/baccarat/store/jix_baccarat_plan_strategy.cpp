@@ -12,7 +12,7 @@ std::string_view title(JixBaccaratPlanStrategy strategy) {
     case JixBaccaratPlanStrategy::single:
     case JixBaccaratPlanStrategy::double_: break;
   }
-  return rawValue(strategy);
+  return platform::rawValue(strategy);
 }
 
 std::string_view note(JixBaccaratPlanStrategy strategy) {

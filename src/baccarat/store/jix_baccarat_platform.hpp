@@ -5,24 +5,24 @@
 #include <string_view>
 #include <utility>
 
-#include "baccarat/model/raw_value_enum.hpp"
+#include "platform/raw_value_enum.hpp"
 
 namespace jix::baccarat {
 
 // The live-baccarat platform a betting plan runs on. Several brands share the T9 provider.
 enum class JixBaccaratPlatform : std::uint8_t { t9, rc, seven, dg, mt, allbet };
 
-template <>
-struct RawValues<JixBaccaratPlatform> {
-  static constexpr std::array<std::pair<JixBaccaratPlatform, std::string_view>, 6> kCases{{
-      {JixBaccaratPlatform::t9, "T9 真人"},
-      {JixBaccaratPlatform::rc, "RC 真人"},
-      {JixBaccaratPlatform::seven, "七星真人"},
-      {JixBaccaratPlatform::dg, "DG 真人"},
-      {JixBaccaratPlatform::mt, "MT 真人"},
-      {JixBaccaratPlatform::allbet, "歐博真人"},
-  }};
-};
+[[nodiscard]] constexpr auto rawValueCases(JixBaccaratPlatform) {
+  using enum JixBaccaratPlatform;
+  return std::to_array<std::pair<JixBaccaratPlatform, std::string_view>>({
+      {t9, "T9 真人"},
+      {rc, "RC 真人"},
+      {seven, "七星真人"},
+      {dg, "DG 真人"},
+      {mt, "MT 真人"},
+      {allbet, "歐博真人"},
+  });
+}
 
 // The provider code that wallet snapshots and reader messages carry: "T9", "DG" or "MT".
 [[nodiscard]] std::string_view code(JixBaccaratPlatform platform);

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "baccarat/model/raw_value_enum.hpp"
 #include "platform/json.hpp"
+#include "platform/raw_value_enum.hpp"
 #include "platform/web/reader_protocol.hpp"
 
 // What the system knows about slot rooms (single machines of a slot game, named by a room number)
@@ -83,6 +83,25 @@ enum class ScoutPeriod { rolling30, today, provider };
 // The order of the scout's list.
 enum class ScoutSort { low, high, volume };
 
+// The pickers list the cases in this order; the raw values are what pages and tests name.
+[[nodiscard]] constexpr auto rawValueCases(ScoutPeriod) {
+  using enum ScoutPeriod;
+  return std::to_array<std::pair<ScoutPeriod, std::string_view>>({
+      {rolling30, "rolling30"},
+      {today, "today"},
+      {provider, "provider"},
+  });
+}
+
+[[nodiscard]] constexpr auto rawValueCases(ScoutSort) {
+  using enum ScoutSort;
+  return std::to_array<std::pair<ScoutSort, std::string_view>>({
+      {low, "low"},
+      {high, "high"},
+      {volume, "volume"},
+  });
+}
+
 [[nodiscard]] std::string_view title(ScoutPeriod period);
 [[nodiscard]] std::string_view title(ScoutSort sort);
 
@@ -108,26 +127,3 @@ struct ThorVisibleHUD {
 };
 
 }  // namespace jix::slots
-
-namespace jix::baccarat {
-
-// The pickers list the cases in this order; the raw values are what pages and tests name.
-template <>
-struct RawValues<slots::ScoutPeriod> {
-  static constexpr std::array<std::pair<slots::ScoutPeriod, std::string_view>, 3> kCases{{
-      {slots::ScoutPeriod::rolling30, "rolling30"},
-      {slots::ScoutPeriod::today, "today"},
-      {slots::ScoutPeriod::provider, "provider"},
-  }};
-};
-
-template <>
-struct RawValues<slots::ScoutSort> {
-  static constexpr std::array<std::pair<slots::ScoutSort, std::string_view>, 3> kCases{{
-      {slots::ScoutSort::low, "low"},
-      {slots::ScoutSort::high, "high"},
-      {slots::ScoutSort::volume, "volume"},
-  }};
-};
-
-}  // namespace jix::baccarat

@@ -9,12 +9,12 @@ namespace jix::baccarat {
 namespace {
 
 TEST(JixBaccaratLadderRule, RoundTripsItsTitles) {
-  for (const JixBaccaratLadderRule rule : allCases<JixBaccaratLadderRule>()) {
-    EXPECT_EQ(fromRawValue<JixBaccaratLadderRule>(rawValue(rule)), rule);
+  for (const JixBaccaratLadderRule rule : platform::allCases<JixBaccaratLadderRule>()) {
+    EXPECT_EQ(platform::fromRawValue<JixBaccaratLadderRule>(platform::rawValue(rule)), rule);
     EXPECT_FALSE(note(rule).empty());
   }
-  EXPECT_EQ(rawValue(JixBaccaratLadderRule::winUpLossReset), "贏升一階・輸回首階");
-  EXPECT_FALSE(fromRawValue<JixBaccaratLadderRule>("winUpLossReset"));
+  EXPECT_EQ(platform::rawValue(JixBaccaratLadderRule::winUpLossReset), "贏升一階・輸回首階");
+  EXPECT_FALSE(platform::fromRawValue<JixBaccaratLadderRule>("winUpLossReset"));
 }
 
 struct StepCase {

@@ -9,13 +9,13 @@ namespace jix::baccarat {
 namespace {
 
 TEST(JixBaccaratPlatform, ListsCasesInDeclarationOrderWithTheirCodes) {
-  const auto cases = allCases<JixBaccaratPlatform>();
+  const auto cases = platform::allCases<JixBaccaratPlatform>();
   ASSERT_EQ(cases.size(), 6U);
   EXPECT_EQ(cases.front(), JixBaccaratPlatform::t9);
   EXPECT_EQ(cases.back(), JixBaccaratPlatform::allbet);
   for (const JixBaccaratPlatform platform : cases) {
-    EXPECT_EQ(fromRawValue<JixBaccaratPlatform>(rawValue(platform)), platform);
-    EXPECT_EQ(id(platform), rawValue(platform));
+    EXPECT_EQ(platform::fromRawValue<JixBaccaratPlatform>(platform::rawValue(platform)), platform);
+    EXPECT_EQ(platform::id(platform), platform::rawValue(platform));
     EXPECT_EQ(std::string(detectedGame(platform)), std::string(code(platform)) + "-Baccarat");
   }
 }
@@ -35,11 +35,11 @@ TEST(JixBaccaratPlatform, BrandsOnTheT9ProviderShareItsCodeButNoManualPlan) {
 }
 
 TEST(JixBaccaratPlatform, ConstructsOnlyFromTheExactTitle) {
-  EXPECT_EQ(fromRawValue<JixBaccaratPlatform>("T9 真人"), JixBaccaratPlatform::t9);
-  EXPECT_EQ(fromRawValue<JixBaccaratPlatform>("歐博真人"), JixBaccaratPlatform::allbet);
-  EXPECT_FALSE(fromRawValue<JixBaccaratPlatform>("T9真人"));
-  EXPECT_FALSE(fromRawValue<JixBaccaratPlatform>("t9"));
-  EXPECT_FALSE(fromRawValue<JixBaccaratPlatform>(""));
+  EXPECT_EQ(platform::fromRawValue<JixBaccaratPlatform>("T9 真人"), JixBaccaratPlatform::t9);
+  EXPECT_EQ(platform::fromRawValue<JixBaccaratPlatform>("歐博真人"), JixBaccaratPlatform::allbet);
+  EXPECT_FALSE(platform::fromRawValue<JixBaccaratPlatform>("T9真人"));
+  EXPECT_FALSE(platform::fromRawValue<JixBaccaratPlatform>("t9"));
+  EXPECT_FALSE(platform::fromRawValue<JixBaccaratPlatform>(""));
 }
 
 struct RoundCase {

@@ -132,9 +132,9 @@ TEST(RoomFiguresTest, EncodingLeavesAbsentOptionalsOutAndRoundTrips) {
 }
 
 TEST(RoomFiguresTest, PickersListTheirCasesInOrderWithTitles) {
-  using baccarat::allCases;
-  using baccarat::fromRawValue;
-  using baccarat::rawValue;
+  using platform::allCases;
+  using platform::fromRawValue;
+  using platform::rawValue;
   const auto periods = allCases<ScoutPeriod>();
   ASSERT_EQ(periods.size(), 3u);
   EXPECT_EQ(rawValue(periods[0]), "rolling30");

@@ -1,32 +1,42 @@
 #pragma once
 
 #include <array>
-#include <concepts>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "platform/json.hpp"
 
 // Stored enumerations are kept in files and pages by their raw value, never by position, so a
-// reordering of cases can never change what an old file means. Each such enumeration specialises
-// `RawValues` with `kCases`: every case beside its raw value, in declaration order.
-namespace jix::baccarat {
+// reordering of cases can never change what an old file means. Each such enumeration declares,
+// in its own namespace and beside its definition, a constexpr `rawValueCases(E)` returning every
+// case beside its raw value in declaration order (the argument only selects the table).
+// Argument-dependent lookup finds it, so a subsystem never reopens this namespace to add one.
+namespace jix::platform {
+
+namespace raw_value_detail {
+template <class Table, class E>
+inline constexpr bool kIsTableOf = false;
+template <class E, std::size_t count>
+inline constexpr bool kIsTableOf<std::array<std::pair<E, std::string_view>, count>, E> = true;
+}  // namespace raw_value_detail
 
 template <class E>
-struct RawValues;
-
-template <class E>
-concept RawValueEnum = requires {
-  { RawValues<E>::kCases.size() } -> std::convertible_to<std::size_t>;
+concept RawValueEnum = std::is_enum_v<E> && requires(E value) {
+  requires raw_value_detail::kIsTableOf<decltype(rawValueCases(value)), E>;
 };
+
+// Every case beside its raw value, in declaration order.
+template <RawValueEnum E>
+inline constexpr auto kRawValueCases = rawValueCases(E{});
 
 // Every case in declaration order.
 template <RawValueEnum E>
 [[nodiscard]] constexpr auto allCases() {
-  constexpr auto& table = RawValues<E>::kCases;
+  constexpr auto& table = kRawValueCases<E>;
   std::array<E, table.size()> cases{};
   for (std::size_t index = 0; index < table.size(); ++index) {
     cases[index] = table[index].first;
@@ -36,7 +46,7 @@ template <RawValueEnum E>
 
 template <RawValueEnum E>
 [[nodiscard]] constexpr std::string_view rawValue(E value) {
-  for (const auto& [candidate, raw] : RawValues<E>::kCases) {
+  for (const auto& [candidate, raw] : kRawValueCases<E>) {
     if (candidate == value) {
       return raw;
     }
@@ -53,7 +63,7 @@ template <RawValueEnum E>
 // Exactly one of the raw values, byte for byte; anything else names no case.
 template <RawValueEnum E>
 [[nodiscard]] constexpr std::optional<E> fromRawValue(std::string_view raw) {
-  for (const auto& [candidate, text] : RawValues<E>::kCases) {
+  for (const auto& [candidate, text] : kRawValueCases<E>) {
     if (text == raw) {
       return candidate;
     }
@@ -62,19 +72,19 @@ template <RawValueEnum E>
 }
 
 template <RawValueEnum E>
-[[nodiscard]] platform::json::Value toJson(E value) {
-  return platform::json::Value(std::string(rawValue(value)));
+[[nodiscard]] json::Value toJson(E value) {
+  return json::Value(std::string(rawValue(value)));
 }
 
 // A required member holding one of the raw values; an unknown string fails the whole document.
 template <RawValueEnum E>
-[[nodiscard]] E requireRawValue(const platform::json::ObjectReader& reader, std::string_view key) {
+[[nodiscard]] E requireRawValue(const json::ObjectReader& reader, std::string_view key) {
   const std::string raw = reader.requireString(key);
   const std::optional<E> value = fromRawValue<E>(raw);
   if (!value) {
-    throw platform::json::DecodeError("unknown raw value for key " + std::string(key));
+    throw json::DecodeError("unknown raw value for key " + std::string(key));
   }
   return *value;
 }
 
-}  // namespace jix::baccarat
+}  // namespace jix::platform
