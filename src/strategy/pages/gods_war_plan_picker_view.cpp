@@ -3,11 +3,8 @@
 #include <algorithm>
 
 #include <glibmm/main.h>
-#include <gtkmm/grid.h>
-#include <gtkmm/scrolledwindow.h>
 
 #include "gtk/jix_box_order.hpp"
-#include "gtk/jix_fixed_width.hpp"
 #include "gtk/widget_support.hpp"
 #include "kit/jix_emblem_widget.hpp"
 #include "strategy/pages/strategy_page_widget.hpp"
@@ -221,61 +218,6 @@ void GodsWarPlanPicker::bindForm() {
   }
   order.place(*form_.start);
   form_.start->set_sensitive(model_.valid());
-}
-
-Gtk::Widget& godsWarSignalBoard(const JixStrategyResult& result, bool compact) {
-  Gtk::Box& board = layout::column(10);
-  board.set_name("gods-signal-board");
-  if (!result.signals.empty()) {
-    auto* grid = Gtk::make_managed<Gtk::Grid>();
-    grid->set_column_spacing(compact ? 8 : 10);
-    grid->set_row_spacing(10);
-    grid->set_column_homogeneous(!compact);
-    const int columns =
-        compact ? static_cast<int>(result.signals.size()) : std::min<int>(3, static_cast<int>(result.signals.size()));
-    int index = 0;
-    for (const auto& signal : result.signals) {
-      const JixColourKey c = signal.triggered ? JixColourKey::gold : JixColourKey::accent;
-      auto* tile = Gtk::make_managed<JixPanelWidget>();
-      tile->render(JixPanel{c, signal.triggered});
-      tile->set_name("gods-signal-" + std::string(signal.id()));
-      Gtk::Box& content = layout::column(8);
-      content.set_margin(12);
-      Gtk::Box& top = layout::row(6);
-      Gtk::Label& name = layout::text(signal.title, layout::Font::captionBold);
-      name.set_hexpand(true);
-      top.append(name);
-      top.append(layout::symbol(signal.triggered ? "checkmark.circle.fill" : "waveform.path", c));
-      content.append(top);
-      content.append(layout::fittedFigure(signal.value, compact ? 15 : 18, 0.7, c));
-      content.append(layout::bar(signal.progress, c, 4));
-      if (!compact) content.append(layout::text(signal.condition, layout::Font::caption, JixColourKey::secondary));
-      tile->append(content);
-      tile->set_hexpand(!compact);
-      // In the scrolling row every tile keeps exactly its width: a long figure shrinks instead of
-      // widening its tile.
-      Gtk::Widget& cell = compact ? *Gtk::make_managed<JixFixedWidth>(150, *tile) : static_cast<Gtk::Widget&>(*tile);
-      grid->attach(cell, index % columns, index / columns);
-      ++index;
-    }
-    if (compact) {
-      auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-      scroller->set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::NEVER);
-      scroller->set_child(*grid);
-      board.append(*scroller);
-    } else {
-      board.append(*grid);
-    }
-  }
-  if (!result.signalEvents.empty()) {
-    const auto& event = result.signalEvents.back();
-    Gtk::Box& latest = layout::panel(board, JixColourKey::gold, false, 12, 5, "gods-latest-signal");
-    latest.append(
-        layout::symbolText("bell.badge.fill", "最近達標 · " + event.title, layout::Font::headline, JixColourKey::gold));
-    latest.append(layout::text(event.detail, compact ? layout::Font::caption : layout::Font::subheadline,
-                               JixColourKey::secondary));
-  }
-  return board;
 }
 
 }  // namespace jix::strategy

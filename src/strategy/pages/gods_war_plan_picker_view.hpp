@@ -78,7 +78,4 @@ class GodsWarPlanPicker : public Gtk::Box {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-// The signal tiles and newest event of a Gods-of-War result.
-Gtk::Widget& godsWarSignalBoard(const JixStrategyResult& result, bool compact);
-
 }  // namespace jix::strategy

@@ -88,20 +88,17 @@ void StrategyCatalogueCard::bind() {
                   game == JixStrategyGame::baccarat
                       ? "依公開開牌自動核對條件。符合次數是觀察成績，不是你的下注勝率或實際輸贏。"
                       : "只使用已核對的完整付費循環；免費局派彩未結束時不提前計算。達條件後提醒，換機另由你確認。");
-  // The references follow the selected game; their entries are made again only when they change.
-  std::vector<JixStrategySource> sources = model_.sources(kind_);
-  if (sources != sources_) {
-    for (Gtk::Box* entry : sourceEntries_) aboutBody_->remove(*entry);
-    sourceEntries_.clear();
-    for (const auto& source : sources) {
-      Gtk::Box& entry = layout::column(5);
-      entry.append(layout::sourceLink(source, layout::Font::subheadlineBold));
-      entry.append(layout::text(source.note, layout::Font::caption, JixColourKey::secondary));
-      aboutBody_->append(entry);
-      sourceEntries_.push_back(&entry);
-    }
-    sources_ = std::move(sources);
-  }
+  // The references follow the selected game; an entry another game shows too stays as it is.
+  gtk::JixBoxOrder entries(*aboutBody_, *aboutText_);
+  sourceEntries_.show(
+      entries, model_.sources(kind_), layout::sourceKey,
+      [](const JixStrategySource& source) -> Gtk::Box& {
+        Gtk::Box& entry = layout::column(5);
+        entry.append(layout::sourceLink(source, layout::Font::subheadlineBold));
+        entry.append(layout::text(source.note, layout::Font::caption, JixColourKey::secondary));
+        return entry;
+      },
+      [](Gtk::Box&, const JixStrategySource&) {});
 }
 
 }  // namespace jix::strategy

@@ -10,8 +10,10 @@
 #include <gtkmm/expander.h>
 #include <gtkmm/label.h>
 
+#include "gtk/jix_keyed_rows.hpp"
 #include "kit/jix_panel_widget.hpp"
 #include "strategy/pages/strategy_disclosure_memory.hpp"
+#include "strategy/pages/strategy_page_widget.hpp"
 #include "strategy/pages/strategy_plan_model.hpp"
 
 namespace jix::strategy {
@@ -44,8 +46,8 @@ class StrategyCatalogueCard : public Gtk::Box {
   std::string aboutKey_;
   Gtk::Box* aboutBody_ = nullptr;
   Gtk::Label* aboutText_ = nullptr;
-  std::vector<JixStrategySource> sources_;
-  std::vector<Gtk::Box*> sourceEntries_;
+  // The selected game's references, one entry each, kept by what they show.
+  gtk::JixKeyedRows<layout::SourceKey, Gtk::Box> sourceEntries_;
 };
 
 }  // namespace jix::strategy

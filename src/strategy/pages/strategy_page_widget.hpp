@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <gtkmm/box.h>
@@ -67,6 +68,12 @@ Gtk::Expander& disclosure(std::string_view title, bool expanded, std::function<v
                           std::string_view id = {});
 // A reference title that opens its https link in the user's browser, or plain text without one.
 Gtk::Widget& sourceLink(const JixStrategySource& source, Font font);
+// The key a page keeps a reference's widgets by: all it shows, so that a reference shown again as
+// it was keeps its widgets, and one that reads otherwise gets new ones.
+using SourceKey = std::tuple<std::string, std::string, std::string, std::optional<std::string>>;
+inline SourceKey sourceKey(const JixStrategySource& source) {
+  return {source.id, source.title, source.note, source.url};
+}
 // A thin progress bar of `fraction` (0…1) in a tint.
 Gtk::Widget& bar(double fraction, JixColourKey tint, int height = 6);
 // A `bar` now filled to `fraction` in `tint`.

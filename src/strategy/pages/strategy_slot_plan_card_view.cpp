@@ -109,17 +109,13 @@ void StrategySlotPlanCard::bind(double pageWidth) {
   start_->set_sensitive(settings.has_value());
   order.place(*footnote_);
 
-  // The references follow the selected game; their links are made again only when they change.
-  const std::vector<JixStrategySource> sources = model_.sources(kind_);
-  if (sources != sources_) {
-    for (Gtk::Widget*& link : sourceLinks_) order.drop(link);
-    sourceLinks_.clear();
-    for (const auto& source : sources) {
-      if (source.url) sourceLinks_.push_back(&layout::sourceLink(source, layout::Font::caption));
-    }
-    sources_ = sources;
-  }
-  for (Gtk::Widget* link : sourceLinks_) order.place(*link);
+  // The references follow the selected game; a link another game shows too stays as it is.
+  std::vector<JixStrategySource> linked = model_.sources(kind_);
+  std::erase_if(linked, [](const JixStrategySource& source) { return !source.url; });
+  sourceLinks_.show(
+      order, linked, layout::sourceKey,
+      [](const JixStrategySource& source) -> Gtk::Widget& { return layout::sourceLink(source, layout::Font::caption); },
+      [](Gtk::Widget&, const JixStrategySource&) {});
 }
 
 void StrategySlotPlanCard::bindLadder(gtk::JixBoxOrder& order, const SlotStakeDraft& draft,

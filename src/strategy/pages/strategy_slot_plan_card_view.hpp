@@ -7,8 +7,10 @@
 #include <gtkmm/label.h>
 
 #include "gtk/jix_box_order.hpp"
+#include "gtk/jix_keyed_rows.hpp"
 #include "kit/jix_panel_widget.hpp"
 #include "strategy/pages/strategy_amount_field_widget.hpp"
+#include "strategy/pages/strategy_page_widget.hpp"
 #include "strategy/pages/strategy_plan_model.hpp"
 #include "strategy/pages/strategy_tile_grid_widget.hpp"
 
@@ -55,9 +57,8 @@ class StrategySlotPlanCard : public Gtk::Box {
   Gtk::Label* changedNotice_ = nullptr;
   Gtk::Button* start_ = nullptr;
   Gtk::Widget* footnote_ = nullptr;
-  // The references under the card, and the links made for them.
-  std::vector<JixStrategySource> sources_;
-  std::vector<Gtk::Widget*> sourceLinks_;
+  // The links of the selected game's references under the card, kept by what they show.
+  gtk::JixKeyedRows<layout::SourceKey, Gtk::Widget> sourceLinks_;
 };
 
 }  // namespace jix::strategy

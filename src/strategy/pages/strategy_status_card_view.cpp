@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "gtk/widget_support.hpp"
-#include "strategy/pages/gods_war_plan_picker_view.hpp"
 #include "strategy/pages/strategy_page_widget.hpp"
 
 namespace jix::strategy {
@@ -292,14 +291,18 @@ void StrategyStatusCard::bindRegular(const StrategyStatusCardState& s, gtk::JixB
 }
 
 void StrategyStatusCard::bindBoard(bool shown, gtk::JixBoxOrder& order) {
-  const auto& signals = store_.result().signals;
-  if (board_ != nullptr && (!shown || signals != boardSignals_)) order.drop(board_);
   if (!shown) {
+    order.drop(board_);
     boardSignals_.clear();
     return;
   }
-  order.keep(board_, [&]() -> Gtk::Widget& { return godsWarSignalBoard(store_.result(), compact_); });
-  boardSignals_ = signals;
+  const bool made = board_ == nullptr;
+  order.keep(board_, [this]() -> GodsWarSignalBoard& { return *Gtk::make_managed<GodsWarSignalBoard>(compact_); });
+  const auto& signals = store_.result().signals;
+  if (made || signals != boardSignals_) {
+    board_->bind(store_.result());
+    boardSignals_ = signals;
+  }
 }
 
 StrategyStatusCard::Meter StrategyStatusCard::makeMeter(int barHeight) {

@@ -14,6 +14,7 @@
 #include "kit/jix_panel_widget.hpp"
 #include "platform/scheduler.hpp"
 #include "strategy/engine/jix_strategy_store.hpp"
+#include "strategy/pages/gods_war_signal_board_widget.hpp"
 #include "strategy/pages/strategy_status_card_model.hpp"
 
 namespace jix::strategy {
@@ -72,8 +73,8 @@ class StrategyStatusCard : public Gtk::Box {
   Gtk::Label* rounds_ = nullptr;
   Gtk::Label* net_ = nullptr;
   Gtk::Label* compactDetail_ = nullptr;
-  // The signal board, and the signals it was made from: it is made again only when they change.
-  Gtk::Widget* board_ = nullptr;
+  // The signal board, and the signals it was last bound to: it is bound again only when they change.
+  GodsWarSignalBoard* board_ = nullptr;
   std::vector<JixGodsWarSignal> boardSignals_;
   // Regular blocks.
   Gtk::Box* figures_ = nullptr;

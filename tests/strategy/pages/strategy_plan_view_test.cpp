@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -31,6 +32,7 @@
 #include "strategy/engine/jix_gods_war_evaluator.hpp"
 #include "strategy/engine/jix_strategy_history.hpp"
 #include "strategy/pages/gods_war_plan_picker_view.hpp"
+#include "strategy/pages/gods_war_signal_board_widget.hpp"
 #include "strategy/pages/strategy_quick_stop_view.hpp"
 #include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
@@ -68,6 +70,42 @@ class StrategyPlanViewTest : public ::testing::Test {
     result.ready = true;
     result.hasRoundLedger = true;
     result.rounds = std::move(rounds);
+    return result;
+  }
+
+  // Two finished runs on the thunder god's first game, the usual plays the page recommends.
+  void saveUsualPlays() {
+    ASSERT_TRUE(JixStrategyHistory::save({use("00000000-0000-4000-8000-00000000000a", JixStrategyGame::thor1,
+                                              JixStrategyKind::observe30, 30, -1'234, kT0 - 60'000),
+                                          use("00000000-0000-4000-8000-00000000000b", JixStrategyGame::thor1,
+                                              JixStrategyKind::bigWin, 12, std::nullopt, kT0 - 120'000)},
+                                         kOwner, defaults_));
+  }
+
+  // A Gods-of-War signal plan watching the thunder god's mode, `rounds` rounds in.
+  void runSignalPlan(int rounds) {
+    ASSERT_TRUE(
+        store_.start(JixStrategyGame::godsWar, JixStrategyKind::godsWarSignals, settings(JixGodsWarPreset::thorWatch)));
+    store_.sync(signalContext({}), std::nullopt);  // the anchor
+    signalStart_ = clock_.nowMs();
+    syncSignalRounds(rounds);
+  }
+
+  // The plan's first `count` rounds in the thunder god's mode, none of them paying.
+  void syncSignalRounds(int count) {
+    std::vector<JixStrategyRound> rounds;
+    for (int i = 1; i <= count; ++i) {
+      rounds.push_back({"g" + std::to_string(i), "scope-1", signalStart_ + i, signalStart_ + i, 100, 0, std::nullopt,
+                        "thor", false});
+    }
+    clock_.advanceMs(1'000);
+    store_.sync(signalContext(std::move(rounds)), std::nullopt);
+  }
+
+  JixStrategyContext signalContext(std::vector<JixStrategyRound> rounds) {
+    JixStrategyContext result = context(std::move(rounds));
+    result.game = JixStrategyGame::godsWar;
+    result.mode = "thor";
     return result;
   }
 
@@ -160,6 +198,7 @@ class StrategyPlanViewTest : public ::testing::Test {
   std::unique_ptr<StrategyPlanView> view_;
   std::unique_ptr<Gtk::Window> window_;
   std::filesystem::path folder_;
+  std::int64_t signalStart_ = 0;
 };
 
 TEST_F(StrategyPlanViewTest, SlotGameShowsItsCardsAndStartsTheGuard) {
@@ -302,11 +341,7 @@ TEST_F(StrategyPlanViewTest, RunningPlanAndRecommendationCardScreenshots) {
 // Only the older history list unreadable: the warning and the usual plays of the readable runs
 // stand together, at the smallest window and at a large one.
 TEST_F(StrategyPlanViewTest, AnUnreadableOlderListShowsTheWarningBesideTheUsualPlays) {
-  ASSERT_TRUE(JixStrategyHistory::save({use("00000000-0000-4000-8000-00000000000a", JixStrategyGame::thor1,
-                                            JixStrategyKind::observe30, 30, -1'234, kT0 - 60'000),
-                                        use("00000000-0000-4000-8000-00000000000b", JixStrategyGame::thor1,
-                                            JixStrategyKind::bigWin, 12, std::nullopt, kT0 - 120'000)},
-                                       kOwner, defaults_));
+  saveUsualPlays();
   defaults_.setString(*JixStrategyHistory::key(kOwner, 1), "broken");
   show("PowerOfThor");
   for (const auto& [width, height] : {std::pair{1040, 720}, std::pair{1920, 1080}}) {
@@ -341,7 +376,9 @@ TEST_F(StrategyPlanViewTest, OneLineFiguresShrinkBeforeTheyAreCut) {
       {JixGodsWarSignal::Kind::returns, "整輪回收", "回收 1,234.56× / 20×", "整輪回收達 20×", 0.4, false});
   Gtk::Window window;
   window.add_css_class("jix-window");
-  window.set_child(godsWarSignalBoard(result, false));
+  GodsWarSignalBoard regular(false);
+  regular.bind(result);
+  window.set_child(regular);
   window.set_default_size(260, 200);
   window.present();
   turn();
@@ -354,7 +391,9 @@ TEST_F(StrategyPlanViewTest, OneLineFiguresShrinkBeforeTheyAreCut) {
 
   // In the compact board's scrolling row the tile keeps exactly its width, so the figure shrinks
   // there too instead of widening the tile.
-  window.set_child(godsWarSignalBoard(result, true));
+  GodsWarSignalBoard compact(true);
+  compact.bind(result);
+  window.set_child(compact);
   window.set_default_size(560, 200);
   turn();
   Gtk::Widget* tile = jix::test::findWidget(window, "gods-signal-returns");
@@ -605,6 +644,127 @@ TEST_F(StrategyPlanViewTest, KeptControlsActOnTheStateTheyShow) {
   model.selectGame(JixStrategyGame::seth1);
   turn();
   EXPECT_FALSE(sources->get_expanded());
+}
+
+// A redraw that finds the state as it was makes no widget and lets none go: the focus and the
+// scroll position stay where the user left them, on every kind of page.
+TEST_F(StrategyPlanViewTest, ARedrawOfTheSameStateKeepsEveryWidgetTheFocusAndTheScroll) {
+  saveUsualPlays();
+  struct Case {
+    const char* name;
+    std::optional<std::string> detected;
+    std::function<void()> setUp;
+    const char* focus;
+  };
+  const std::vector<Case> cases{
+      {"a slot game with the guard's settings open", "egyptian-mythology",
+       [&] { view_->model().setShowGuardSettings(true); }, "guard-profit"},
+      {"baccarat with its settings", std::nullopt,
+       [&] {
+         view_->model().selectGame(JixStrategyGame::baccarat);
+         view_->model().toggleSettings();
+       },
+       "baccarat-pace-fast"},
+      {"a running signal plan", std::nullopt,
+       [&] {
+         view_->model().selectGame(JixStrategyGame::godsWar);
+         runSignalPlan(3);
+       },
+       "strategy-pause"},
+      {"the usual plays", "PowerOfThor", [] {}, "strategy-history-open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_.stop();
+    show(c.detected);
+    window_->set_default_size(1100, 700);
+    c.setUp();
+    turn();
+    Gtk::Widget* target = find(c.focus);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->grab_focus());
+    auto adjustment = view_->get_vadjustment();
+    ASSERT_TRUE(turnUntil([&] { return adjustment->get_upper() > adjustment->get_page_size() + 100; }));
+    adjustment->set_value(80);
+    turn();
+    const std::vector<Gtk::Widget*> before = test::widgetsUnder(*view_);
+    const auto shown = test::describeShown(*view_);
+    Gtk::Widget* focus = window_->get_focus();
+    ASSERT_NE(focus, nullptr);
+    const double scrolled = adjustment->get_value();
+
+    view_->update(c.detected, kOwner, false);
+    view_->renderNow();
+    turn();
+    EXPECT_EQ(test::widgetsUnder(*view_), before);
+    EXPECT_EQ(test::describeShown(*view_), shown);
+    EXPECT_EQ(window_->get_focus(), focus);
+    EXPECT_EQ(adjustment->get_value(), scrolled);
+    TearDown();
+  }
+}
+
+// Each new round of a running signal plan changes the board's figures in place; the signal that
+// fires adds the newest event beside the tiles the board kept.
+TEST_F(StrategyPlanViewTest, ARunningSignalPlanBindsEachRoundToTheBoardItKept) {
+  show(std::nullopt);
+  view_->model().selectGame(JixStrategyGame::godsWar);
+  runSignalPlan(3);
+  turn();
+  Gtk::Widget* board = find("gods-signal-board");
+  Gtk::Widget* zero = find("gods-signal-zero");
+  ASSERT_TRUE(board && zero);
+  EXPECT_NE(test::findFittedLabel(*zero, "3 / 8 局"), nullptr);
+  const std::vector<Gtk::Widget*> widgets = test::widgetsUnder(*board);
+
+  syncSignalRounds(5);
+  turn();
+  ASSERT_EQ(find("gods-signal-board"), board);
+  EXPECT_EQ(test::widgetsUnder(*board), widgets);
+  EXPECT_NE(test::findFittedLabel(*zero, "5 / 8 局"), nullptr);
+  EXPECT_EQ(test::findFittedLabel(*zero, "3 / 8 局"), nullptr);
+
+  syncSignalRounds(8);
+  turn();
+  ASSERT_EQ(find("gods-signal-board"), board);
+  ASSERT_EQ(find("gods-signal-zero"), zero);
+  EXPECT_NE(test::findFittedLabel(*zero, "8 / 8 局"), nullptr);
+  Gtk::Widget* latest = find("gods-latest-signal");
+  ASSERT_NE(latest, nullptr);
+  EXPECT_TRUE(test::showsText(*latest, "最近達標 · 連空 8 局"));
+}
+
+// The references a plan card shares between two games keep their entries when the selection
+// moves from one to the other; only the references of one game alone come and go.
+TEST_F(StrategyPlanViewTest, ReferencesTwoGamesShareKeepTheirEntries) {
+  show("egyptian-mythology");
+  auto* sources = dynamic_cast<Gtk::Expander*>(find("strategy-sources-observe30"));
+  ASSERT_NE(sources, nullptr);
+  sources->set_expanded(true);
+  const auto entries = [&] {
+    // The disclosure's body holds its text, then one entry per reference led by its title.
+    std::map<std::string, Gtk::Widget*> byTitle;
+    for (Gtk::Widget* entry = sources->get_child()->get_first_child()->get_next_sibling(); entry != nullptr;
+         entry = entry->get_next_sibling()) {
+      const auto texts = test::shownTexts(*entry);
+      if (!texts.empty()) byTitle[texts.front()] = entry;
+    }
+    return byTitle;
+  };
+  const auto seth1 = entries();
+  view_->model().selectGame(JixStrategyGame::seth2);
+  turn();
+  const auto seth2 = entries();
+  ASSERT_FALSE(seth1.empty());
+  EXPECT_NE(seth1, seth2);
+  int shared = 0;
+  for (const auto& [title, entry] : seth2) {
+    if (!seth1.contains(title)) continue;
+    ++shared;
+    EXPECT_EQ(entry, seth1.at(title)) << title;
+  }
+  EXPECT_GT(shared, 0);
+  EXPECT_LT(shared, static_cast<int>(seth2.size()));
 }
 }  // namespace
 }  // namespace jix::strategy
