@@ -45,7 +45,7 @@ function installJixConfirmedRoomNavigation(profile, nonce, owner, options) {
   const PAGE_NAME = '__jixConfirmedRoomNavigationV1';
   const WATCH_MS = 250;  // a switch takes the game seconds; this sees it arrive
   const ID = /^[a-f0-9]{32}$/;
-  const ROOM = /^[0-9]{1,6}$/;
+  const ROOM = new RegExp(`^[0-9]{1,${jixRoomNumberDigits}}$`);
 
   // One value of the page, or undefined: a getter or proxy of the page may throw.
   const read = (object, key) => {
@@ -60,7 +60,7 @@ function installJixConfirmedRoomNavigation(profile, nonce, owner, options) {
     const textValue = typeof value === 'number' && Number.isSafeInteger(value) ? `${value}` : value;
     if (typeof textValue !== 'string' || !ROOM.test(textValue)) return null;
     const number = Number.parseInt(textValue, 10);
-    return number >= 1 && number <= 999999 ? `${number}` : null;
+    return number >= 1 && number <= jixMaxRoomNumber ? `${number}` : null;
   };
   const blocked = (reason) => ({state: 'blocked', reason});
 

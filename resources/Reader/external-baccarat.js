@@ -48,6 +48,7 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
   // ---- Limits ---------------------------------------------------------------------------------
   const MAX_FRAME_CHARS = 65536;      // longer socket frames are not table messages
   const MAX_ROAD = jixMaxRoadTokens;  // the store's longest road
+  const MAX_ROAD_TEXT = jixMaxRoadTextChars;  // a longer road text is no road
   const MAX_TABLES = jixMaxTables;    // the most tables the store keeps
   const FLUSH_MS = 250;               // changes within this time go out together, one event per table
   const HEARTBEAT_MS = 2000;          // the store counts a source silent after 6 s
@@ -97,7 +98,7 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
       return typeof code === 'number' ? code : null;
     };
     const road = (value) => {
-      if (typeof value !== 'string' || value.length > 4096) return null;
+      if (typeof value !== 'string' || value.length > MAX_ROAD_TEXT) return null;
       const entries = Array.from(value.slice(-MAX_ROAD), (letter) => adapter.roadTokens[letter] ?? null);
       return entries.includes(null) ? null : entries;
     };

@@ -26,7 +26,8 @@
   const KEEPALIVE_MS = 5000;
   const PAGE_NAME = '__jixPublicAssetsV1';
   const {randomID, bodyBytes, poster} = jixReaderKit;
-  const PATH_PATTERN = /^\/[A-Za-z0-9_./-]{1,300}$/;
+  const PATH_PATTERN = new RegExp(`^/[A-Za-z0-9_./-]{1,${jixMaxAssetPathChars}}$`);
+  const LABEL_PATTERN = new RegExp(`^[A-Za-z][A-Za-z0-9_]{0,${jixMaxGameLabelChars - 1}}$`);
   const UNSAFE_WORDS = /token|cookie|pass|auth|secret|session|credential/i;
 
   // The asset {kind, origin, path} at `address`, or null when it is no public file of that kind.
@@ -68,7 +69,7 @@
   // The label the page was opened with: the first "dir" item, when it is a plain name.
   const gameLabel = () => {
     const first = new URL(location.href).searchParams.get('dir');
-    return first !== null && /^[A-Za-z][A-Za-z0-9_]{0,59}$/.test(first) ? `${first}` : null;
+    return first !== null && LABEL_PATTERN.test(first) ? `${first}` : null;
   };
 
   // The body under the cap: the files found last go first when the list is too long.

@@ -13,13 +13,17 @@
   const PAGE_NAME = '__jixMobileRoomsV1';
   const PAGE_ROWS = jixMaxRoomPageEntries;  // the store takes at most this many numbers or rows per message
   const MAX_ROOMS = jixMaxRooms;            // nor more rooms per scan
-  const MAX_PAGES = 100;           // the list's pages read per scan
+  const MAX_PAGES = jixMaxRoomListPages;    // the list's pages read per scan
   const MAX_BYTES = jixRoomMessageBudget;   // under the store's cap on a message
   const MAX_AMOUNT = jixMaxRoomAmount;      // the largest today or month figure the store takes
   const MAX_FREE_GAP = jixMaxRoomFreeGap;
   const MAX_LABEL = jixMaxPeriodLabelChars;  // the longest month-period label the store takes
   const MAX_KEYS = jixMaxDiagnosticKeys;    // the names of at most this many fields in a diagnostic
   const MAX_FIELD_TYPES = jixMaxDiagnosticFieldTypes;
+  // The largest status code (either sign), request arity and list length a diagnostic names.
+  const MAX_STATUS_CODE = jixMaxDiagnosticStatusCode;
+  const MAX_SENDER_ARITY = jixMaxDiagnosticSenderArity;
+  const MAX_LIST_COUNT = jixMaxDiagnosticListCount;
   const LIST_PACE_MS = 400;        // between two list pages
   const DETAIL_PACE_MS = 300;      // between two room details
   const ANSWER_MS = 10000;         // a request unanswered for this long has timed out
@@ -29,14 +33,15 @@
   const STATE_EVERY_MS = 1000;     // counters during the detail walk, at most once a second
   const {read, bodyBytes: bytes, randomID} = jixReaderKit;
 
-  const KEY_PATTERN = /^[A-Za-z][A-Za-z0-9_]{0,49}$/;
+  const KEY_PATTERN = new RegExp(`^[A-Za-z][A-Za-z0-9_]{0,${jixMaxDiagnosticKeyChars - 1}}$`);
+  const ROOM_PATTERN = new RegExp(`^[0-9]{1,${jixRoomNumberDigits}}$`);
   const PRIVATE_KEY = /token|cookie|pass|auth|account|user|secret|session|balance|credit|wallet/i;
   const FIELDS = ['roomId', 'number', 'bet', 'win', 'today', 'todayBet', 'todayWin', 'hourBet', 'hourWin', 'dayBet',
     'dayWin', 'mgCounts'];
 
   const roomText = (value) => {
     const textValue = typeof value === 'number' && Number.isSafeInteger(value) ? `${value}` : value;
-    return typeof textValue === 'string' && /^[0-9]{1,6}$/.test(textValue) ? `${textValue}` : null;
+    return typeof textValue === 'string' && ROOM_PATTERN.test(textValue) ? `${textValue}` : null;
   };
   const amount = (value) => (typeof value === 'number' && Number.isFinite(value) && value >= 0 && value <= MAX_AMOUNT ?
     value + 0 : null);
@@ -188,10 +193,10 @@
         if (page === 1) {
           diagnose({stage: data ? 'response' : 'failure', method: ADAPTER.listMethod,
             ...(answer && typeof answer === 'object' && Number.isSafeInteger(read(answer, ADAPTER.code)) &&
-              Math.abs(read(answer, ADAPTER.code)) <= 1000000 ? {statusCode: read(answer, ADAPTER.code)} : {}),
+              Math.abs(read(answer, ADAPTER.code)) <= MAX_STATUS_CODE ? {statusCode: read(answer, ADAPTER.code)} : {}),
             ...(keyNames(answer) ? {responseKeys: keyNames(answer)} : {}),
             ...(keyNames(data) ? {dataKeys: keyNames(data)} : {}),
-            ...(Array.isArray(list) ? {listCount: Math.min(list.length, 10000)} : {}),
+            ...(Array.isArray(list) ? {listCount: Math.min(list.length, MAX_LIST_COUNT)} : {}),
             ...(Array.isArray(list) && list.length > 0 && keyNames(list[0]) ?
               {rowKeys: keyNames(list[0]), fieldTypes: fieldTypes(list[0])} : {}),
             ...(data ? {} : {error: failureOf(answer) === 'response' ? 'invalid' : failureOf(answer)})});
@@ -324,7 +329,7 @@
           scan = newScan('unsupported', 'version');
           postState();
         } else {
-          diagnose({stage: 'ready', senderArity: Math.min(Math.max(sender.length, 0), 12)});
+          diagnose({stage: 'ready', senderArity: Math.min(Math.max(sender.length, 0), MAX_SENDER_ARITY)});
           start();
         }
       } else if (Date.now() - lastPostAt >= KEEPALIVE_MS) {

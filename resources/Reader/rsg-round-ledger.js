@@ -6,13 +6,14 @@ const jixRsgRoundLedger = (() => {
   const MAX_RECORDS = jixMaxRsgPacketRecords;  // the ledger takes at most this many records per packet
   const MAX_PACKET_BYTES = jixRsgPacketBudget;  // under the ledger's cap on a packet
   const MAX_CENTS = jixMaxCents;                // the largest amount a record may carry
+  const SERIAL_PATTERN = new RegExp(`^[A-Za-z0-9_-]{1,${jixMaxRsgSerialChars}}$`);
   // The one game with two play modes, and its modes' names.
   const TWO_MODE_GAME = 'GodsofWarThorVSSeth';
   const MODES = ['thor', 'seth'];
 
   const serialText = (value) => {
     const textValue = typeof value === 'number' && Number.isSafeInteger(value) && value >= 0 ? `${value}` : value;
-    return typeof textValue === 'string' && /^[A-Za-z0-9_-]{1,80}$/.test(textValue) ? `${textValue}` : null;
+    return typeof textValue === 'string' && SERIAL_PATTERN.test(textValue) ? `${textValue}` : null;
   };
   // The play mode a record of `game` may carry: only the two-mode game has one.
   const modeText = (game, value) => (game === TWO_MODE_GAME && MODES.includes(value) ? `${value}` : null);

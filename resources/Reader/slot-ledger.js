@@ -6,8 +6,9 @@ const jixSlotLedger = (() => {
   const MAX_RECORDS = jixMaxSlotPacketRecords;  // the ledger takes at most this many records per packet
   const MAX_PACKET_BYTES = jixSlotPacketBudget;  // under the ledger's cap on a packet
   // The spin ids each game deals: digits for the third game, 24 lowercase hex digits otherwise.
-  const SPIN_PATTERNS = {sl2602: /^[0-9]{1,80}$/};
+  const SPIN_PATTERNS = {sl2602: new RegExp(`^[0-9]{1,${jixMaxDigitSpinIdChars}}$`)};
   const DEFAULT_SPIN_PATTERN = /^[0-9a-f]{24}$/;
+  const ROOM_PATTERN = new RegExp(`^[0-9]{1,${jixRoomNumberDigits}}$`);
 
   // A money figure in currency units, or null when the page shows none or a nonsense value.
   const amount = (value) => (typeof value === 'number' && Number.isFinite(value) && value >= 0 &&
@@ -18,7 +19,7 @@ const jixSlotLedger = (() => {
   // A machine number of one to six digits, as a text the reader made.
   const roomText = (value) => {
     const textValue = typeof value === 'number' ? `${value}` : value;
-    return typeof textValue === 'string' && /^[0-9]{1,6}$/.test(textValue) ? `${textValue}` : null;
+    return typeof textValue === 'string' && ROOM_PATTERN.test(textValue) ? `${textValue}` : null;
   };
   const spinText = (game, value) => {
     const pattern = SPIN_PATTERNS[game] || DEFAULT_SPIN_PATTERN;

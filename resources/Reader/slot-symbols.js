@@ -61,6 +61,7 @@ function installJixSlotSymbols(nonce, profiles, owner) {
   const TICK_MS = 250;            // a settled board is reported within a quarter of a second
   const KEEPALIVE_MS = 2000;
   const MAX_BOARDS = 64;          // boards remembered, so one id is always reported the same way
+  const MAX_BOARD_ID = jixMaxSymbolBoardIdChars;  // the longest board id the store takes
   const TWO_MODE_GAME = 'GodsofWarThorVSSeth';
   const PAGE_NAME = '__jixSlotSymbolsV1';
   const ART_EVERY_MS = 1000;      // at most one picture a second, and none while the reels spin
@@ -70,6 +71,8 @@ function installJixSlotSymbols(nonce, profiles, owner) {
   const ART_MAX_BYTES = jixMaxSymbolArtBytes;
   const ART_TRIES = 3;            // a picture that cannot be drawn is given up after this many
   const PNG_PREFIX = 'data:image/png;base64,';
+  const BOARD_ID_PATTERN = new RegExp(`^[a-z0-9-]{1,${MAX_BOARD_ID}}$`);
+  const ROOM_PATTERN = new RegExp(`^[0-9]{1,${jixRoomNumberDigits}}$`);
 
   const read = (object, key) => {
     try {
@@ -107,8 +110,8 @@ function installJixSlotSymbols(nonce, profiles, owner) {
   const boardID = (value) => {
     const text = typeof value === 'number' && Number.isSafeInteger(value) ? `${value}` : value;
     if (typeof text !== 'string' || text.length === 0) return null;
-    const id = text.toLowerCase().replace(/[^a-z0-9-]/g, '-').slice(0, 100);
-    return /^[a-z0-9-]{1,100}$/.test(id) ? id : null;
+    const id = text.toLowerCase().replace(/[^a-z0-9-]/g, '-').slice(0, MAX_BOARD_ID);
+    return BOARD_ID_PATTERN.test(id) ? id : null;
   };
 
   // The cells on screen, or null when they are not exactly a board of the profile's symbols.
@@ -189,7 +192,7 @@ function installJixSlotSymbols(nonce, profiles, owner) {
       if (adapter.room) {
         const room = read(client, adapter.room);
         const roomText = typeof room === 'number' ? `${room}` : room;
-        if (typeof roomText === 'string' && /^[0-9]{1,6}$/.test(roomText)) board = {...board, room: `${roomText}`};
+        if (typeof roomText === 'string' && ROOM_PATTERN.test(roomText)) board = {...board, room: `${roomText}`};
       }
       boards.set(id, board);
       if (boards.size > MAX_BOARDS) boards.delete(boards.keys().next().value);

@@ -90,7 +90,13 @@ std::string ReaderBootstrap::liveBaccaratLimitConstants() {
   namespace live = platform::web::reader::liveBaccarat;
   return limitDeclaration({{"jixTableEventBudget", live::kEventBudgetBytes},
                            {"jixMaxRoadTokens", live::kMaxRoadTokens},
-                           {"jixMaxTables", live::kMaxTables}});
+                           {"jixMaxTables", live::kMaxTables},
+                           {"jixMaxRoadTextChars", live::kMaxRoadTextCharacters}});
+}
+
+std::string ReaderBootstrap::roomNumberLimitConstants() {
+  namespace room = platform::web::reader::roomNumber;
+  return limitDeclaration({{"jixRoomNumberDigits", room::kMaxDigits}, {"jixMaxRoomNumber", room::kMaxValue}});
 }
 
 std::string ReaderBootstrap::symbolLimitConstants() {
@@ -99,7 +105,8 @@ std::string ReaderBootstrap::symbolLimitConstants() {
                            {"jixMaxSymbolArtText", symbols::kMaxArtTextBytes},
                            {"jixMaxSymbolArtBytes", symbols::kMaxArtBytes},
                            {"jixMinSymbolArtSide", symbols::kMinArtSide},
-                           {"jixMaxSymbolArtSide", symbols::kMaxArtSide}});
+                           {"jixMaxSymbolArtSide", symbols::kMaxArtSide},
+                           {"jixMaxSymbolBoardIdChars", symbols::kMaxBoardIdCharacters}});
 }
 
 std::string ReaderBootstrap::limitConstants() {
@@ -107,10 +114,13 @@ std::string ReaderBootstrap::limitConstants() {
   namespace money = platform::money;
   return liveBaccaratLimitConstants() +
          limitDeclaration({{"jixMaxCents", money::kMaxCents}, {"jixAmountLimitUnits", money::kAmountLimitUnits}}) +
+         roomNumberLimitConstants() +
          limitDeclaration({{"jixSlotPacketBudget", reader::slotLedger::kPacketBudgetBytes},
-                           {"jixMaxSlotPacketRecords", reader::slotLedger::kMaxRecordsPerPacket}}) +
+                           {"jixMaxSlotPacketRecords", reader::slotLedger::kMaxRecordsPerPacket},
+                           {"jixMaxDigitSpinIdChars", reader::slotLedger::kMaxDigitSpinIdCharacters}}) +
          limitDeclaration({{"jixRsgPacketBudget", reader::rsgRounds::kPacketBudgetBytes},
-                           {"jixMaxRsgPacketRecords", reader::rsgRounds::kMaxPacketRecords}}) +
+                           {"jixMaxRsgPacketRecords", reader::rsgRounds::kMaxPacketRecords},
+                           {"jixMaxRsgSerialChars", reader::rsgRounds::kMaxSerialCharacters}}) +
          limitDeclaration({{"jixRoomMessageBudget", reader::rooms::kBodyBudgetBytes},
                            {"jixMaxRoomPageEntries", reader::rooms::kMaxPageEntries},
                            {"jixMaxRooms", reader::rooms::kMaxRooms},
@@ -118,11 +128,18 @@ std::string ReaderBootstrap::limitConstants() {
                            {"jixMaxRoomAmount", reader::rooms::kMaxAmount},
                            {"jixMaxPeriodLabelChars", reader::rooms::kMaxPeriodLabelCharacters},
                            {"jixMaxDiagnosticKeys", reader::rooms::kMaxDiagnosticKeys},
-                           {"jixMaxDiagnosticFieldTypes", reader::rooms::kMaxDiagnosticFieldTypes}}) +
+                           {"jixMaxDiagnosticFieldTypes", reader::rooms::kMaxDiagnosticFieldTypes},
+                           {"jixMaxDiagnosticKeyChars", reader::rooms::kMaxDiagnosticKeyCharacters},
+                           {"jixMaxRoomListPages", reader::rooms::kMaxListPages},
+                           {"jixMaxDiagnosticStatusCode", reader::rooms::kMaxDiagnosticStatusCode},
+                           {"jixMaxDiagnosticSenderArity", reader::rooms::kMaxDiagnosticSenderArity},
+                           {"jixMaxDiagnosticListCount", reader::rooms::kMaxDiagnosticListCount}}) +
          limitDeclaration({{"jixRsgDisplayBudget", reader::rsgDisplay::kBodyBudgetBytes}}) +
          limitDeclaration({{"jixPublicAssetsBudget", reader::publicAssets::kBodyBudgetBytes},
                            {"jixMaxPublicAssets", reader::publicAssets::kMaxAssets},
-                           {"jixMaxAssetOriginChars", reader::publicAssets::kMaxOriginCharacters}}) +
+                           {"jixMaxAssetOriginChars", reader::publicAssets::kMaxOriginCharacters},
+                           {"jixMaxAssetPathChars", reader::publicAssets::kMaxPathCharacters},
+                           {"jixMaxGameLabelChars", reader::publicAssets::kMaxGameLabelCharacters}}) +
          symbolLimitConstants() + limitDeclaration({{"jixFeatureQuoteBudget", reader::featureQuote::kBodyBudgetBytes}});
 }
 
@@ -250,7 +267,8 @@ std::optional<std::string> ReaderBootstrap::symbolRefreshSource(const ReaderBoot
     return std::nullopt;
   }
   // The reinstall script runs the module alone, so its reader's limits go before it.
-  return JixSymbolRefreshScript::make(nonce, owner, game, *catalog, symbolLimitConstants() + '\n' + *module,
+  return JixSymbolRefreshScript::make(nonce, owner, game, *catalog,
+                                      roomNumberLimitConstants() + symbolLimitConstants() + '\n' + *module,
                                       config.sites.atgGameOrigin);
 }
 
@@ -262,7 +280,9 @@ std::optional<std::string> ReaderBootstrap::roomNavigationRecoverySource(const R
   if (!module) {
     return std::nullopt;
   }
-  return JixRoomNavigationRecoveryScript::make(nonce, owner, game, version, *module, config.sites.atgGameOrigin);
+  // The navigation script runs the module alone too, inside its call's body.
+  return JixRoomNavigationRecoveryScript::make(nonce, owner, game, version, roomNumberLimitConstants() + '\n' + *module,
+                                               config.sites.atgGameOrigin);
 }
 
 }  // namespace jix

@@ -81,11 +81,14 @@ struct ReaderBootstrap {
   // to, as the constants the wrappers declare before the modules: one declaration per reader
   // ("const jixTableEventBudget=4000,...;const jixPublicAssetsBudget=60000,...;"), each value the
   // one its receiving store checks. The main script declares them all; the early script only the
-  // live-baccarat readers' and the symbol reinstall script only the symbol reader's. A module run
-  // on its own needs its reader's declaration before it too.
+  // live-baccarat readers'; the symbol reinstall script the room number's and the symbol reader's;
+  // the room navigation script the room number's alone. A module run on its own needs its
+  // reader's declarations before it too.
   [[nodiscard]] static std::string limitConstants();
   [[nodiscard]] static std::string liveBaccaratLimitConstants();
   [[nodiscard]] static std::string symbolLimitConstants();
+  // The machine number's form, which every slot reader and the room navigator share.
+  [[nodiscard]] static std::string roomNumberLimitConstants();
 
   // The main reader script, injected at document end in every frame. It returns at once in a
   // frame whose origin is not one of the supported game sites.
@@ -100,7 +103,8 @@ struct ReaderBootstrap {
   [[nodiscard]] static std::optional<std::string> symbolRefreshSource(const ReaderBootstrapConfig& config,
                                                                       std::string_view nonce, std::string_view owner,
                                                                       std::string_view game);
-  // The body of the asynchronous machine-switch call, with the one argument `command`.
+  // The body of the asynchronous machine-switch call, with the one argument `command`: the
+  // navigator module alone, after the room number's limits.
   [[nodiscard]] static std::optional<std::string> roomNavigationRecoverySource(const ReaderBootstrapConfig& config,
                                                                                std::string_view nonce,
                                                                                std::string_view owner,

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/text.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::symbols {
 
@@ -74,8 +75,11 @@ JixSymbolSettings JixSymbolSettings::fromJson(const json::Value& value) {
 }
 
 bool JixSymbolBoard::valid(const JixSymbolProfile& profile) const {
-  static const platform::text::Pattern boardID("[a-z0-9-]{1,100}");
-  static const platform::text::Pattern roomNumber("[0-9]{1,6}");
+  namespace reader = platform::web::reader;
+  static const platform::text::Pattern boardID(
+      "[a-z0-9-]{1," + platform::text::formatInt(reader::slotSymbols::kMaxBoardIdCharacters) + "}");
+  static const platform::text::Pattern roomNumber("[0-9]{1," +
+                                                  platform::text::formatInt(reader::roomNumber::kMaxDigits) + "}");
   if (!boardID.matches(id)) return false;
   if (at < 1) return false;
   if (static_cast<std::int64_t>(cells.size()) != profile.cellCount()) return false;

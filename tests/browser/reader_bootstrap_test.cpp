@@ -54,35 +54,49 @@ const std::vector<std::string> kOrder = {
 };
 
 // The limits the wrappers declare, as the modules see them: the early script the live-baccarat
-// readers' alone, the symbol reinstall script the symbol reader's alone, the main script all.
-const std::string kLiveBaccaratLimits = "const jixTableEventBudget=4000,jixMaxRoadTokens=128,jixMaxTables=64;";
+// readers' alone, the symbol reinstall script the room number's and the symbol reader's, the
+// room navigation script the room number's alone, the main script all.
+const std::string kLiveBaccaratLimits =
+    "const jixTableEventBudget=4000,jixMaxRoadTokens=128,jixMaxTables=64,jixMaxRoadTextChars=4096;";
+const std::string kRoomNumberLimits = "const jixRoomNumberDigits=6,jixMaxRoomNumber=999999;";
 const std::string kSymbolLimits =
     "const jixSymbolPacketBudget=150000,jixMaxSymbolArtText=120000,jixMaxSymbolArtBytes=90000,"
-    "jixMinSymbolArtSide=8,jixMaxSymbolArtSide=160;";
+    "jixMinSymbolArtSide=8,jixMaxSymbolArtSide=160,jixMaxSymbolBoardIdChars=100;";
 const std::string kLimits =
-    kLiveBaccaratLimits +
-    "const jixMaxCents=999999999999,jixAmountLimitUnits=10000000000;"
-    "const jixSlotPacketBudget=30000,jixMaxSlotPacketRecords=20;"
-    "const jixRsgPacketBudget=30000,jixMaxRsgPacketRecords=20;"
+    kLiveBaccaratLimits + "const jixMaxCents=999999999999,jixAmountLimitUnits=10000000000;" + kRoomNumberLimits +
+    "const jixSlotPacketBudget=30000,jixMaxSlotPacketRecords=20,jixMaxDigitSpinIdChars=80;"
+    "const jixRsgPacketBudget=30000,jixMaxRsgPacketRecords=20,jixMaxRsgSerialChars=80;"
     "const jixRoomMessageBudget=90000,jixMaxRoomPageEntries=50,jixMaxRooms=10000,jixMaxRoomFreeGap=1000000000,"
-    "jixMaxRoomAmount=1000000000000,jixMaxPeriodLabelChars=40,jixMaxDiagnosticKeys=20,jixMaxDiagnosticFieldTypes=16;"
+    "jixMaxRoomAmount=1000000000000,jixMaxPeriodLabelChars=40,jixMaxDiagnosticKeys=20,jixMaxDiagnosticFieldTypes=16,"
+    "jixMaxDiagnosticKeyChars=50,jixMaxRoomListPages=100,jixMaxDiagnosticStatusCode=1000000,"
+    "jixMaxDiagnosticSenderArity=12,jixMaxDiagnosticListCount=10000;"
     "const jixRsgDisplayBudget=4000;"
-    "const jixPublicAssetsBudget=60000,jixMaxPublicAssets=96,jixMaxAssetOriginChars=260;" +
+    "const jixPublicAssetsBudget=60000,jixMaxPublicAssets=96,jixMaxAssetOriginChars=260,jixMaxAssetPathChars=300,"
+    "jixMaxGameLabelChars=60;" +
     kSymbolLimits + "const jixFeatureQuoteBudget=4000;";
 
 // The limits each module reads, which its stand-in below records as it runs.
 const std::map<std::string, std::vector<std::string>> kModuleLimits = {
-    {"slot-ledger", {"jixSlotPacketBudget", "jixMaxSlotPacketRecords", "jixAmountLimitUnits"}},
-    {"rsg-round-ledger", {"jixRsgPacketBudget", "jixMaxRsgPacketRecords", "jixMaxCents", "jixAmountLimitUnits"}},
+    {"slot-ledger",
+     {"jixSlotPacketBudget", "jixMaxSlotPacketRecords", "jixAmountLimitUnits", "jixMaxDigitSpinIdChars",
+      "jixRoomNumberDigits"}},
+    {"rsg-round-ledger",
+     {"jixRsgPacketBudget", "jixMaxRsgPacketRecords", "jixMaxCents", "jixAmountLimitUnits", "jixMaxRsgSerialChars"}},
     {"mobile-rooms",
      {"jixRoomMessageBudget", "jixMaxRoomPageEntries", "jixMaxRooms", "jixMaxRoomFreeGap", "jixMaxRoomAmount",
-      "jixMaxPeriodLabelChars", "jixMaxDiagnosticKeys", "jixMaxDiagnosticFieldTypes"}},
+      "jixMaxPeriodLabelChars", "jixMaxDiagnosticKeys", "jixMaxDiagnosticFieldTypes", "jixMaxDiagnosticKeyChars",
+      "jixMaxRoomListPages", "jixMaxDiagnosticStatusCode", "jixMaxDiagnosticSenderArity", "jixMaxDiagnosticListCount",
+      "jixRoomNumberDigits"}},
     {"mobile-rsg-hud", {"jixRsgDisplayBudget"}},
-    {"mobile-public-assets", {"jixPublicAssetsBudget", "jixMaxPublicAssets", "jixMaxAssetOriginChars"}},
+    {"mobile-public-assets",
+     {"jixPublicAssetsBudget", "jixMaxPublicAssets", "jixMaxAssetOriginChars", "jixMaxAssetPathChars",
+      "jixMaxGameLabelChars"}},
     {"live-baccarat-events", {"jixTableEventBudget", "jixMaxRoadTokens", "jixMaxTables"}},
+    {"external-baccarat", {"jixMaxRoadTokens", "jixMaxRoadTextChars", "jixMaxTables"}},
+    {"confirmed-room-navigation", {"jixRoomNumberDigits", "jixMaxRoomNumber"}},
     {"slot-symbols",
      {"jixSymbolPacketBudget", "jixMaxSymbolArtText", "jixMaxSymbolArtBytes", "jixMinSymbolArtSide",
-      "jixMaxSymbolArtSide"}},
+      "jixMaxSymbolArtSide", "jixMaxSymbolBoardIdChars", "jixRoomNumberDigits"}},
     {"rsg-feature-quote", {"jixFeatureQuoteBudget"}},
 };
 
@@ -123,6 +137,9 @@ std::string moduleText(const std::string& name, const std::string& tag = "") {
   }
   if (name == "external-baccarat") {
     text += "\nfunction installJixExternalBaccarat(n,f,d){window.__early=[n,f,d];}";
+  }
+  if (name == "confirmed-room-navigation") {
+    text += "\nfunction installJixConfirmedRoomNavigation(){}";
   }
   if (name == "mobile-reader") {
     text +=
@@ -204,10 +221,12 @@ TEST_F(ReaderBootstrapTest, CommandScriptsAreBuiltFromTheirOneModule) {
   const std::string catalogText = kCatalog;
   EXPECT_EQ(ReaderBootstrap::symbolRefreshSource(config(), kNonce, "owner1", "golden-seth"),
             JixSymbolRefreshScript::make(kNonce, "owner1", "golden-seth", catalogText,
-                                         kSymbolLimits + "\n" + moduleText("slot-symbols"), "https://atg.test"));
+                                         kRoomNumberLimits + kSymbolLimits + "\n" + moduleText("slot-symbols"),
+                                         "https://atg.test"));
   EXPECT_EQ(ReaderBootstrap::roomNavigationRecoverySource(config(), kNonce, "owner1", "golden-seth", "v1.1.5_8"),
             JixRoomNavigationRecoveryScript::make(kNonce, "owner1", "golden-seth", "v1.1.5_8",
-                                                  moduleText("confirmed-room-navigation"), "https://atg.test"));
+                                                  kRoomNumberLimits + "\n" + moduleText("confirmed-room-navigation"),
+                                                  "https://atg.test"));
   EXPECT_FALSE(ReaderBootstrap::symbolRefreshSource(config(), kNonce, "owner1", "egyptian-mythology"));
   EXPECT_FALSE(ReaderBootstrap::roomNavigationRecoverySource(config(), kNonce, "owner1", "golden-seth", "v1"));
 }
@@ -408,26 +427,42 @@ TEST_F(ReaderBootstrapTest, EveryScriptGivesItsModulesTheirStoresLimits) {
   if (!test::nodeAvailable()) {
     GTEST_SKIP() << "node is not installed";
   }
+  using slots::RoomReaderDiagnostic;
+  // The machine number's form has no constant of its own in the stores: each builds its check
+  // from the protocol's.
+  constexpr auto kRoomDigits = reader::roomNumber::kMaxDigits;
   const nlohmann::json liveBaccarat = {{"live-baccarat-events",
                                         {{"jixTableEventBudget", reader::liveBaccarat::kEventBudgetBytes},
                                          {"jixMaxRoadTokens", BaccaratStore::kMaxRoadTokens},
+                                         {"jixMaxTables", BaccaratStore::kMaxTables}}},
+                                       {"external-baccarat",
+                                        {{"jixMaxRoadTokens", BaccaratStore::kMaxRoadTokens},
+                                         {"jixMaxRoadTextChars", reader::liveBaccarat::kMaxRoadTextCharacters},
                                          {"jixMaxTables", BaccaratStore::kMaxTables}}}};
   const nlohmann::json symbols = {{"slot-symbols",
                                    {{"jixSymbolPacketBudget", reader::slotSymbols::kBodyBudgetBytes},
                                     {"jixMaxSymbolArtText", JixSymbolArt::kMaxTextBytes},
                                     {"jixMaxSymbolArtBytes", JixSymbolArt::kMaxBytes},
                                     {"jixMinSymbolArtSide", JixSymbolArt::kMinSide},
-                                    {"jixMaxSymbolArtSide", JixSymbolArt::kMaxSide}}}};
+                                    {"jixMaxSymbolArtSide", JixSymbolArt::kMaxSide},
+                                    {"jixMaxSymbolBoardIdChars", reader::slotSymbols::kMaxBoardIdCharacters},
+                                    {"jixRoomNumberDigits", kRoomDigits}}}};
+  const nlohmann::json navigation = {
+      {"confirmed-room-navigation",
+       {{"jixRoomNumberDigits", kRoomDigits}, {"jixMaxRoomNumber", reader::roomNumber::kMaxValue}}}};
   nlohmann::json all = {
       {"slot-ledger",
        {{"jixSlotPacketBudget", reader::slotLedger::kPacketBudgetBytes},
         {"jixMaxSlotPacketRecords", SlotLedgerIntake::kMaxRecordsPerPacket},
-        {"jixAmountLimitUnits", platform::money::kAmountLimitUnits}}},
+        {"jixAmountLimitUnits", platform::money::kAmountLimitUnits},
+        {"jixMaxDigitSpinIdChars", reader::slotLedger::kMaxDigitSpinIdCharacters},
+        {"jixRoomNumberDigits", kRoomDigits}}},
       {"rsg-round-ledger",
        {{"jixRsgPacketBudget", reader::rsgRounds::kPacketBudgetBytes},
         {"jixMaxRsgPacketRecords", RsgRoundStore::kMaxPacketRecords},
         {"jixMaxCents", platform::money::kMaxCents},
-        {"jixAmountLimitUnits", platform::money::kAmountLimitUnits}}},
+        {"jixAmountLimitUnits", platform::money::kAmountLimitUnits},
+        {"jixMaxRsgSerialChars", reader::rsgRounds::kMaxSerialCharacters}}},
       {"mobile-rooms",
        {{"jixRoomMessageBudget", reader::rooms::kBodyBudgetBytes},
         {"jixMaxRoomPageEntries", RoomScoutStore::kMaxPageEntries},
@@ -435,17 +470,26 @@ TEST_F(ReaderBootstrapTest, EveryScriptGivesItsModulesTheirStoresLimits) {
         {"jixMaxRoomFreeGap", RoomScoutStore::kMaxFreeGap},
         {"jixMaxRoomAmount", slots::RoomTotals::kMaxAmount},
         {"jixMaxPeriodLabelChars", RoomScoutStore::kMaxPeriodLabelCharacters},
-        {"jixMaxDiagnosticKeys", slots::RoomReaderDiagnostic::kMaxKeys},
-        {"jixMaxDiagnosticFieldTypes", slots::RoomReaderDiagnostic::kMaxFieldTypes}}},
+        {"jixMaxDiagnosticKeys", RoomReaderDiagnostic::kMaxKeys},
+        {"jixMaxDiagnosticFieldTypes", RoomReaderDiagnostic::kMaxFieldTypes},
+        {"jixMaxDiagnosticKeyChars", RoomReaderDiagnostic::kMaxKeyCharacters},
+        {"jixMaxRoomListPages", RoomReaderDiagnostic::kMaxPages},
+        {"jixMaxDiagnosticStatusCode", RoomReaderDiagnostic::kMaxStatusCode},
+        {"jixMaxDiagnosticSenderArity", RoomReaderDiagnostic::kMaxSenderArity},
+        {"jixMaxDiagnosticListCount", RoomReaderDiagnostic::kMaxListCount},
+        {"jixRoomNumberDigits", kRoomDigits}}},
       {"mobile-rsg-hud", {{"jixRsgDisplayBudget", reader::rsgDisplay::kBodyBudgetBytes}}},
       {"mobile-public-assets",
        {{"jixPublicAssetsBudget", reader::publicAssets::kBodyBudgetBytes},
         {"jixMaxPublicAssets", PublicAssetsStore::kMaxAssets},
-        {"jixMaxAssetOriginChars", slots::PublicStaticAsset::kMaxOriginCharacters}}},
+        {"jixMaxAssetOriginChars", slots::PublicStaticAsset::kMaxOriginCharacters},
+        {"jixMaxAssetPathChars", slots::PublicStaticAsset::kMaxPathCharacters},
+        {"jixMaxGameLabelChars", PublicAssetsStore::kMaxGameLabelCharacters}}},
       {"rsg-feature-quote", {{"jixFeatureQuoteBudget", reader::featureQuote::kBodyBudgetBytes}}},
   };
   all.update(liveBaccarat);
   all.update(symbols);
+  all.update(navigation);
 
   const auto main = ReaderBootstrap::source(config(), kNonce);
   const auto early = ReaderBootstrap::earlySource(config(), kNonce);
@@ -469,6 +513,21 @@ TEST_F(ReaderBootstrapTest, EveryScriptGivesItsModulesTheirStoresLimits) {
     ASSERT_TRUE(run) << row.name;
     EXPECT_EQ(run->at("report"), row.expected) << row.name;
   }
+  // The navigation script is the body of an asynchronous call, and installs its module only for a
+  // command meant for this frame, its slot reader and its game.
+  const auto navigationScript =
+      ReaderBootstrap::roomNavigationRecoverySource(config(), kNonce, "owner1", "golden-seth", "v1.1.5_8");
+  ASSERT_TRUE(navigationScript);
+  const auto navigationRun = test::runInPage(
+      {.script = *navigationScript,
+       .href = "https://atg.test/egames/slot?gn=golden-seth",
+       .setup = "window.__jixMobileSlotReaderV1={jixOwns:()=>true};window.JixSlotProfiles={fromUrl:()=>({"
+                "id:'golden-seth',version:'v1.1.5_8',provider:'ATG',origin:'https://atg.test'})};",
+       .report = "window.__limits",
+       .asyncBody = true,
+       .command = "{nonce:'" + kNonce + "',frameID:'owner1',game:'golden-seth',version:'v1.1.5_8'}"});
+  ASSERT_TRUE(navigationRun);
+  EXPECT_EQ(navigationRun->at("report"), navigation) << navigationRun->dump();
 }
 
 // The modules shipped with the program: every one the scripts name exists, the scripts built from

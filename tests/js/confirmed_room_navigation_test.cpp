@@ -9,6 +9,7 @@
 
 #include "browser/jix_room_navigation_recovery_script.hpp"
 #include "browser/page_sandbox.hpp"
+#include "browser/reader_bootstrap.hpp"
 #include "platform/build_config.hpp"
 
 namespace jix::test {
@@ -22,7 +23,9 @@ std::string navigationScript() {
   std::ifstream file(std::string(build::kSourceResourcesDirectory) + "/Reader/confirmed-room-navigation.js");
   std::stringstream text;
   text << file.rdbuf();
-  return JixRoomNavigationRecoveryScript::make(kNonce, "owner1", "golden-seth", "v1.1.5_8", text.str(),
+  // As the session builds it: the module after the room number's limits.
+  return JixRoomNavigationRecoveryScript::make(kNonce, "owner1", "golden-seth", "v1.1.5_8",
+                                               ReaderBootstrap::roomNumberLimitConstants() + "\n" + text.str(),
                                                "https://atg-game.example")
       .value_or("");
 }

@@ -8,6 +8,7 @@
 
 #include "browser/page_sandbox.hpp"
 #include "browser/reader_bootstrap.hpp"
+#include "js/reader_limits.hpp"
 #include "platform/build_config.hpp"
 #include "platform/resources.hpp"
 
@@ -479,15 +480,6 @@ TEST(ReaderModulesNode, FeatureQuoteReaderReportsWholePanelsOnly) {
   }
 }
 
-// The wrapper's limits with one of them set to `value`.
-std::string limitsWith(const std::string& name, const std::string& value) {
-  std::string limits = ReaderBootstrap::limitConstants();
-  const auto start = limits.find(name + "=");
-  if (start == std::string::npos) return "";
-  const auto end = limits.find_first_of(",;", start);
-  return limits.replace(start, end - start, name + "=" + value);
-}
-
 // The readers cut their messages to the limits their wrapper declares, not to copies of their own:
 // with one limit lowered, the reader's message follows it.
 TEST(ReaderModulesNode, ReadersFollowTheLimitsTheirWrapperDeclares) {
@@ -532,6 +524,18 @@ window.atgClient = {version: 'v3.4.31_3', room: 77, spin: {id: 'a'.repeat(24), s
   const std::string artCatalogue =
       "[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG',columns:6,rows:5,"
       "symbols:[{id:'eye',ids:[1],frame:'eye'}]}]";
+  const std::string rsgPage = "https://rsg-web01.rsg.example/Web/SlotGame5?dir=Thor5";
+  // Two files whose paths have 11 and 13 characters after the leading slash.
+  const std::string shortAndLongPaths = R"JS(
+window.performance = {getEntriesByType: () => ['a', 'abc'].map((name) =>
+  ({initiatorType: 'script', name: `https://cdn.rsg.example/WebUI3/${name}.js`}))};
+window.document = {querySelectorAll: () => []};
+)JS";
+  const std::string firstAssetPost = "[window.posts[0].gameLabel ?? null, window.posts[0].assets.map((a) => a.path)]";
+  const std::string symbols = module("slot-symbols") + "\ninstallJixSlotSymbols(jixNonce, jixSymbolProfiles, null);";
+  const std::string firstBoard =
+      "(() => { const p = window.posts.find((p) => p.board); "
+      "return [p.board.id, p.board.room ?? null]; })()";
   const std::vector<Case> cases = {
       {"records per slot packet", "jixMaxSlotPacketRecords", "3", module("mobile-reader"), atgPage, slotClient,
        "(() => { for (let i = 1; i <= 5; i++) window.spinOnce(i); "
@@ -543,6 +547,23 @@ window.atgClient = {version: 'v3.4.31_3', room: 77, spin: {id: 'a'.repeat(24), s
       {"symbol picture side", "jixMaxSymbolArtSide", "40",
        module("slot-symbols") + "\ninstallJixSlotSymbols(jixNonce, jixSymbolProfiles, null);", atgPage, art,
        "window.drawn", "[[40,25]]", artCatalogue},
+      // The lengths inside the readers' patterns, each at its edge.
+      {"digit spin id", "jixMaxDigitSpinIdChars", "4", "", atgPage, "",
+       "[jixSlotLedger.spinText('sl2602', '1234'), jixSlotLedger.spinText('sl2602', '12345')]", R"(["1234",""])"},
+      {"slot machine number", "jixRoomNumberDigits", "2", "", atgPage, "",
+       "[jixSlotLedger.roomText('77'), jixSlotLedger.roomText(777)]", R"(["77",null])"},
+      {"RSG serial", "jixMaxRsgSerialChars", "4", module("rsg-round-ledger"), atgPage, "",
+       "[jixRsgRoundLedger.serialText('ab_1'), jixRsgRoundLedger.serialText(12345)]", R"(["ab_1",null])"},
+      {"asset path", "jixMaxAssetPathChars", "12", module("mobile-public-assets"), rsgPage, shortAndLongPaths,
+       firstAssetPost, R"(["Thor5",["/WebUI3/a.js"]])"},
+      {"game label at its length", "jixMaxGameLabelChars", "5", module("mobile-public-assets"), rsgPage,
+       shortAndLongPaths, firstAssetPost, R"(["Thor5",["/WebUI3/a.js","/WebUI3/abc.js"]])"},
+      {"game label over its length", "jixMaxGameLabelChars", "4", module("mobile-public-assets"), rsgPage,
+       shortAndLongPaths, firstAssetPost, R"([null,["/WebUI3/a.js","/WebUI3/abc.js"]])"},
+      {"symbol board id", "jixMaxSymbolBoardIdChars", "10", symbols, atgPage, art, firstBoard, R"(["aaaaaaaaaa","77"])",
+       artCatalogue},
+      {"symbol machine number", "jixRoomNumberDigits", "1", symbols, atgPage, art, firstBoard,
+       R"(["aaaaaaaaaaaaaaaaaaaaaaaa",null])", artCatalogue},
   };
   for (const auto& row : cases) {
     const auto limits = limitsWith(row.limit, row.value);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "browser/page_sandbox.hpp"
 #include "browser/reader_bootstrap.hpp"
+#include "js/reader_limits.hpp"
 #include "platform/build_config.hpp"
 #include "platform/resources.hpp"
 
@@ -95,6 +97,63 @@ TEST(RoomReaderNode, LargeLobbyGoesOutInPagesOfFiftyAndCompletes) {
   EXPECT_EQ(report.at("oneScan"), 1);
   EXPECT_EQ(report.at("responseKeys").dump(), R"(["code","data"])");
   EXPECT_LT(report.at("largest").get<int>(), 90000);
+}
+
+// The room reader holds the room numbers it reads, the pages it walks and the figures of its
+// diagnostic to the limits its wrapper declares, not to copies of its own: with one lowered, the
+// scan or the diagnostic follows it, at the limit's edge.
+TEST(RoomReaderNode, ScanAndDiagnosticFollowTheLimitsTheirWrapperDeclares) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  // The lobby refuses the list with a status code of its own.
+  const std::string refusing = kLobby + R"JS(
+const answer = window.atgClient.lobby.request;
+window.atgClient.lobby.request = function (method, params) {
+  return method === 'getSlotTables' ? Promise.resolve({code: 1234}) : answer(method, params);
+};
+)JS";
+  struct Case {
+    std::string name;
+    std::string limit;
+    std::string value;
+    std::string lobby;
+    std::string expected;  // [senderArity, statusCode, listCount, rowKeys, rooms scanned]
+  };
+  const std::vector<Case> cases = {
+      {"as declared", "", "", kLobby, R"([2,0,50,["roomId","todayBet","todayWin"],120])"},
+      {"request arity", "jixMaxDiagnosticSenderArity", "1", kLobby, R"([1,0,50,["roomId","todayBet","todayWin"],120])"},
+      {"list count", "jixMaxDiagnosticListCount", "7", kLobby, R"([2,0,7,["roomId","todayBet","todayWin"],120])"},
+      {"key name at its length", "jixMaxDiagnosticKeyChars", "6", kLobby, R"([2,0,50,["roomId"],120])"},
+      // A page count above the limit is no page count: only the first page is read.
+      {"list pages", "jixMaxRoomListPages", "2", kLobby, R"([2,0,50,["roomId","todayBet","todayWin"],50])"},
+      {"room number digits", "jixRoomNumberDigits", "2", kLobby, R"([2,0,50,["roomId","todayBet","todayWin"],99])"},
+      {"status code as declared", "", "", refusing, "[2,1234,null,null,0]"},
+      {"status code at its limit", "jixMaxDiagnosticStatusCode", "1234", refusing, "[2,1234,null,null,0]"},
+      {"status code over its limit", "jixMaxDiagnosticStatusCode", "1233", refusing, "[2,null,null,null,0]"},
+  };
+  for (const auto& row : cases) {
+    const auto limits = limitsWith(row.limit, row.value);
+    ASSERT_FALSE(limits.empty()) << row.name;
+    const std::string script =
+        "const jixNonce='" + kNonce + "';" + limits +
+        "const jixSymbolProfiles=[{game:'egyptian-mythology',version:'v3.4.31_3',provider:'ATG'}];\n" +
+        module("observers") + "\n" + module("room-adapters") + "\n" + module("mobile-rooms") +
+        "\nawait window.drain(2000);";
+    const auto run = runInPage({.script = script,
+                                .href = "https://127.0.0.1/egames/slot?gn=egyptian-mythology",
+                                .setup = kFrame + row.lobby,
+                                .report = R"JS((() => {
+  const diagnostics = window.posts.filter((p) => p.kind === 'reader-diagnostic').map((p) => p.diagnostic);
+  const ready = diagnostics.find((d) => d.stage === 'ready');
+  const list = diagnostics.find((d) => d.method === 'getSlotTables');
+  const scans = window.posts.filter((p) => p.kind === 'room-scan');
+  return [ready.senderArity, list.statusCode ?? null, list.listCount ?? null, list.rowKeys ?? null,
+    scans.at(-1).total];
+})())JS",
+                                .asyncBody = true});
+    ASSERT_TRUE(run) << row.name;
+    ASSERT_FALSE(run->contains("error")) << row.name << run->dump();
+    EXPECT_EQ(run->at("report").dump(), row.expected) << row.name;
+  }
 }
 
 }  // namespace

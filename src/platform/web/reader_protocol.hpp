@@ -56,7 +56,22 @@ static_assert(kEventBudgetBytes < kMaxEventBytes);
 // The longest road the store keeps for a table (the newest entries), and the most tables it keeps.
 inline constexpr std::size_t kMaxRoadTokens = 128;
 inline constexpr std::size_t kMaxTables = 64;
+// The longest road text, in UTF-16 units, a reader takes from a page before it keeps the newest
+// kMaxRoadTokens entries; a longer one is no road. The store never sees the text, only its tokens.
+inline constexpr std::size_t kMaxRoadTextCharacters = 4'096;
 }  // namespace liveBaccarat
+
+// The machine (room) number that the slot readers and their stores carry as text: one to
+// kMaxDigits ASCII digits. Where its value counts, as in a room switch, it lies from 1 to kMaxValue,
+// the largest number of that many digits.
+namespace roomNumber {
+inline constexpr std::size_t kMaxDigits = 6;
+inline constexpr std::int64_t kMaxValue = [] {
+  std::int64_t value = 1;
+  for (std::size_t digit = 0; digit < kMaxDigits; ++digit) value *= 10;
+  return value - 1;
+}();
+}  // namespace roomNumber
 
 // The limits of the other readers, each group as its receiving store checks it. As with the
 // live-baccarat ones, a reader gets these numbers as constants its wrapper declares. A budget is
@@ -71,6 +86,11 @@ static_assert(kBodyBudgetBytes < kMaxMessageBytes);
 inline constexpr std::size_t kMaxAssets = 96;
 // The longest origin of one asset, in characters.
 inline constexpr std::size_t kMaxOriginCharacters = 260;
+// An asset's path is "/" and then 1 to this many of [A-Za-z0-9_./-].
+inline constexpr std::size_t kMaxPathCharacters = 300;
+// The game label (the frame's "dir" query item) is a letter and then at most this many characters
+// in all of [A-Za-z0-9_].
+inline constexpr std::size_t kMaxGameLabelCharacters = 60;
 }  // namespace publicAssets
 
 namespace rooms {
@@ -91,6 +111,16 @@ inline constexpr std::size_t kMaxPeriodLabelCharacters = 40;
 // it names the types of at most this many fields.
 inline constexpr std::size_t kMaxDiagnosticKeys = 20;
 inline constexpr std::size_t kMaxDiagnosticFieldTypes = 16;
+// A key a diagnostic names is a letter and then at most this many characters in all of
+// [A-Za-z0-9_]: a longer one is data, not a field name.
+inline constexpr std::size_t kMaxDiagnosticKeyCharacters = 50;
+// The most pages of the room list a scan reads; a diagnostic's page count is held to it too.
+inline constexpr std::int64_t kMaxListPages = 100;
+// The numbers a diagnostic may report about the game's answers: the magnitude of a status code,
+// the arity of the game's request function, and the length of a list page it received.
+inline constexpr std::int64_t kMaxDiagnosticStatusCode = 1'000'000;
+inline constexpr std::int64_t kMaxDiagnosticSenderArity = 12;
+inline constexpr std::int64_t kMaxDiagnosticListCount = 10'000;
 }  // namespace rooms
 
 namespace rsgDisplay {
@@ -108,6 +138,8 @@ inline constexpr std::size_t kMaxMessageBytes = 32'768;
 inline constexpr std::size_t kPacketBudgetBytes = 30'000;
 static_assert(kPacketBudgetBytes < kMaxMessageBytes);
 inline constexpr std::size_t kMaxRecordsPerPacket = 20;
+// The spin id of the game whose ids are decimal digits has 1 to this many of them.
+inline constexpr std::size_t kMaxDigitSpinIdCharacters = 80;
 }  // namespace slotLedger
 
 namespace rsgRounds {
@@ -117,6 +149,8 @@ inline constexpr std::size_t kMaxMessageBytes = 32'768;
 inline constexpr std::size_t kPacketBudgetBytes = 30'000;
 static_assert(kPacketBudgetBytes < kMaxMessageBytes);
 inline constexpr std::size_t kMaxPacketRecords = 20;
+// A serial (and a final serial) is 1 to this many of [A-Za-z0-9_-].
+inline constexpr std::size_t kMaxSerialCharacters = 80;
 }  // namespace rsgRounds
 
 namespace slotSymbols {
@@ -133,6 +167,8 @@ inline constexpr std::size_t kMaxArtTextBytes = 120'000;
 inline constexpr std::size_t kMaxArtBytes = 90'000;
 inline constexpr std::uint32_t kMinArtSide = 8;
 inline constexpr std::uint32_t kMaxArtSide = 160;
+// A board id is 1 to this many of [a-z0-9-].
+inline constexpr std::size_t kMaxBoardIdCharacters = 100;
 }  // namespace slotSymbols
 
 namespace featureQuote {

@@ -1,6 +1,7 @@
 #include "radar/client/jix_room_switch_approval.hpp"
 
 #include "platform/text.hpp"
+#include "platform/web/reader_protocol.hpp"
 #include "radar/client/cloud_radar_page.hpp"
 #include "slots/stores/room_figures.hpp"
 
@@ -18,7 +19,7 @@ bool JixRoomSwitchApproval::valid() const {
 std::optional<std::string> JixRoomSwitchApproval::canonicalNumber(std::string_view text) {
   if (!slots::isRoomNumber(text)) return std::nullopt;
   const auto value = roomNumberValue(text);
-  if (!value || *value < 1 || *value > 999'999) return std::nullopt;
+  if (!value || *value < 1 || *value > platform::web::reader::roomNumber::kMaxValue) return std::nullopt;
   return platform::text::formatInt(*value);
 }
 

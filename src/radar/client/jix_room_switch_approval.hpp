@@ -22,9 +22,9 @@ struct JixRoomSwitchApproval {
   [[nodiscard]] bool valid() const;
 
   // The room number rule of the whole radar (named apart from the `number` field): one to six
-  // ASCII digits of value 1 to 999,999,
-  // answered without leading zeros ("000042" → "42"). Two numbers name the same room when their
-  // answers are equal.
+  // ASCII digits of value 1 to 999,999 (platform::web::reader::roomNumber), answered without
+  // leading zeros ("000042" → "42"). Two numbers name the same room when their answers are
+  // equal.
   [[nodiscard]] static std::optional<std::string> canonicalNumber(std::string_view text);
 
   friend bool operator==(const JixRoomSwitchApproval&, const JixRoomSwitchApproval&) = default;

@@ -64,7 +64,8 @@ struct PublicAssetEvent {
 // The game label the frame was opened with: the first "dir" query item, when its value has the
 // form of a game id; absent in every other case.
 std::optional<std::string> gameLabelOf(const platform::Url& frame) {
-  static const platform::text::Pattern kLabel("[A-Za-z][A-Za-z0-9_]{0,59}");
+  static const platform::text::Pattern kLabel(
+      "[A-Za-z][A-Za-z0-9_]{0," + platform::text::formatInt(PublicAssetsStore::kMaxGameLabelCharacters - 1) + "}");
   auto value = frame.queryValue("dir");
   if (!value || !kLabel.matches(*value)) return std::nullopt;
   return value;
@@ -73,7 +74,8 @@ std::optional<std::string> gameLabelOf(const platform::Url& frame) {
 }  // namespace
 
 bool PublicStaticAsset::valid() const {
-  static const platform::text::Pattern kPath("/[A-Za-z0-9_./-]{1,300}");
+  static const platform::text::Pattern kPath("/[A-Za-z0-9_./-]{1," +
+                                             platform::text::formatInt(PublicStaticAsset::kMaxPathCharacters) + "}");
   // A path that could carry a credential or a session would make the inventory a place where
   // one is kept; such a word anywhere, even inside a longer word, refuses it.
   static const platform::text::Pattern kSensitive("(?i)token|cookie|pass|auth|secret|session|credential");

@@ -19,6 +19,8 @@ namespace jix::slots {
 // One public script or style sheet a game page loaded.
 struct PublicStaticAsset {
   static constexpr std::size_t kMaxOriginCharacters = platform::web::reader::publicAssets::kMaxOriginCharacters;
+  // The path is "/" and then 1 to this many characters.
+  static constexpr std::size_t kMaxPathCharacters = platform::web::reader::publicAssets::kMaxPathCharacters;
 
   std::string kind;  // "script" or "style"
   std::string origin;
@@ -79,6 +81,7 @@ class PublicAssetsStore {
   // A report of 96 assets with long paths fits well below this.
   static constexpr std::size_t kMaxMessageBytes = platform::web::reader::publicAssets::kMaxMessageBytes;
   static constexpr std::size_t kMaxAssets = platform::web::reader::publicAssets::kMaxAssets;
+  static constexpr std::size_t kMaxGameLabelCharacters = platform::web::reader::publicAssets::kMaxGameLabelCharacters;
   static constexpr std::int64_t kProtocolVersion = 1;
 
   // `thorSiteOrigin` is the fixed Power-of-Thor site; `rsgGameWebOriginPattern` the anchored

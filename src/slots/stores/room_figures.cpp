@@ -36,7 +36,8 @@ std::string lowerCased(const std::string& text) {
 }  // namespace
 
 bool isRoomNumber(std::string_view text) {
-  static const platform::text::Pattern pattern("\\d{1,6}");
+  static const platform::text::Pattern pattern(
+      "\\d{1," + platform::text::formatInt(platform::web::reader::roomNumber::kMaxDigits) + "}");
   return pattern.matches(text);
 }
 

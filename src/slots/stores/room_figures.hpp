@@ -17,8 +17,8 @@
 // and nowhere else.
 namespace jix::slots {
 
-// One to six ASCII digits, the whole text. Rooms are keyed by this text as it is, so "7" and "07"
-// are different rooms.
+// One to six (platform::web::reader::roomNumber::kMaxDigits) ASCII digits, the whole text. Rooms
+// are keyed by this text as it is, so "7" and "07" are different rooms.
 [[nodiscard]] bool isRoomNumber(std::string_view text);
 
 // The bet and win totals of one room over some period, as the provider reports them.

@@ -53,7 +53,8 @@ std::optional<T> optionalRecord(const json::ObjectReader& reader, std::string_vi
 // a session, money or a person is refused even as a part of a longer name, so that a reader can
 // never be turned into a way of learning which such fields a game has.
 bool isHarmlessKeyList(const std::optional<std::vector<std::string>>& keys) {
-  static const platform::text::Pattern kKeyName("[A-Za-z][A-Za-z0-9_]{0,49}");
+  static const platform::text::Pattern kKeyName(
+      "[A-Za-z][A-Za-z0-9_]{0," + platform::text::formatInt(RoomReaderDiagnostic::kMaxKeyCharacters - 1) + "}");
   static const platform::text::Pattern kSensitive(
       "(?i)token|cookie|pass|auth|account|user|secret|session|balance|credit|wallet");
   if (!keys) return true;
@@ -90,11 +91,11 @@ bool RoomReaderDiagnostic::valid() const {
                                                           "missing", "object", "array"};
   if (!isOneOf(stage, kStages)) return false;
   if (method && !isOneOf(*method, kMethods)) return false;
-  if (!isWithin(statusCode, -1'000'000, 1'000'000)) return false;
-  if (!isWithin(senderArity, 0, 12)) return false;
+  if (!isWithin(statusCode, -kMaxStatusCode, kMaxStatusCode)) return false;
+  if (!isWithin(senderArity, 0, kMaxSenderArity)) return false;
   if (!isWithin(total, 0, 10'000)) return false;
-  if (!isWithin(pages, 0, 100)) return false;
-  if (!isWithin(listCount, 0, 10'000)) return false;
+  if (!isWithin(pages, 0, kMaxPages)) return false;
+  if (!isWithin(listCount, 0, kMaxListCount)) return false;
   if (error && !isOneOf(*error, kErrors)) return false;
   for (const auto* keys : {&responseKeys, &dataKeys, &rowKeys, &detailKeys}) {
     if (!isHarmlessKeyList(*keys)) return false;

@@ -27,6 +27,13 @@ struct RoomReaderDiagnostic {
   // A key list longer than this is a dump of the game's data, not a description of it.
   static constexpr std::size_t kMaxKeys = platform::web::reader::rooms::kMaxDiagnosticKeys;
   static constexpr std::size_t kMaxFieldTypes = platform::web::reader::rooms::kMaxDiagnosticFieldTypes;
+  // A key is a letter and then at most kMaxKeyCharacters - 1 letters, digits and underscores.
+  static constexpr std::size_t kMaxKeyCharacters = platform::web::reader::rooms::kMaxDiagnosticKeyCharacters;
+  // The ranges of the numbers: a status code within ±kMaxStatusCode, the others from 0.
+  static constexpr std::int64_t kMaxStatusCode = platform::web::reader::rooms::kMaxDiagnosticStatusCode;
+  static constexpr std::int64_t kMaxSenderArity = platform::web::reader::rooms::kMaxDiagnosticSenderArity;
+  static constexpr std::int64_t kMaxPages = platform::web::reader::rooms::kMaxListPages;
+  static constexpr std::int64_t kMaxListCount = platform::web::reader::rooms::kMaxDiagnosticListCount;
 
   std::string stage{};
   std::optional<std::string> method{};

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/money.hpp"
+#include "platform/web/reader_protocol.hpp"
 #include "slots/stores/rsg_source_policy.hpp"
 
 namespace jix::slots {
@@ -125,7 +126,8 @@ bool isRsgReaderReason(std::string_view reason) {
 bool isRsgJournalReason(std::string_view reason) { return reason == kRsgInterrupted || isRsgReaderReason(reason); }
 
 bool isRsgSerial(std::string_view serial) {
-  return !serial.empty() && serial.size() <= 80 && std::all_of(serial.begin(), serial.end(), isSerialCharacter);
+  return !serial.empty() && serial.size() <= platform::web::reader::rsgRounds::kMaxSerialCharacters &&
+         std::all_of(serial.begin(), serial.end(), isSerialCharacter);
 }
 
 // ---- RsgRecordedRound ---------------------------------------------------------------------------

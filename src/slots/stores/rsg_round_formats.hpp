@@ -41,7 +41,8 @@ inline constexpr std::string_view kRsgInterrupted = "interrupted";
 
 [[nodiscard]] bool isRsgReaderReason(std::string_view reason);
 [[nodiscard]] bool isRsgJournalReason(std::string_view reason);
-// "^[A-Za-z0-9_-]{1,80}$", the form of a serial and of a final serial.
+// "^[A-Za-z0-9_-]{1,80}$" (platform::web::reader::rsgRounds::kMaxSerialCharacters), the form of a
+// serial and of a final serial.
 [[nodiscard]] bool isRsgSerial(std::string_view serial);
 
 // One settled spin.

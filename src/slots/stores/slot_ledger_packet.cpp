@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/money.hpp"
+#include "platform/web/reader_protocol.hpp"
 
 namespace jix::slots {
 
@@ -100,10 +101,14 @@ const std::map<std::string, SlotLedgerProfile>& slotLedgerProfiles() {
   return table;
 }
 
-bool isSlotRoom(std::string_view room) { return allOf(room, 1, 6, isDigit); }
+bool isSlotRoom(std::string_view room) {
+  return allOf(room, 1, platform::web::reader::roomNumber::kMaxDigits, isDigit);
+}
 
 bool isSlotSpinId(std::string_view game, std::string_view spinId) {
-  return game == kDigitSpinGame ? allOf(spinId, 1, 80, isDigit) : allOf(spinId, 24, 24, isLowerHex);
+  return game == kDigitSpinGame
+             ? allOf(spinId, 1, platform::web::reader::slotLedger::kMaxDigitSpinIdCharacters, isDigit)
+             : allOf(spinId, 24, 24, isLowerHex);
 }
 
 std::string ReaderRecord::id() const {

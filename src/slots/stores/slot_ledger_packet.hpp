@@ -28,7 +28,8 @@ struct SlotLedgerProfile {
 // The game whose spin ids are decimal digits; the others use 24 lowercase hexadecimal digits.
 inline constexpr std::string_view kDigitSpinGame = "sl2602";
 
-// Whether `room` is a machine number: one to six ASCII digits.
+// Whether `room` is a machine number: one to six (platform::web::reader::roomNumber::kMaxDigits)
+// ASCII digits.
 [[nodiscard]] bool isSlotRoom(std::string_view room);
 // Whether `spinId` has the form of `game`'s spin ids (never empty).
 [[nodiscard]] bool isSlotSpinId(std::string_view game, std::string_view spinId);
