@@ -17,6 +17,11 @@ void StoreFolder::setLocation(std::optional<Location> location) {
   location_ = std::move(location);
 }
 
+void StoreFolder::setLocation(std::optional<Location> location, std::string lockName) {
+  setLocation(std::move(location));
+  lockName_ = std::move(lockName);
+}
+
 StoreFolder::Opened StoreFolder::open(CreateMissing create) const {
   if (!location_) {
     return Opened{UniqueFd(), folderIoFailure(FileError{EINVAL, "no folder chosen"})};
@@ -39,21 +44,21 @@ StoreFolder::Opened StoreFolder::open(const Location& location, CreateMissing cr
   return Opened{std::move(folder.directory), std::nullopt};
 }
 
-StoreFolder::Hold StoreFolder::hold() const {
+StoreFolder::Hold StoreFolder::hold(CreateMissing create) const {
   if (!location_) {
     Hold refused;
     refused.failure_ = folderIoFailure(FileError{EINVAL, "no folder chosen"});
     return refused;
   }
-  return hold(*location_);
+  return hold(*location_, create);
 }
 
-StoreFolder::Hold StoreFolder::hold(const Location& location) const {
+StoreFolder::Hold StoreFolder::hold(const Location& location, CreateMissing create) const {
   Hold held;
   // The mutex comes before the folder is opened, as before the lock: a second thread of this
   // process waits here for the first one's whole operation.
   held.guard_ = std::unique_lock(holder_);
-  Opened opened = open(location);
+  Opened opened = open(location, create);
   if (!opened.ok()) {
     held.failure_ = std::move(opened.failure);
     return held;
@@ -100,7 +105,7 @@ std::optional<StoreFolderFailure> StoreFolder::attach(CreateMissing create) {
   if (!lock_.held()) {
     return folderIoFailure(lock_.error());
   }
-  sweepOnce(directory_);
+  (void)sweepOnce(directory_);
   return std::nullopt;
 }
 
@@ -111,14 +116,19 @@ void StoreFolder::detach() {
   swept_ = false;
 }
 
-void StoreFolder::sweepOnce(const UniqueFd& directory) {
+bool StoreFolder::sweepOnce(const UniqueFd& directory) {
   if (swept_) {
-    return;
+    return false;
   }
   swept_ = true;
   // Only temporaries older than this process go, and all of those are there at the first sweep;
   // a failure to remove one changes nothing else, and the next selection of the folder tries again.
-  (void)sweepStaleTemporaries(directory, calls_);
+  if (owned_) {
+    (void)sweepStaleTemporariesOf(directory, owned_, calls_);
+  } else {
+    (void)sweepStaleTemporaries(directory, calls_);
+  }
+  return true;
 }
 
 void StoreFolder::sweepOnce() {
@@ -130,7 +140,7 @@ void StoreFolder::sweepOnce() {
     swept_ = true;
     return;
   }
-  sweepOnce(opened.directory);
+  (void)sweepOnce(opened.directory);
 }
 
 ReadResult StoreFolder::read(const UniqueFd& directory, std::string_view name) const {
@@ -138,19 +148,11 @@ ReadResult StoreFolder::read(const UniqueFd& directory, std::string_view name) c
 }
 
 FileStatus StoreFolder::replace(const UniqueFd& directory, std::string_view name, std::string_view bytes) const {
-  FileStatus written = replaceFile(directory, name, bytes, maxFileBytes_, calls_);
-  if (!written.ok()) {
-    markFailed();
-  }
-  return written;
+  return replaceFile(directory, name, bytes, maxFileBytes_, calls_);
 }
 
 FileStatus StoreFolder::remove(const UniqueFd& directory, std::string_view name) const {
-  FileStatus removed = removeFile(directory, name, calls_);
-  if (!removed.ok()) {
-    markFailed();
-  }
-  return removed;
+  return removeFile(directory, name, calls_);
 }
 
 }  // namespace jix::platform

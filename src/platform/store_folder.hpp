@@ -1,7 +1,7 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,8 +28,9 @@ struct StoreFolderFailure {
 // The folder of one store's files in a profile, and everything every store does with it: the
 // folder opened strictly below a trusted base (created 0700 when missing), the lock file that
 // keeps a second writer out, the sweep of the temporaries a killed write left behind, bounded
-// reads and atomic replaces of named files, and a flag that remembers a failed write until the
-// owner clears it. Every file operation goes through the given system-call seam.
+// reads and atomic replaces of named files. Every file operation goes through the given
+// system-call seam. Whether a write failed is the owner's to remember: each owner's failure state
+// also covers refusals of its own that never reach the folder.
 //
 // A store either locks the folder for each operation (withLock, hold) or holds the lock from its
 // load until it switches away (attach). flock locks belong to an open file description, so two
@@ -79,10 +80,14 @@ class StoreFolder {
     std::optional<StoreFolderFailure> failure_;
   };
 
+  // Whether a file name belongs to the owner, for the sweep of a folder it does not write alone.
+  using OwnedFiles = std::function<bool(std::string_view)>;
+
   // Files of this folder are at most `maxFileBytes` long, read or written; `lockName` is the lock
-  // file inside it, never removed (empty for a folder that is never locked).
-  StoreFolder(SystemCalls& calls, std::string lockName, std::size_t maxFileBytes)
-      : calls_(calls), lockName_(std::move(lockName)), maxFileBytes_(maxFileBytes) {}
+  // file inside it, never removed (empty for a folder that is never locked). With `owned`, the
+  // sweep removes only the temporaries of the files it accepts.
+  StoreFolder(SystemCalls& calls, std::string lockName, std::size_t maxFileBytes, OwnedFiles owned = {})
+      : calls_(calls), lockName_(std::move(lockName)), maxFileBytes_(maxFileBytes), owned_(std::move(owned)) {}
   StoreFolder(const StoreFolder&) = delete;
   StoreFolder& operator=(const StoreFolder&) = delete;
 
@@ -95,6 +100,9 @@ class StoreFolder {
   [[nodiscard]] const std::optional<Location>& location() const { return location_; }
   // Points at another folder, or at none: gives up a held lock, and the next sweep runs again.
   void setLocation(std::optional<Location> location);
+  // The same, with the lock file of that folder named `lockName`: for a folder shared by several
+  // owners (one profile's rules beside another's), each locking its own part under its own name.
+  void setLocation(std::optional<Location> location, std::string lockName);
 
   // The folder of the current location; io when there is none.
   [[nodiscard]] Opened open(CreateMissing create = CreateMissing::yes) const;
@@ -105,9 +113,10 @@ class StoreFolder {
 
   // The folder of the current location (or of `location`, or the folder `directory` a caller
   // opened itself) with the in-process mutex and then the lock file held. Busy when another open
-  // lock file holds the lock, io when the folder or the lock file cannot be used.
-  [[nodiscard]] Hold hold() const;
-  [[nodiscard]] Hold hold(const Location& location) const;
+  // lock file holds the lock, io when the folder or the lock file cannot be used; a folder that
+  // does not exist with CreateMissing::no is io with the detail's code ENOENT.
+  [[nodiscard]] Hold hold(CreateMissing create = CreateMissing::yes) const;
+  [[nodiscard]] Hold hold(const Location& location, CreateMissing create = CreateMissing::yes) const;
   [[nodiscard]] Hold holdIn(const UniqueFd& directory) const;
 
   // Runs `body(directory)` while hold() holds; nothing when it ran, the failure when it did not.
@@ -141,7 +150,8 @@ class StoreFolder {
   // Removes the temporary files that writes killed in an earlier process left in `directory`,
   // once after each setLocation or detach; later calls do nothing. A store sweeps only where no
   // other writer of this process can be at work: under its lock, or in a folder it alone writes.
-  void sweepOnce(const UniqueFd& directory);
+  // True for the call that swept, so that an owner can sweep its own subfolders at the same time.
+  bool sweepOnce(const UniqueFd& directory);
   // The same in the folder of the current location, opened for it; a folder that cannot be
   // opened now is left to the first read or write that needs it.
   void sweepOnce();
@@ -149,18 +159,10 @@ class StoreFolder {
   // The whole of `name`, at most maxFileBytes() (platform::readFile).
   [[nodiscard]] ReadResult read(const UniqueFd& directory, std::string_view name) const;
   // Replaces `name` with `bytes` whole, through a temporary sibling with fsync of the file and
-  // the folder (platform::replaceFile), refusing more than maxFileBytes(). A failure sets the
-  // failure flag.
+  // the folder (platform::replaceFile), refusing more than maxFileBytes().
   FileStatus replace(const UniqueFd& directory, std::string_view name, std::string_view bytes) const;
-  // Removes `name` and fsyncs the folder; a missing file counts as removed. A failure sets the
-  // failure flag.
+  // Removes `name` and fsyncs the folder; a missing file counts as removed.
   FileStatus remove(const UniqueFd& directory, std::string_view name) const;
-
-  // Whether a write or removal failed since the owner last cleared the flag. Safe to read and
-  // change from any thread.
-  [[nodiscard]] bool failed() const { return failed_.load(); }
-  void markFailed() const { failed_.store(true); }
-  void clearFailure() { failed_.store(false); }
 
  private:
   [[nodiscard]] Hold lockIn(Hold held) const;
@@ -168,11 +170,11 @@ class StoreFolder {
   SystemCalls& calls_;
   std::string lockName_;
   std::size_t maxFileBytes_;
+  OwnedFiles owned_;
   std::optional<Location> location_;
   UniqueFd directory_;
   FileLock lock_;
   bool swept_ = false;
-  mutable std::atomic<bool> failed_ = false;
   mutable std::mutex holder_;
 };
 

@@ -194,24 +194,48 @@ TEST_F(StoreFolderTest, ReadsAreBoundedByTheCap) {
   EXPECT_EQ(folder_.read(opened.directory, "exact").bytes, std::string(kCap, 'x'));
 }
 
-TEST_F(StoreFolderTest, AFailedWriteSetsTheFlagUntilTheOwnerClearsIt) {
-  const auto opened = folder_.open();
+TEST_F(StoreFolderTest, HoldingWithoutCreatingLeavesAMissingFolderAlone) {
+  {
+    const StoreFolder::Hold missing = folder_.hold(CreateMissing::no);
+    ASSERT_FALSE(missing.held());
+    EXPECT_EQ(missing.failure().error, StoreFolderError::io);
+    EXPECT_EQ(missing.failure().detail.code, ENOENT);
+    EXPECT_FALSE(fs::exists(at("")));
+  }
+  ASSERT_TRUE(folder_.open().ok());
+  const int other = lockElsewhere();
+  {
+    const StoreFolder::Hold busy = folder_.hold(CreateMissing::no);
+    ASSERT_FALSE(busy.held());
+    EXPECT_EQ(busy.failure().error, StoreFolderError::busy);
+  }
+  ::close(other);
+  EXPECT_TRUE(folder_.hold(CreateMissing::no).held());
+}
+
+// A folder shared by several owners: each sweeps only its own files' temporaries, and each locks
+// its own part under the name its location was given with.
+TEST_F(StoreFolderTest, AnOwnerOfPartOfAFolderSweepsAndLocksOnlyItsOwn) {
+  StoreFolder own(calls_, std::string(kLock), kCap, [](std::string_view name) { return name == "own.json"; });
+  own.setLocation(folder_.location(), ".own.lock");
+  const auto opened = own.open();
   ASSERT_TRUE(opened.ok());
-  ASSERT_TRUE(folder_.replace(opened.directory, "state.json", "old").ok());
-  EXPECT_FALSE(folder_.failed());
+  plantStaleTemporary(".own.json.tmp-0123456789abcdef");
+  plantStaleTemporary(".other.json.tmp-0123456789abcdef");
+  EXPECT_TRUE(own.sweepOnce(opened.directory));
+  EXPECT_FALSE(own.sweepOnce(opened.directory)) << "swept already";
+  EXPECT_FALSE(fs::exists(at(".own.json.tmp-0123456789abcdef")));
+  EXPECT_TRUE(fs::exists(at(".other.json.tmp-0123456789abcdef")));
 
-  calls_.fault = FaultyCalls::Fault::rename;
-  EXPECT_FALSE(folder_.replace(opened.directory, "state.json", "new").ok());
-  EXPECT_TRUE(folder_.failed());
-  calls_.fault = FaultyCalls::Fault::none;
-  EXPECT_TRUE(folder_.replace(opened.directory, "state.json", "new").ok());
-  EXPECT_TRUE(folder_.failed()) << "a success does not clear what the owner has not seen";
-  folder_.clearFailure();
-  EXPECT_FALSE(folder_.failed());
-
-  calls_.fault = FaultyCalls::Fault::directoryFsync;
-  EXPECT_FALSE(folder_.remove(opened.directory, "state.json").ok());
-  EXPECT_TRUE(folder_.failed());
+  ASSERT_FALSE(own.attach().has_value());
+  EXPECT_TRUE(fs::exists(at(".own.lock")));
+  EXPECT_FALSE(fs::exists(at(kLock)));
+  EXPECT_TRUE(folder_.hold().held()) << "another name is another lock";
+  StoreFolder second(calls_, std::string(kLock), kCap);
+  second.setLocation(folder_.location(), ".own.lock");
+  const auto refused = second.attach();
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->error, StoreFolderError::busy);
 }
 
 }  // namespace
