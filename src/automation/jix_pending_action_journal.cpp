@@ -1,7 +1,6 @@
 #include "automation/jix_pending_action_journal.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -20,8 +19,6 @@ using Status = JixPendingActionJournal::Status;
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kDirectoryMode = 0700;
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-// O_NONBLOCK keeps a FIFO planted under a file's name from blocking the open; fstat refuses it.
-constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::int64_t kJournalVersion = 2;
 constexpr std::string_view kReserved = "reserved";
@@ -33,22 +30,21 @@ constexpr std::size_t kScopeMarkerBytes = 66;
 
 std::string cString(std::string_view text) { return std::string(text); }
 
-// Reads exactly `size` bytes, continuing after EINTR and short reads. False on an error or an
-// early end of file.
-bool readExactly(platform::SystemCalls& calls, int fd, std::string& into, std::size_t size) {
-  into.assign(size, '\0');
-  std::size_t filled = 0;
-  while (filled < size) {
-    const ssize_t count = calls.read(fd, into.data() + filled, size - filled);
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      return false;
-    }
-    filled += static_cast<std::size_t>(count);
+// The journal directory as a store folder: its parent, which the system chose and which is
+// followed as any program follows it, and its own name, opened strictly so that a link in its
+// place is refused.
+platform::StoreFolder::Location journalFolder(std::string_view directory) {
+  while (directory.size() > 1 && directory.back() == '/') {
+    directory.remove_suffix(1);
   }
-  return true;
+  const std::size_t slash = directory.rfind('/');
+  if (slash == std::string_view::npos) {
+    // Not absolute: the folder refuses the base.
+    return platform::StoreFolder::Location{std::string(directory), "."};
+  }
+  const std::string_view parent = slash == 0 ? std::string_view("/") : directory.substr(0, slash);
+  const std::string_view name = directory.substr(slash + 1);
+  return platform::StoreFolder::Location{std::string(parent), name.empty() ? std::string(".") : std::string(name)};
 }
 
 bool validReceiptId(std::string_view receiptID) {
@@ -77,7 +73,11 @@ bool validScopeMarker(std::string_view content) {
 }  // namespace
 
 JixPendingActionJournal::JixPendingActionJournal(std::string directory, platform::SystemCalls& calls)
-    : directory_(std::move(directory)), calls_(&calls) {}
+    : directory_(std::move(directory)),
+      folder_(calls, std::string(kLockName), kMaxDocumentBytes,
+              [](std::string_view file) { return file == kDocumentName; }) {
+  folder_.setLocation(journalFolder(directory_));
+}
 
 // --- derived values ---
 
@@ -161,27 +161,25 @@ std::string JixPendingActionJournal::receiptMarkerName(const JixPendingAction& a
 
 JixPendingActionJournal::ReadOutcome JixPendingActionJournal::readState(const UniqueFd* directory) const {
   const ReadOutcome unreadable{State{State::Kind::unreadable, std::nullopt}, DeliveryState::unreadable};
-  const std::string name = cString(kDocumentName);
-  const int fd = directory != nullptr ? calls_->openat(directory->get(), name.c_str(), kReadFlags, 0)
-                                      : calls_->open((directory_ + "/" + name).c_str(), kReadFlags, 0);
-  if (fd < 0) {
-    // Only a missing file, or a missing journal directory, means nothing is pending.
-    if (errno == ENOENT) {
-      return ReadOutcome{State{State::Kind::empty, std::nullopt}, DeliveryState::empty};
+  const ReadOutcome empty{State{State::Kind::empty, std::nullopt}, DeliveryState::empty};
+  platform::StoreFolder::Opened opened;
+  if (directory == nullptr) {
+    opened = folder_.open(platform::CreateMissing::no);
+    if (!opened.ok()) {
+      // A journal directory that does not exist holds nothing; any other failure is a doubt.
+      return opened.failure->detail.code == ENOENT ? empty : unreadable;
     }
+    directory = &opened.directory;
+  }
+  // Bounded by the folder's cap, checked with fstat before a byte is read.
+  const platform::ReadResult file = folder_.read(*directory, kDocumentName);
+  if (file.status == platform::ReadStatus::missing) {
+    return empty;
+  }
+  if (file.status != platform::ReadStatus::ok || file.bytes.empty()) {
     return unreadable;
   }
-  const UniqueFd file(fd);
-  struct stat status {};
-  if (calls_->fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 1 ||
-      static_cast<unsigned long long>(status.st_size) > kMaxDocumentBytes) {
-    return unreadable;
-  }
-  std::string bytes;
-  if (!readExactly(*calls_, file.get(), bytes, static_cast<std::size_t>(status.st_size))) {
-    return unreadable;
-  }
-  const std::optional<platform::json::Value> document = platform::json::parse(bytes, kMaxDocumentBytes);
+  const std::optional<platform::json::Value> document = platform::json::parse(file.bytes, kMaxDocumentBytes);
   if (!document || !document->is_object()) {
     return unreadable;
   }
@@ -247,7 +245,7 @@ std::string JixPendingActionJournal::encoded(const JixPendingAction& action, std
 bool JixPendingActionJournal::writeAll(std::string_view bytes, const UniqueFd& file) const {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t count = calls_->write(file.get(), bytes.data() + written, bytes.size() - written);
+    const ssize_t count = calls().write(file.get(), bytes.data() + written, bytes.size() - written);
     if (count < 0 && errno == EINTR) {
       continue;
     }
@@ -257,43 +255,29 @@ bool JixPendingActionJournal::writeAll(std::string_view bytes, const UniqueFd& f
     written += static_cast<std::size_t>(count);
   }
   // A failed fsync is never retried on this descriptor: the kernel may have dropped the pages.
-  return calls_->fsync(file.get()) == 0;
+  return calls().fsync(file.get()) == 0;
 }
 
 template <typename Body>
 Status JixPendingActionJournal::locked(Body&& body, bool* missingDirectory) const {
-  platform::DirectoryResult opened = platform::openDirectoryNoFollow(directory_, *calls_);
-  if (!opened.ok()) {
+  // Only reserve creates the directory, before it comes here; every other operation on a journal
+  // that was never used must leave the disk alone.
+  const platform::StoreFolder::Hold held = folder_.hold(platform::CreateMissing::no);
+  if (!held.held()) {
+    if (held.failure().error == platform::StoreFolderError::busy) {
+      return JournalError::occupied;
+    }
     if (missingDirectory != nullptr) {
-      *missingDirectory = opened.error.code == ENOENT;
+      *missingDirectory = held.failure().detail.code == ENOENT;
     }
     return JournalError::io;
   }
-  const UniqueFd& directory = opened.directory;
-  const std::string lockName = cString(kLockName);
-  const int fd =
-      calls_->openat(directory.get(), lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-  if (fd < 0) {
-    return JournalError::io;
-  }
-  const UniqueFd lockFile(fd);
-  struct stat status {};
-  if (calls_->fstat(lockFile.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return JournalError::io;
-  }
-  if (platform::lockExclusiveNonBlocking(lockFile, nullptr, *calls_) != platform::LockResult::acquired) {
-    return JournalError::occupied;
-  }
+  const UniqueFd& directory = held.directory();
   // Only the holder of the lock sweeps: another journal's write may be running until then.
-  if (!swept_) {
-    swept_ = true;
-    sweepAbandonedWrites(directory);
+  if (folder_.sweepOnce(directory)) {
+    sweepScopeTemporaries(directory);
   }
-  Status result = body(directory);
-  // Closing the lock file would drop the lock as well; unlocking first keeps the order explicit,
-  // and its failure cannot matter once the descriptor is closed.
-  (void)calls_->flock(lockFile.get(), LOCK_UN);
-  return result;
+  return body(directory);
 }
 
 std::optional<JixPendingAction> JixPendingActionJournal::storedAs(const UniqueFd& directory,
@@ -306,19 +290,17 @@ std::optional<JixPendingAction> JixPendingActionJournal::storedAs(const UniqueFd
   return std::move(read.state.action);
 }
 
-void JixPendingActionJournal::sweepAbandonedWrites(const UniqueFd& directory) const {
+void JixPendingActionJournal::sweepScopeTemporaries(const UniqueFd& directory) const {
   // A failure here leaves a harmless dot file for the next process to try again; it must never
   // stop the operation that holds the lock.
-  (void)platform::sweepStaleTemporariesOf(
-      directory, [](std::string_view file) { return file == kDocumentName; }, *calls_);
   const std::string scopesName = cString(kReadyScopeDirectory);
-  const int scopesFd = calls_->openat(directory.get(), scopesName.c_str(), kDirectoryFlags, 0);
+  const int scopesFd = calls().openat(directory.get(), scopesName.c_str(), kDirectoryFlags, 0);
   if (scopesFd < 0) {
     return;
   }
   const UniqueFd scopes(scopesFd);
   (void)platform::sweepStaleTemporariesOf(
-      scopes, [](std::string_view file) { return isScopeMarkerName(file); }, *calls_);
+      scopes, [](std::string_view file) { return isScopeMarkerName(file); }, calls());
 }
 
 JixPendingActionJournal::Status JixPendingActionJournal::reserve(const JixPendingAction& action) {
@@ -326,18 +308,18 @@ JixPendingActionJournal::Status JixPendingActionJournal::reserve(const JixPendin
     return JournalError::invalid;
   }
   const std::string document = encoded(action, kReserved);
-  if (!platform::createDirectories(directory_, *calls_).ok()) {
+  if (!platform::createDirectories(directory_, calls()).ok()) {
     return JournalError::io;
   }
   return locked([&](const UniqueFd& directory) -> Status {
     const std::string name = cString(kDocumentName);
-    const int fd = calls_->openat(directory.get(), name.c_str(), kCreateFlags, kFileMode);
+    const int fd = calls().openat(directory.get(), name.c_str(), kCreateFlags, kFileMode);
     if (fd < 0) {
       // Any stored file, readable or not, blocks a new reservation.
       return errno == EEXIST ? JournalError::occupied : JournalError::io;
     }
     UniqueFd file(fd);
-    if (writeAll(document, file) && platform::syncDirectory(directory, *calls_).ok()) {
+    if (writeAll(document, file) && platform::syncDirectory(directory, calls()).ok()) {
       return {};
     }
     // The reservation failed before anything could be dispatched, and the lock is still ours:
@@ -345,9 +327,7 @@ JixPendingActionJournal::Status JixPendingActionJournal::reserve(const JixPendin
     // the journal until a person removes it. If this fails too, the torn file reads as
     // unreadable, which is safe.
     file.reset();
-    if (calls_->unlinkat(directory.get(), name.c_str(), 0) == 0) {
-      (void)platform::syncDirectory(directory, *calls_);
-    }
+    (void)folder_.remove(directory, kDocumentName);
     return JournalError::io;
   });
 }
@@ -374,7 +354,7 @@ JixPendingActionJournal::Status JixPendingActionJournal::markDispatching(const J
     // Without the directory flush inside, a power loss could bring back the "reserved" document,
     // and recovery would call an action that was handed out unsent. A failure of that last flush
     // is reported although the new document is already in place.
-    if (!platform::replaceFile(directory, kDocumentName, encoded(*stored, kDispatching), std::nullopt, *calls_)) {
+    if (!folder_.replace(directory, kDocumentName, encoded(*stored, kDispatching))) {
       return JournalError::io;
     }
     return commitSeth2Scope(*stored, directory);
@@ -390,8 +370,7 @@ JixPendingActionJournal::Status JixPendingActionJournal::resolveReserved(const J
     if (Status released = releaseUnsentSeth2Scope(*stored, directory); !released.ok()) {
       return released;
     }
-    const std::string name = cString(kDocumentName);
-    if (calls_->unlinkat(directory.get(), name.c_str(), 0) != 0 || !platform::syncDirectory(directory, *calls_).ok()) {
+    if (!folder_.remove(directory, kDocumentName)) {
       return JournalError::io;
     }
     return {};
@@ -403,8 +382,7 @@ JixPendingActionJournal::Status JixPendingActionJournal::resolve(const JixPendin
     if (!storedAs(directory, action, DeliveryState::dispatching)) {
       return JournalError::mismatch;
     }
-    const std::string name = cString(kDocumentName);
-    if (calls_->unlinkat(directory.get(), name.c_str(), 0) != 0 || !platform::syncDirectory(directory, *calls_).ok()) {
+    if (!folder_.remove(directory, kDocumentName)) {
       return JournalError::io;
     }
     return {};
@@ -417,16 +395,16 @@ JixPendingActionJournal::Status JixPendingActionJournal::openMarkerDirectoryForW
                                                                                        std::string_view name,
                                                                                        UniqueFd& opened) const {
   const std::string path = cString(name);
-  if (calls_->mkdirat(directory.get(), path.c_str(), kDirectoryMode) != 0 && errno != EEXIST) {
+  if (calls().mkdirat(directory.get(), path.c_str(), kDirectoryMode) != 0 && errno != EEXIST) {
     return JournalError::io;
   }
-  const int fd = calls_->openat(directory.get(), path.c_str(), kDirectoryFlags, 0);
+  const int fd = calls().openat(directory.get(), path.c_str(), kDirectoryFlags, 0);
   if (fd < 0) {
     return JournalError::io;
   }
   opened.reset(fd);
   // The subdirectory's own entry must be durable before a marker inside it can count.
-  if (!platform::syncDirectory(directory, *calls_).ok()) {
+  if (!platform::syncDirectory(directory, calls()).ok()) {
     return JournalError::io;
   }
   return {};
@@ -441,12 +419,12 @@ JixPendingActionJournal::Status JixPendingActionJournal::createMarker(const Uniq
   if (Status opened = openMarkerDirectoryForWriting(directory, subdirectory, markers); !opened.ok()) {
     return opened;
   }
-  const int fd = calls_->openat(markers.get(), name.c_str(), kCreateFlags, kFileMode);
+  const int fd = calls().openat(markers.get(), name.c_str(), kCreateFlags, kFileMode);
   if (fd < 0) {
     return errno == EEXIST ? whenPresent : JournalError::io;
   }
   UniqueFd file(fd);
-  if (writeAll(content, file) && platform::syncDirectory(markers, *calls_).ok()) {
+  if (writeAll(content, file) && platform::syncDirectory(markers, calls()).ok()) {
     return {};
   }
   // A receipt or candidate marker whose write fails stays: its existence already claims the
@@ -455,9 +433,7 @@ JixPendingActionJournal::Status JixPendingActionJournal::createMarker(const Uniq
   // and dispatching the reserved spin.
   if (failed == FailedMarker::remove) {
     file.reset();
-    if (calls_->unlinkat(markers.get(), name.c_str(), 0) == 0) {
-      (void)platform::syncDirectory(markers, *calls_);
-    }
+    (void)folder_.remove(markers, name);
   }
   return JournalError::io;
 }
@@ -519,36 +495,23 @@ JixPendingActionJournal::MarkerCheck JixPendingActionJournal::checkMarker(const 
         const std::string expected = kind == MarkerKind::receipt ? "v2:" + receiptBinding(*stored) + "\n"
                                                                  : "candidate-v1:" + receiptBinding(*stored) + "\n";
         const std::string subdirectory = cString(kind == MarkerKind::receipt ? kReceiptDirectory : kCandidateDirectory);
-        const int markersFd = calls_->openat(directory.get(), subdirectory.c_str(), kDirectoryFlags, 0);
+        const int markersFd = calls().openat(directory.get(), subdirectory.c_str(), kDirectoryFlags, 0);
         if (markersFd < 0) {
           answer = errno == ENOENT ? MarkerCheck::absent : MarkerCheck::unknown;
           return {};
         }
         const UniqueFd markers(markersFd);
-        const std::string name = receiptMarkerName(*stored, receiptID);
-        const int fd = calls_->openat(markers.get(), name.c_str(), kReadFlags, 0);
-        if (fd < 0) {
-          answer = errno == ENOENT ? MarkerCheck::absent : MarkerCheck::unknown;
-          return {};
+        const platform::ReadResult file = folder_.read(markers, receiptMarkerName(*stored, receiptID));
+        switch (file.status) {
+          // Another size or content is another form (a "v1" receipt) or a write that failed
+          // half-way: not a marker of this action.
+          case platform::ReadStatus::ok:
+            answer = file.bytes == expected ? MarkerCheck::present : MarkerCheck::absent;
+            break;
+          case platform::ReadStatus::missing:
+          case platform::ReadStatus::tooLarge: answer = MarkerCheck::absent; break;
+          case platform::ReadStatus::error: answer = MarkerCheck::unknown; break;
         }
-        const UniqueFd file(fd);
-        struct stat status {};
-        if (calls_->fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-          answer = MarkerCheck::unknown;
-          return {};
-        }
-        // Another size is another form (a "v1" receipt) or a write that failed half-way: not a
-        // marker of this action.
-        if (static_cast<unsigned long long>(status.st_size) != expected.size()) {
-          answer = MarkerCheck::absent;
-          return {};
-        }
-        std::string bytes;
-        if (!readExactly(*calls_, file.get(), bytes, expected.size())) {
-          answer = MarkerCheck::unknown;
-          return {};
-        }
-        answer = bytes == expected ? MarkerCheck::present : MarkerCheck::absent;
         return {};
       },
       &missingDirectory);
@@ -588,26 +551,20 @@ bool JixPendingActionJournal::hasObservedSeth2Candidate(const JixPendingAction& 
 
 JixPendingActionJournal::ScopeMarker JixPendingActionJournal::readSeth2Marker(const std::string& name,
                                                                               const UniqueFd& scopes) const {
-  const int fd = calls_->openat(scopes.get(), name.c_str(), kReadFlags, 0);
-  if (fd < 0) {
-    return errno == ENOENT ? ScopeMarker{} : ScopeMarker{JournalError::io, std::nullopt};
+  platform::ReadResult file = folder_.read(scopes, name);
+  switch (file.status) {
+    case platform::ReadStatus::missing: return ScopeMarker{};
+    case platform::ReadStatus::tooLarge: return ScopeMarker{JournalError::mismatch, std::nullopt};
+    // A refusal of the file layer's own (no plain file, another link to it) is something other
+    // than a marker; a failed call is a doubt.
+    case platform::ReadStatus::error:
+      return ScopeMarker{file.error.code == 0 ? JournalError::mismatch : JournalError::io, std::nullopt};
+    case platform::ReadStatus::ok: break;
   }
-  const UniqueFd file(fd);
-  struct stat status {};
-  if (calls_->fstat(file.get(), &status) != 0) {
-    return ScopeMarker{JournalError::io, std::nullopt};
-  }
-  if (!S_ISREG(status.st_mode) || status.st_size != static_cast<off_t>(kScopeMarkerBytes)) {
+  if (!validScopeMarker(file.bytes)) {
     return ScopeMarker{JournalError::mismatch, std::nullopt};
   }
-  std::string bytes;
-  if (!readExactly(*calls_, file.get(), bytes, kScopeMarkerBytes)) {
-    return ScopeMarker{JournalError::io, std::nullopt};
-  }
-  if (!validScopeMarker(bytes)) {
-    return ScopeMarker{JournalError::mismatch, std::nullopt};
-  }
-  return ScopeMarker{std::nullopt, std::move(bytes)};
+  return ScopeMarker{std::nullopt, std::move(file.bytes)};
 }
 
 JixPendingActionJournal::ScopeLookup JixPendingActionJournal::lookUpSeth2Scope(const JixPendingAction& stored,
@@ -618,7 +575,7 @@ JixPendingActionJournal::ScopeLookup JixPendingActionJournal::lookUpSeth2Scope(c
     return lookup;
   }
   const std::string scopesName = cString(kReadyScopeDirectory);
-  const int scopesFd = calls_->openat(directory.get(), scopesName.c_str(), kDirectoryFlags, 0);
+  const int scopesFd = calls().openat(directory.get(), scopesName.c_str(), kDirectoryFlags, 0);
   if (scopesFd < 0) {
     lookup.missingDirectory = errno == ENOENT;
     lookup.error = JournalError::io;
@@ -643,7 +600,7 @@ JixPendingActionJournal::Status JixPendingActionJournal::commitSeth2Scope(const 
   if (!lookup.ownUnsent) {
     return JournalError::mismatch;
   }
-  if (!platform::replaceFile(lookup.scopes, *lookup.name, committedScopeContent(stored), std::nullopt, *calls_)) {
+  if (!folder_.replace(lookup.scopes, *lookup.name, committedScopeContent(stored))) {
     return JournalError::io;
   }
   return {};
@@ -662,8 +619,7 @@ JixPendingActionJournal::Status JixPendingActionJournal::releaseUnsentSeth2Scope
   if (!lookup.ownUnsent) {
     return {};
   }
-  if (calls_->unlinkat(lookup.scopes.get(), lookup.name->c_str(), 0) != 0 ||
-      !platform::syncDirectory(lookup.scopes, *calls_).ok()) {
+  if (!folder_.remove(lookup.scopes, *lookup.name)) {
     return JournalError::io;
   }
   return {};

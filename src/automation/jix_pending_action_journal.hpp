@@ -7,6 +7,7 @@
 
 #include "automation/jix_pending_action.hpp"
 #include "platform/files.hpp"
+#include "platform/store_folder.hpp"
 
 namespace jix::automation {
 
@@ -16,12 +17,14 @@ namespace jix::automation {
 // resolves it after the settlement; after a crash, recovery() tells whether the stored action
 // provably never left the system or must wait for the user's review.
 //
-// Everything is read from disk on every call; nothing is cached. Between processes and between
-// journal objects on the same directory, an flock on ".jix-action.lock" excludes writers, and a
-// busy lock is an answer (`occupied`), never a wait. Every rewrite goes through the file layer's
-// atomic replace, and the first time a journal object holds the lock it removes the temporary
-// files that writes killed in an earlier process left behind. Every system call goes through the
-// given seam so that tests can fail, interrupt or shorten any of them.
+// Everything is read from disk on every call; nothing is cached. The directory is a store folder:
+// opened strictly below its parent, and between processes and between journal objects on the same
+// directory an flock on ".jix-action.lock" excludes writers, where a busy lock is an answer
+// (`occupied`), never a wait. Every rewrite goes through the folder's atomic replace, and the
+// first time a journal object holds the lock the folder removes the temporary files of the
+// journal's own files that writes killed in an earlier process left behind. The document and the
+// markers are created exclusively instead, since their existence is itself the claim. Every system
+// call goes through the given seam so that tests can fail, interrupt or shorten any of them.
 class JixPendingActionJournal {
  public:
   struct State {
@@ -132,10 +135,11 @@ class JixPendingActionJournal {
   [[nodiscard]] ReadOutcome readState(const platform::UniqueFd* directory) const;
   [[nodiscard]] static std::string encoded(const JixPendingAction& action, std::string_view phase);
   [[nodiscard]] bool writeAll(std::string_view bytes, const platform::UniqueFd& file) const;
+  [[nodiscard]] platform::SystemCalls& calls() const { return folder_.calls(); }
 
-  // Removes the stale temporaries of the document and of the ready-scope markers; only these
-  // files are rewritten through temporaries.
-  void sweepAbandonedWrites(const platform::UniqueFd& directory) const;
+  // Removes the stale temporaries of the ready-scope markers, the other files rewritten through
+  // temporaries; the folder sweeps those of the document.
+  void sweepScopeTemporaries(const platform::UniqueFd& directory) const;
 
   // Opens the directory and takes the lock, runs `body` with the directory descriptor, and
   // releases in reverse order. `missingDirectory`, when given, tells a journal directory that does
@@ -175,10 +179,10 @@ class JixPendingActionJournal {
                                                const platform::UniqueFd& directory) const;
 
   std::string directory_;
-  platform::SystemCalls* calls_;
-  // Whether this object has swept the directory yet. Once is enough: only temporaries older than
-  // this process are removed, and all of those are there at the first sweep.
-  mutable bool swept_ = false;
+  // Mutable for its sweep, which the first locked operation runs, a check of a marker too. Once is
+  // enough: only temporaries older than this process are removed, and all of those are there at
+  // the first sweep.
+  mutable platform::StoreFolder folder_;
 };
 
 }  // namespace jix::automation

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,27 @@ TEST(PendingActionJournalFaultLoop, ABaccaratBetRecoversSafelyFromAnyFailedCall)
   faultEveryCall(steps, test::baccaratBet());
 }
 
+// The number of the first fsync after the first successful rename.
+class FlushAfterRenameFinder : public InjectingCalls {
+ public:
+  std::optional<std::size_t> flushAfterRename;
+
+  int renameat(int fromDirectoryFd, const char* fromName, int toDirectoryFd, const char* toName) override {
+    const int result = InjectingCalls::renameat(fromDirectoryFd, fromName, toDirectoryFd, toName);
+    renamed_ = renamed_ || result == 0;
+    return result;
+  }
+  int fsync(int fd) override {
+    if (renamed_ && !flushAfterRename) {
+      flushAfterRename = calls;
+    }
+    return InjectingCalls::fsync(fd);
+  }
+
+ private:
+  bool renamed_ = false;
+};
+
 // The sharpest case by hand: the rename of the dispatch rewrite succeeded but the directory flush
 // failed. The step failed, so the coordinator hands nothing out, but the document on disk already
 // says "dispatching": recovery must not clear it silently.
@@ -212,18 +234,19 @@ TEST(PendingActionJournalFaultLoop, AFailedFlushAfterTheRenameLeavesTheActionFor
   Journal real(directory);
   ASSERT_TRUE(real.reserve(action).ok());
 
-  // Count the calls of a clean dispatch rewrite to find its last one, the directory flush.
+  // Count the calls of a clean dispatch rewrite to find the flush that follows its rename.
   {
     test::ScratchDir probe;
     const std::string probeDirectory = (probe.path() / "journal").string();
     Journal probeJournal(probeDirectory);
     ASSERT_TRUE(probeJournal.reserve(action).ok());
-    InjectingCalls counting;
+    FlushAfterRenameFinder counting;
     Journal counted(probeDirectory, counting);
     ASSERT_TRUE(counted.markDispatching(action).ok());
+    ASSERT_TRUE(counting.flushAfterRename.has_value());
     InjectingCalls calls;
     calls.fault = InjectingCalls::Fault::eio;
-    calls.faultAt = counting.calls - 2;  // the flush comes before the final unlock
+    calls.faultAt = *counting.flushAfterRename;
     Journal faulty(directory, calls);
     EXPECT_EQ(faulty.markDispatching(action), Journal::JournalError::io);
   }

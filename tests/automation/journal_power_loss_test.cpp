@@ -134,6 +134,10 @@ class PowerLossModel : public platform::SystemCalls {
   };
 
   static std::string join(const std::string& directory, std::string_view name) {
+    // The file layer opens a folder below another from a descriptor of its own, "." of it.
+    if (name == ".") {
+      return directory;
+    }
     return directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name);
   }
   static std::string parentOf(const std::string& path) {
