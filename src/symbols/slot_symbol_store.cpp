@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/text.hpp"
+#include "symbols/jix_symbol_art.hpp"
 
 namespace jix::symbols {
 
@@ -21,13 +22,14 @@ bool isProfileKey(std::string_view key) {
 SlotSymbolStore::SlotSymbolStore(const platform::Clock& clock, std::vector<JixSymbolProfile> profiles,
                                  JixSymbolFrameHosts hosts, Location location, platform::SystemCalls& calls)
     : clockSource_(clock),
-      calls_(calls),
       profiles_(std::move(profiles)),
       hosts_(std::move(hosts)),
       location_(std::move(location)),
       clock_(clock.nowMs()),
       ruleRevision_(platform::Uuid::random()),
-      directory_(location_.directory) {}
+      directory_(location_.directory),
+      rules_(calls, std::string(), kMaxRulesFileBytes),
+      icons_(calls, std::string(), JixSymbolArt::kMaxBytes) {}
 
 const SlotSymbolStore::Game* SlotSymbolStore::find(const std::string& game) const {
   const auto it = games_.find(game);
@@ -56,7 +58,7 @@ JixSymbolSettings SlotSymbolStore::configuration(const std::string& game) const 
 // ---- Profiles ----------------------------------------------------------------------------------
 
 void SlotSymbolStore::resetProfileState() {
-  rulesLock_.release();
+  rules_.setLocation(std::nullopt);
   ruleRevision_ = platform::Uuid::random();
   namespace_.reset();
   settings_.clear();
@@ -87,24 +89,19 @@ void SlotSymbolStore::switchMember(const std::string& profileKey, std::optional<
 void SlotSymbolStore::loadRules(std::int64_t now) {
   const auto name = settingsFileName();
   if (!name) return;
-  auto folder = platform::openTrustedDirectory(*directory_, platform::CreateMissing::yes, calls_);
-  if (!folder.ok()) {
-    settingsIssue_ = SettingsIssue::read;
-    return;
-  }
   // The rules file is rewritten whole from memory, so one store at a time may hold a profile's
   // rules; a second one (another copy of the program) would overwrite the first's changes. It
-  // reads as unreadable settings, which saves nothing.
-  rulesLock_ = platform::FileLock::tryAcquire(folder.directory, *namespace_ + ".lock", calls_);
-  if (!rulesLock_.held()) {
+  // reads as unreadable settings, which saves nothing, as does a folder that cannot be opened.
+  // Once locked, the folder sweeps the temporary files a process killed while saving left behind:
+  // only this store writes here.
+  rules_.setLocation(platform::StoreFolder::Location{*directory_, ""}, *namespace_ + ".lock");
+  if (rules_.attach(platform::CreateMissing::yes)) {
     settingsIssue_ = SettingsIssue::read;
     return;
   }
-  // A process killed while saving leaves its temporary file behind; only this store writes here.
-  (void)platform::sweepStaleTemporaries(folder.directory, calls_);
-  // The platform's read checks the size with fstat before reading a byte, so an oversized file
-  // is refused without being read whole.
-  const auto file = platform::readFile(folder.directory, *name, kMaxRulesFileBytes, calls_);
+  // The folder's read checks the size with fstat before reading a byte, so an oversized file is
+  // refused without being read whole.
+  const auto file = rules_.read(rules_.directory(), *name);
   if (file.status == platform::ReadStatus::missing) return;
   if (file.status != platform::ReadStatus::ok) {
     settingsIssue_ = SettingsIssue::read;
@@ -146,12 +143,11 @@ SlotSymbolStore::Saved SlotSymbolStore::persistSettings(const std::map<std::stri
   for (const auto& [game, rule] : table) document[game] = rule.toJson();
   const std::string bytes = json::canonical(document);
   if (bytes.size() > kMaxRulesFileBytes) return Saved::no;
-  const auto folder = platform::openTrustedDirectory(*directory_, platform::CreateMissing::yes, calls_);
-  if (!folder.ok()) return Saved::no;
+  // Only the holder of the profile's lock writes its rules.
+  if (!rules_.attached()) return Saved::no;
   // Written whole through a temporary sibling, 0600 in a 0700 folder: a torn rules file would
   // lock the profile's alerts off at the next start.
-  return platform::replaceFile(folder.directory, *name, bytes, kMaxRulesFileBytes, calls_).ok() ? Saved::yes
-                                                                                                : Saved::no;
+  return rules_.replace(rules_.directory(), *name, bytes).ok() ? Saved::yes : Saved::no;
 }
 
 bool SlotSymbolStore::set(const JixSymbolSettings& rule, const std::string& game, std::optional<std::int64_t> now) {

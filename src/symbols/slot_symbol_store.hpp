@@ -13,6 +13,7 @@
 #include "platform/files.hpp"
 #include "platform/json.hpp"
 #include "platform/observable.hpp"
+#include "platform/store_folder.hpp"
 #include "platform/url.hpp"
 #include "platform/uuid.hpp"
 #include "platform/web/reader_protocol.hpp"
@@ -213,7 +214,6 @@ class SlotSymbolStore {
   [[nodiscard]] bool fileExists(const std::string& root, const std::string& folder, const std::string& name) const;
 
   const platform::Clock& clockSource_;
-  platform::SystemCalls& calls_;
   const std::vector<JixSymbolProfile> profiles_;
   const JixSymbolFrameHosts hosts_;
   const Location location_;
@@ -230,8 +230,12 @@ class SlotSymbolStore {
   std::optional<std::int64_t> quoteMemberAnchor_;
   std::optional<std::int64_t> readerResetAnchor_;
   std::optional<std::string> directory_;
-  // Held while a profile's rules are loaded: this store alone rewrites that profile's file.
-  platform::FileLock rulesLock_;
+  // The symbols folder with the active profile's rules lock ("<profileKey>.lock") held while its
+  // rules are loaded: this store alone rewrites that profile's file.
+  platform::StoreFolder rules_;
+  // The captured icons' folders below the symbols folder ("icons/<game>/<variant>"), never locked:
+  // an icon is written whole and is the same for every profile.
+  platform::StoreFolder icons_;
   // The Base64 text last written per icon ("game/variant/symbol"), so an unchanged icon is not
   // written again; kept across profiles, since icons are shared by all of them.
   std::map<std::string, std::string> artHashes_;

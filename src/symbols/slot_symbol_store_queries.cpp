@@ -194,12 +194,10 @@ std::optional<std::string> SlotSymbolStore::dockWarning(bool roundInReview) cons
 }
 
 bool SlotSymbolStore::fileExists(const std::string& root, const std::string& folder, const std::string& name) const {
-  const auto base = platform::openTrustedDirectory(root, platform::CreateMissing::no, calls_);
-  if (!base.ok()) return false;
-  const auto directory = platform::openDirectory(base.directory, folder, platform::CreateMissing::no, calls_);
+  const auto directory = icons_.open(platform::StoreFolder::Location{root, folder}, platform::CreateMissing::no);
   if (!directory.ok()) return false;
   struct stat status {};
-  return calls_.fstatat(directory.directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return icons_.calls().fstatat(directory.directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
          S_ISREG(status.st_mode);
 }
 

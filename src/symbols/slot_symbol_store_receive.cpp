@@ -162,14 +162,11 @@ SlotSymbolStore::Refused SlotSymbolStore::receiveArt(const JixSymbolPacket& pack
 
 bool SlotSymbolStore::writeIcon(const std::string& game, const std::string& variant, const std::string& id,
                                 const std::string& bytes) {
-  const auto base = platform::openTrustedDirectory(*directory_, platform::CreateMissing::yes, calls_);
-  if (!base.ok()) return false;
   // Every component was checked against the catalogue (game, symbol id) or a fixed list
-  // (variant), and the platform refuses links and "..", so the file stays under "icons/".
-  const auto folder =
-      platform::openDirectory(base.directory, "icons/" + game + "/" + variant, platform::CreateMissing::yes, calls_);
+  // (variant), and the folder refuses links and "..", so the file stays under "icons/".
+  const auto folder = icons_.open(platform::StoreFolder::Location{*directory_, "icons/" + game + "/" + variant});
   if (!folder.ok()) return false;
-  return platform::replaceFile(folder.directory, id + ".png", bytes, JixSymbolArt::kMaxBytes, calls_).ok();
+  return icons_.replace(folder.directory, id + ".png", bytes).ok();
 }
 
 SlotSymbolStore::Refused SlotSymbolStore::receiveBoard(const JixSymbolPacket& packet, const JixSymbolProfile& profile,
