@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "baccarat/panels/baccarat_dock_content_model.hpp"
+#include "baccarat/pages/baccarat_dock_content_model.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "baccarat_bench_messages.hpp"
 #include "platform/defaults.hpp"

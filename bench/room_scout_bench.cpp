@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
-#include "slots/stores/room_scout_store.hpp"
+#include "slots/store/room_scout_store.hpp"
 #include "support/fakes/fake_clock.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
-#include "slots/stores/rsg_round_store.hpp"
+#include "slots/store/rsg_round_store.hpp"
 #include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 

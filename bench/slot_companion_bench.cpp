@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
-#include "slots/stores/game_companion_store.hpp"
+#include "slots/store/game_companion_store.hpp"
 #include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/json.hpp"
-#include "symbols/slot_symbol_store.hpp"
+#include "symbols/store/slot_symbol_store.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
 #include "platform/text.hpp"
-#include "strategy/engine/jix_strategy_evaluator.hpp"
-#include "strategy/engine/jix_strategy_store.hpp"
+#include "strategy/store/jix_strategy_evaluator.hpp"
+#include "strategy/store/jix_strategy_store.hpp"
 #include "support/fakes/fake_clock.hpp"
 
 // The strategy store evaluates the running plan on every reader message and every second, over

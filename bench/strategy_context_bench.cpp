@@ -20,11 +20,11 @@
 
 #include "baccarat/store/baccarat_store.hpp"
 #include "platform/clock.hpp"
-#include "slots/stores/game_companion_store.hpp"
-#include "slots/stores/room_scout_store.hpp"
-#include "slots/stores/rsg_round_store.hpp"
-#include "slots/stores/slot_ledger_files.hpp"
-#include "strategy/engine/jix_strategy_context_factory.hpp"
+#include "slots/store/game_companion_store.hpp"
+#include "slots/store/room_scout_store.hpp"
+#include "slots/store/rsg_round_store.hpp"
+#include "slots/store/slot_ledger_files.hpp"
+#include "strategy/store/jix_strategy_context_factory.hpp"
 #include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 

@@ -13,15 +13,16 @@ set(JIX_LAYERS
   # The subsystems' models and stores: no widget, no session.
   "baccarat/model"
   "baccarat/store"
-  "slots/stores"
-  "radar/client"
-  "strategy/engine"
-  "symbols"
+  "slots/store"
+  "radar/store"
+  "strategy/store"
+  "symbols/store"
   "automation"
   "browser"
   # The subsystems' pages, over their stores and the kit.
-  "baccarat/panels"
+  "baccarat/pages"
   "radar/pages"
+  "symbols/pages"
   "strategy/pages"
   # The slot companion's pages, which put the slot ledgers beside the cloud rooms and the plans.
   "companion"

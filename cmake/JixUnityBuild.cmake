@@ -21,13 +21,13 @@ set(JIX_UNITY_ACROSS_FOLDERS
   src/baccarat/store/jix_t9_stage_approval.cpp
   src/platform/uuid.cpp
   src/companion/jix_visual_round_history_view.cpp
-  src/slots/stores/room_scout_store.cpp
-  src/slots/stores/room_scout_store_thor.cpp
-  src/slots/stores/rsg_round_formats.cpp
-  src/slots/stores/rsg_round_store.cpp
-  src/slots/stores/rsg_round_store_files.cpp
-  src/strategy/engine/jix_strategy_evaluator.cpp
-  src/symbols/slot_symbol_store_receive.cpp
+  src/slots/store/room_scout_store.cpp
+  src/slots/store/room_scout_store_thor.cpp
+  src/slots/store/rsg_round_formats.cpp
+  src/slots/store/rsg_round_store.cpp
+  src/slots/store/rsg_round_store_files.cpp
+  src/strategy/store/jix_strategy_evaluator.cpp
+  src/symbols/store/slot_symbol_store_receive.cpp
   tests/app/browser_session_refresh_test.cpp
   tests/app/browser_session_room_switch_test.cpp
   tests/app/browser_session_t9_test.cpp
@@ -63,17 +63,17 @@ set(JIX_UNITY_ACROSS_FOLDERS
   tests/js/room_reader_test.cpp
   tests/platform/files_test.cpp
   tests/platform/json_test.cpp
-  tests/radar/client/cloud_radar_stream_transport_test.cpp
-  tests/radar/client/jix_room_switch_store_test.cpp
+  tests/radar/store/cloud_radar_stream_transport_test.cpp
+  tests/radar/store/jix_room_switch_store_test.cpp
   tests/companion/jix_visual_round_history_view_test.cpp
   tests/companion/rsg_game_radar_model_test.cpp
   tests/companion/rsg_game_radar_view_test.cpp
-  tests/slots/stores/public_assets_store_test.cpp
-  tests/slots/stores/rsg_round_store_test.cpp
-  tests/slots/stores/rsg_source_policy_test.cpp
-  tests/strategy/engine/jix_strategy_context_factory_test.cpp
-  tests/strategy/engine/jix_strategy_store_test.cpp
-  tests/strategy/engine/slot_plan_drafts_test.cpp
+  tests/slots/store/public_assets_store_test.cpp
+  tests/slots/store/rsg_round_store_test.cpp
+  tests/slots/store/rsg_source_policy_test.cpp
+  tests/strategy/store/jix_strategy_context_factory_test.cpp
+  tests/strategy/store/jix_strategy_store_test.cpp
+  tests/strategy/store/slot_plan_drafts_test.cpp
   tests/strategy/pages/strategy_plan_model_test.cpp
 )
 # Files that clash even there are compiled on their own.

@@ -5,8 +5,8 @@
 
 #include "platform/random.hpp"
 #include "platform/text.hpp"
-#include "strategy/engine/jix_strategy_context_factory.hpp"
-#include "symbols/jix_symbol_catalog.hpp"
+#include "strategy/store/jix_strategy_context_factory.hpp"
+#include "symbols/store/jix_symbol_catalog.hpp"
 
 namespace jix {
 namespace {

@@ -7,8 +7,8 @@
 #include "baccarat/store/jix_t9_stage_readback.hpp"
 #include "platform/log.hpp"
 #include "platform/web/reader_protocol.hpp"
-#include "symbols/jix_atg_symbol_frame_policy.hpp"
-#include "symbols/jix_symbol_game_detection.hpp"
+#include "symbols/store/jix_atg_symbol_frame_policy.hpp"
+#include "symbols/store/jix_symbol_game_detection.hpp"
 
 namespace jix {
 namespace {

@@ -13,8 +13,8 @@
 #include "automation/jix_pending_action_journal.hpp"
 #include "platform/clock.hpp"
 #include "platform/scheduler.hpp"
-#include "symbols/jix_symbol_profile.hpp"
-#include "symbols/jix_symbol_rules.hpp"
+#include "symbols/store/jix_symbol_profile.hpp"
+#include "symbols/store/jix_symbol_rules.hpp"
 
 namespace jix::automation {
 

@@ -8,8 +8,8 @@
 
 #include "automation/jix_feature_auto_types.hpp"
 #include "platform/money.hpp"
-#include "symbols/jix_symbol_profile.hpp"
-#include "symbols/jix_symbol_rules.hpp"
+#include "symbols/store/jix_symbol_profile.hpp"
+#include "symbols/store/jix_symbol_rules.hpp"
 
 namespace jix::automation {
 

@@ -6,7 +6,7 @@ namespace jix {
 
 // How the game host and its web view take input and show themselves, from whether game input
 // is on (`interactive`) and whether the page is shown (`visible`, following `interactive` when
-// not given). Applied to the widgets by applyWebInputGate (jix_web_host_widget.hpp).
+// not given). Applied to the widgets by applyWebInputGate (jix_web_host_view.hpp).
 struct JixWebInputGate {
   JixWebInputGate() = delete;
 

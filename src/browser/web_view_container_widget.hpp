@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "browser/jix_web_host_widget.hpp"
+#include "browser/jix_web_host_view.hpp"
 #include "browser/view_size.hpp"
 
 namespace jix {

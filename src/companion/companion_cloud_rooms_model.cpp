@@ -1,6 +1,6 @@
 #include "companion/companion_cloud_rooms_model.hpp"
 
-#include "radar/client/cloud_radar_store.hpp"
+#include "radar/store/cloud_radar_store.hpp"
 
 namespace jix::slots {
 

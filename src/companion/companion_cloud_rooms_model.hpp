@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "radar/client/cloud_radar_recency.hpp"
+#include "radar/store/cloud_radar_recency.hpp"
 
 namespace jix::radar {
 class CloudRadarStore;

@@ -8,7 +8,7 @@
 
 #include "baccarat/model/baccarat_reconnect_policy.hpp"
 #include "companion/jix_game_visual_snapshot.hpp"
-#include "radar/client/jix_radar_routing.hpp"
+#include "radar/store/jix_radar_routing.hpp"
 
 namespace jix::slots {
 

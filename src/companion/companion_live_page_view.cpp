@@ -1,9 +1,9 @@
 #include "companion/companion_live_page_view.hpp"
 
 #include "gtk/widget_support.hpp"
-#include "symbols/rsg_feature_quote_card_view.hpp"
-#include "symbols/slot_symbol_dock_status_view.hpp"
-#include "symbols/slot_symbol_store.hpp"
+#include "symbols/pages/rsg_feature_quote_card_view.hpp"
+#include "symbols/pages/slot_symbol_dock_status_view.hpp"
+#include "symbols/store/slot_symbol_store.hpp"
 
 namespace jix::slots {
 

@@ -1,6 +1,6 @@
 #include "companion/companion_plans_page_model.hpp"
 
-#include "strategy/engine/jix_strategy_game.hpp"
+#include "strategy/store/jix_strategy_game.hpp"
 
 namespace jix::slots {
 

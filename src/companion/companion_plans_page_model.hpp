@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "slots/stores/game_companion_plan.hpp"
+#include "slots/store/companion_plan.hpp"
 
 namespace jix::slots {
 

@@ -6,9 +6,9 @@
 #include <span>
 #include <utility>
 
-#include "slots/stores/game_companion_store.hpp"
-#include "slots/stores/room_scout_store.hpp"
-#include "slots/stores/rsg_round_store.hpp"
+#include "slots/store/game_companion_store.hpp"
+#include "slots/store/room_scout_store.hpp"
+#include "slots/store/rsg_round_store.hpp"
 
 namespace jix::slots {
 

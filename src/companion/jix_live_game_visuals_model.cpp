@@ -1,7 +1,7 @@
 #include "companion/jix_live_game_visuals_model.hpp"
 
-#include "slots/stores/game_companion_store.hpp"
-#include "slots/stores/rsg_round_formats.hpp"
+#include "slots/store/game_companion_store.hpp"
+#include "slots/store/rsg_round_formats.hpp"
 
 namespace jix::slots {
 

@@ -4,9 +4,9 @@
 
 #include "companion/jix_live_game_visuals_model.hpp"
 #include "companion/jix_visual_round_history_model.hpp"
-#include "slots/stores/game_companion_store.hpp"
-#include "slots/stores/rsg_round_formats.hpp"
-#include "strategy/engine/jix_strategy_kind.hpp"
+#include "slots/store/game_companion_store.hpp"
+#include "slots/store/rsg_round_formats.hpp"
+#include "strategy/store/jix_strategy_kind.hpp"
 
 namespace jix::slots {
 

@@ -9,7 +9,7 @@
 
 #include "kit/jix_module_header.hpp"
 #include "platform/jix_theme.hpp"
-#include "strategy/engine/jix_strategy_game.hpp"
+#include "strategy/store/jix_strategy_game.hpp"
 
 namespace jix::slots {
 

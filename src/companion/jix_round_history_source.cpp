@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "slots/stores/game_companion_store.hpp"
-#include "slots/stores/rsg_round_store.hpp"
-#include "strategy/engine/jix_strategy_kind.hpp"
+#include "slots/store/game_companion_store.hpp"
+#include "slots/store/rsg_round_store.hpp"
+#include "strategy/store/jix_strategy_kind.hpp"
 
 namespace jix::slots {
 

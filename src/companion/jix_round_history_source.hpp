@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "companion/jix_round_history_model.hpp"
-#include "strategy/engine/jix_strategy_game.hpp"
+#include "strategy/store/jix_strategy_game.hpp"
 
 namespace jix::slots {
 

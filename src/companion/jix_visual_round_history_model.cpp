@@ -3,7 +3,7 @@
 #include <glib.h>
 
 #include "companion/jix_live_game_visuals_model.hpp"
-#include "slots/stores/rsg_source_policy.hpp"
+#include "slots/store/rsg_source_policy.hpp"
 
 namespace jix::slots {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "slots/stores/game_companion_store.hpp"
-#include "slots/stores/room_scout_store.hpp"
+#include "slots/store/game_companion_store.hpp"
+#include "slots/store/room_scout_store.hpp"
 
 namespace jix::slots {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "slots/stores/room_figures.hpp"
+#include "slots/store/room_figures.hpp"
 
 namespace jix::slots {
 

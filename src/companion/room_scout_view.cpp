@@ -10,7 +10,7 @@
 
 #include "gtk/jix_box_order.hpp"
 #include "gtk/widget_support.hpp"
-#include "slots/stores/room_scout_store.hpp"
+#include "slots/store/room_scout_store.hpp"
 
 namespace jix::slots {
 namespace {

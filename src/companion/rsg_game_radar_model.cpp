@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "slots/stores/game_companion_store.hpp"
-#include "slots/stores/rsg_round_store.hpp"
+#include "slots/store/game_companion_store.hpp"
+#include "slots/store/rsg_round_store.hpp"
 
 namespace jix::slots {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kit/jix_metric.hpp"
-#include "slots/stores/rsg_round_formats.hpp"
+#include "slots/store/rsg_round_formats.hpp"
 
 namespace jix::slots {
 

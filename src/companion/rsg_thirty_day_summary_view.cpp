@@ -3,7 +3,7 @@
 #include <gtkmm/image.h>
 
 #include "gtk/widget_support.hpp"
-#include "slots/stores/rsg_round_store.hpp"
+#include "slots/store/rsg_round_store.hpp"
 
 namespace jix::slots {
 namespace {

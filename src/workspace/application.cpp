@@ -14,7 +14,7 @@
 #include "kit/jix_brand.hpp"
 #include "platform/app_config.hpp"
 #include "platform/resources.hpp"
-#include "radar/client/secret_service_radar_credential_vault.hpp"
+#include "radar/store/secret_service_radar_credential_vault.hpp"
 #include "workspace/application_process.hpp"
 
 namespace jix {

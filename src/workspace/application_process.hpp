@@ -11,7 +11,7 @@
 #include "platform/defaults.hpp"
 #include "platform/glib_scheduler.hpp"
 #include "platform/resources.hpp"
-#include "radar/client/jix_profile_session.hpp"
+#include "radar/store/jix_profile_session.hpp"
 
 namespace Gtk {
 class Window;

@@ -6,14 +6,14 @@
 #include <utility>
 
 #include "app/browser_session.hpp"
-#include "radar/client/cloud_radar_store.hpp"
-#include "slots/stores/game_companion_store.hpp"
-#include "slots/stores/room_scout_store.hpp"
-#include "slots/stores/rsg_round_store.hpp"
-#include "slots/stores/rsg_source_policy.hpp"
-#include "strategy/engine/jix_strategy_game.hpp"
-#include "strategy/engine/jix_strategy_store.hpp"
-#include "symbols/slot_symbol_store.hpp"
+#include "radar/store/cloud_radar_store.hpp"
+#include "slots/store/game_companion_store.hpp"
+#include "slots/store/room_scout_store.hpp"
+#include "slots/store/rsg_round_store.hpp"
+#include "slots/store/rsg_source_policy.hpp"
+#include "strategy/store/jix_strategy_game.hpp"
+#include "strategy/store/jix_strategy_store.hpp"
+#include "symbols/store/slot_symbol_store.hpp"
 
 namespace jix::slots {
 

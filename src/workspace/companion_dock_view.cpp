@@ -3,10 +3,10 @@
 #include <glibmm/main.h>
 
 #include "app/browser_session.hpp"
-#include "baccarat/panels/baccarat_dock_content_model.hpp"
-#include "baccarat/panels/baccarat_dock_content_view.hpp"
+#include "baccarat/pages/baccarat_dock_content_model.hpp"
+#include "baccarat/pages/baccarat_dock_content_view.hpp"
+#include "companion/companion_cloud_rooms_card_view.hpp"
 #include "companion/companion_cloud_rooms_model.hpp"
-#include "companion/companion_cloud_rooms_view.hpp"
 #include "companion/companion_live_page_model.hpp"
 #include "companion/companion_live_page_view.hpp"
 #include "companion/companion_plans_page_model.hpp"
@@ -18,8 +18,8 @@
 #include "companion/rsg_room_unavailable_notice_view.hpp"
 #include "gtk/widget_support.hpp"
 #include "kit/jix_game_brand.hpp"
-#include "slots/stores/game_companion_store.hpp"
-#include "strategy/engine/jix_strategy_store.hpp"
+#include "slots/store/game_companion_store.hpp"
+#include "strategy/store/jix_strategy_store.hpp"
 
 namespace jix::slots {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/browser_session.hpp"
-#include "baccarat/panels/baccarat_dock_content_model.hpp"
-#include "baccarat/panels/baccarat_dock_content_view.hpp"
+#include "baccarat/pages/baccarat_dock_content_model.hpp"
+#include "baccarat/pages/baccarat_dock_content_view.hpp"
 #include "gtk/jix_box_order.hpp"
 #include "gtk/widget_support.hpp"
 #include "kit/jix_panel_widget.hpp"

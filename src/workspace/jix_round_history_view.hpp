@@ -21,7 +21,7 @@
 #include "platform/coalesced_redraw.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
-#include "strategy/engine/jix_strategy_game.hpp"
+#include "strategy/store/jix_strategy_game.hpp"
 
 namespace jix {
 class BrowserSession;

@@ -11,8 +11,8 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
-#include "baccarat/panels/baccarat_dock_content_model.hpp"
-#include "baccarat/panels/baccarat_dock_content_view.hpp"
+#include "baccarat/pages/baccarat_dock_content_model.hpp"
+#include "baccarat/pages/baccarat_dock_content_view.hpp"
 #include "kit/jix_button_styles_widget.hpp"
 #include "kit/jix_metric_widget.hpp"
 #include "platform/coalesced_redraw.hpp"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "slots/stores/rsg_source_policy.hpp"
+#include "slots/store/rsg_source_policy.hpp"
 
 namespace jix {
 

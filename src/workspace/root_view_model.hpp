@@ -9,8 +9,8 @@
 #include "app/browser_session.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
-#include "radar/client/jix_radar_routing.hpp"
-#include "strategy/engine/jix_strategy_game.hpp"
+#include "radar/store/jix_radar_routing.hpp"
+#include "strategy/store/jix_strategy_game.hpp"
 
 namespace jix {
 

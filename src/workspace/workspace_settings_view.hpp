@@ -7,7 +7,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
-#include "radar/client/jix_profile_session.hpp"
+#include "radar/store/jix_profile_session.hpp"
 #include "workspace/root_view_model.hpp"
 
 namespace jix {

@@ -28,15 +28,15 @@
 #include "platform/defaults.hpp"
 #include "platform/files.hpp"
 #include "platform/json.hpp"
-#include "slots/stores/rsg_round_files.hpp"
-#include "slots/stores/rsg_round_formats.hpp"
-#include "slots/stores/rsg_round_store.hpp"
-#include "slots/stores/slot_ledger_files.hpp"
-#include "slots/stores/slot_ledger_fixtures.hpp"
+#include "slots/store/rsg_round_files.hpp"
+#include "slots/store/rsg_round_formats.hpp"
+#include "slots/store/rsg_round_store.hpp"
+#include "slots/store/slot_ledger_files.hpp"
+#include "slots/store/slot_ledger_fixtures.hpp"
 #include "support/fakes/fake_clock.hpp"
 #include "support/temp_dir.hpp"
-#include "symbols/jix_symbol_catalog.hpp"
-#include "symbols/slot_symbol_store.hpp"
+#include "symbols/store/jix_symbol_catalog.hpp"
+#include "symbols/store/slot_symbol_store.hpp"
 
 namespace jix {
 namespace {

@@ -13,13 +13,13 @@
 #include "browser/page_sandbox.hpp"
 #include "platform/build_config.hpp"
 #include "platform/money.hpp"
-#include "slots/stores/public_assets_store.hpp"
-#include "slots/stores/room_scout_store.hpp"
-#include "slots/stores/rsg_round_store.hpp"
-#include "slots/stores/slot_ledger_intake.hpp"
+#include "slots/store/public_assets_store.hpp"
+#include "slots/store/room_scout_store.hpp"
+#include "slots/store/rsg_round_store.hpp"
+#include "slots/store/slot_ledger_intake.hpp"
 #include "support/temp_dir.hpp"
-#include "symbols/jix_symbol_art.hpp"
-#include "symbols/slot_symbol_store.hpp"
+#include "symbols/store/jix_symbol_art.hpp"
+#include "symbols/store/slot_symbol_store.hpp"
 
 namespace jix {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "slots/stores/rsg_round_formats.hpp"
+#include "slots/store/rsg_round_formats.hpp"
 
 namespace jix::slots {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "slots/stores/room_scout_fixture.hpp"
+#include "slots/store/room_scout_fixture.hpp"
 
 namespace jix::slots {
 namespace {

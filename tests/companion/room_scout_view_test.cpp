@@ -14,7 +14,7 @@
 #include <gtkmm/window.h>
 
 #include "companion/page_view_support.hpp"
-#include "slots/stores/room_scout_fixture.hpp"
+#include "slots/store/room_scout_fixture.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 
 namespace jix::slots {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/clock.hpp"
-#include "slots/stores/game_companion_store.hpp"
-#include "slots/stores/rsg_round_store.hpp"
+#include "slots/store/game_companion_store.hpp"
+#include "slots/store/rsg_round_store.hpp"
 #include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/temp_dir.hpp"

@@ -23,7 +23,7 @@
 #include "platform/json.hpp"
 #include "platform/log.hpp"
 #include "platform/sha256.hpp"
-#include "slots/stores/slot_ledger_intake.hpp"
+#include "slots/store/slot_ledger_intake.hpp"
 
 namespace jix::test {
 namespace {

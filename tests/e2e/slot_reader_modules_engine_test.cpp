@@ -14,7 +14,7 @@
 #include "e2e/session_engine_harness.hpp"
 #include "platform/clock.hpp"
 #include "support/site_fixtures.hpp"
-#include "symbols/jix_symbol_rules.hpp"
+#include "symbols/store/jix_symbol_rules.hpp"
 
 namespace jix::test {
 namespace {

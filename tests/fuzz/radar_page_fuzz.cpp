@@ -8,9 +8,9 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "platform/json.hpp"
-#include "radar/client/cloud_radar_manifest.hpp"
-#include "radar/client/cloud_radar_page.hpp"
-#include "radar/client/cloud_radar_store.hpp"
+#include "radar/store/cloud_radar_manifest.hpp"
+#include "radar/store/cloud_radar_page.hpp"
+#include "radar/store/cloud_radar_store.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "platform/clock.hpp"
-#include "slots/stores/rsg_round_store.hpp"
-#include "slots/stores/rsg_source_policy.hpp"
+#include "slots/store/rsg_round_store.hpp"
+#include "slots/store/rsg_source_policy.hpp"
 #include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 

@@ -20,7 +20,7 @@
 #include "platform/build_config.hpp"
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
-#include "slots/stores/rsg_source_policy.hpp"
+#include "slots/store/rsg_source_policy.hpp"
 #include "support/fakes/fake_clock.hpp"
 #include "support/fakes/fake_engine_port.hpp"
 #include "support/fakes/manual_scheduler.hpp"

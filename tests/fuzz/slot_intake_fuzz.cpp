@@ -15,8 +15,8 @@
 #include "platform/json.hpp"
 #include "platform/url.hpp"
 #include "platform/web/reader_protocol.hpp"
-#include "slots/stores/public_assets_store.hpp"
-#include "slots/stores/room_scout_store.hpp"
+#include "slots/store/public_assets_store.hpp"
+#include "slots/store/room_scout_store.hpp"
 #include "support/fakes/fake_clock.hpp"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "platform/clock.hpp"
-#include "slots/stores/game_companion_store.hpp"
-#include "slots/stores/slot_ledger_files.hpp"
+#include "slots/store/game_companion_store.hpp"
+#include "slots/store/slot_ledger_files.hpp"
 #include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 

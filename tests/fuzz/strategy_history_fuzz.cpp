@@ -10,7 +10,7 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "platform/defaults.hpp"
-#include "strategy/engine/jix_strategy_history.hpp"
+#include "strategy/store/jix_strategy_history.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "fuzz/fuzz_support.hpp"
 #include "platform/clock.hpp"
 #include "support/fakes/fake_clock.hpp"
-#include "symbols/jix_symbol_catalog.hpp"
-#include "symbols/slot_symbol_store.hpp"
+#include "symbols/store/jix_symbol_catalog.hpp"
+#include "symbols/store/slot_symbol_store.hpp"
 
 namespace {
 

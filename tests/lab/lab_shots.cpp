@@ -26,7 +26,7 @@
 #include "gtk/jix_style.hpp"
 #include "platform/app_config.hpp"
 #include "platform/resources.hpp"
-#include "radar/client/jix_profile_session.hpp"
+#include "radar/store/jix_profile_session.hpp"
 #include "support/gtk/widget_lookup.hpp"
 #include "support/gtk/window_screenshot.hpp"
 #include "workspace/application_process.hpp"

@@ -13,8 +13,8 @@
 
 #include "platform/http_client.hpp"
 #include "platform/json.hpp"
-#include "radar/client/cloud_radar_store.hpp"
-#include "radar/client/cloud_radar_stream_transport.hpp"
+#include "radar/store/cloud_radar_store.hpp"
+#include "radar/store/cloud_radar_stream_transport.hpp"
 #include "support/fakes/fake_clock.hpp"
 #include "support/fakes/manual_scheduler.hpp"
 #include "support/imitation_server.hpp"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "radar/client/cloud_radar_page.hpp"
+#include "radar/store/cloud_radar_page.hpp"
 
 // Pages and rooms that pass every rule, for tests to bend one field at a time.
 namespace jix::radar::test {

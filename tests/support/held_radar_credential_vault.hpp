@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "radar/client/jix_profile_session.hpp"
+#include "radar/store/jix_profile_session.hpp"
 
 namespace jix::test {
 

@@ -8,7 +8,7 @@
 #include "platform/text.hpp"
 #include "platform/url.hpp"
 #include "platform/uuid.hpp"
-#include "radar/client/cloud_radar_store.hpp"
+#include "radar/store/cloud_radar_store.hpp"
 
 namespace jix::test {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "radar/client/cloud_radar_page.hpp"
+#include "radar/store/cloud_radar_page.hpp"
 
 // The cloud radar service as the lab and the tests play it: the manifest, the filtered room pages
 // and the followed room on the service host, the event stream with its lease renewal on the

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "radar/client/jix_room_switch_store.hpp"
+#include "radar/store/jix_room_switch_store.hpp"
 
 namespace jix::test {
 

@@ -13,7 +13,7 @@
 #include "support/fakes/fake_clock.hpp"
 #include "support/faulty_system_calls.hpp"
 #include "support/temp_dir.hpp"
-#include "symbols/slot_symbol_store.hpp"
+#include "symbols/store/slot_symbol_store.hpp"
 #include "symbols/symbol_fixtures.hpp"
 
 namespace jix::symbols::test {

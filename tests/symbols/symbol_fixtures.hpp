@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "symbols/jix_symbol_profile.hpp"
-#include "symbols/jix_symbol_rules.hpp"
+#include "symbols/store/jix_symbol_profile.hpp"
+#include "symbols/store/jix_symbol_rules.hpp"
 
 namespace jix::symbols::test {
 

@@ -1,7 +1,7 @@
 #include "radar/pages/cloud_radar_candidate_model.hpp"
 
-#include "radar/client/jix_room_switch_game_state.hpp"
 #include "radar/pages/cloud_radar_page_model.hpp"
+#include "radar/store/jix_room_switch_game_state.hpp"
 
 namespace jix::radar {
 namespace {

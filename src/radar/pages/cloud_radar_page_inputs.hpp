@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "platform/observable.hpp"
-#include "radar/client/cloud_radar_page.hpp"
-#include "radar/client/cloud_radar_recency.hpp"
-#include "radar/client/cloud_radar_store.hpp"
-#include "radar/client/jix_room_switch_store.hpp"
-#include "slots/stores/game_companion_store.hpp"
-#include "slots/stores/slot_ledger_packet.hpp"
+#include "radar/store/cloud_radar_page.hpp"
+#include "radar/store/cloud_radar_recency.hpp"
+#include "radar/store/cloud_radar_store.hpp"
+#include "radar/store/jix_room_switch_store.hpp"
+#include "slots/store/game_companion_store.hpp"
+#include "slots/store/slot_ledger_packet.hpp"
 
 namespace jix::radar {
 

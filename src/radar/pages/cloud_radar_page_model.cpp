@@ -4,7 +4,7 @@
 
 #include "kit/jix_game_brand.hpp"
 #include "platform/text.hpp"
-#include "slots/stores/game_companion_store.hpp"
+#include "slots/store/game_companion_store.hpp"
 
 namespace jix::radar {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "radar/client/cloud_radar_recency.hpp"
 #include "radar/pages/cloud_radar_status_model.hpp"
+#include "radar/store/cloud_radar_recency.hpp"
 
 namespace jix::radar {
 

@@ -19,7 +19,7 @@
 #include "platform/coalesced_redraw.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
-#include "radar/pages/cloud_radar_candidate_view.hpp"
+#include "radar/pages/cloud_radar_candidate_sheet_view.hpp"
 #include "radar/pages/cloud_radar_page_controller.hpp"
 
 namespace jix::radar {

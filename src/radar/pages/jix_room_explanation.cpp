@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/text.hpp"
-#include "radar/client/cloud_radar_page.hpp"
+#include "radar/store/cloud_radar_page.hpp"
 
 namespace jix::radar {
 namespace {

@@ -9,7 +9,7 @@
 #include <gtkmm/spinner.h>
 
 #include "platform/observable.hpp"
-#include "radar/client/radar_credential_settings_model.hpp"
+#include "radar/pages/radar_credential_settings_model.hpp"
 
 namespace jix::radar {
 

@@ -6,8 +6,8 @@
 
 #include "platform/jix_theme.hpp"
 #include "platform/observable.hpp"
-#include "strategy/engine/jix_gods_war_evaluator.hpp"
-#include "strategy/engine/jix_strategy_store.hpp"
+#include "strategy/store/jix_gods_war_evaluator.hpp"
+#include "strategy/store/jix_strategy_store.hpp"
 
 namespace jix::strategy {
 

@@ -7,7 +7,7 @@
 #include "gtk/jix_box_order.hpp"
 #include "gtk/widget_support.hpp"
 #include "kit/jix_emblem_widget.hpp"
-#include "strategy/pages/strategy_page_widget.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 
 namespace jix::strategy {
 

@@ -13,12 +13,12 @@
 #include "gtk/jix_fitted_label.hpp"
 #include "kit/jix_panel_widget.hpp"
 #include "platform/observable.hpp"
-#include "strategy/engine/jix_strategy_source.hpp"
-#include "strategy/engine/jix_strategy_store.hpp"
 #include "strategy/pages/gods_war_plan_picker_model.hpp"
 #include "strategy/pages/strategy_segmented_widget.hpp"
 #include "strategy/pages/strategy_switch_row_widget.hpp"
 #include "strategy/pages/strategy_tile_grid_widget.hpp"
+#include "strategy/store/jix_strategy_source.hpp"
+#include "strategy/store/jix_strategy_store.hpp"
 
 namespace jix::strategy {
 

@@ -5,7 +5,7 @@
 
 #include "gtk/jix_box_order.hpp"
 #include "gtk/jix_fixed_width.hpp"
-#include "strategy/pages/strategy_page_widget.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 
 namespace jix::strategy {
 namespace {

@@ -11,8 +11,8 @@
 #include "gtk/jix_fitted_label.hpp"
 #include "gtk/jix_keyed_children.hpp"
 #include "kit/jix_panel_widget.hpp"
-#include "strategy/engine/jix_strategy_context.hpp"
 #include "strategy/pages/strategy_tile_grid_widget.hpp"
+#include "strategy/store/jix_strategy_context.hpp"
 
 namespace jix::strategy {
 

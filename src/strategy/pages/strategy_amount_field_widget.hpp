@@ -7,7 +7,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
 
-#include "strategy/pages/strategy_page_widget.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 
 namespace jix::strategy {
 

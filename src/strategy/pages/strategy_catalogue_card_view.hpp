@@ -13,7 +13,7 @@
 #include "gtk/jix_keyed_rows.hpp"
 #include "kit/jix_panel_widget.hpp"
 #include "strategy/pages/strategy_disclosure_memory.hpp"
-#include "strategy/pages/strategy_page_widget.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 #include "strategy/pages/strategy_plan_model.hpp"
 
 namespace jix::strategy {

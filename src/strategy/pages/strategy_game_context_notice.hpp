@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "strategy/engine/jix_strategy_game.hpp"
+#include "strategy/store/jix_strategy_game.hpp"
 
 namespace jix::strategy {
 

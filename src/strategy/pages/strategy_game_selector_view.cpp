@@ -4,7 +4,7 @@
 #include <gtkmm/adjustment.h>
 
 #include "gtk/widget_support.hpp"
-#include "strategy/pages/strategy_page_widget.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 #include "strategy/pages/strategy_plan_rules.hpp"
 
 namespace jix::strategy {

@@ -10,8 +10,8 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include "kit/jix_game_select_card_widget.hpp"
-#include "strategy/engine/jix_strategy_game.hpp"
 #include "strategy/pages/strategy_tile_grid_widget.hpp"
+#include "strategy/store/jix_strategy_game.hpp"
 
 namespace jix::strategy {
 

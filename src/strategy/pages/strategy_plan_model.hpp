@@ -12,10 +12,10 @@
 #include "platform/jix_theme.hpp"
 #include "platform/observable.hpp"
 #include "platform/scheduler.hpp"
-#include "strategy/engine/jix_strategy_source.hpp"
-#include "strategy/engine/jix_strategy_store.hpp"
-#include "strategy/engine/slot_plan_drafts.hpp"
 #include "strategy/pages/strategy_plan_rules.hpp"
+#include "strategy/store/jix_strategy_source.hpp"
+#include "strategy/store/jix_strategy_store.hpp"
+#include "strategy/store/slot_plan_drafts.hpp"
 
 namespace jix::strategy {
 

@@ -7,11 +7,11 @@
 
 #include "platform/jix_theme.hpp"
 #include "platform/resources.hpp"
-#include "strategy/engine/jix_strategy_game.hpp"
-#include "strategy/engine/jix_strategy_kind.hpp"
-#include "strategy/engine/jix_strategy_settings.hpp"
-#include "strategy/engine/jix_strategy_source.hpp"
-#include "strategy/engine/slot_plan_drafts.hpp"
+#include "strategy/store/jix_strategy_game.hpp"
+#include "strategy/store/jix_strategy_kind.hpp"
+#include "strategy/store/jix_strategy_settings.hpp"
+#include "strategy/store/jix_strategy_source.hpp"
+#include "strategy/store/slot_plan_drafts.hpp"
 
 namespace jix::strategy {
 

@@ -3,7 +3,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 
-#include "baccarat/panels/baccarat_plan_panel_view.hpp"
+#include "baccarat/pages/baccarat_plan_panel_view.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "gtk/widget_support.hpp"
 #include "kit/jix_emblem_widget.hpp"
@@ -11,13 +11,13 @@
 #include "kit/jix_panel_widget.hpp"
 #include "strategy/pages/gods_war_plan_picker_view.hpp"
 #include "strategy/pages/strategy_game_context_notice.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 #include "strategy/pages/strategy_pace_picker_view.hpp"
-#include "strategy/pages/strategy_page_widget.hpp"
 #include "strategy/pages/strategy_recommendation_card_view.hpp"
 #include "strategy/pages/strategy_segmented_widget.hpp"
 #include "strategy/pages/strategy_settings_panel_view.hpp"
 #include "strategy/pages/strategy_slot_plan_card_view.hpp"
-#include "symbols/slot_symbol_plan_picker_view.hpp"
+#include "symbols/pages/slot_symbol_plan_picker_view.hpp"
 
 namespace jix::strategy {
 namespace {

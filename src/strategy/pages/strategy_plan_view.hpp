@@ -23,7 +23,7 @@
 #include "strategy/pages/strategy_guard_card_view.hpp"
 #include "strategy/pages/strategy_plan_model.hpp"
 #include "strategy/pages/strategy_status_card_view.hpp"
-#include "symbols/jix_symbol_profile.hpp"
+#include "symbols/store/jix_symbol_profile.hpp"
 
 namespace jix::symbols {
 class SlotSymbolStore;

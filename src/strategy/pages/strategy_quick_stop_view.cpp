@@ -2,7 +2,7 @@
 
 #include "gtk/widget_support.hpp"
 #include "kit/jix_button_styles.hpp"
-#include "strategy/pages/strategy_page_widget.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 
 namespace jix::strategy {
 

@@ -2,7 +2,7 @@
 
 #include <gtkmm/button.h>
 
-#include "strategy/engine/jix_strategy_store.hpp"
+#include "strategy/store/jix_strategy_store.hpp"
 
 namespace jix::strategy {
 

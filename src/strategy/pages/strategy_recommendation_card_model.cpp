@@ -2,8 +2,8 @@
 
 #include <glib.h>
 
-#include "strategy/engine/jix_gods_war_types.hpp"
-#include "strategy/engine/jix_strategy_settings.hpp"
+#include "strategy/store/jix_gods_war_types.hpp"
+#include "strategy/store/jix_strategy_settings.hpp"
 
 namespace jix::strategy {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "strategy/engine/jix_strategy_game.hpp"
-#include "strategy/engine/jix_strategy_history.hpp"
+#include "strategy/store/jix_strategy_game.hpp"
+#include "strategy/store/jix_strategy_history.hpp"
 
 namespace jix::strategy {
 

@@ -4,7 +4,7 @@
 
 #include <gtkmm/separator.h>
 
-#include "strategy/pages/strategy_page_widget.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 
 namespace jix::strategy {
 namespace {

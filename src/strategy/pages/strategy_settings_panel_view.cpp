@@ -1,7 +1,7 @@
 #include "strategy/pages/strategy_settings_panel_view.hpp"
 
 #include "gtk/jix_box_order.hpp"
-#include "strategy/pages/strategy_page_widget.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 #include "strategy/pages/strategy_plan_choices.hpp"
 
 namespace jix::strategy {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kit/jix_emblem_widget.hpp"
-#include "strategy/pages/strategy_page_widget.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 #include "strategy/pages/strategy_plan_choices.hpp"
 
 namespace jix::strategy {

@@ -10,7 +10,7 @@
 #include "gtk/jix_keyed_rows.hpp"
 #include "kit/jix_panel_widget.hpp"
 #include "strategy/pages/strategy_amount_field_widget.hpp"
-#include "strategy/pages/strategy_page_widget.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 #include "strategy/pages/strategy_plan_model.hpp"
 #include "strategy/pages/strategy_tile_grid_widget.hpp"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/jix_theme.hpp"
-#include "strategy/engine/jix_strategy_context.hpp"
-#include "strategy/engine/jix_strategy_settings.hpp"
-#include "strategy/engine/jix_strategy_store.hpp"
+#include "strategy/store/jix_strategy_context.hpp"
+#include "strategy/store/jix_strategy_settings.hpp"
+#include "strategy/store/jix_strategy_store.hpp"
 
 namespace jix::strategy {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "gtk/widget_support.hpp"
-#include "strategy/pages/strategy_page_widget.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 
 namespace jix::strategy {
 namespace {

@@ -13,9 +13,9 @@
 #include "kit/jix_key_number_widget.hpp"
 #include "kit/jix_panel_widget.hpp"
 #include "platform/scheduler.hpp"
-#include "strategy/engine/jix_strategy_store.hpp"
 #include "strategy/pages/gods_war_signal_board_widget.hpp"
 #include "strategy/pages/strategy_status_card_model.hpp"
+#include "strategy/store/jix_strategy_store.hpp"
 
 namespace jix::strategy {
 

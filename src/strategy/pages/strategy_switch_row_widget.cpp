@@ -1,7 +1,7 @@
 #include "strategy/pages/strategy_switch_row_widget.hpp"
 
 #include "gtk/widget_support.hpp"
-#include "strategy/pages/strategy_page_widget.hpp"
+#include "strategy/pages/strategy_layout_widget.hpp"
 
 namespace jix::strategy {
 

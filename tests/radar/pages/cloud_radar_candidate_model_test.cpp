@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "radar/client/jix_room_switch_game_state.hpp"
 #include "radar/pages/cloud_radar_page_fixture.hpp"
+#include "radar/store/jix_room_switch_game_state.hpp"
 
 namespace jix::radar {
 namespace {

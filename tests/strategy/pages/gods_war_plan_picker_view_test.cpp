@@ -15,7 +15,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
-#include "strategy/engine/jix_gods_war_evaluator.hpp"
+#include "strategy/store/jix_gods_war_evaluator.hpp"
 #include "support/fakes/fake_clock.hpp"
 #include "support/gtk/widget_lookup.hpp"
 
