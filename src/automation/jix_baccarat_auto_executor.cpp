@@ -35,8 +35,7 @@ bool JixBaccaratAutoExecutor::limitsValid(const JixBaccaratAutoSnapshot& snapsho
 }
 
 bool JixBaccaratAutoExecutor::fresh(std::int64_t observedAt, std::int64_t now) {
-  // observedAt >= 1 and now >= observedAt keep the subtraction in range.
-  return observedAt >= 1 && observedAt <= now && now - observedAt < kFreshnessMs;
+  return reading_window::fresh(observedAt, now);
 }
 
 bool JixBaccaratAutoExecutor::identityMatches(const JixBaccaratAutoSnapshot& snapshot) const {

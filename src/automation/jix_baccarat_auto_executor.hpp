@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "automation/jix_baccarat_auto_types.hpp"
+#include "automation/reading_window.hpp"
 #include "platform/money.hpp"
 
 namespace jix::automation {
@@ -18,7 +19,7 @@ class JixBaccaratAutoExecutor {
  public:
   enum class Phase { idle, waiting, journal, prepared, sent, accepted, stopped, needsReview, completed };
 
-  static constexpr std::int64_t kFreshnessMs = 3'000;  // a reading this old is stale
+  static constexpr std::int64_t kFreshnessMs = reading_window::kFreshnessMs;
   static constexpr std::size_t kReceiptLimit = 10'000;
   static constexpr std::int64_t kMaxPayout = platform::money::kMaxCents;
 

@@ -4,6 +4,7 @@
 
 #include "automation/coordinator_journal.hpp"
 #include "automation/jix_automation_resume.hpp"
+#include "automation/reading_window.hpp"
 #include "platform/money.hpp"
 
 namespace jix::automation {
@@ -14,7 +15,6 @@ using Phase = JixFeatureAutoExecutor::Phase;
 using pending_action_text::decimal;
 
 constexpr std::int64_t kBoardWindowMs = 15'000;  // a board settled this long ago is stale
-constexpr std::int64_t kFreshnessMs = 3'000;     // a reading this old is stale
 constexpr std::size_t kMaxTransactionBytes = 128;
 constexpr std::int64_t kMaxPayout = platform::money::kMaxCents;
 
@@ -175,7 +175,7 @@ void JixFeatureAutoCoordinator::afterFirstSnapshot(const StepPtr& step,
     stopAndFinish(step);
     return;
   }
-  if (snapshot->observedAt < 1 || snapshot->observedAt > now || now - snapshot->observedAt >= kFreshnessMs) {
+  if (!reading_window::fresh(snapshot->observedAt, now)) {
     stopAndFinish(step);
     return;
   }

@@ -8,11 +8,6 @@ namespace {
 
 constexpr std::string_view kGodsOfWar = "GodsofWarThorVSSeth";
 
-bool withinWindow(std::int64_t at, std::int64_t now, std::int64_t windowMs) {
-  // at >= 1 and now >= at keep the subtraction in range.
-  return at >= 1 && at <= now && now - at < windowMs;
-}
-
 }  // namespace
 
 bool JixFeatureAutoExecutor::id(std::string_view value) {
@@ -26,7 +21,7 @@ bool JixFeatureAutoExecutor::safe(const JixFeatureAutoSnapshot& snapshot, const 
     return false;
   }
   if (snapshot.room != config.room || snapshot.mode != config.mode) return false;
-  if (!withinWindow(snapshot.observedAt, now, kFreshnessMs)) return false;
+  if (!reading_window::fresh(snapshot.observedAt, now)) return false;
   if (!id(snapshot.boardID)) return false;
   return snapshot.foreground && snapshot.connected && snapshot.adapterVerified && snapshot.freeGameKnownInactive &&
          snapshot.outstandingKnownEmpty;
@@ -78,7 +73,7 @@ bool JixFeatureAutoExecutor::boardCallsForPurchase(const JixFeatureAutoSnapshot&
   // Only a board known to be a base-game board is bought on; boards without the flag never are.
   if (board->id != snapshot.boardID || !board->isNew || board->freeGame != false) return false;
   if (board->room != config_->room || board->mode != config_->mode) return false;
-  if (!withinWindow(board->at, now, kBoardWindowMs)) return false;
+  if (!reading_window::within(board->at, now, kBoardWindowMs)) return false;
   const auto result = symbols::JixSymbolRules::evaluate(settings, profile, *board);
   if (!result || !result->matched) return false;
   if (usedBoards_.contains(board->id)) return false;
@@ -165,7 +160,7 @@ std::optional<JixFeaturePurchaseIntent> JixFeatureAutoExecutor::takeForDispatch(
   if (phase_ != Phase::prepared || !config_ || !pending_ || pending_->id != intentID) return std::nullopt;
   const JixFeaturePurchaseIntent& intent = *pending_;
   const bool boardStillFresh =
-      pendingBoardAt_ && now >= *pendingBoardAt_ && withinWindow(*pendingBoardAt_, now, kBoardWindowMs);
+      pendingBoardAt_ && now >= *pendingBoardAt_ && reading_window::within(*pendingBoardAt_, now, kBoardWindowMs);
   const bool release = boardStillFresh && safe(snapshot, *config_, now) && snapshot.observedAt >= lastAt_ &&
                        snapshot.idle && snapshot.autoSpinKnownStopped && snapshot.boardID == intent.boardID &&
                        snapshot.quoteID == intent.quoteID && snapshot.selectedFeature == intent.feature &&

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "automation/jix_feature_auto_types.hpp"
+#include "automation/reading_window.hpp"
 #include "platform/money.hpp"
 #include "symbols/store/jix_symbol_profile.hpp"
 #include "symbols/store/jix_symbol_rules.hpp"
@@ -21,7 +22,7 @@ class JixFeatureAutoExecutor {
  public:
   enum class Phase { idle, watching, journal, prepared, sent, accepted, stopped, needsReview, completed };
 
-  static constexpr std::int64_t kFreshnessMs = 3'000;     // a reading this old is stale
+  static constexpr std::int64_t kFreshnessMs = reading_window::kFreshnessMs;
   static constexpr std::int64_t kBoardWindowMs = 15'000;  // a board settled this long ago is stale
   static constexpr std::size_t kReceiptLimit = 10'000;
   static constexpr std::size_t kMaxIdentifierBytes = 120;

@@ -33,9 +33,7 @@ bool JixSlotAutoExecutor::same(const JixSlotAutoSnapshot& snapshot) const {
 
 bool JixSlotAutoExecutor::safe(const JixSlotAutoSnapshot& snapshot, std::int64_t now) const {
   if (!config_ || !same(snapshot)) return false;
-  // observedAt >= 1 and observedAt <= now keep the subtraction in range.
-  if (snapshot.observedAt < 1 || snapshot.observedAt > now || now - snapshot.observedAt >= kFreshnessMs ||
-      snapshot.observedAt < lastAt_) {
+  if (!reading_window::fresh(snapshot.observedAt, now) || snapshot.observedAt < lastAt_) {
     return false;
   }
   if (!snapshot.foreground || !snapshot.connected || !snapshot.adapterVerified || !snapshot.idle ||

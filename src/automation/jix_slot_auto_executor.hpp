@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "automation/jix_slot_auto_types.hpp"
+#include "automation/reading_window.hpp"
 
 namespace jix::automation {
 
@@ -29,7 +30,7 @@ class JixSlotAutoExecutor {
     completed
   };
 
-  static constexpr std::int64_t kFreshnessMs = 3'000;  // a reading this old is stale
+  static constexpr std::int64_t kFreshnessMs = reading_window::kFreshnessMs;
   static constexpr std::size_t kReceiptLimit = 10'000;
   static constexpr std::size_t kMaxLegalStakes = 1'000;
   static constexpr std::size_t kMaxReadyIDBytes = 128;
