@@ -1,6 +1,7 @@
 #include "app/defaults_profile_provider.hpp"
 
 #include "platform/random.hpp"
+#include "platform/text.hpp"
 
 namespace jix {
 
@@ -15,12 +16,6 @@ DefaultsProfileProvider::DefaultsProfileProvider(platform::Defaults& defaults) {
   stored_ = defaults.setString(kKey, key_);
 }
 
-bool DefaultsProfileProvider::isProfileKey(std::string_view text) {
-  if (text.size() != 24) return false;
-  for (const char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
+bool DefaultsProfileProvider::isProfileKey(std::string_view text) { return platform::text::isLowerHex(text, 24); }
 
 }  // namespace jix

@@ -4,22 +4,13 @@
 #include <charconv>
 
 #include "platform/sha256.hpp"
+#include "platform/text.hpp"
 
 namespace jix::automation {
 
 namespace pending_action_text {
 
-bool isLowerHex(std::string_view text, std::size_t length) {
-  if (text.size() != length) {
-    return false;
-  }
-  for (const char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-      return false;
-    }
-  }
-  return true;
-}
+bool isLowerHex(std::string_view text, std::size_t length) { return platform::text::isLowerHex(text, length); }
 
 bool isReferenceText(std::string_view text, std::size_t maxBytes) {
   if (text.empty() || text.size() > maxBytes) {

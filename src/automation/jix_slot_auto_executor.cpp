@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "automation/automation_text.hpp"
+#include "platform/text.hpp"
 
 namespace jix::automation {
 
@@ -18,9 +19,7 @@ bool offered(const std::vector<std::int64_t>& legalStakes, std::int64_t stake) {
 
 bool JixSlotAutoExecutor::validReadyID(std::string_view readyID, std::string_view game) {
   if (game == "golden-seth") {
-    return readyID.size() == kGoldenSethReadyIDDigits && std::all_of(readyID.begin(), readyID.end(), [](char c) {
-             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
+    return platform::text::isLowerHex(readyID, kGoldenSethReadyIDDigits);
   }
   return automation_text::isIdentifier(readyID, kMaxReadyIDBytes);
 }

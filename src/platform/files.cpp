@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/random.hpp"
+#include "platform/text.hpp"
 
 namespace jix::platform {
 
@@ -110,8 +111,7 @@ std::optional<std::string_view> temporaryTarget(std::string_view name) {
     return std::nullopt;
   }
   const std::string_view digits = name.substr(marker + kTemporaryMarker.size());
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
-                                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), text::isLowerHexDigit)) {
     return std::nullopt;
   }
   return name.substr(1, marker - 1);

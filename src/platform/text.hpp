@@ -41,6 +41,17 @@ class Pattern {
 };
 
 [[nodiscard]] bool isValidUtf8(std::string_view input);
+// Nonces, digests, profile keys and temporary-file suffixes are lowercase hexadecimal; an
+// uppercase digit is refused, so one value has one spelling.
+[[nodiscard]] constexpr bool isLowerHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+// Exactly `length` characters, each a lowercase hexadecimal digit.
+[[nodiscard]] constexpr bool isLowerHex(std::string_view text, std::size_t length) {
+  if (text.size() != length) return false;
+  for (const char c : text) {
+    if (!isLowerHexDigit(c)) return false;
+  }
+  return true;
+}
 // Number of UTF-8 bytes; the unit of every byte limit on text.
 [[nodiscard]] inline std::size_t utf8ByteLength(std::string_view input) { return input.size(); }
 // Number of Unicode scalar values of valid UTF-8 input. In ill-formed input each maximal

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "baccarat/model/baccarat_status_table.hpp"
+#include "platform/text.hpp"
 
 namespace jix::baccarat {
 
@@ -25,8 +26,7 @@ bool BaccaratReaderFields::isKnownStage(std::int64_t code) {
 bool BaccaratReaderFields::isTableID(std::int64_t id) { return id >= 1 && id <= kMostTableID; }
 
 bool BaccaratReaderFields::isLowerHex(std::string_view text, std::size_t length) {
-  return text.size() == length &&
-         std::all_of(text.begin(), text.end(), [](char c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f'); });
+  return platform::text::isLowerHex(text, length);
 }
 
 bool BaccaratReaderFields::isDigits(std::string_view text, std::size_t most) {

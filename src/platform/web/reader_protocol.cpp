@@ -1,4 +1,5 @@
 #include "platform/web/reader_protocol.hpp"
+#include "platform/text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,7 @@ bool isWithinClockSkew(double readerTime, std::int64_t now) {
   return std::fabs(readerTime - static_cast<double>(now)) < static_cast<double>(kClockSkewMs);
 }
 
-bool isNonce(std::string_view text) {
-  return text.size() == 48 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
+bool isNonce(std::string_view text) { return platform::text::isLowerHex(text, 48); }
 
 bool isAlphanumericFrameID(std::string_view text) {
   return !text.empty() && text.size() <= kMaxFrameIDBytes && std::all_of(text.begin(), text.end(), isLowerAlphanumeric);

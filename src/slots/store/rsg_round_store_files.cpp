@@ -13,10 +13,7 @@ namespace json = platform::json;
 
 namespace {
 
-bool isProfileKey(std::string_view key) {
-  return key.size() == 24 &&
-         std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
+bool isProfileKey(std::string_view key) { return platform::text::isLowerHex(key, 24); }
 
 std::optional<json::Value> parseFile(const std::string& bytes) {
   // Records and entries are flat objects inside one array inside the document.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/money.hpp"
+#include "platform/text.hpp"
 #include "platform/web/reader_protocol.hpp"
 
 namespace jix::slots {
@@ -26,7 +27,6 @@ bool allOf(std::string_view text, std::size_t min, std::size_t max, Allowed allo
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLowerHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }
 
 // Reads a record's id, game + ":" + room + ":" + spinId, one byte at a time without building it:
 // the ledger sorts hundreds of records after every appended spin.
@@ -108,7 +108,7 @@ bool isSlotRoom(std::string_view room) {
 bool isSlotSpinId(std::string_view game, std::string_view spinId) {
   return game == kDigitSpinGame
              ? allOf(spinId, 1, platform::web::reader::slotLedger::kMaxDigitSpinIdCharacters, isDigit)
-             : allOf(spinId, 24, 24, isLowerHex);
+             : allOf(spinId, 24, 24, platform::text::isLowerHexDigit);
 }
 
 std::string ReaderRecord::id() const {
