@@ -1,12 +1,12 @@
 #include "app/defaults_profile_provider.hpp"
 
+#include "platform/profile_key.hpp"
 #include "platform/random.hpp"
-#include "platform/text.hpp"
 
 namespace jix {
 
 DefaultsProfileProvider::DefaultsProfileProvider(platform::Defaults& defaults) {
-  if (auto stored = defaults.getString(kKey); stored && isProfileKey(*stored)) {
+  if (auto stored = defaults.getString(kKey); stored && platform::isProfileKey(*stored)) {
     key_ = std::move(*stored);
     stored_ = true;
     return;
@@ -15,7 +15,5 @@ DefaultsProfileProvider::DefaultsProfileProvider(platform::Defaults& defaults) {
   key_ = platform::randomHexOrAbort(12);
   stored_ = defaults.setString(kKey, key_);
 }
-
-bool DefaultsProfileProvider::isProfileKey(std::string_view text) { return platform::text::isLowerHex(text, 24); }
 
 }  // namespace jix

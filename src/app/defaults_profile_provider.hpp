@@ -23,7 +23,6 @@ class DefaultsProfileProvider final : public ProfileProvider {
   [[nodiscard]] bool stored() const { return stored_; }
 
   // 24 lowercase hexadecimal digits.
-  [[nodiscard]] static bool isProfileKey(std::string_view text);
 
  private:
   std::string key_;

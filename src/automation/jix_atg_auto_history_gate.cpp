@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/text.hpp"
 #include "platform/web/reader_protocol.hpp"
 
 namespace jix::automation {
@@ -16,7 +17,7 @@ bool JixAtgAutoHistoryGate::admits(const JixPendingAction& action, std::string_v
                                    std::uint64_t connectionEpoch) {
   return action.valid() && action.kind == JixPendingAction::kSlotSpin && action.accountRef == kTestAccountRef &&
          JixPendingActionJournal::isGoldenSethSpin(action) && action.contextHash.has_value() &&
-         pending_action_text::isLowerHex(action.id, 32) && pending_action_text::isLowerHex(action.scope, 24) &&
+         platform::text::isLowerHex(action.id, 32) && platform::text::isLowerHex(action.scope, 24) &&
          platform::web::reader::isAlphanumericFrameID(frameID) && platform::web::reader::isNonce(nonce) &&
          connectionEpoch != 0;
 }

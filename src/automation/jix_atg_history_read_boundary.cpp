@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "automation/jix_pending_action.hpp"
+#include "platform/text.hpp"
 #include "platform/web/reader_protocol.hpp"
 
 namespace jix::automation {
@@ -24,7 +25,7 @@ std::optional<JixAtgHistoryReadBoundary> JixAtgHistoryReadBoundary::make(std::st
       !room.empty() && room.size() <= kMaxRoomDigits && std::all_of(room.begin(), room.end(), isDigit);
   namespace reader = platform::web::reader;
   if (!reader::isAlphanumericFrameID(frameID) || !reader::isNonce(nonce) || !roomValid ||
-      (!spinID.empty() && !pending_action_text::isLowerHex(spinID, kSpinIdDigits))) {
+      (!spinID.empty() && !platform::text::isLowerHex(spinID, kSpinIdDigits))) {
     return std::nullopt;
   }
   return JixAtgHistoryReadBoundary{std::string(frameID), std::string(nonce), std::string(room), std::string(spinID),

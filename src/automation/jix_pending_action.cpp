@@ -10,8 +10,6 @@ namespace jix::automation {
 
 namespace pending_action_text {
 
-bool isLowerHex(std::string_view text, std::size_t length) { return platform::text::isLowerHex(text, length); }
-
 bool isReferenceText(std::string_view text, std::size_t maxBytes) {
   if (text.empty() || text.size() > maxBytes) {
     return false;
@@ -37,8 +35,8 @@ std::string decimal(std::int64_t value) {
 
 namespace {
 
-using pending_action_text::isLowerHex;
 using pending_action_text::isReferenceText;
+using platform::text::isLowerHex;
 
 constexpr std::size_t kIdDigits = 32;
 constexpr std::size_t kHashDigits = 64;

@@ -50,8 +50,6 @@ struct JixPendingAction {
 
 namespace pending_action_text {
 
-// True when `text` has exactly `length` characters, each a lowercase hexadecimal digit.
-[[nodiscard]] bool isLowerHex(std::string_view text, std::size_t length);
 // True when `text` has 1 to `maxBytes` bytes, each from [A-Za-z0-9_.:-].
 [[nodiscard]] bool isReferenceText(std::string_view text, std::size_t maxBytes);
 // The base-10 text of `value`, with a leading "-" only for negatives and no grouping.

@@ -62,12 +62,12 @@ std::string committedScopeContent(const JixPendingAction& action) {
 
 // "v1-" and 64 lowercase hexadecimal digits: the name of every ready-scope marker.
 bool isScopeMarkerName(std::string_view name) {
-  return name.starts_with("v1-") && pending_action_text::isLowerHex(name.substr(3), 64);
+  return name.starts_with("v1-") && platform::text::isLowerHex(name.substr(3), 64);
 }
 
 bool validScopeMarker(std::string_view content) {
   return content.size() == kScopeMarkerBytes && (content.front() == 'P' || content.front() == 'C') &&
-         content.back() == '\n' && pending_action_text::isLowerHex(content.substr(1, 64), 64);
+         content.back() == '\n' && platform::text::isLowerHex(content.substr(1, 64), 64);
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ JixPendingActionJournal::ScopeName JixPendingActionJournal::seth2ScopeName(const
   if (!isGoldenSethSpin(action)) {
     return {};
   }
-  if (!pending_action_text::isLowerHex(action.scope, kScopeDigits)) {
+  if (!platform::text::isLowerHex(action.scope, kScopeDigits)) {
     return ScopeName{true, std::nullopt};
   }
   return ScopeName{false, "v1-" + JixPendingAction::contextDigest({std::string("seth2-ready-scope-v1"),
@@ -458,7 +458,7 @@ namespace {
 
 bool candidatePreconditions(const JixPendingAction& action, std::string_view receiptID) {
   return action.valid() && action.contextHash && JixPendingActionJournal::isGoldenSethSpin(action) &&
-         pending_action_text::isLowerHex(receiptID, kScopeDigits) && receiptID != action.scope;
+         platform::text::isLowerHex(receiptID, kScopeDigits) && receiptID != action.scope;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "automation/jix_seth2_history_recovery.hpp"
 
 #include "platform/money.hpp"
+#include "platform/text.hpp"
 
 namespace jix::automation {
 
@@ -88,7 +89,7 @@ JixSeth2HistoryResult JixSeth2HistoryRecovery::inspect(const JixPendingActionJou
 
   const JixSeth2HistoryRow* match = nullptr;
   for (const JixSeth2HistoryRow& row : window.rows) {
-    if (!pending_action_text::isLowerHex(row.roomID, 24)) {
+    if (!platform::text::isLowerHex(row.roomID, 24)) {
       continue;
     }
     const Journal::MarkerCheck marker = markerOf(journal, action, row.roomID);

@@ -1,4 +1,5 @@
 #include "app/defaults_profile_provider.hpp"
+#include "platform/profile_key.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ TEST(DefaultsProfileProvider, MakesAKeyOnceAndKeepsItAcrossStarts) {
   platform::MemoryDefaults defaults;
   const DefaultsProfileProvider first(defaults);
   ASSERT_TRUE(first.profileKey());
-  EXPECT_TRUE(DefaultsProfileProvider::isProfileKey(*first.profileKey()));
+  EXPECT_TRUE(platform::isProfileKey(*first.profileKey()));
   EXPECT_TRUE(first.stored());
   EXPECT_EQ(defaults.getString(DefaultsProfileProvider::kKey), first.profileKey());
 
@@ -27,7 +28,7 @@ TEST(DefaultsProfileProvider, ReplacesAStoredValueThatIsNoKey) {
     ASSERT_TRUE(defaults.setString(DefaultsProfileProvider::kKey, stored));
     const DefaultsProfileProvider provider(defaults);
     EXPECT_NE(provider.profileKey(), stored) << stored;
-    EXPECT_TRUE(DefaultsProfileProvider::isProfileKey(*provider.profileKey())) << stored;
+    EXPECT_TRUE(platform::isProfileKey(*provider.profileKey())) << stored;
     EXPECT_EQ(defaults.getString(DefaultsProfileProvider::kKey), provider.profileKey()) << stored;
   }
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "baccarat/model/baccarat_status_table.hpp"
-#include "platform/text.hpp"
 
 namespace jix::baccarat {
 
@@ -24,10 +23,6 @@ bool BaccaratReaderFields::isKnownStage(std::int64_t code) {
 }
 
 bool BaccaratReaderFields::isTableID(std::int64_t id) { return id >= 1 && id <= kMostTableID; }
-
-bool BaccaratReaderFields::isLowerHex(std::string_view text, std::size_t length) {
-  return platform::text::isLowerHex(text, length);
-}
 
 bool BaccaratReaderFields::isDigits(std::string_view text, std::size_t most) {
   return !text.empty() && text.size() <= most && std::all_of(text.begin(), text.end(), isAsciiDigit);

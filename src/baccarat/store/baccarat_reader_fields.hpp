@@ -23,8 +23,6 @@ struct BaccaratReaderFields {
   [[nodiscard]] static bool isKnownStage(std::int64_t code);
   // 1 to 999,999.
   [[nodiscard]] static bool isTableID(std::int64_t id);
-  // Exactly `length` characters of ^[a-f0-9]$: profile keys.
-  [[nodiscard]] static bool isLowerHex(std::string_view text, std::size_t length);
   // ^[0-9]{1,most}$, leading zeros and zero itself included.
   [[nodiscard]] static bool isDigits(std::string_view text, std::size_t most);
   // ^[A-Za-z][A-Za-z0-9_]{0,39}$: a field name the page exposes.

@@ -8,6 +8,7 @@
 #include "baccarat/model/baccarat_round_key.hpp"
 #include "baccarat/model/baccarat_status_table.hpp"
 #include "baccarat/store/jix_t9_feature_gate.hpp"
+#include "platform/profile_key.hpp"
 #include "platform/read_turns.hpp"
 #include "platform/url.hpp"
 #include "platform/uuid.hpp"
@@ -622,7 +623,7 @@ bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, c
   if (!profileKey) {
     return true;
   }
-  if (!BaccaratReaderFields::isLowerHex(*profileKey, 24)) {
+  if (!platform::isProfileKey(*profileKey)) {
     return false;
   }
   history_.setLocation(BaccaratHistoryFile::Location{base.value_or(defaultBase_), "members/" + *profileKey});

@@ -4,16 +4,11 @@
 #include <limits>
 #include <utility>
 
-#include "platform/text.hpp"
+#include "platform/profile_key.hpp"
 
 namespace jix::slots {
 
 namespace {
-
-const platform::text::Pattern& profileKeyPattern() {
-  static const platform::text::Pattern pattern("[a-f0-9]{24}");
-  return pattern;
-}
 
 // The live view counts as fresh while both clocks say the last packet is this recent.
 constexpr std::int64_t kFreshMs = 4'000;
@@ -96,7 +91,7 @@ void GameCompanionStore::switchMember(const std::optional<std::string>& profileK
   unresolvedCount_ = 0;
   reviewLatched_ = false;
   state_ = "waiting";
-  if (profileKey && profileKeyPattern().matches(*profileKey)) {
+  if (profileKey && platform::isProfileKey(*profileKey)) {
     const std::string root = base ? base->string() : dataFolder_;
     configureStorage(SlotLedgerFolder::Location{root, "members/" + *profileKey});
   }

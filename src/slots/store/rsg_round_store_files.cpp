@@ -2,8 +2,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/profile_key.hpp"
 #include "platform/read_turns.hpp"
-#include "platform/text.hpp"
 #include "slots/store/rsg_round_store.hpp"
 #include "slots/store/slot_ledger_clock.hpp"
 
@@ -12,8 +12,6 @@ namespace jix::slots {
 namespace json = platform::json;
 
 namespace {
-
-bool isProfileKey(std::string_view key) { return platform::text::isLowerHex(key, 24); }
 
 std::optional<json::Value> parseFile(const std::string& bytes) {
   // Records and entries are flat objects inside one array inside the document.
@@ -56,7 +54,7 @@ void RsgRoundStore::switchMember(const std::optional<std::string>& profileKey, c
   ++profileGeneration_;
   resetForSwitch();
   changes_.markChanged();
-  if (!profileKey || !isProfileKey(*profileKey)) {
+  if (!profileKey || !platform::isProfileKey(*profileKey)) {
     wantedLoad_ = 0;
     return;
   }

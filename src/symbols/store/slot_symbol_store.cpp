@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <limits>
 
-#include "platform/text.hpp"
+#include "platform/profile_key.hpp"
 #include "symbols/store/jix_symbol_art.hpp"
 
 namespace jix::symbols {
@@ -11,11 +11,6 @@ namespace jix::symbols {
 namespace {
 
 namespace json = platform::json;
-
-bool isProfileKey(std::string_view key) {
-  static const platform::text::Pattern pattern("[a-f0-9]{24}");
-  return pattern.matches(key);
-}
 
 }  // namespace
 
@@ -76,7 +71,7 @@ void SlotSymbolStore::switchMember(const std::string& profileKey, std::optional<
   resetProfileState();  // a new rule revision, whatever follows
   changes_.markChanged();
   if (!directory_ && !location_.symbolsFolder.empty()) directory_ = location_.symbolsFolder;
-  if (!isProfileKey(profileKey)) {
+  if (!platform::isProfileKey(profileKey)) {
     settingsIssue_ = SettingsIssue::notSignedIn;
     return;
   }
