@@ -221,6 +221,17 @@ void BrowserSession::feedT9StageReadback(const platform::web::ScriptMessage& mes
   const auto context = t9QAContext(message.webView, message.frame, nonce, accepted.frameID, from.url);
   if (!context) return;
   const auto& approval = *tableSwitch.approval();
+  // Any message of the connected reader the store follows says which table the game shows; once
+  // the move is past its deadline, another table than the target means the move did not happen.
+  if (*activeTable != approval.target) {
+    if (baccarat_.connected() && baccarat_.qaSourceFrame() == accepted.frameID &&
+        baccarat_.activeTableID() == activeTable) {
+      baccarat_.updateQaSwitch([&](baccarat::JixT9StageSwitch& change) {
+        change.observeElsewhere(*context, *activeTable, accepted.checkedAt, t9Now());
+      });
+    }
+    return;
+  }
   const bool settled = tableSwitch.phase() == baccarat::JixT9StageSwitch::Phase::uncertain ||
                        tableSwitch.phase() == baccarat::JixT9StageSwitch::Phase::observed;
   const bool allowOwnedRebind = settled && context->sameOwnedView(approval.context);

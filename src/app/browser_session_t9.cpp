@@ -224,10 +224,14 @@ void BrowserSession::dispatchT9StageSwitch(const T9StageDispatch& dispatch) {
     baccarat_.updateQaSwitch([&](JixT9StageSwitch& s) { s.result(id, dispatch.context, "blocked"); });
     return;
   }
-  const Value command{
-      {"requestID", dispatch.approval.id},    {"nonce", dispatch.nonce},
-      {"current", dispatch.approval.current}, {"target", dispatch.approval.target},
-      {"round", dispatch.approval.round},     {"expiresAt", dispatch.approval.approvedAt + kSwitchCommandLifetimeMs}};
+  // The page holds the expiry against its own wall clock: it counts from the approval as the store
+  // keeps it, moved with any step of that clock since.
+  const Value command{{"requestID", dispatch.approval.id},
+                      {"nonce", dispatch.nonce},
+                      {"current", dispatch.approval.current},
+                      {"target", dispatch.approval.target},
+                      {"round", dispatch.approval.round},
+                      {"expiresAt", tableSwitch.approval()->approvedAt + kSwitchCommandLifetimeMs}};
   engine_.callAsyncFunction(targetOf(dispatch.frame), ContentWorld::page(), dispatch.source,
                             platform::json::canonical(Value{{"command", command}}),
                             [this, alive = std::weak_ptr<int>(alive_), dispatch](const ScriptResult& result) {
@@ -346,7 +350,9 @@ bool BrowserSession::recoverT9QA(bool active) {
       tryT9VideoRecoveryQA(*view, *baccaratFrame_, *nonce, *attempt, *table, now);
     }
   }
-  qaT9RecoveryPolicy_.observe({*context, *table, t9Queries_->lastMessageAt()}, now);
+  if (const auto heardAt = t9Queries_->lastMessageUptimeMs()) {
+    qaT9RecoveryPolicy_.observe({*context, *table, t9Queries_->lastMessageAt(), *heardAt}, now);
+  }
   return false;
 }
 

@@ -22,4 +22,6 @@ std::optional<std::int64_t> BaccaratStoreT9Queries::qaTableEventAt(std::int64_t 
 
 std::int64_t BaccaratStoreT9Queries::lastMessageAt() const { return store_.lastMessageAt(); }
 
+std::optional<std::int64_t> BaccaratStoreT9Queries::lastMessageUptimeMs() const { return store_.lastMessageUptimeMs(); }
+
 }  // namespace jix

@@ -28,6 +28,9 @@ class T9TableQueries {
   [[nodiscard]] virtual std::optional<std::int64_t> qaTableEventAt(std::int64_t tableID) const = 0;
   // The time of the newest game message the table reader reported.
   [[nodiscard]] virtual std::int64_t lastMessageAt() const = 0;
+  // The same message on the monotonic clock, placed when the store took it; nothing while no
+  // message counts as heard.
+  [[nodiscard]] virtual std::optional<std::int64_t> lastMessageUptimeMs() const = 0;
 };
 
 // The questions put to the session's own table store.
@@ -41,6 +44,7 @@ class BaccaratStoreT9Queries final : public T9TableQueries {
   [[nodiscard]] std::optional<bool> tableNeedsReview(std::int64_t tableID) const override;
   [[nodiscard]] std::optional<std::int64_t> qaTableEventAt(std::int64_t tableID) const override;
   [[nodiscard]] std::int64_t lastMessageAt() const override;
+  [[nodiscard]] std::optional<std::int64_t> lastMessageUptimeMs() const override;
 
  private:
   baccarat::BaccaratStore& store_;

@@ -10,6 +10,7 @@
 
 #include "app/browser_session.hpp"
 #include "app/browser_session_fixture.hpp"
+#include "baccarat/model/baccarat_radar.hpp"
 #include "baccarat/store/jix_t9_legacy_qa_recovery_script.hpp"
 #include "baccarat/store/jix_t9_legacy_qa_script.hpp"
 #include "baccarat/store/jix_t9_legacy_qa_video_script.hpp"
@@ -44,6 +45,7 @@ class FakeT9Queries final : public T9TableQueries {
     return tableID == keptTable ? eventAt : std::nullopt;
   }
   [[nodiscard]] std::int64_t lastMessageAt() const override { return lastMessage; }
+  [[nodiscard]] std::optional<std::int64_t> lastMessageUptimeMs() const override { return lastMessageUptime; }
 
   bool mode = true;
   bool available = true;
@@ -53,6 +55,7 @@ class FakeT9Queries final : public T9TableQueries {
   bool needsReview = false;
   std::optional<std::int64_t> eventAt;
   std::int64_t lastMessage = 0;
+  std::optional<std::int64_t> lastMessageUptime;
 };
 
 // A T9 legacy table page in the game window, its reader connected on table 5.
@@ -79,6 +82,7 @@ class T9DriverTest : public BrowserSessionTest {
     ASSERT_EQ(access().baccaratFrame(), table_);
     ASSERT_EQ(session().detectedGame(), "T9-Baccarat");
     queries_.lastMessage = session().baccarat().lastMessageAt();
+    queries_.lastMessageUptime = session().baccarat().lastMessageUptimeMs();
     engine_.clearCalls();
   }
 
@@ -873,6 +877,7 @@ TEST_F(T9RecoveryTest, AReloadTheDriverStartedKeepsItsPauseAndItsVideoRestart) {
     }
     heartbeat(5, "reader2");
     queries_.lastMessage = session().baccarat().lastMessageAt();
+    queries_.lastMessageUptime = session().baccarat().lastMessageUptimeMs();
     EXPECT_FALSE(session().recoverT9QA(true));
     EXPECT_EQ(access().recoveryPolicy().snapshot()->context.frame, "reader2");
     // The video restart follows the page to its new reader.
@@ -902,6 +907,7 @@ TEST_F(T9RecoveryTest, AVideoRestartAfterAReconnectStaysWithItsOwnReader) {
   clock_.advanceMs(1'000);
   heartbeat(5, "reader2");
   queries_.lastMessage = session().baccarat().lastMessageAt();
+  queries_.lastMessageUptime = session().baccarat().lastMessageUptimeMs();
   EXPECT_FALSE(session().recoverT9QA(true));
   EXPECT_TRUE(scriptCalls().empty());
 }
@@ -1042,6 +1048,7 @@ TEST_F(T9RecoveryTest, TheVideoRestartRunsOnceTheReaderIsBackAndEndsOnAnAnswerOt
   log_.clear();
   heartbeat(5);
   queries_.lastMessage = session().baccarat().lastMessageAt();
+  queries_.lastMessageUptime = session().baccarat().lastMessageUptimeMs();
   const std::int64_t callAt = clock_.nowMs();
   EXPECT_FALSE(session().recoverT9QA(true));
   auto calls = scriptCalls();
@@ -1093,6 +1100,7 @@ TEST_F(T9RecoveryTest, AVideoRefusalGivenAfterThePlayerWasTouchedEndsTheRequest)
     for (int second = 0; second < 60; ++second) {
       heartbeat(5);
       queries_.lastMessage = session().baccarat().lastMessageAt();
+      queries_.lastMessageUptime = session().baccarat().lastMessageUptimeMs();
       session().recoverT9QA(true);
       if (const auto calls = scriptCalls(); !calls.empty()) {
         engine_.answer(calls.back().request, ScriptResult::value(row.answer));
@@ -1112,6 +1120,7 @@ TEST_F(T9RecoveryTest, AnUnusableVideoAnswerIsUncertainAndEndsTheRequest) {
   log_.clear();
   heartbeat(5);
   queries_.lastMessage = session().baccarat().lastMessageAt();
+  queries_.lastMessageUptime = session().baccarat().lastMessageUptimeMs();
   session().recoverT9QA(true);
   answer(ScriptResult::failure("frame-gone"));
   EXPECT_EQ(logLines(), (std::vector<std::string>{"video: result uncertain none"}));
@@ -1161,6 +1170,320 @@ TEST_F(T9RecoveryTest, AProbeAnswerArrivingAfterTheSessionWentIsDropped) {
   probe(true);
   EXPECT_TRUE(scriptCalls().empty());
   EXPECT_EQ(logLines(), (std::vector<std::string>{"recovery: attempt reconnect"}));
+}
+
+// Table control on the store's own answers ----------------------------------------------------------
+
+// The drivers on the session's own table store, whose reader reports every second: the table the
+// game shows and the three tables on offer, each a fresh candidate. The dock ticks every second.
+class T9StoreControlTest : public T9RecoveryTest {
+ public:
+  static constexpr std::int64_t kOffered[] = {5, 9, 11};
+
+  void openOnStore() {
+    open();
+    storeQueries_.emplace(session().baccarat());
+    access().setT9Queries(*storeQueries_);
+    shown_ = 5;
+    readerFrame_ = "reader1";
+    report();
+  }
+
+  baccarat::BaccaratStore& store() { return session().baccarat(); }
+
+  // What a healthy page's reader posts in one second.
+  void report() {
+    const BaccaratEvents events{clock_, nonceOf(game_), readerFrame_};
+    deliver(message(table_, events.heartbeat(shown_)));
+    for (const std::int64_t table : kOffered) {
+      auto event = events.tableEvent(table, std::to_string(table * 1'000 + 1), 101);
+      event["activeTableId"] = shown_;
+      deliver(message(table_, event));
+    }
+    heardAt_ = uptimeMs();
+  }
+
+  // One second passes: the page reports unless it stalled, then the dock ticks.
+  void second(bool pageUp = true) {
+    scheduler_.advanceMs(1'000);
+    if (pageUp) report();
+    session().recoverT9QA(true);
+  }
+
+  // The player approves a move to `table` on the radar's candidate, as the panel does.
+  bool approve(std::int64_t table) {
+    const auto candidate =
+        baccarat::BaccaratRadar::radarCandidate(store(), table, baccarat::BaccaratRoadFilter::all, clock_.nowMs());
+    return candidate && store().qaNavigate && store().qaNavigate(*candidate);
+  }
+
+  std::vector<EngineCall> recoveryCalls() const {
+    std::vector<EngineCall> calls;
+    for (const auto& call : scriptCalls()) {
+      if (call.text == recoveryScript()) calls.push_back(call);
+    }
+    return calls;
+  }
+
+  std::optional<BaccaratStoreT9Queries> storeQueries_;
+  std::int64_t shown_ = 5;
+  std::string readerFrame_ = "reader1";
+  std::int64_t heardAt_ = 0;  // uptime of the page's last report
+};
+
+TEST_F(T9StoreControlTest, AMoveTheGameNeverMadeEndsUnconfirmedAndFreesSwitchingAndRecovery) {
+  struct Case {
+    const char* name;
+    std::function<void(T9StoreControlTest&)> settle;  // from the send on
+    Phase before;                                     // how the move rests until the deadline
+  };
+  const std::vector<Case> cases{
+      {"the page said sent", [](T9StoreControlTest& t) { t.answer(ScriptResult::value(R"({"state":"sent"})")); },
+       Phase::sent},
+      {"the script threw", [](T9StoreControlTest& t) { t.answer(ScriptResult::failure("Error: lost")); },
+       Phase::uncertain},
+      {"no answer ever", [](T9StoreControlTest&) {}, Phase::preparing},
+      {"the reader was refreshed",
+       [](T9StoreControlTest& t) {
+         t.answer(ScriptResult::value(R"({"state":"sent"})"));
+         t.store().prepareReaderRefresh();
+         t.readerFrame_ = "reader2";
+         t.report();
+       },
+       Phase::uncertain},
+      {"the target was seen, then the player went back",
+       [](T9StoreControlTest& t) {
+         t.answer(ScriptResult::value(R"({"state":"uncertain"})"));
+         t.shown_ = 9;
+         t.report();
+         ASSERT_EQ(t.tableSwitch().phase(), Phase::observed);
+         t.shown_ = 5;
+         t.report();
+       },
+       Phase::observed},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    openOnStore();
+    probes_.clear();
+    const std::int64_t begunAt = uptimeMs();
+    ASSERT_TRUE(approve(9));
+    const auto first = tableSwitch().approval()->id;
+    scheduler_.advanceMs(250);
+    ASSERT_EQ(scriptCalls().size(), 1U);
+    row.settle(*this);
+    // The game stays on table 5 and its reader stays healthy.
+    while (uptimeMs() + 1'000 < begunAt + 12'000) second();
+    EXPECT_EQ(tableSwitch().phase() == Phase::preparing || tableSwitch().phase() == Phase::sent,
+              row.before == Phase::preparing || row.before == Phase::sent);
+    EXPECT_FALSE(tableSwitch().canStart());
+    second();
+    second();
+    EXPECT_EQ(tableSwitch().phase(), Phase::unconfirmed);
+    EXPECT_EQ(tableSwitch().detail(), "切桌結果未確認，請先查看遊戲桌號。");
+    EXPECT_TRUE(JixGamePaneModel(session()).state(true).webInteractive);
+    EXPECT_TRUE(tableSwitch().statusVisible(store().connected(), store().activeTableID()));
+
+    // Nothing is sent again; recovery watches the page once more and answers its stall.
+    for (int i = 0; i < 30; ++i) second();
+    EXPECT_EQ(scriptCalls().size(), 1U);
+    ASSERT_TRUE(access().recoveryPolicy().snapshot());
+    while (uptimeMs() < heardAt_ + 12'000) second(false);
+    ASSERT_EQ(probes_.size(), 1U);
+    probes_.front()(true);
+    EXPECT_EQ(recoveryCalls().size(), 1U);
+
+    // The page comes back; a new decision of the player is a new move.
+    engine_.clearCalls();
+    second();
+    second();
+    ASSERT_TRUE(approve(11));
+    EXPECT_NE(tableSwitch().approval()->id, first);
+    EXPECT_TRUE(tableSwitch().consumed().contains(first));
+    scheduler_.advanceMs(250);
+    ASSERT_EQ(scriptCalls().size(), 1U);
+    EXPECT_EQ(Value::parse(scriptCalls()[0].arguments)["command"]["target"], 11);
+  }
+}
+
+TEST_F(T9StoreControlTest, AWallClockStepKeepsAHealthyPageConnectedAndItsStallCountsFromItsLastMessage) {
+  for (const std::int64_t step : {-3'600'000, -20'000, 600'000}) {
+    SCOPED_TRACE(step);
+    openOnStore();
+    probes_.clear();
+    for (int i = 0; i < 5; ++i) second();
+    clock_.setWallMs(clock_.nowMs() + step);
+    EXPECT_TRUE(store().connected()) << "right after the step";
+    // Ten minutes of a page that keeps reporting, moved by the player halfway.
+    for (int i = 0; i < 600; ++i) {
+      if (i == 300) shown_ = 11;
+      second();
+      ASSERT_TRUE(store().connected()) << i;
+      ASSERT_EQ(store().activeTableID(), shown_) << i;
+      ASSERT_EQ(store().lastMessageAt(), clock_.nowMs()) << i;
+    }
+    EXPECT_TRUE(probes_.empty());
+    EXPECT_TRUE(recoveryCalls().empty());
+    ASSERT_TRUE(approve(9)) << "fresh tables make candidates again";
+    scheduler_.advanceMs(250);
+    answer(ScriptResult::value(R"({"state":"blocked"})"));
+    ASSERT_EQ(tableSwitch().phase(), Phase::failed);
+
+    // The page stalls: disconnected after six seconds, the first attempt at twelve, a reload
+    // allowed at thirty; every probe fails, so attempts follow each other five seconds apart.
+    const std::int64_t lastHeard = heardAt_;
+    log_.clear();
+    while (uptimeMs() < lastHeard + 33'000) {
+      second(false);
+      EXPECT_EQ(store().connected(), uptimeMs() < lastHeard + 6'000) << uptimeMs() - lastHeard;
+      for (auto& probe : std::exchange(probes_, {})) probe(false);
+    }
+    std::vector<std::string> expected;
+    for (const char* attempt : {"reconnect", "reconnect", "reconnect", "reconnect", "reload"}) {
+      expected.push_back(std::string("recovery: attempt ") + attempt);
+      expected.emplace_back("recovery: blocked network");
+    }
+    EXPECT_EQ(logLines(), expected);
+    EXPECT_TRUE(recoveryCalls().empty());
+  }
+}
+
+TEST_F(T9StoreControlTest, AMessageStampedAheadOfTheClockIsNoProofOfConnection) {
+  openOnStore();
+  // The game falls silent while the reader keeps its heartbeat.
+  const std::int64_t silentSince = clock_.nowMs();
+  for (int i = 0; i < 16; ++i) {
+    scheduler_.advanceMs(1'000);
+    auto body = baccaratEvents(game_).heartbeat(5);
+    body["lastMessageAt"] = silentSince;
+    deliver(message(table_, body));
+  }
+  ASSERT_FALSE(store().connected());
+  // A table event stamped five seconds ahead, as after the wall clock was set back on its way.
+  auto event = baccaratEvents(game_).tableEvent(5, "5001", 101);
+  event["activeTableId"] = 5;
+  event["checkedAt"] = clock_.nowMs() + 5'000;
+  deliver(message(table_, event));
+  EXPECT_FALSE(store().connected());
+  EXPECT_FALSE(store().qaStageSwitchAvailable());
+}
+
+// Moves, late, missing, repeated and garbled page answers, reader refreshes, stalls, the player's
+// own moves and steps of the wall clock in any order, on the store's own answers: a healthy reader
+// never leaves the player locked out past the move's deadline and a bound, and recovery answers
+// only a page that has been silent long enough. A fixed seed keeps any failure reproducible; the
+// steps of a failing run are printed.
+TEST_F(T9StoreControlTest, NoRunLocksOutAHealthyReaderOrRecoversAPageEarly) {
+  constexpr std::int64_t kDeadlineMs = JixT9StageSwitch::kTimeoutMs;
+  // The reader reports and the dock ticks once a second: two of them settle anything due.
+  constexpr std::int64_t kBoundMs = 2'000;
+  std::mt19937 random(0x5eed0059);
+  const auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+  const std::int64_t wallSteps[] = {-3'600'000, -600'000, -20'000, -2'000, 2'000, 20'000, 600'000};
+  const std::vector<std::pair<const char*, ScriptResult>> answers{
+      {"sent", ScriptResult::value(R"({"state":"sent"})")},
+      {"blocked", ScriptResult::value(R"({"state":"blocked","reason":"chips"})")},
+      {"uncertain", ScriptResult::value(R"({"state":"uncertain"})")},
+      {"started", ScriptResult::value(R"({"state":"started","reason":"reconnect"})")},
+      {"garbled", ScriptResult::value(R"({"state":)")},
+      {"bare", ScriptResult::value(R"("sent")")},
+      {"threw", ScriptResult::failure("Error: lost")},
+  };
+  for (int run = 0; run < 40; ++run) {
+    openOnStore();
+    probes_.clear();
+    std::string steps;
+    bool pageUp = true;
+    // Since when the page has reported on one reader and one wall clock without a pause.
+    std::int64_t healthySince = uptimeMs();
+    std::optional<std::int64_t> begunAt;
+    std::size_t recoveriesSeen = 0;
+    int readers = 1;
+    const auto healthy = [&] { return pageUp && uptimeMs() - healthySince >= kBoundMs; };
+    const auto check = [&] {
+      const auto calls = recoveryCalls();
+      for (; recoveriesSeen < calls.size(); ++recoveriesSeen) {
+        const std::int64_t silence = uptimeMs() - heardAt_;
+        EXPECT_FALSE(pageUp) << "recovery of a healthy page; run " << run << ":" << steps;
+        EXPECT_GE(silence, 12'000) << "run " << run << ":" << steps;
+        if (Value::parse(calls[recoveriesSeen].arguments)["allowReload"] == true) {
+          EXPECT_GE(silence, 30'000) << "run " << run << ":" << steps;
+        }
+        EXPECT_TRUE(tableSwitch().canStart()) << "run " << run << ":" << steps;
+      }
+      if (!healthy() || !begunAt || uptimeMs() - *begunAt < kDeadlineMs + kBoundMs || tableSwitch().canStart()) {
+        return;
+      }
+      // The game shows the target: the player confirms it, as the panel offers.
+      if (shown_ == tableSwitch().approval()->target) {
+        EXPECT_TRUE(access().acknowledgeT9StageObserved()) << tableSwitch().detail() << "; run " << run << ":" << steps;
+      } else {
+        ADD_FAILURE() << "locked out: " << tableSwitch().detail() << "; run " << run << ":" << steps;
+      }
+    };
+    const auto tick = [&] {
+      second(pageUp);
+      // Some probes answer at once, some a few seconds late.
+      std::vector<std::function<void(bool)>> late;
+      for (auto& probe : std::exchange(probes_, {})) {
+        if (pick(3) == 0) {
+          late.push_back(std::move(probe));
+        } else {
+          probe(pick(5) != 0);
+        }
+      }
+      probes_ = std::move(late);
+      check();
+    };
+    for (int step = 0; step < 30; ++step) {
+      const std::size_t action = pick(20);
+      if (action < 4) {
+        const std::int64_t target = kOffered[pick(std::size(kOffered))];
+        const bool mayStart = healthy() && target != shown_ && tableSwitch().canStart();
+        const bool began = approve(target);
+        steps += (began ? " start" : " start-refused") + std::to_string(target);
+        if (mayStart) EXPECT_TRUE(began) << "a start refused to a healthy reader; run " << run << ":" << steps;
+        if (began) begunAt = uptimeMs();
+      } else if (action < 8) {
+        const auto pending = engine_.pendingScriptRequests();
+        if (pending.empty()) continue;
+        const auto request = pending[pick(pending.size())];
+        const auto& [name, result] = answers[pick(answers.size())];
+        engine_.answer(request, result);
+        steps += std::string(" answer-") + name;
+        if (pick(4) == 0) {
+          EXPECT_FALSE(engine_.answer(request, result));
+          steps += "-twice";
+        }
+      } else if (action < 9) {
+        store().prepareReaderRefresh();
+        readerFrame_ = "reader" + std::to_string(++readers);
+        healthySince = uptimeMs();
+        steps += " refresh";
+      } else if (action < 11) {
+        const std::int64_t by = wallSteps[pick(std::size(wallSteps))];
+        clock_.setWallMs(clock_.nowMs() + by);
+        healthySince = uptimeMs();
+        steps += " wall" + std::to_string(by);
+      } else if (action < 12) {
+        pageUp = !pageUp;
+        healthySince = uptimeMs();
+        steps += pageUp ? " resume" : " stall";
+      } else if (action < 13) {
+        // The player moves the game by hand, or it did follow the move after all.
+        const auto& approval = tableSwitch().approval();
+        shown_ = approval && pick(2) == 0 ? approval->target : kOffered[pick(std::size(kOffered))];
+        // Until its reader reports the table, the store knows the one before.
+        healthySince = uptimeMs();
+        steps += " shown" + std::to_string(shown_);
+      } else {
+        const std::size_t seconds = 1 + pick(15);
+        for (std::size_t i = 0; i < seconds; ++i) tick();
+        steps += " wait" + std::to_string(seconds);
+      }
+      engine_.runPostedAnswers();
+    }
+  }
 }
 
 }  // namespace

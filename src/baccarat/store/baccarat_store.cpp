@@ -7,6 +7,7 @@
 
 #include "baccarat/model/baccarat_round_key.hpp"
 #include "baccarat/model/baccarat_status_table.hpp"
+#include "baccarat/store/jix_t9_elapsed.hpp"
 #include "baccarat/store/jix_t9_feature_gate.hpp"
 #include "platform/profile_key.hpp"
 #include "platform/read_turns.hpp"
@@ -107,6 +108,8 @@ bool BaccaratStore::matchesVisibleFrame(const std::optional<std::string>& frameU
 
 void BaccaratStore::updateQaSwitch(const std::function<void(JixT9StageSwitch&)>& change) {
   auto batch = changes_.batch();
+  // The switch holds page times against its approval time, which must be on the current clock.
+  followWallClock();
   const JixT9StageSwitch before = qaSwitch_;
   change(qaSwitch_);
   if (!(before == qaSwitch_)) {
@@ -138,9 +141,59 @@ std::vector<JixBaccaratPlanStrategy> BaccaratStore::availableStrategies() const 
 }
 
 bool BaccaratStore::connected() const {
+  // Both silences run on the monotonic clock: measured on the wall clock, one set back would keep
+  // a silent page connected for as long as the step, and one set forward would drop a live one.
+  return isPresent_ && hooked_ && online_ && lastMessageAt_ >= 1 && lastMessageUptimeMs_ &&
+         withinMs(uptimeMs(), *lastMessageUptimeMs_, kClientSilenceMs - 1) && heardWithin(kSourceSilenceMs);
+}
+
+std::int64_t BaccaratStore::uptimeMs() const {
+  const std::int64_t uptime = clock_.uptimeNs() / 1'000'000;
+  if (!replayNow_) {
+    return uptime;
+  }
+  // A kept message is placed where it arrived, by its distance from the wall time now.
+  const std::int64_t wall = clock_.nowMs();
+  return *replayNow_ < wall ? uptime - (wall - *replayNow_) : uptime;
+}
+
+bool BaccaratStore::heardWithin(std::int64_t windowMs) const {
+  return lastReceivedUptimeMs_ && withinMs(uptimeMs(), *lastReceivedUptimeMs_, windowMs - 1);
+}
+
+void BaccaratStore::noteMessageTime(std::int64_t at) {
+  lastMessageAt_ = at;
   const std::int64_t now = nowMs();
-  return isPresent_ && hooked_ && online_ && lastMessageAt_ >= 1 && now - lastMessageAt_ < kClientSilenceMs &&
-         now - lastReceivedMs_ < kSourceSilenceMs;
+  // A time ahead of the wall clock proves nothing of the game: the silence keeps counting from the
+  // message heard before it.
+  if (at <= now) {
+    lastMessageUptimeMs_ = uptimeMs() - (now - at);
+  }
+}
+
+void BaccaratStore::followWallClock() {
+  const std::int64_t offset = clock_.nowMs() - clock_.uptimeNs() / 1'000'000;
+  const std::int64_t step = wallOffsetMs_ ? offset - *wallOffsetMs_ : 0;
+  wallOffsetMs_ = offset;
+  if (step > -kWallStepMs && step < kWallStepMs) {
+    return;
+  }
+  auto batch = changes_.batch();
+  // The page stamps its messages with the same wall clock, so from now on they come on the new
+  // one. The high-water marks move with it; kept as they were, a clock set back would have every
+  // heartbeat and table event refused as older than them for as long as the step.
+  if (lastHeartbeatAt_ != 0) {
+    lastHeartbeatAt_ += step;
+  }
+  if (lastActiveAt_ != 0) {
+    lastActiveAt_ += step;
+  }
+  if (lastMessageAt_ >= 1) {
+    lastMessageAt_ = std::max<std::int64_t>(1, lastMessageAt_ + step);
+  }
+  tables_.followWallClock(step);
+  qaSwitch_.followWallClock(step);
+  changes_.markChanged();
 }
 
 std::string BaccaratStore::statusText() const {
@@ -202,7 +255,7 @@ bool BaccaratStore::acceptSource(const std::string& frameID, const std::string& 
   if (guideDirty_ && !samePinned && !saveGuideHistory()) {
     return false;
   }
-  const bool stale = lastReceivedMs_ > 0 && nowMs() - lastReceivedMs_ >= kSourceSilenceMs;
+  const bool stale = lastReceivedUptimeMs_ && !heardWithin(kSourceSilenceMs);
   if (!samePinned) {
     if (history_.origin() != origin) {
       settleHistoryWrites();
@@ -261,6 +314,7 @@ void BaccaratStore::reset() {
   hooked_ = false;
   online_ = false;
   lastMessageAt_ = 0;
+  lastMessageUptimeMs_.reset();
 
   sourceFrame_.reset();
   sourceFrameRef_.reset();
@@ -270,7 +324,7 @@ void BaccaratStore::reset() {
   lastActiveAt_ = 0;
   tableFieldNames_.clear();
   resultFieldNames_.clear();
-  lastReceivedMs_ = 0;
+  lastReceivedUptimeMs_.reset();
   strategyObservationEpoch_ = 0;
 
   // The file is let go only once the writer has finished with it. A load in hand reads a copy of
@@ -320,8 +374,9 @@ void BaccaratStore::prepareReaderRefresh() {
   confirmedCandidateID_.reset();
   sourceFrame_.reset();
   sourceFrameRef_.reset();
-  lastReceivedMs_ = 0;
+  lastReceivedUptimeMs_.reset();
   lastMessageAt_ = 0;
+  lastMessageUptimeMs_.reset();
   hooked_ = false;
   online_ = false;
   isPresent_ = false;
@@ -343,6 +398,7 @@ void BaccaratStore::stopReaderKeepingHistory() {
 
 void BaccaratStore::refreshClock() {
   auto batch = changes_.batch();
+  followWallClock();
   refreshBudget();
   refreshGuide();
   changes_.markChanged();

@@ -94,6 +94,9 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   static constexpr std::size_t kMaxEventBytes = platform::web::reader::liveBaccarat::kMaxEventBytes;
   static constexpr std::int64_t kHeartbeatSlackMs = 1'500;
   static constexpr std::int64_t kSourceSilenceMs = 6'000;  // after this another reader may take over
+  // A change of the wall clock against the monotonic one this large is a step: the two are read a
+  // moment apart, and a slewed clock drifts far less between two messages.
+  static constexpr std::int64_t kWallStepMs = 1'000;
   static constexpr std::int64_t kClientSilenceMs = 15'000;
   static constexpr std::int64_t kFreshForMs = 15'000;
   static constexpr std::int64_t kVisibleForMs = 120'000;
@@ -160,6 +163,9 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] bool hooked() const { return hooked_; }
   [[nodiscard]] bool online() const { return online_; }
   [[nodiscard]] std::int64_t lastMessageAt() const { return lastMessageAt_; }
+  // `lastMessageAt` on the monotonic clock, placed when the message was taken; nothing while no
+  // message time counts as heard (none yet, or only one stamped ahead of the wall clock).
+  [[nodiscard]] std::optional<std::int64_t> lastMessageUptimeMs() const { return lastMessageUptimeMs_; }
   [[nodiscard]] std::optional<std::int64_t> confirmedCandidateID() const { return confirmedCandidateID_; }
   [[nodiscard]] const JixT9StageSwitch& qaSwitch() const { return qaSwitch_; }
   // The session drives the switch in place; every change republishes it.
@@ -331,6 +337,15 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
  private:
   // A message kept while the history loaded is applied at the time it arrived.
   [[nodiscard]] std::int64_t nowMs() const { return replayNow_ ? *replayNow_ : clock_.nowMs(); }
+  // The same moment on the monotonic clock.
+  [[nodiscard]] std::int64_t uptimeMs() const;
+  // The source was heard from less than `windowMs` ago, on the monotonic clock.
+  [[nodiscard]] bool heardWithin(std::int64_t windowMs) const;
+  // Moves the page times kept as high-water marks with a step of the wall clock, seen against the
+  // monotonic one since the last look.
+  void followWallClock();
+  // The reader's newest game message was stamped `at` by the page.
+  void noteMessageTime(std::int64_t at);
   [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) const;
   [[nodiscard]] bool isWalletOrigin(std::string_view origin) const;
   static std::string newSessionID();
@@ -508,13 +523,17 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   std::optional<std::string> sourceOrigin_;
   bool sourceIsH5_ = false;
   bool keepRecordsOnNextSource_ = false;
-  // Kept in milliseconds, so that the six-second edge is exact; 0 until a message is taken.
-  std::int64_t lastReceivedMs_ = 0;
+  // Monotonic milliseconds when the source was last heard from, so that the six-second edge is
+  // exact and no step of the wall clock makes a live source look silent or a silent one live.
+  std::optional<std::int64_t> lastReceivedUptimeMs_;
   std::int64_t lastHeartbeatAt_ = 0;
   std::int64_t lastActiveAt_ = 0;
   bool hooked_ = false;
   bool online_ = false;
   std::int64_t lastMessageAt_ = 0;
+  std::optional<std::int64_t> lastMessageUptimeMs_;
+  // The wall clock minus the monotonic one at the last look; a change is a step of the wall clock.
+  std::optional<std::int64_t> wallOffsetMs_;
   std::optional<std::int64_t> activeTableID_;
   std::optional<std::int64_t> manualTableID_;
   std::optional<std::int64_t> confirmedCandidateID_;

@@ -39,6 +39,8 @@ bool BaccaratStore::receive(const json::Value& body, const std::string& origin,
 BaccaratIntakeResult BaccaratStore::take(const json::Value& body, const BaccaratMessageFrame& from,
                                          const std::string& expectedNonce) {
   assert(scheduler_.isMainThread());
+  // The message is held against the high-water marks, which must be on the clock it was stamped by.
+  followWallClock();
   auto checked = checkMessage(body, from, expectedNonce);
   if (std::holds_alternative<BaccaratRefusal>(checked)) {
     return std::get<BaccaratRefusal>(checked);
@@ -160,7 +162,7 @@ std::variant<T9BaccaratEvent, BaccaratRefusal> BaccaratStore::checkMessage(const
 BaccaratStore::Refused BaccaratStore::sourceRefusal(const T9BaccaratEvent& event,
                                                     const BaccaratMessageFrame& from) const {
   // Another reader is live: one source at a time, until it has been silent for six seconds.
-  if (sourceFrame_ && !fromPinnedSource(event, from) && nowMs() - lastReceivedMs_ < kSourceSilenceMs) {
+  if (sourceFrame_ && !fromPinnedSource(event, from) && heardWithin(kSourceSilenceMs)) {
     return BaccaratRefusal::otherSourceLive;
   }
   return std::nullopt;
@@ -181,7 +183,7 @@ BaccaratStore::Refused BaccaratStore::receivePresence(const T9BaccaratEvent& eve
   sourceOrigin_ = from.origin;
   sourceIsH5_ = event.h5.value_or(false);
   isPresent_ = true;
-  lastReceivedMs_ = nowMs();
+  lastReceivedUptimeMs_ = uptimeMs();
   changes_.markChanged();
   return std::nullopt;
 }
@@ -205,10 +207,10 @@ BaccaratStore::Refused BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& ev
     strategyObservationEpoch_ = event.checkedAt;
   }
   isPresent_ = true;
-  lastReceivedMs_ = nowMs();
+  lastReceivedUptimeMs_ = uptimeMs();
   hooked_ = *event.hooked;
   online_ = *event.online;
-  lastMessageAt_ = std::min(event.checkedAt, *event.lastMessageAt);
+  noteMessageTime(std::min(event.checkedAt, *event.lastMessageAt));
   lastHeartbeatAt_ = event.checkedAt;
   if (event.checkedAt >= lastActiveAt_) {
     activeTableID_ = event.activeTableId;

@@ -111,7 +111,7 @@ BaccaratStore::Refused BaccaratStore::receiveTable(const T9BaccaratEvent& event,
     // as the merge would have made it, so that the event finds it pinned when it is taken.
     sourceOrigin_ = origin;
     sourceIsH5_ = reading->h5;
-    lastReceivedMs_ = nowMs();
+    lastReceivedUptimeMs_ = uptimeMs();
     deferred_.push_back({DeferredCall::Kind::message, event, from, nowMs()});
     return std::nullopt;
   }
@@ -227,8 +227,10 @@ BaccaratTableState& BaccaratStore::mergeTableEvent(const T9BaccaratEvent& event,
     mergeFieldNames(resultFieldNames_, event.publicFields->result);
   }
   isPresent_ = true;
-  lastReceivedMs_ = nowMs();
-  lastMessageAt_ = std::max(lastMessageAt_, at);
+  lastReceivedUptimeMs_ = uptimeMs();
+  if (at > lastMessageAt_) {
+    noteMessageTime(at);
+  }
   if (at >= lastActiveAt_) {
     activeTableID_ = event.activeTableId;
     lastActiveAt_ = at;

@@ -81,6 +81,16 @@ void BaccaratTableRegistry::evictBeyondCap(std::optional<std::int64_t> shown, st
   states_.erase(oldest);
 }
 
+void BaccaratTableRegistry::followWallClock(std::int64_t stepMs) {
+  for (auto& [id, state] : states_) {
+    state.lastEventAt += stepMs;
+    state.table.checkedAt += stepMs;
+    if (state.h5) {
+      state.h5->changedAt += stepMs;
+    }
+  }
+}
+
 void BaccaratTableRegistry::clearTables() {
   states_.clear();
   names_.clear();

@@ -77,6 +77,12 @@ class BaccaratTableRegistry {
   // ids; one table per call. Its label stays.
   void evictBeyondCap(std::optional<std::int64_t> shown, std::optional<std::int64_t> viewed);
 
+  // The wall clock stepped by `stepMs`: each table's last event and the time it was shown since
+  // move with it, so that the reader's next events are neither taken for late ones nor its
+  // tables for stale or future ones. The epochs stay: they qualify recorded rounds, whose times
+  // stay as they were taken.
+  void followWallClock(std::int64_t stepMs);
+
   // The tables of a reader that went away; the epochs stay with the records.
   void clearTables();
   void clear();

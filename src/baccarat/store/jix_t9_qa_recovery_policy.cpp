@@ -42,7 +42,6 @@ bool JixT9QARecoveryPolicy::Snapshot::valid() const { return context.valid() && 
 
 void JixT9QARecoveryPolicy::reset() {
   snapshot_.reset();
-  lastMessageUptimeMs_ = 0;
   inFlight_.reset();
   lastAttemptAt_.reset();
   backOff_.reset();
@@ -57,9 +56,8 @@ void JixT9QARecoveryPolicy::readerReported(const ReaderState& state) {
 }
 
 void JixT9QARecoveryPolicy::observe(const Snapshot& snapshot, JixT9Moment now) {
-  // The message time is the page's, so its age is taken on the wall clock.
   if (!snapshot.context.valid() || !isTable(snapshot.current) || snapshot.lastMessageAt < 1 ||
-      !withinMs(now.wallMs, snapshot.lastMessageAt, kSnapshotMaxAgeMs)) {
+      !withinMs(now.uptimeMs, snapshot.lastMessageUptimeMs, kSnapshotMaxAgeMs)) {
     return;
   }
   // Another page or table starts from nothing, attempt history included.
@@ -69,13 +67,10 @@ void JixT9QARecoveryPolicy::observe(const Snapshot& snapshot, JixT9Moment now) {
   if (reloadPause_ && !reloadPause_->context.sameOwnedView(snapshot.context)) {
     reloadPause_.reset();
   }
-  if (snapshot_ && snapshot.lastMessageAt < snapshot_->lastMessageAt) {
+  // Which message came last is told by the monotonic clock: after the wall clock was set back, a
+  // newer message carries an earlier stamp.
+  if (snapshot_ && snapshot.lastMessageUptimeMs < snapshot_->lastMessageUptimeMs) {
     return;
-  }
-  // A message is placed on the monotonic clock when it is first seen; seeing it again after the
-  // wall clock was corrected must not move it.
-  if (!snapshot_ || snapshot_->lastMessageAt != snapshot.lastMessageAt) {
-    lastMessageUptimeMs_ = now.uptimeMs - (now.wallMs - snapshot.lastMessageAt);
   }
   snapshot_ = snapshot;
 }
@@ -85,7 +80,7 @@ bool JixT9QARecoveryPolicy::eligible(JixT9Moment now, bool active, bool connecte
                                      std::optional<std::int64_t> current) const {
   return active && !connected && switchSafe && snapshot_ && snapshot_->valid() && context &&
          *context == snapshot_->context && current && *current == snapshot_->current &&
-         now.uptimeMs >= lastMessageUptimeMs_;
+         now.uptimeMs >= snapshot_->lastMessageUptimeMs;
 }
 
 std::optional<JixT9QARecoveryPolicy::Attempt> JixT9QARecoveryPolicy::begin(
@@ -94,7 +89,7 @@ std::optional<JixT9QARecoveryPolicy::Attempt> JixT9QARecoveryPolicy::begin(
   if (!eligible(now, active, connected, switchSafe, context, current)) {
     return std::nullopt;
   }
-  auto silence = *elapsedMs(now.uptimeMs, lastMessageUptimeMs_);
+  auto silence = *elapsedMs(now.uptimeMs, snapshot_->lastMessageUptimeMs);
   if (silence < kReconnectSilenceMs || inFlight_) {
     return std::nullopt;
   }

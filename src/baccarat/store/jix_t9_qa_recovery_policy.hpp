@@ -13,16 +13,17 @@ namespace jix::baccarat {
 // A plain value: the session owns one and the recovery driver changes it on the main thread;
 // every operation takes the time and the conditions it needs as arguments.
 //
-// The page's last message time is compared with the wall time once, when a snapshot records it,
-// and placed on the monotonic clock there; the silence since then, the spacing of attempts and
-// their lifetime all run on the monotonic clock, so a corrected wall clock neither stalls the
-// recovery nor lets it run early.
+// The page's last message comes with the moment the table store placed it on the monotonic clock
+// when it took it; the silence since then, the spacing of attempts and their lifetime all run on
+// the monotonic clock, so a corrected wall clock neither stalls the recovery nor lets it run
+// early, and a message taken after the correction counts from when it came, whatever its stamp.
 class JixT9QARecoveryPolicy {
  public:
   struct Snapshot {
     JixT9StageContext context;
-    std::int64_t current = 0;        // the table shown
-    std::int64_t lastMessageAt = 0;  // the table store's newest game message time then (page time)
+    std::int64_t current = 0;              // the table shown
+    std::int64_t lastMessageAt = 0;        // the table store's newest game message time then (page time)
+    std::int64_t lastMessageUptimeMs = 0;  // the same message on the monotonic clock
 
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
     [[nodiscard]] bool valid() const;
@@ -123,8 +124,6 @@ class JixT9QARecoveryPolicy {
   };
 
   std::optional<Snapshot> snapshot_;
-  // The snapshot's `lastMessageAt` placed on the monotonic clock.
-  std::int64_t lastMessageUptimeMs_ = 0;
   std::optional<Attempt> inFlight_;
   std::optional<std::int64_t> lastAttemptAt_;
   std::optional<BackOff> backOff_;

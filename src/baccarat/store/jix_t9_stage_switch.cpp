@@ -17,6 +17,7 @@ constexpr const char* kTimedOutDetail = "尚未讀回桌號，不會自動重送
 constexpr const char* kAcknowledgedDetail = "已核對目前桌號。";
 constexpr const char* kInvalidatedDetail = "連線或帳號已變更，請先查看遊戲桌號。";
 constexpr const char* kAbandonedDetail = "遊戲頁已關閉，切桌結果未確認，請先查看遊戲桌號。";
+constexpr const char* kElsewhereDetail = "切桌結果未確認，請先查看遊戲桌號。";
 
 std::string decimal(std::int64_t value) {
   char buffer[24];
@@ -171,6 +172,31 @@ bool JixT9StageSwitch::acknowledgeObserved(const JixT9StageContext& context, std
 void JixT9StageSwitch::invalidate(const std::string& id) {
   if (approval_ && approval_->id == id && busy()) {
     moveTo(Phase::uncertain, kInvalidatedDetail);
+  }
+}
+
+void JixT9StageSwitch::followWallClock(std::int64_t stepMs) {
+  if (approval_) {
+    approval_->approvedAt += stepMs;
+  }
+}
+
+void JixT9StageSwitch::observeElsewhere(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt,
+                                        JixT9Moment now) {
+  // Only a current read of the page that took the command counts: a reader replaced on that web
+  // view reads the same game, so only the profile and the web view must match.
+  if (!approval_ || table == approval_->target || !context.sameOwner(approval_->context) ||
+      !notLaterThan(checkedAt, now.wallMs, kReadbackFutureMs) ||
+      !notLaterThan(now.wallMs, checkedAt, kReadbackMaxAgeMs)) {
+    return;
+  }
+  timeout(now);
+  // The deadline counts on the monotonic clock from the start, as the timeout does. The page was
+  // told to act on the command for eight seconds only, so past it the game stays where the reader
+  // sees it unless the player moves it.
+  const auto elapsed = elapsedMs(now.uptimeMs, begunUptimeMs_);
+  if ((phase_ == Phase::observed || phase_ == Phase::uncertain) && elapsed && *elapsed >= kTimeoutMs) {
+    moveTo(Phase::unconfirmed, kElsewhereDetail);
   }
 }
 

@@ -21,9 +21,11 @@ namespace jix::baccarat {
 //
 // The machine never retries: an answer it cannot interpret and a missing read-back both end in
 // `uncertain`, which waits for a read-back or the user's confirmation. When the web view the
-// command went to is gone, neither can come any more, and the move ends `unconfirmed`: the
-// player is told to check the table, and a new move (a new decision with a new approval id) may
-// begin.
+// command went to is gone, neither can come any more; and once the move's deadline has passed
+// while a connected reader of the same game view reads a table other than the target, the command
+// can no longer act and the read-back would only come if the player moved by hand. Either way the
+// move ends `unconfirmed`: the player is told to check the table, and a new move (a new decision
+// with a new approval id) may begin.
 class JixT9StageSwitch {
  public:
   enum class Phase { idle, preparing, sent, completed, observed, failed, uncertain, unconfirmed };
@@ -65,6 +67,12 @@ class JixT9StageSwitch {
   bool acknowledgeObserved(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt,
                            JixT9Moment now, bool connected, bool needsReview);
   void invalidate(const std::string& id);
+  // A read of the connected reader of the move's game view shows `table`, not the target. Past
+  // the move's timeout, a move that is not yet settled ends `unconfirmed`; earlier, nothing.
+  void observeElsewhere(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt, JixT9Moment now);
+  // The wall clock stepped by `stepMs`: the approval time, which read-backs stamped by the page
+  // are held against, moves with it.
+  void followWallClock(std::int64_t stepMs);
   // The web view the move's command went to is gone: a move that is not yet settled ends
   // `unconfirmed`. Its id stays consumed.
   void abandon(const std::string& id);

@@ -14,8 +14,10 @@ using test::pageContext;
 constexpr std::int64_t kLast = 1'700'000'000'000;  // the page's last message
 constexpr std::int64_t kTable = 7;
 
+// The message is placed on the monotonic clock at the uptime that `at` gives its time.
 Policy::Snapshot snapshot(std::int64_t lastMessageAt = kLast, std::int64_t table = kTable) {
-  return Policy::Snapshot{.context = pageContext(), .current = table, .lastMessageAt = lastMessageAt};
+  return Policy::Snapshot{
+      .context = pageContext(), .current = table, .lastMessageAt = lastMessageAt, .lastMessageUptimeMs = lastMessageAt};
 }
 
 // A policy that recorded a healthy page at kLast.
@@ -139,14 +141,16 @@ TEST(JixT9QARecoveryPolicy, BeginsOnlyForAnInactiveSwitchOfTheSamePage) {
 }
 
 TEST(JixT9QARecoveryPolicy, SilenceSpacingAndExpiryRunOnTheMonotonicClock) {
-  // The page's message time meets the wall clock once, when the snapshot records it; from then on
-  // only the uptime counts. The snapshot is taken 1,000 ms after the message, at uptime kUp.
+  // The table store placed the page's message on the monotonic clock when it took it, 1,000 ms
+  // before the snapshot records it at uptime kUp; from then on only the uptime counts.
   constexpr std::int64_t kUp = 5'000'000;
   constexpr std::int64_t kHour = 3'600'000;
+  auto heard = snapshot();
+  heard.lastMessageUptimeMs = kUp - 1'000;
   Policy policy;
-  policy.observe(snapshot(), {.wallMs = kLast + 1'000, .uptimeMs = kUp});
+  policy.observe(heard, {.wallMs = kLast + 1'000, .uptimeMs = kUp});
   // Seen again after the wall clock was set back half a second, the message stays where it was.
-  policy.observe(snapshot(), {.wallMs = kLast + 500, .uptimeMs = kUp + 2'000});
+  policy.observe(heard, {.wallMs = kLast + 500, .uptimeMs = kUp + 2'000});
   const auto silent = [&](std::int64_t wall, std::int64_t uptime) {
     return policy.begin({.wallMs = wall, .uptimeMs = uptime}, true, false, true, pageContext(), kTable);
   };

@@ -440,6 +440,72 @@ TEST_F(JixT9StageSwitchTest, AMoveWhoseWebViewIsGoneEndsUnconfirmedAndFreesTheNe
   EXPECT_EQ(failed, before);
 }
 
+TEST_F(JixT9StageSwitchTest, AReadOfAnotherTablePastTheDeadlineEndsAnUnsettledMoveUnconfirmed) {
+  // Every read is one the page stamped as it was taken; `uptime` is how long after the move began.
+  struct Row {
+    const char* name;
+    std::function<JixT9StageSwitch()> make;
+    std::int64_t uptime;
+    std::int64_t table;
+    JixT9StageContext context;
+    std::int64_t age;  // of the read, against the wall time then
+    Phase expected;
+  };
+  auto otherWebView = pageContext();
+  otherWebView.owner = "web-view-2";
+  const auto unresolved = [this] { return uncertain(false); };
+  const auto observed = [this] {
+    auto machine = begun();
+    machine.observe(pageContext(), kTarget, kApprovedAt + 1'100, at(kApprovedAt + 1'200));
+    machine.result(test::approval().id, pageContext(), "blocked");
+    return machine;
+  };
+  const auto busy = [this] { return sent(); };
+  const auto failed = [this] {
+    auto machine = begun();
+    machine.result(test::approval().id, pageContext(), "blocked");
+    return machine;
+  };
+  const Row rows[] = {
+      {"uncertain, 11,999 ms", unresolved, 11'999, 7, pageContext(), 0, Phase::uncertain},
+      {"uncertain, 12,000 ms", unresolved, 12'000, 7, pageContext(), 0, Phase::unconfirmed},
+      {"uncertain, an hour on", unresolved, 3'600'000, 7, pageContext(), 0, Phase::unconfirmed},
+      {"observed, back on its table", observed, 12'000, 7, pageContext(), 0, Phase::unconfirmed},
+      {"sent and still busy at the deadline", busy, 12'000, 7, pageContext(), 0, Phase::unconfirmed},
+      {"a rebound reader of the same web view", unresolved, 12'000, 7, test::reboundContext(), 0, Phase::unconfirmed},
+      {"another web view", unresolved, 12'000, 7, otherWebView, 0, Phase::uncertain},
+      {"the target", unresolved, 12'000, kTarget, pageContext(), 0, Phase::uncertain},
+      {"a read 5,999 ms old", unresolved, 12'000, 7, pageContext(), 5'999, Phase::unconfirmed},
+      {"a read 6,000 ms old", unresolved, 12'000, 7, pageContext(), 6'000, Phase::uncertain},
+      {"a read 1,000 ms ahead", unresolved, 12'000, 7, pageContext(), -1'000, Phase::unconfirmed},
+      {"a read 1,001 ms ahead", unresolved, 12'000, 7, pageContext(), -1'001, Phase::uncertain},
+      {"failed stays failed", failed, 12'000, 7, pageContext(), 0, Phase::failed},
+  };
+  for (const auto& row : rows) {
+    auto machine = row.make();
+    // The wall clock was set back an hour meanwhile: only the monotonic time counts.
+    const JixT9Moment now{.wallMs = kBegun - 3'600'000, .uptimeMs = kBegun + row.uptime};
+    machine.observeElsewhere(row.context, row.table, now.wallMs - row.age, now);
+    EXPECT_EQ(machine.phase(), row.expected) << row.name;
+    if (row.expected != Phase::unconfirmed) continue;
+    EXPECT_EQ(machine.detail(), "切桌結果未確認，請先查看遊戲桌號。") << row.name;
+    EXPECT_EQ(machine.headline(), "切桌結果未確認") << row.name;
+    EXPECT_TRUE(machine.statusVisible(true, 7)) << row.name;
+    EXPECT_TRUE(machine.canStart()) << row.name;
+    EXPECT_TRUE(machine.consumed().contains(test::approval().id)) << row.name;
+  }
+}
+
+TEST_F(JixT9StageSwitchTest, AStepOfTheWallClockMovesTheApprovalTimeReadBacksAreHeldAgainst) {
+  auto machine = sent();
+  machine.followWallClock(-3'600'000);
+  EXPECT_EQ(machine.approval()->approvedAt, kApprovedAt - 3'600'000);
+  // A read-back stamped on the clock set back an hour, two seconds after the approval.
+  const JixT9Moment now{.wallMs = kApprovedAt - 3'600'000 + 2'000, .uptimeMs = kBegun + 1'000};
+  machine.observe(pageContext(), kTarget, now.wallMs, now);
+  EXPECT_EQ(machine.phase(), Phase::completed);
+}
+
 TEST_F(JixT9StageSwitchTest, HeadlinesNameTheTargetWithoutSeparators) {
   auto machine = begun();
   EXPECT_EQ(machine.headline(), "正在準備切桌");
