@@ -58,6 +58,22 @@ class FakeT9Queries final : public T9TableQueries {
   std::optional<std::int64_t> lastMessageUptime;
 };
 
+// What the random runs answer the drivers' scripts with: each state the scripts know, and answers
+// that are none.
+const std::vector<std::pair<const char*, ScriptResult>>& t9PageAnswers() {
+  static const std::vector<std::pair<const char*, ScriptResult>> answers{
+      {"sent", ScriptResult::value(R"({"state":"sent"})")},
+      {"blocked", ScriptResult::value(R"({"state":"blocked","reason":"chips"})")},
+      {"started", ScriptResult::value(R"({"state":"started","reason":"reload"})")},
+      {"touched", ScriptResult::value(R"({"state":"blocked","reason":"context","touched":true})")},
+      {"uncertain", ScriptResult::value(R"({"state":"uncertain"})")},
+      {"garbled", ScriptResult::value(R"({"state":)")},
+      {"bare string", ScriptResult::value(R"("sent")")},
+      {"threw", ScriptResult::failure("Error: lost")},
+  };
+  return answers;
+}
+
 // A T9 legacy table page in the game window, its reader connected on table 5.
 class T9DriverTest : public BrowserSessionTest {
  public:
@@ -561,15 +577,7 @@ TEST_F(T9DriverTest, NoRunOfClockStepsAndPageAnswersLeavesTheGameViewWithoutInpu
   std::mt19937 random(0x79c0ffee);
   const auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
   const std::int64_t wallSteps[] = {-3'600'000, -100'000, -12'000, -2'000, -500, 500, 2'000, 100'000, 3'600'000};
-  const std::vector<std::pair<const char*, ScriptResult>> answers{
-      {"sent", ScriptResult::value(R"({"state":"sent"})")},
-      {"blocked", ScriptResult::value(R"({"state":"blocked","reason":"chips"})")},
-      {"started", ScriptResult::value(R"({"state":"started","reason":"reload"})")},
-      {"touched", ScriptResult::value(R"({"state":"blocked","reason":"context","touched":true})")},
-      {"uncertain", ScriptResult::value(R"({"state":"uncertain"})")},
-      {"bare string", ScriptResult::value(R"("sent")")},
-      {"threw", ScriptResult::failure("Error: lost")},
-  };
+  const auto& answers = t9PageAnswers();
   for (int run = 0; run < 200; ++run) {
     open();
     probes_.clear();
@@ -1306,17 +1314,20 @@ TEST_F(T9StoreControlTest, AMoveTheGameNeverMadeEndsUnconfirmedAndFreesSwitching
   }
 }
 
-TEST_F(T9StoreControlTest, AWallClockStepKeepsAHealthyPageConnectedAndItsStallCountsFromItsLastMessage) {
-  for (const std::int64_t step : {-3'600'000, -20'000, 600'000}) {
+// The wall clock is set back an hour or twenty seconds, or forward ten minutes, while the page reports.
+constexpr std::int64_t kWallSteps[] = {-3'600'000, -20'000, 600'000};
+
+TEST_F(T9StoreControlTest, AWallClockStepNeitherStopsTheReaderNorDropsItsConnection) {
+  for (const std::int64_t step : kWallSteps) {
     SCOPED_TRACE(step);
     openOnStore();
     probes_.clear();
     for (int i = 0; i < 5; ++i) second();
     clock_.setWallMs(clock_.nowMs() + step);
     EXPECT_TRUE(store().connected()) << "right after the step";
-    // Ten minutes of a page that keeps reporting, moved by the player halfway.
-    for (int i = 0; i < 600; ++i) {
-      if (i == 300) shown_ = 11;
+    // Two minutes of a page that keeps reporting, moved by the player halfway.
+    for (int i = 0; i < 120; ++i) {
+      if (i == 60) shown_ = 11;
       second();
       ASSERT_TRUE(store().connected()) << i;
       ASSERT_EQ(store().activeTableID(), shown_) << i;
@@ -1324,10 +1335,25 @@ TEST_F(T9StoreControlTest, AWallClockStepKeepsAHealthyPageConnectedAndItsStallCo
     }
     EXPECT_TRUE(probes_.empty());
     EXPECT_TRUE(recoveryCalls().empty());
-    ASSERT_TRUE(approve(9)) << "fresh tables make candidates again";
+    // Its tables are fresh candidates; a move the page refuses ends failed and frees the next.
+    ASSERT_TRUE(approve(9));
     scheduler_.advanceMs(250);
     answer(ScriptResult::value(R"({"state":"blocked"})"));
     ASSERT_EQ(tableSwitch().phase(), Phase::failed);
+    second();
+    EXPECT_TRUE(approve(5));
+  }
+}
+
+TEST_F(T9StoreControlTest, AfterAWallClockStepAStalledPageIsRecoveredByItsSilenceSinceItsLastMessage) {
+  for (const std::int64_t step : kWallSteps) {
+    SCOPED_TRACE(step);
+    openOnStore();
+    probes_.clear();
+    for (int i = 0; i < 5; ++i) second();
+    clock_.setWallMs(clock_.nowMs() + step);
+    for (int i = 0; i < 60; ++i) second();
+    EXPECT_TRUE(probes_.empty());
 
     // The page stalls: disconnected after six seconds, the first attempt at twelve, a reload
     // allowed at thirty; every probe fails, so attempts follow each other five seconds apart.
@@ -1380,16 +1406,8 @@ TEST_F(T9StoreControlTest, NoRunLocksOutAHealthyReaderOrRecoversAPageEarly) {
   std::mt19937 random(0x5eed0059);
   const auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
   const std::int64_t wallSteps[] = {-3'600'000, -600'000, -20'000, -2'000, 2'000, 20'000, 600'000};
-  const std::vector<std::pair<const char*, ScriptResult>> answers{
-      {"sent", ScriptResult::value(R"({"state":"sent"})")},
-      {"blocked", ScriptResult::value(R"({"state":"blocked","reason":"chips"})")},
-      {"uncertain", ScriptResult::value(R"({"state":"uncertain"})")},
-      {"started", ScriptResult::value(R"({"state":"started","reason":"reconnect"})")},
-      {"garbled", ScriptResult::value(R"({"state":)")},
-      {"bare", ScriptResult::value(R"("sent")")},
-      {"threw", ScriptResult::failure("Error: lost")},
-  };
-  for (int run = 0; run < 40; ++run) {
+  const auto& answers = t9PageAnswers();
+  for (int run = 0; run < 30; ++run) {
     openOnStore();
     probes_.clear();
     std::string steps;

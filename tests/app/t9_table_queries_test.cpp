@@ -51,6 +51,8 @@ TEST_F(T9TableQueriesTest, EachAnswerIsTheStoresOwnForTheTableItKeeps) {
   EXPECT_EQ(queries.qaTableEventAt(12), std::nullopt);
   EXPECT_GT(queries.lastMessageAt(), 0);
   EXPECT_EQ(queries.lastMessageAt(), store().lastMessageAt());
+  ASSERT_TRUE(queries.lastMessageUptimeMs());
+  EXPECT_EQ(queries.lastMessageUptimeMs(), store().lastMessageUptimeMs());
 }
 
 TEST_F(T9TableQueriesTest, ACandidateIsConfirmedOnlyForTheReaderSessionItWasMadeFor) {
