@@ -1225,6 +1225,18 @@ class T9StoreControlTest : public T9RecoveryTest {
     return candidate && store().qaNavigate && store().qaNavigate(*candidate);
   }
 
+  // The wall clock is set back an hour or twenty seconds, or forward ten minutes, while the page
+  // reports.
+  static constexpr std::int64_t kWallSteps[] = {-3'600'000, -20'000, 600'000};
+
+  // A few healthy seconds, then the step.
+  void openAndStepTheWallClock(std::int64_t step) {
+    openOnStore();
+    probes_.clear();
+    for (int i = 0; i < 5; ++i) second();
+    clock_.setWallMs(clock_.nowMs() + step);
+  }
+
   std::vector<EngineCall> recoveryCalls() const {
     std::vector<EngineCall> calls;
     for (const auto& call : scriptCalls()) {
@@ -1314,16 +1326,10 @@ TEST_F(T9StoreControlTest, AMoveTheGameNeverMadeEndsUnconfirmedAndFreesSwitching
   }
 }
 
-// The wall clock is set back an hour or twenty seconds, or forward ten minutes, while the page reports.
-constexpr std::int64_t kWallSteps[] = {-3'600'000, -20'000, 600'000};
-
 TEST_F(T9StoreControlTest, AWallClockStepNeitherStopsTheReaderNorDropsItsConnection) {
   for (const std::int64_t step : kWallSteps) {
     SCOPED_TRACE(step);
-    openOnStore();
-    probes_.clear();
-    for (int i = 0; i < 5; ++i) second();
-    clock_.setWallMs(clock_.nowMs() + step);
+    openAndStepTheWallClock(step);
     EXPECT_TRUE(store().connected()) << "right after the step";
     // Two minutes of a page that keeps reporting, moved by the player halfway.
     for (int i = 0; i < 120; ++i) {
@@ -1348,10 +1354,7 @@ TEST_F(T9StoreControlTest, AWallClockStepNeitherStopsTheReaderNorDropsItsConnect
 TEST_F(T9StoreControlTest, AfterAWallClockStepAStalledPageIsRecoveredByItsSilenceSinceItsLastMessage) {
   for (const std::int64_t step : kWallSteps) {
     SCOPED_TRACE(step);
-    openOnStore();
-    probes_.clear();
-    for (int i = 0; i < 5; ++i) second();
-    clock_.setWallMs(clock_.nowMs() + step);
+    openAndStepTheWallClock(step);
     for (int i = 0; i < 60; ++i) second();
     EXPECT_TRUE(probes_.empty());
 
