@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/label.h>
+#include <gtkmm/picture.h>
 
 namespace jix::test {
 namespace {
@@ -86,6 +87,18 @@ std::vector<std::string> describeShown(Gtk::Widget& root) {
   std::vector<std::string> lines;
   describeShownInto(root, lines);
   return lines;
+}
+
+double drawnPictureHeight(Gtk::Widget& root) {
+  double height = 0;
+  for (Gtk::Widget* widget : widgetsUnder(root)) {
+    auto* picture = dynamic_cast<Gtk::Picture*>(widget);
+    if (picture == nullptr || !picture->get_visible() || !picture->get_paintable()) continue;
+    const double aspect = picture->get_paintable()->get_intrinsic_aspect_ratio();
+    height =
+        aspect > 0 ? std::min<double>(picture->get_height(), picture->get_width() / aspect) : picture->get_height();
+  }
+  return height;
 }
 
 bool hasAccessibleLabel(Gtk::Widget& widget, std::string_view label, std::string* problem) {

@@ -35,6 +35,10 @@ namespace jix::test {
 // the same lines as one made for that state.
 [[nodiscard]] std::vector<std::string> describeShown(Gtk::Widget& root);
 
+// The height at which the last visible picture under `root` draws its image, kept in proportion
+// inside the picture's allocation; 0 when no visible picture there shows one.
+[[nodiscard]] double drawnPictureHeight(Gtk::Widget& root);
+
 // Whether the widget's accessible label is exactly `label`; on a mismatch `problem` says what GTK
 // holds instead.
 [[nodiscard]] bool hasAccessibleLabel(Gtk::Widget& widget, std::string_view label, std::string* problem = nullptr);
