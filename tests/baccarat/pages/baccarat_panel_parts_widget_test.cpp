@@ -20,7 +20,8 @@ namespace {
 
 // A road of `length` results whose newest is a tie, the others alternating banker and player.
 BaccaratRoadStrip road(std::size_t length) {
-  BaccaratRoadStrip strip{.accessibilityLabel = BaccaratRoadStrip::kPlatformRoad};
+  BaccaratRoadStrip strip;
+  strip.accessibilityLabel = BaccaratRoadStrip::kPlatformRoad;
   for (std::size_t index = 0; index + 1 < length; ++index) {
     strip.cells.push_back(index % 2 == 0 ? BaccaratRoadCell{"莊", JixColourKey::pink}
                                          : BaccaratRoadCell{"閒", JixColourKey::blue});
@@ -61,7 +62,7 @@ class RoadStripTest : public testing::Test {
     windowFrames_ += 1;
     if (!strip_->get_mapped() || strip_->get_width() == 0) return;
     frames_ += 1;
-    if (!test::showsNewestResult(*strip_)) framesWithoutNewest_ += 1;
+    if (!test::drawsRowEnd(*strip_)) framesWithoutNewest_ += 1;
   }
 
   // Runs the main loop until the window was drawn again, then a little longer.
@@ -130,16 +131,16 @@ TEST_F(RoadStripTest, APlayerWhoScrolledAwayKeepsTheirPlaceUntilTheRoadOrItsRoom
   strip_->bind(next);
   drawn();
   EXPECT_EQ(adjustment()->get_value(), 0) << "a new result in a full road";
-  EXPECT_FALSE(test::showsNewestResult(*strip_));
+  EXPECT_FALSE(test::drawsRowEnd(*strip_));
 
   strip_->bind(road(26));
   drawn();
-  EXPECT_TRUE(test::showsNewestResult(*strip_)) << "a longer road";
+  EXPECT_TRUE(test::drawsRowEnd(*strip_)) << "a longer road";
 
   adjustment()->set_value(0);
   room_.set_margin_end(90);
   drawn();
-  EXPECT_TRUE(test::showsNewestResult(*strip_)) << "a narrower room";
+  EXPECT_TRUE(test::drawsRowEnd(*strip_)) << "a narrower room";
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/settings.h>
 
 #include <gtest/gtest.h>
@@ -42,19 +41,6 @@ inline bool iterateUntil(const std::function<bool()>& done, int limitMillisecond
     context->iteration(false);
   }
   return true;
-}
-
-// Whether the road strip `road` draws its newest result wholly inside its row, where a player
-// sees it. The adjustment's value alone does not say it: the row may have been placed at another.
-// An empty road holds.
-inline bool showsNewestResult(Gtk::ScrolledWindow& road) {
-  Gtk::Widget* viewport = road.get_child();
-  Gtk::Widget* row = viewport != nullptr ? viewport->get_first_child() : nullptr;
-  Gtk::Widget* newest = row != nullptr ? row->get_last_child() : nullptr;
-  if (newest == nullptr) return true;
-  graphene_rect_t bounds;
-  if (!gtk_widget_compute_bounds(newest->gobj(), GTK_WIDGET(road.gobj()), &bounds)) return false;
-  return bounds.origin.x >= 0 && bounds.origin.x + bounds.size.width <= static_cast<float>(road.get_width());
 }
 
 // The product's dark style on the default display; false when it did not load.

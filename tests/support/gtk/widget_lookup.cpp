@@ -89,6 +89,16 @@ std::vector<std::string> describeShown(Gtk::Widget& root) {
   return lines;
 }
 
+bool drawsRowEnd(Gtk::ScrolledWindow& scroller) {
+  Gtk::Widget* viewport = scroller.get_child();
+  Gtk::Widget* row = viewport != nullptr ? viewport->get_first_child() : nullptr;
+  Gtk::Widget* last = row != nullptr ? row->get_last_child() : nullptr;
+  if (last == nullptr) return true;
+  graphene_rect_t bounds;
+  if (!gtk_widget_compute_bounds(last->gobj(), GTK_WIDGET(scroller.gobj()), &bounds)) return false;
+  return bounds.origin.x >= 0 && bounds.origin.x + bounds.size.width <= static_cast<float>(scroller.get_width());
+}
+
 double drawnPictureHeight(Gtk::Widget& root) {
   double height = 0;
   for (Gtk::Widget* widget : widgetsUnder(root)) {
