@@ -1,8 +1,10 @@
 // The lab's photographer: the real application stack (session, engine, workspace) in one window of
 // a given size, played against the imitation game sites the lab serves, saving a PNG of every
-// workspace page and every dock tab once the readers have fed the stores. Run by scripts/lab.sh
-// inside the lab's namespaces, where the lab's sites.json, certificate authority and host names
-// are in place; it changes nothing outside its output folder and the lab's profile folder.
+// workspace page and every dock tab once the readers have fed the stores. Where a picture shows
+// baccarat roads it says how many frames drew a road away from its newest result, and takes the
+// roads again in view and after new results came in. Run by scripts/lab.sh inside the lab's
+// namespaces, where the lab's sites.json, certificate authority and host names are in place; it
+// changes nothing outside its output folder and the lab's profile folder.
 #include <gdkmm/display.h>
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
