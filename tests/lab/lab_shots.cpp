@@ -287,13 +287,18 @@ class Lab {
 
   // Where the picture `picture` shows road strips: the first of them brought into view where its
   // page scrolls (photographed as `picture`-road when it had to move), then photographed again
-  // once new results came in (`picture`-later); what the watch saw goes to the output.
+  // once new results came in (`picture`-later), in view again if the page grew above it; what the
+  // watch saw goes to the output.
   void followRoads(const std::string& picture, const RoadWatch& watch) {
     const auto roads = shownRoads(*process_.root());
     if (roads.empty()) return;
     if (bringIntoView(*roads.front())) shoot(picture + "-road");
     const auto before = roadContents(*process_.root());
     const bool arrived = turnUntil([&] { return roadContents(*process_.root()) != before; }, std::chrono::seconds(30));
+    if (const auto later = shownRoads(*process_.root()); !later.empty()) {
+      turnFor(std::chrono::milliseconds(300));
+      bringIntoView(*later.front());
+    }
     shoot(picture + "-later");
     std::printf("lab-shots: %s: %s%s\n", picture.c_str(), watch.report().c_str(),
                 arrived ? "" : "; no new results came in 30 s");
