@@ -19,7 +19,7 @@ namespace jix::baccarat {
 namespace {
 
 // A road of `length` results whose newest is a tie, the others alternating banker and player.
-BaccaratRoadStrip road(std::size_t length) {
+BaccaratRoadStrip roadOf(std::size_t length) {
   BaccaratRoadStrip strip;
   strip.accessibilityLabel = BaccaratRoadStrip::kPlatformRoad;
   for (std::size_t index = 0; index + 1 < length; ++index) {
@@ -35,7 +35,7 @@ class RoadStripTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test::installPanelStyle());
-    strip_ = &widgets::roadStrip(road(24));
+    strip_ = &widgets::roadStrip(roadOf(24));
     room_.append(*strip_);
     strip_->set_hexpand(true);
     stack_.add(elsewhere_, "elsewhere");
@@ -94,10 +94,10 @@ TEST_F(RoadStripTest, EveryFrameShowsTheNewestResult) {
   };
   const std::vector<Step> steps{
       {"the first show", [] {}},
-      {"a new result lengthens the road", [this] { strip_->bind(road(25)); }},
+      {"a new result lengthens the road", [this] { strip_->bind(roadOf(25)); }},
       {"a new result in a full road",
        [this] {
-         BaccaratRoadStrip next = road(25);
+         BaccaratRoadStrip next = roadOf(25);
          next.cells.back() = {"閒", JixColourKey::blue};
          strip_->bind(next);
        }},
@@ -105,7 +105,7 @@ TEST_F(RoadStripTest, EveryFrameShowsTheNewestResult) {
        [this] {
          stack_.set_visible_child(elsewhere_);
          drawn();
-         strip_->bind(road(30));
+         strip_->bind(roadOf(30));
          stack_.set_visible_child(room_);
        }},
       {"the road's room narrows", [this] { room_.set_margin_end(90); }},
@@ -126,14 +126,14 @@ TEST_F(RoadStripTest, EveryFrameShowsTheNewestResult) {
 TEST_F(RoadStripTest, APlayerWhoScrolledAwayKeepsTheirPlaceUntilTheRoadOrItsRoomChanges) {
   drawn();
   adjustment()->set_value(0);
-  BaccaratRoadStrip next = road(24);
+  BaccaratRoadStrip next = roadOf(24);
   next.cells.back() = {"閒", JixColourKey::blue};
   strip_->bind(next);
   drawn();
   EXPECT_EQ(adjustment()->get_value(), 0) << "a new result in a full road";
   EXPECT_FALSE(test::drawsRowEnd(*strip_));
 
-  strip_->bind(road(26));
+  strip_->bind(roadOf(26));
   drawn();
   EXPECT_TRUE(test::drawsRowEnd(*strip_)) << "a longer road";
 
