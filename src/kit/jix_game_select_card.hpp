@@ -15,6 +15,11 @@ struct JixGameLogo {
   static constexpr std::string_view kPlaceholderSymbol = "gamecontroller.fill";
   static constexpr double kPlaceholderOpacity = 0.7;
   static constexpr double kPlaceholderPadding = 5;
+  // The logos are drawn three times as wide as high, with their name in a third of the height: at
+  // 36 points high the name is about 12 points, as legible as a bar's title beside it. Every bar
+  // that names the open game by its logo gives it this size.
+  static constexpr int kBarWidth = 108;
+  static constexpr int kBarHeight = 36;
 
   std::optional<std::string> game{};
 

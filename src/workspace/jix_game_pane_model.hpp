@@ -5,6 +5,7 @@
 
 #include "app/browser_session.hpp"
 #include "browser/view_size.hpp"
+#include "kit/jix_game_select_card.hpp"
 #include "platform/observable.hpp"
 
 namespace jix {
@@ -21,10 +22,8 @@ struct JixGamePaneState {
   static constexpr const char* kAddressToggleId = "browser-address-toggle";
   static constexpr const char* kAddressToggleLabel = "網址";
   static constexpr const char* kLogoId = "game-pane-logo";
-  // The logos are drawn three times as wide as high, with their name in a third of the height: at
-  // 36 points high the name is about 12 points, as legible as the bar's title beside it.
-  static constexpr int kLogoWidth = 108;
-  static constexpr int kLogoHeight = 36;
+  static constexpr int kLogoWidth = JixGameLogo::kBarWidth;
+  static constexpr int kLogoHeight = JixGameLogo::kBarHeight;
   static constexpr const char* kTitleId = "game-pane-title";
   static constexpr const char* kReaderRefreshId = "rsg-reader-refresh";
   static constexpr const char* kReaderRefreshLabel = "更新輔助";

@@ -1,15 +1,20 @@
 // The lab's photographer: the real application stack (session, engine, workspace) in one window of
 // a given size, played against the imitation game sites the lab serves, saving a PNG of every
-// workspace page and every dock tab once the readers have fed the stores. Run by scripts/lab.sh
-// inside the lab's namespaces, where the lab's sites.json, certificate authority and host names
-// are in place; it changes nothing outside its output folder and the lab's profile folder.
+// workspace page and every dock tab once the readers have fed the stores. Where a picture shows
+// baccarat roads it says how many frames drew a road away from its newest result, and takes the
+// roads again in view and after new results came in. Run by scripts/lab.sh inside the lab's
+// namespaces, where the lab's sites.json, certificate authority and host names are in place; it
+// changes nothing outside its output folder and the lab's profile folder.
 #include <gdkmm/display.h>
 #include <gtk/gtk.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/init.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -64,6 +69,79 @@ bool turnUntil(const std::function<bool()>& done, std::chrono::milliseconds dura
 }
 
 void turnFor(std::chrono::milliseconds duration) { turnUntil(nullptr, duration); }
+
+// The road strips of the baccarat pages that the window shows: mapped, with a width.
+std::vector<Gtk::ScrolledWindow*> shownRoads(Gtk::Widget& root) {
+  std::vector<Gtk::ScrolledWindow*> roads;
+  for (Gtk::Widget* widget : test::widgetsUnder(root)) {
+    auto* road = dynamic_cast<Gtk::ScrolledWindow*>(widget);
+    if (road != nullptr && road->has_css_class("jix-baccarat-road") && road->get_mapped() && road->get_width() > 0) {
+      roads.push_back(road);
+    }
+  }
+  return roads;
+}
+
+// What the shown road strips hold, to tell when new results came in.
+std::vector<std::string> roadContents(Gtk::Widget& root) {
+  std::vector<std::string> contents;
+  for (Gtk::ScrolledWindow* road : shownRoads(root)) {
+    for (const std::string& line : test::describeShown(*road)) contents.push_back(line);
+  }
+  return contents;
+}
+
+// Watches the road strips the window shows, frame by frame, from the moment it is made (a tab
+// chosen, the dock opened, a page selected): how many frames drew one of them away from its
+// newest result, and how long after the start the last of those came.
+class RoadWatch {
+ public:
+  explicit RoadWatch(Gtk::Window& window)
+      : window_(window), start_(Clock::now()), clock_(gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()))) {
+    if (clock_ != nullptr) {
+      handler_ =
+          g_signal_connect_swapped(clock_, "after-paint", G_CALLBACK(+[](RoadWatch* watch) { watch->frame(); }), this);
+    }
+  }
+  ~RoadWatch() {
+    if (handler_ != 0) g_signal_handler_disconnect(clock_, handler_);
+  }
+  RoadWatch(const RoadWatch&) = delete;
+  RoadWatch& operator=(const RoadWatch&) = delete;
+
+  [[nodiscard]] std::string report() const {
+    std::string text = std::to_string(frames_) + " frames with up to " + std::to_string(roads_) + " road strips, " +
+                       std::to_string(olderFrames_) + " of them away from the newest result";
+    if (olderFrames_ > 0) text += ", the last " + std::to_string(lastOlder_.count()) + " ms after the start";
+    if (frames_ > 0) text += lastShowsNewest_ ? "; the last frame shows the newest" : "; the last frame does not";
+    return text;
+  }
+
+ private:
+  void frame() {
+    const auto roads = shownRoads(window_);
+    if (roads.empty()) return;
+    frames_ += 1;
+    roads_ = std::max(roads_, roads.size());
+    const bool older =
+        std::any_of(roads.begin(), roads.end(), [](Gtk::ScrolledWindow* road) { return !test::drawsRowEnd(*road); });
+    if (older) {
+      olderFrames_ += 1;
+      lastOlder_ = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
+    }
+    lastShowsNewest_ = !older;
+  }
+
+  Gtk::Window& window_;
+  Clock::time_point start_;
+  GdkFrameClock* clock_;
+  gulong handler_ = 0;
+  int frames_ = 0;
+  std::size_t roads_ = 0;
+  int olderFrames_ = 0;
+  std::chrono::milliseconds lastOlder_{0};
+  bool lastShowsNewest_ = false;
+};
 
 std::optional<std::vector<Game>> readGames(const std::filesystem::path& path) {
   std::ifstream file(path);
@@ -171,6 +249,8 @@ class Lab {
     process_.root()->model().select(RootViewModel::kGame);
     process_.root()->gamePaneModel().setCompanionExpanded(false);
     shoot("game-" + name);
+    // The first tab is on screen from the dock's opening on: its watch starts there.
+    auto watch = std::make_unique<RoadWatch>(*process_.window());
     process_.root()->gamePaneModel().setCompanionExpanded(true);
     turnFor(std::chrono::milliseconds(500));
     std::vector<Gtk::Widget*> tabs;
@@ -181,15 +261,21 @@ class Lab {
     }
     if (tabs.empty()) shoot("game-" + name + "-dock");
     for (std::size_t index = 0; index < tabs.size(); ++index) {
+      if (index > 0) watch = std::make_unique<RoadWatch>(*process_.window());
       if (auto* button = dynamic_cast<Gtk::Button*>(tabs[index])) button->activate();
-      shoot("game-" + name + "-dock-" + std::to_string(index + 1));
+      const std::string picture = "game-" + name + "-dock-" + std::to_string(index + 1);
+      shoot(picture);
+      followRoads(picture, *watch);
     }
+    watch.reset();
     process_.root()->gamePaneModel().setCompanionExpanded(false);
     for (const auto& [page, label] :
          {std::pair{RootViewModel::kRadar, "radar"}, std::pair{RootViewModel::kStrategy, "strategy"},
           std::pair{RootViewModel::kHistory, "history"}}) {
+      RoadWatch pageWatch(*process_.window());
       process_.root()->model().select(page);
       shoot(std::string(label) + "-" + name);
+      followRoads(std::string(label) + "-" + name, pageWatch);
       // The cloud radar reads its rooms when the player asks it to, as a player would first.
       if (page == RootViewModel::kRadar && pressFirstButtonUnder("cloud-connection-status")) {
         turnFor(std::chrono::seconds(4));
@@ -197,6 +283,39 @@ class Lab {
       }
     }
     process_.root()->model().select(RootViewModel::kGame);
+  }
+
+  // Where the picture `picture` shows road strips: the first of them brought into view where its
+  // page scrolls (photographed as `picture`-road when it had to move), then photographed again
+  // once new results came in (`picture`-later), in view again if the page grew above it; what the
+  // watch saw goes to the output.
+  void followRoads(const std::string& picture, const RoadWatch& watch) {
+    const auto roads = shownRoads(*process_.root());
+    if (roads.empty()) return;
+    if (bringIntoView(*roads.front())) shoot(picture + "-road");
+    const auto before = roadContents(*process_.root());
+    const bool arrived = turnUntil([&] { return roadContents(*process_.root()) != before; }, std::chrono::seconds(30));
+    if (const auto later = shownRoads(*process_.root()); !later.empty()) {
+      turnFor(std::chrono::milliseconds(300));
+      bringIntoView(*later.front());
+    }
+    shoot(picture + "-later");
+    std::printf("lab-shots: %s: %s%s\n", picture.c_str(), watch.report().c_str(),
+                arrived ? "" : "; no new results came in 30 s");
+  }
+
+  // Scrolls the page that holds `widget` until all of it shows; whether the page had to move.
+  bool bringIntoView(Gtk::Widget& widget) {
+    auto* page = dynamic_cast<Gtk::ScrolledWindow*>(widget.get_parent()->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+    graphene_rect_t bounds;
+    if (page == nullptr || !gtk_widget_compute_bounds(widget.gobj(), GTK_WIDGET(page->gobj()), &bounds)) return false;
+    const double top = bounds.origin.y;
+    const double bottom = top + bounds.size.height;
+    if (top >= 0 && bottom <= page->get_height()) return false;
+    // A little of what comes before the widget stays in view, as a player scrolling would leave it.
+    const auto adjustment = page->get_vadjustment();
+    adjustment->set_value(adjustment->get_value() + top - page->get_height() / 3.0);
+    return true;
   }
 
   // Presses the first button inside the widget named `name`; false when there is none.

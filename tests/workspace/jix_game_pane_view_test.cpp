@@ -13,7 +13,6 @@
 #include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
-#include <gtkmm/picture.h>
 #include <gtkmm/window.h>
 
 #include "app/browser_session_fixture.hpp"
@@ -198,21 +197,7 @@ TEST_F(JixGamePaneViewTest, TheTopBarDrawsTheGameLogoLargeEnoughToRead) {
   window_.present();
   settle();
   ASSERT_TRUE(shown("game-pane-logo"));
-  Gtk::Picture* picture = nullptr;
-  const std::function<void(Gtk::Widget&)> search = [&](Gtk::Widget& parent) {
-    for (Gtk::Widget* child = parent.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
-      if (auto* found = dynamic_cast<Gtk::Picture*>(child); found && found->get_visible()) picture = found;
-      search(*child);
-    }
-  };
-  search(widget("game-pane-logo"));
-  ASSERT_NE(picture, nullptr);
-  ASSERT_TRUE(picture->get_paintable());
-  const double aspect = picture->get_paintable()->get_intrinsic_aspect_ratio();
-  ASSERT_GT(aspect, 0);
-  // The picture keeps the art's proportions inside its allocation.
-  const double drawnHeight = std::min<double>(picture->get_height(), picture->get_width() / aspect);
-  EXPECT_GE(drawnHeight, 32) << picture->get_width() << " x " << picture->get_height();
+  EXPECT_GE(test::drawnPictureHeight(widget("game-pane-logo")), 32);
 }
 
 // Clicking the header's toggle moves the dock (beside the game, or below it), and the toggle keeps

@@ -233,6 +233,7 @@ TEST_F(RadarWorkbenchViewTest, TheRadarCardsFillTheRowAtEveryWindowSize) {
             const auto adjustment = road->get_hadjustment();
             EXPECT_DOUBLE_EQ(adjustment->get_value(), adjustment->get_upper() - adjustment->get_page_size())
                 << size << " " << std::string(child->get_name());
+            EXPECT_TRUE(test::drawsRowEnd(*road)) << size << " " << std::string(child->get_name());
           }
           for (Gtk::Widget* inner = widget.get_first_child(); inner != nullptr; inner = inner->get_next_sibling()) {
             checkRoads(*inner);

@@ -79,16 +79,37 @@ RoadStrip::RoadStrip(const BaccaratRoadStrip& strip)
   add_css_class("jix-baccarat-road");
   set_child(*row_);
   // The newest results are the ones the guide and the patterns speak of: a strip longer than its
-  // room shows its end, and keeps showing it whenever its room or its length changes. New results
-  // in a strip of the same length leave it where the player scrolled it.
+  // room shows its end, and shows it again whenever its room or its length changes. New results
+  // in a strip of the same length leave it where the player scrolled it. Only a move made outside
+  // the strip's own layout is the player's; scrolling back to the end follows the newest again.
   Gtk::Adjustment* adjustment = get_hadjustment().get();
-  adjustment->signal_changed().connect(
-      [adjustment] { adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size()); });
+  adjustment->signal_value_changed().connect([this, adjustment] {
+    if (!allocating_) showsNewest_ = adjustment->get_value() >= adjustment->get_upper() - adjustment->get_page_size();
+  });
   set_size_request(-1, 25);
   bind(strip);
 }
 
+void RoadStrip::size_allocate_vfunc(int width, int height, int baseline) {
+  if (width != width_) showsNewest_ = true;
+  width_ = width;
+  allocating_ = true;
+  Gtk::ScrolledWindow::size_allocate_vfunc(width, height, baseline);
+  // The viewport places the row at the adjustment's old value before it reports the row's new
+  // length, and a move made in answer to that report asks for a layout in the middle of this one,
+  // which GTK drops: the row stayed at its oldest end until its size changed again. Placing the
+  // row once more, here, shows the newest results in this very frame.
+  const Glib::RefPtr<Gtk::Adjustment> adjustment = get_hadjustment();
+  const double end = adjustment->get_upper() - adjustment->get_page_size();
+  if (showsNewest_ && adjustment->get_value() != end) {
+    adjustment->set_value(end);
+    Gtk::ScrolledWindow::size_allocate_vfunc(width, height, baseline);
+  }
+  allocating_ = false;
+}
+
 void RoadStrip::bind(const BaccaratRoadStrip& strip) {
+  if (strip.cells.size() != cells_.size()) showsNewest_ = true;
   gtk::JixBoxOrder order(*row_);
   order.rows(
       cells_, strip.cells,

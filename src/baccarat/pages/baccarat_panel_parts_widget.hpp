@@ -58,9 +58,16 @@ class RoadStrip : public Gtk::ScrolledWindow {
   explicit RoadStrip(const BaccaratRoadStrip& strip);
   void bind(const BaccaratRoadStrip& strip);
 
+ protected:
+  void size_allocate_vfunc(int width, int height, int baseline) override;
+
  private:
   Gtk::Box* row_;
   std::vector<Gtk::Label*> cells_;
+  // Whether the row keeps to its newest end; false once the player scrolled away from it.
+  bool showsNewest_ = true;
+  bool allocating_ = false;
+  int width_ = 0;
 };
 RoadStrip& roadStrip(const BaccaratRoadStrip& strip);
 

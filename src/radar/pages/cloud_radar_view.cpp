@@ -714,8 +714,8 @@ Gtk::Widget& CloudRadarView::strip(const CloudRadarStripState& state) {
     info.append(*dot);
     if (state.logoGame) {
       auto* logo = Gtk::make_managed<JixGameLogoWidget>();
-      logo->setHeight(26);
-      logo->set_size_request(42, 26);
+      logo->setHeight(JixGameLogo::kBarHeight);
+      logo->set_size_request(JixGameLogo::kBarWidth, JixGameLogo::kBarHeight);
       logo->render({.game = state.logoGame});
       logo->set_hexpand(false);
       logo->set_halign(Gtk::Align::START);

@@ -218,6 +218,7 @@ TEST_F(BaccaratDockContentViewTest, BesideTheGameEveryRoadShowsItsNewestResults)
         const auto adjustment = road->get_hadjustment();
         EXPECT_DOUBLE_EQ(adjustment->get_value(), adjustment->get_upper() - adjustment->get_page_size())
             << size << " page " << page;
+        EXPECT_TRUE(test::drawsRowEnd(*road)) << size << " page " << page;
       }
     }
   }

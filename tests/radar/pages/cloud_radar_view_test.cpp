@@ -237,6 +237,17 @@ TEST_F(CloudRadarViewTest, TheIdlePageInvitesTheFirstReadAndStartsIt) {
   shoot(*window_, "connecting");
 }
 
+// The logo's art is three times as wide as high with the game's name across it: the strip gives
+// it the game page's bar size, where the name can still be read.
+TEST_F(CloudRadarViewTest, TheConnectionStripDrawsTheGameLogoLargeEnoughToRead) {
+  test::playing(inputs_);
+  show(900, 700);
+  shoot(*window_, "strip-logo");
+  Gtk::Widget* strip = find("radar-connection-strip");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_GE(jix::test::drawnPictureHeight(*strip), 32);
+}
+
 TEST_F(CloudRadarViewTest, APageOfRoomsIsChosenConfirmedAndHandedToTheSwitch) {
   inputs_ = test::readyInputs(3, 101);
   test::playing(inputs_, "2");

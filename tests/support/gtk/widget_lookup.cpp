@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/label.h>
+#include <gtkmm/picture.h>
 
 namespace jix::test {
 namespace {
@@ -86,6 +87,28 @@ std::vector<std::string> describeShown(Gtk::Widget& root) {
   std::vector<std::string> lines;
   describeShownInto(root, lines);
   return lines;
+}
+
+bool drawsRowEnd(Gtk::ScrolledWindow& scroller) {
+  Gtk::Widget* viewport = scroller.get_child();
+  Gtk::Widget* row = viewport != nullptr ? viewport->get_first_child() : nullptr;
+  Gtk::Widget* last = row != nullptr ? row->get_last_child() : nullptr;
+  if (last == nullptr) return true;
+  graphene_rect_t bounds;
+  if (!gtk_widget_compute_bounds(last->gobj(), GTK_WIDGET(scroller.gobj()), &bounds)) return false;
+  return bounds.origin.x >= 0 && bounds.origin.x + bounds.size.width <= static_cast<float>(scroller.get_width());
+}
+
+double drawnPictureHeight(Gtk::Widget& root) {
+  double height = 0;
+  for (Gtk::Widget* widget : widgetsUnder(root)) {
+    auto* picture = dynamic_cast<Gtk::Picture*>(widget);
+    if (picture == nullptr || !picture->get_visible() || !picture->get_paintable()) continue;
+    const double aspect = picture->get_paintable()->get_intrinsic_aspect_ratio();
+    height =
+        aspect > 0 ? std::min<double>(picture->get_height(), picture->get_width() / aspect) : picture->get_height();
+  }
+  return height;
 }
 
 bool hasAccessibleLabel(Gtk::Widget& widget, std::string_view label, std::string* problem) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/widget.h>
 
 // Finding widgets and reading what they show, for the smoke tests of views.
@@ -34,6 +35,15 @@ namespace jix::test {
 // classes and, for a label, its text. A view that binds a new state to the widgets it kept gives
 // the same lines as one made for that state.
 [[nodiscard]] std::vector<std::string> describeShown(Gtk::Widget& root);
+
+// Whether the row that `scroller` holds is drawn with its last child wholly inside the scroller,
+// where a player sees it. The adjustment's value alone does not say it: the row may have been
+// placed at another. An empty row holds.
+[[nodiscard]] bool drawsRowEnd(Gtk::ScrolledWindow& scroller);
+
+// The height at which the last visible picture under `root` draws its image, kept in proportion
+// inside the picture's allocation; 0 when no visible picture there shows one.
+[[nodiscard]] double drawnPictureHeight(Gtk::Widget& root);
 
 // Whether the widget's accessible label is exactly `label`; on a mismatch `problem` says what GTK
 // holds instead.
