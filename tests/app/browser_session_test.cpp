@@ -167,6 +167,36 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   EXPECT_FALSE(session().baccarat().qaAcknowledge);
 }
 
+TEST_F(BrowserSessionTest, ASpinSentDuringTheLedgersLoadIsOnDiskAfterTheSessionEndsAsAtShutdown) {
+  profiles_.key = kProfileKey;
+  session().prepareMemberWorkspace();
+  const auto game = openGameWindow(kRsgGameUrl);
+  access().verifiedRsgOrigins()[game] = kRsgOrigin + "|PowerOfThor";
+  auto report = rsgReport(nonceOf(game));
+  const auto now = clock_.nowMs();
+  report["records"] = platform::json::Value::array({{{"game", "PowerOfThor"},
+                                                     {"version", "4.0.3"},
+                                                     {"serial", "S9"},
+                                                     {"before", 1'000},
+                                                     {"after", 900},
+                                                     {"cost", 100},
+                                                     {"payout", 0},
+                                                     {"net", -100},
+                                                     {"freeGame", false},
+                                                     {"startedAt", now - 5'000},
+                                                     {"settledAt", now}}});
+  ASSERT_TRUE(engine_.deliver(message(frame(game, 4, true, kRsgGameUrl), report)));
+  ASSERT_TRUE(session().rsgRounds().lastUpdated()) << "the ledger accepted the report";
+  ASSERT_TRUE(session().rsgRounds().loading()) << "and keeps it for after its load";
+
+  session_.reset();
+  scheduler_.runPosted();
+  makeSession();
+  makeReady();
+  ASSERT_EQ(session().rsgRounds().records().size(), 1U);
+  EXPECT_EQ(session().rsgRounds().records()[0].serial, "S9");
+}
+
 TEST_F(BrowserSessionTest, PreparingTheSameProfileAgainReloadsOnlyTheSymbolRules) {
   makeReady();
   startObservingSeth(session());
