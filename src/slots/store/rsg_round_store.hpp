@@ -169,6 +169,8 @@ class RsgRoundStore final {
   [[nodiscard]] std::string statusText() const;
 
  private:
+  // The status while the history is read, from the reports kept for it.
+  [[nodiscard]] std::string loadingStatusText() const;
   friend class RsgRoundStoreTestAccess;
 
   // What of one game's history is in review.

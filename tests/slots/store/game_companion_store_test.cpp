@@ -829,6 +829,18 @@ TEST_F(GameCompanionStoreTest, FinishingTheWritesGivesUpAtItsDeadlineWhileTheDis
   EXPECT_NE(std::find(ids.begin(), ids.end(), settled.id()), ids.end());
 }
 
+TEST_F(GameCompanionStoreTest, TheStatusDuringTheLoadFollowsThePacketsKeptForIt) {
+  store_->switchMember(kProfileKey, std::nullopt);
+  EXPECT_EQ(store_->statusText(), "開啟遊戲後自動偵測");
+  ASSERT_TRUE(store_->receive(next(), test::kThirdOrigin, test::kNonce));
+  EXPECT_EQ(store_->statusText(), "等待完整一局");
+  ASSERT_TRUE(store_->receive(running(clock_.nowMs()), test::kThirdOrigin, test::kNonce));
+  EXPECT_EQ(store_->statusText(), "本局進行中");
+  store_->disconnect();
+  EXPECT_EQ(store_->statusText(), "開啟遊戲後自動偵測") << "the reader is gone";
+  ASSERT_TRUE(store_->loading());
+}
+
 // ---- The load in the background -----------------------------------------------------------------
 
 TEST_F(GameCompanionStoreTest, AProfileLoadsOnTheWriterAndArrivesThroughTheScheduler) {
