@@ -40,6 +40,13 @@ struct Environment {
   test::TempDir data;
 };
 
+// The ids of a store's records, in its order.
+std::vector<std::string> idsOf(const auto& records) {
+  std::vector<std::string> ids;
+  for (const auto& record : records) ids.push_back(record.id());
+  return ids;
+}
+
 // Each ledger below: open() makes the store, send(n) has it accept the n-th settled spin or table
 // result and answers the record's id (nothing when it was refused), and readBack(key) the ids a
 // fresh store reads from that profile's files, in its order.
@@ -86,9 +93,7 @@ class RsgLedger {
     fresh.switchMember(key, std::nullopt);
     fresh.flushSaves();
     EXPECT_FALSE(fresh.storageCorrupt()) << key;
-    std::vector<std::string> ids;
-    for (const auto& record : fresh.records()) ids.push_back(record.id());
-    return ids;
+    return idsOf(fresh.records());
   }
 
  private:
@@ -137,9 +142,7 @@ class CompanionLedger {
     fresh.switchMember(key, std::nullopt);
     fresh.flushSaves();
     EXPECT_FALSE(fresh.storageCorrupt()) << key;
-    std::vector<std::string> ids;
-    for (const auto& record : fresh.records()) ids.push_back(record.id());
-    return ids;
+    return idsOf(fresh.records());
   }
 
  private:
@@ -179,9 +182,7 @@ class TableHistory {
     EXPECT_TRUE(fresh.switchMember(key, std::nullopt));
     fresh.flushHistoryWrites();
     EXPECT_FALSE(fresh.historySaveFailed()) << key;
-    std::vector<std::string> ids;
-    for (const auto& record : fresh.records()) ids.push_back(record.id());
-    return ids;
+    return idsOf(fresh.records());
   }
 
  private:
