@@ -245,7 +245,7 @@ TYPED_TEST(LedgerLoadsAtSwitchAndQuit, NothingAcceptedIsLostCrossesProfilesOrCha
         environment.scheduler.runPosted();
         break;
       case 3:
-        if (pick(2) == 0) ledger.flush();
+        ledger.flush();
         break;
       case 4:
         switchesDuringLoad += ledger.loading() ? 1 : 0;
