@@ -169,9 +169,10 @@ class RsgRoundStore final {
   [[nodiscard]] std::string statusText() const;
 
  private:
+  friend class RsgRoundStoreTestAccess;
+
   // The status while the history is read, from the reports kept for it.
   [[nodiscard]] std::string loadingStatusText() const;
-  friend class RsgRoundStoreTestAccess;
 
   // What of one game's history is in review.
   struct ReviewScope {
