@@ -244,9 +244,7 @@ TYPED_TEST(LedgerLoadsAtSwitchAndQuit, NothingAcceptedIsLostCrossesProfilesOrCha
         // Whatever came back by now.
         environment.scheduler.runPosted();
         break;
-      case 3:
-        ledger.flush();
-        break;
+      case 3: ledger.flush(); break;
       case 4:
         switchesDuringLoad += ledger.loading() ? 1 : 0;
         current = 1 - current;
