@@ -292,7 +292,9 @@ const std::filesystem::path& fullProfileFolder() {
 
 class FixedProfile final : public jix::ProfileProvider {
  public:
-  [[nodiscard]] std::optional<std::string> profileKey() const override { return kProfileKey; }
+  [[nodiscard]] std::optional<std::string> profileKey() const override { return key; }
+  // The profile the user chose; a switch changes it.
+  std::string key = kProfileKey;
 };
 
 // Runs the default main context by hand and times each dispatch: the wait for something to do is
@@ -359,6 +361,48 @@ double percentile(std::vector<double> values, double fraction) {
   const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
   std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
   return values[index];
+}
+
+// The RSG round reader's report of one settled spin, checked at `now`.
+json::Value rsgReport(const std::string& nonce, const slots::RsgRecordedRound& record, std::int64_t now) {
+  std::string encoded;
+  record.appendJson(encoded);
+  return {{"channel", "jix:rsg-rounds"},
+          {"protocolVersion", 1},
+          {"nonce", nonce},
+          {"frameID", "frame1"},
+          {"game", "PowerOfThor"},
+          {"version", "4.0.3"},
+          {"hooked", true},
+          {"roomHistoryAvailable", false},
+          {"phase", "observing"},
+          {"records", json::Value::array({json::Value::parse(encoded)})},
+          {"checkedAt", now}};
+}
+
+// The companion reader's packet of machine 77 with its latest settled spins, read at `now`.
+json::Value companionReport(const std::string& nonce, const std::vector<slots::ReaderRecord>& recent,
+                            std::int64_t now) {
+  json::Value records = json::Value::array();
+  for (const auto& record : recent) records.push_back(record.toJson());
+  return {{"channel", "jix:mobile-readonly"},
+          {"nonce", nonce},
+          {"frameID", "reader1"},
+          {"game", "golden-seth"},
+          {"version", "v1.1.5_8"},
+          {"state", "ready"},
+          {"current",
+           {{"balance", 100.0},
+            {"stake", 2.0},
+            {"displayWin", 0.0},
+            {"room", "77"},
+            {"spinId", ""},
+            {"freeActive", false},
+            {"spinStatus", "idle"},
+            {"autoActive", false}}},
+          {"totals", {{"count", 0}, {"cost", 0.0}, {"payout", 0.0}, {"net", 0.0}}},
+          {"records", std::move(records)},
+          {"checkedAt", now}};
 }
 
 enum class GameInView { baccarat = 0, rsg = 1, slot = 2 };
@@ -607,47 +651,14 @@ class Readers {
 
   // One spin settled since the last report.
   void rsgSpin() {
-    std::string encoded;
-    rsgRecord(2'000'000 + next_++, now() - 500).appendJson(encoded);
-    bench_.post(kRsgGameUrl, kRsgHost,
-                {{"channel", "jix:rsg-rounds"},
-                 {"protocolVersion", 1},
-                 {"nonce", nonce()},
-                 {"frameID", "frame1"},
-                 {"game", "PowerOfThor"},
-                 {"version", "4.0.3"},
-                 {"hooked", true},
-                 {"roomHistoryAvailable", false},
-                 {"phase", "observing"},
-                 {"records", json::Value::array({json::Value::parse(encoded)})},
-                 {"checkedAt", now()}});
+    bench_.post(kRsgGameUrl, kRsgHost, rsgReport(nonce(), rsgRecord(2'000'000 + next_++, now() - 500), now()));
   }
 
   // The companion reader's packet; with `spun`, a spin settled since the last one.
   void companionPacket(bool spun) {
     if (spun) recent_.push_back(companionRecord(1'000'000 + static_cast<std::int64_t>(recent_.size()), now() - 300));
     if (recent_.size() > 20) recent_.erase(recent_.begin());
-    json::Value records = json::Value::array();
-    for (const auto& record : recent_) records.push_back(record.toJson());
-    bench_.post(kAtgGameUrl, kAtgHost,
-                {{"channel", "jix:mobile-readonly"},
-                 {"nonce", nonce()},
-                 {"frameID", "reader1"},
-                 {"game", "golden-seth"},
-                 {"version", "v1.1.5_8"},
-                 {"state", "ready"},
-                 {"current",
-                  {{"balance", 100.0},
-                   {"stake", 2.0},
-                   {"displayWin", 0.0},
-                   {"room", "77"},
-                   {"spinId", ""},
-                   {"freeActive", false},
-                   {"spinStatus", "idle"},
-                   {"autoActive", false}}},
-                 {"totals", {{"count", 0}, {"cost", 0.0}, {"payout", 0.0}, {"net", 0.0}}},
-                 {"records", std::move(records)},
-                 {"checkedAt", now()}});
+    bench_.post(kAtgGameUrl, kAtgHost, companionReport(nonce(), recent_, now()));
   }
 
   // What the companion dock does each second while it is on screen, with its live page shown.
@@ -776,5 +787,74 @@ void StartUpToWorkspace(benchmark::State& state) {
 // A fixed count: the workspace is ready long before the ledgers finish reading in the background,
 // and each session's end waits for those reads, so a timed minimum would run for minutes.
 BENCHMARK(StartUpToWorkspace)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+// How long the window waits when the user quits (argument 0: the session's end) or switches to an
+// empty profile (argument 1) just after opening the full profile, while its files are still being
+// read, with a report of each ledger and a table result waiting for those reads: the reads still
+// running, the reports applied and what they changed written.
+void QuitOrSwitchDuringTheLoad(benchmark::State& state) {
+  const bool quit = state.range(0) == 0;
+  const std::string nonce(48, 'a');
+  std::vector<double> waits;
+  std::int64_t spin = 0;
+  for (auto _ : state) {
+    Workbench bench(fullProfileFolder(), true);
+    if (!bench.session) {
+      state.SkipWithError("the session could not be made");
+      return;
+    }
+    auto& session = *bench.session;
+    session.prepareMemberWorkspace();
+    const std::int64_t now = bench.clock.nowMs();
+    ++spin;
+    const bool rsgTaken = session.rsgRounds()
+                              .receive(rsgReport(nonce, rsgRecord(3'000'000 + spin, now - 500), now),
+                                       "https://" + kRsgHost, jix::platform::Url::parse(kRsgGameUrl), nonce)
+                              .accepted();
+    const bool companionTaken =
+        session.companion()
+            .receive(companionReport(nonce, {companionRecord(2'000'000 + spin, now - 300)}, now), "https://" + kAtgHost,
+                     nonce)
+            .accepted();
+    auto presence = jix::bench::baccaratMessage(nonce, "presence");
+    auto result = jix::bench::baccaratMessage(nonce, "table");
+    result["tableId"] = kActiveTable;
+    result["activeTableId"] = kActiveTable;
+    result["roundId"] = std::to_string(400'000'000 + spin);
+    result["gameStatus"] = 107;
+    result["result"] =
+        json::Value::parse(jix::baccarat::T9BaccaratResult{{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"}.toJson().dump());
+    presence["checkedAt"] = now;
+    result["checkedAt"] = now;
+    const web::FrameRef frame{web::WebViewId{1}, kMainFrame};
+    const bool tableTaken = session.baccarat().receive(presence, kT9Origin, kT9Table, nonce, frame) &&
+                            session.baccarat().receive(result, kT9Origin, kT9Table, nonce, frame);
+    if (!rsgTaken || !companionTaken || !tableTaken || !session.rsgRounds().loading() ||
+        !session.companion().loading() || !session.baccarat().historyLoading()) {
+      state.SkipWithError("the reports were not kept for the loads");
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (quit) {
+      bench.session.reset();
+    } else {
+      bench.profiles.key = "fedcba9876543210fedcba98";
+      session.prepareMemberWorkspace();
+    }
+    waits.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(waits.back() / 1'000);
+  }
+  if (waits.empty()) return;
+  state.counters["longestWaitMs"] = *std::max_element(waits.begin(), waits.end());
+  state.counters["medianWaitMs"] = percentile(waits, 0.5);
+}
+// A fixed count: each run opens the full profile anew.
+BENCHMARK(QuitOrSwitchDuringTheLoad)
+    ->ArgName("switch")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 }  // namespace

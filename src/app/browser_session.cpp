@@ -3,6 +3,7 @@
 #include <cassert>
 #include <utility>
 
+#include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/text.hpp"
 #include "strategy/store/jix_strategy_context_factory.hpp"
@@ -91,6 +92,26 @@ BrowserSession::~BrowserSession() {
   engine_.setDelegate(nullptr);
   // A page must not stay blocked on a dialog nobody will answer any more.
   if (dialog_.get()) dialog_.get()->cancel();
+  // While the whole session is still there: the calls a store applies may reach back into it.
+  (void)finishStoreWrites(kStoreWriteBound);
+}
+
+bool BrowserSession::finishStoreWrites(std::chrono::milliseconds bound) {
+  assertMainThread();
+  static const platform::Logger log("com.qorvat.jix.browser", "shutdown");
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  const auto seconds = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(bound).count());
+  const auto report = [&](bool finished, std::string_view store) {
+    if (!finished)
+      log.warning(std::string(store) + " still has files to write after " + seconds + " s; the disk does not answer");
+    return finished;
+  };
+  // Every store is asked even after one did not finish, so that the log names each one still
+  // writing.
+  bool finished = report(companion_.finishWrites(deadline), "the slot companion ledger");
+  finished = report(rsgRounds_.finishWrites(deadline), "the RSG ledger") && finished;
+  finished = report(baccarat_.finishHistoryWrites(deadline), "the baccarat table history") && finished;
+  return finished;
 }
 
 void BrowserSession::assertMainThread() const { assert(scheduler_.isMainThread()); }

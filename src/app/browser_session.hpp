@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,6 +70,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   static constexpr std::size_t kStrategyRoundsPerStep = 500;
   static constexpr std::int64_t kStrategyCatchUpBudgetNs = 2'000'000;
   static constexpr std::int64_t kRadarStreamRetryBaseNanoseconds = 2'000'000'000;
+  // How long the session's end waits for the stores' files: a full profile's saves take well under
+  // a second, so a disk still busy after this does not answer.
+  static constexpr std::chrono::milliseconds kStoreWriteBound{10'000};
 
   // `dataFolder` is the absolute path of the application's data folder, the one that holds each
   // profile's "members/<profileKey>/" directory. `radarCredentials` keeps each profile's radar
@@ -141,6 +145,11 @@ class BrowserSession final : public platform::web::EngineDelegate {
 
   // Profile workspace.
   void prepareMemberWorkspace();
+  // The end of the session: each ledger and the table history take in what they accepted during
+  // a load still in hand, and their writers are waited for, all within `bound`. False when a
+  // writer had not finished by then, which is logged with the store it belongs to. The session's
+  // destruction does the same with its own bound.
+  [[nodiscard]] bool finishStoreWrites(std::chrono::milliseconds bound);
   void openGameWebsite();
   void open(std::string address);
   void applyStrategyRoomFilter(strategy::JixStrategyGame game);

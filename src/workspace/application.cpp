@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,7 +71,14 @@ int runApplication(int argc, char* argv[]) {
     }
     process->window()->present();
   });
-  application->signal_shutdown().connect([&] { process.reset(); });
+  application->signal_shutdown().connect([&] {
+    // The stores' files are written whole or not at all (a temporary file renamed into place), so
+    // a process that ends during a write leaves every file as its last finished write, as a kill
+    // would. A disk that does not answer therefore ends the process here, after the session has
+    // logged which store was still writing, instead of keeping it alive for good.
+    if (process && !process->session().finishStoreWrites(BrowserSession::kStoreWriteBound)) std::_Exit(EXIT_FAILURE);
+    process.reset();
+  });
   const int status = application->run(argc, argv);
   process.reset();
   return status;

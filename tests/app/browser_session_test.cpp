@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/browser_session_fixture.hpp"
+#include "platform/log.hpp"
+#include "platform/read_turns.hpp"
 #include "platform/web/reader_protocol.hpp"
 #include "support/room_switches.hpp"
 
@@ -165,6 +170,63 @@ TEST_F(BrowserSessionTest, FirstPreparationSwitchesEveryStoreInOrderAndConnectsT
   EXPECT_FALSE(session().radarProfile()->gameAccount().empty());
   EXPECT_FALSE(session().baccarat().qaNavigate);
   EXPECT_FALSE(session().baccarat().qaAcknowledge);
+}
+
+TEST_F(BrowserSessionTest, ASpinSentDuringTheLedgersLoadIsOnDiskAfterTheSessionEndsAsAtShutdown) {
+  profiles_.key = kProfileKey;
+  session().prepareMemberWorkspace();
+  const auto game = openGameWindow(kRsgGameUrl);
+  access().verifiedRsgOrigins()[game] = kRsgOrigin + "|PowerOfThor";
+  auto report = rsgReport(nonceOf(game));
+  const auto now = clock_.nowMs();
+  report["records"] = platform::json::Value::array({{{"game", "PowerOfThor"},
+                                                     {"version", "4.0.3"},
+                                                     {"serial", "S9"},
+                                                     {"before", 1'000},
+                                                     {"after", 900},
+                                                     {"cost", 100},
+                                                     {"payout", 0},
+                                                     {"net", -100},
+                                                     {"freeGame", false},
+                                                     {"startedAt", now - 5'000},
+                                                     {"settledAt", now}}});
+  ASSERT_TRUE(engine_.deliver(message(frame(game, 4, true, kRsgGameUrl), report)));
+  ASSERT_TRUE(session().rsgRounds().lastUpdated()) << "the ledger accepted the report";
+  ASSERT_TRUE(session().rsgRounds().loading()) << "and keeps it for after its load";
+
+  session_.reset();
+  scheduler_.runPosted();
+  makeSession();
+  makeReady();
+  ASSERT_EQ(session().rsgRounds().records().size(), 1U);
+  EXPECT_EQ(session().rsgRounds().records()[0].serial, "S9");
+}
+
+TEST_F(BrowserSessionTest, AnEndThatTheStoresWritersDoNotFinishInTimeNamesEachOfThem) {
+  // Every read turn is taken, so the profile's reads wait on the writers as behind a disk that
+  // does not answer.
+  std::vector<platform::ReadTurns::Turn> turns;
+  const auto gathering = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+  while (auto turn =
+             platform::ReadTurns::shared().takeWhile([&] { return std::chrono::steady_clock::now() < gathering; })) {
+    turns.push_back(std::move(*turn));
+  }
+  profiles_.key = kProfileKey;
+  session().prepareMemberWorkspace();
+  platform::CapturingLogSink log;
+  {
+    platform::ScopedLogSink scoped(log);
+    EXPECT_FALSE(session().finishStoreWrites(std::chrono::milliseconds(0)));
+  }
+  std::vector<std::string> named;
+  for (const auto& record : log.records()) {
+    EXPECT_EQ(record.level, platform::LogLevel::warning);
+    named.push_back(record.message.substr(0, record.message.find(" still has files to write")));
+  }
+  EXPECT_EQ(named,
+            (std::vector<std::string>{"the slot companion ledger", "the RSG ledger", "the baccarat table history"}));
+  turns.clear();
+  EXPECT_TRUE(session().finishStoreWrites(BrowserSession::kStoreWriteBound));
 }
 
 TEST_F(BrowserSessionTest, PreparingTheSameProfileAgainReloadsOnlyTheSymbolRules) {

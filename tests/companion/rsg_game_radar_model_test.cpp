@@ -4,6 +4,11 @@
 
 #include <vector>
 
+#include "slots/store/rsg_round_store.hpp"
+#include "support/fakes/fake_clock.hpp"
+#include "support/fakes/manual_scheduler.hpp"
+#include "support/temp_dir.hpp"
+
 namespace jix::slots {
 namespace {
 
@@ -112,6 +117,70 @@ TEST_F(RsgThirtyDaySummaryTest, TheStatusNamesOnlyTheReportsOwnGame) {
     report.reviewGame = row.reviewGame;
     report.activeGame = row.activeGame;
     EXPECT_EQ(RsgGameRadarModel::summary(report).status, row.status) << row.name;
+  }
+}
+
+// While the ledger reads the profile, the reader's reports are kept for after the read: the report
+// follows the reader they come from instead of waiting for a game that is already sending.
+TEST(RsgThirtyDaySummaryWhileLoading, TheStatusFollowsTheReportsKeptForTheLoad) {
+  platform::FakeClock clock;
+  platform::ManualScheduler scheduler{clock};
+  test::TempDir data;
+  const RsgSourcePolicy policy{RsgSourcePolicy::Config{R"(^https://rsg-web[0-9]{2}\.rsg\.example$)", "rsg-res", {}}};
+  const std::string origin = "https://rsg-web07.rsg.example";
+  const std::string nonce(48, 'a');
+  const auto report = [&](const std::string& phase, bool settled) {
+    const auto now = clock.nowMs();
+    platform::json::Value body{{"channel", "jix:rsg-rounds"},
+                               {"protocolVersion", 1},
+                               {"nonce", nonce},
+                               {"frameID", "frame1"},
+                               {"game", "PowerOfThor"},
+                               {"version", "4.0.3"},
+                               {"hooked", true},
+                               {"roomHistoryAvailable", false},
+                               {"phase", phase},
+                               {"records", platform::json::Value::array()},
+                               {"checkedAt", now}};
+    if (phase == "running") body["pending"] = {{"cost", 1.0}, {"freeGame", false}, {"startedAt", now}};
+    if (settled) {
+      body["records"].push_back({{"game", "PowerOfThor"},
+                                 {"version", "4.0.3"},
+                                 {"serial", "S1"},
+                                 {"before", 1'000},
+                                 {"after", 900},
+                                 {"cost", 100},
+                                 {"payout", 0},
+                                 {"net", -100},
+                                 {"freeGame", false},
+                                 {"startedAt", now - 5'000},
+                                 {"settledAt", now}});
+    }
+    return body;
+  };
+  struct Row {
+    const char* name;
+    std::vector<std::pair<const char*, bool>> reports;  // phase, with a settled spin
+    const char* status;
+  };
+  const Row rows[] = {
+      {"no report yet", {}, "等待遊戲連線"},
+      {"a spin running", {{"observing", false}, {"running", false}}, "本輪進行中"},
+      {"a spin settled", {{"running", false}, {"observing", true}}, "逐局記錄中"},
+      {"the reader in view", {{"observing", false}}, "等待完整一局"},
+  };
+  for (const auto& row : rows) {
+    RsgRoundStore rounds(policy, clock, scheduler, data.path().string());
+    rounds.switchMember("0123456789abcdef01234567", std::nullopt);
+    for (const auto& [phase, settled] : row.reports) {
+      clock.advanceMs(1'000);
+      ASSERT_TRUE(rounds.receive(report(phase, settled), origin,
+                                 platform::Url::parse(origin + "/Web/SlotGame5?dir=PowerOfThor"), nonce))
+          << row.name;
+    }
+    ASSERT_TRUE(rounds.loading()) << row.name;
+    EXPECT_EQ(RsgGameRadarModel::summary(RsgGameRadarModel::inputs(rounds, "PowerOfThor")).status, row.status)
+        << row.name;
   }
 }
 

@@ -31,6 +31,11 @@ void BaccaratHistoryWriter::wait() {
   idle_.wait(lock, [this] { return !waiting_ && !busy_; });
 }
 
+bool BaccaratHistoryWriter::waitUntil(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_until(lock, deadline, [this] { return !waiting_ && !busy_; });
+}
+
 void BaccaratHistoryWriter::run() {
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -27,6 +28,8 @@ class BaccaratHistoryWriter {
   void submit(Job job);
   // Blocks until no job waits or runs.
   void wait();
+  // The same, giving up at `deadline`; false when a job still waited or ran then.
+  [[nodiscard]] bool waitUntil(std::chrono::steady_clock::time_point deadline);
 
  private:
   void run();

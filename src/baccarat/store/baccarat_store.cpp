@@ -39,7 +39,11 @@ BaccaratStore::BaccaratStore(platform::Clock& clock, platform::Scheduler& schedu
                     std::nullopt},
       analysis_(clock, scheduler, changes_, *this, history_, origins_.row(OriginRole::t9Production).origin, calls) {}
 
-BaccaratStore::~BaccaratStore() = default;
+BaccaratStore::~BaccaratStore() {
+  // Whoever observed the store may be going too: what it takes in from here on is only written.
+  changed = platform::Signal<>();
+  finishHistoryLoad();
+}
 
 std::string BaccaratStore::newSessionID() { return platform::Uuid::random().lowercase(); }
 
@@ -501,6 +505,18 @@ void BaccaratStore::discardHistoryLoad() {
   changes_.markChanged();
 }
 
+void BaccaratStore::finishHistoryLoad() {
+  // Without kept calls the load would change nothing a switch or the end writes.
+  while (historyLoading_ && !deferred_.empty()) {
+    const std::uint64_t generation = historyGeneration_;
+    writer_.wait();
+    applyHistoryLoad();
+    if (historyLoading_ && historyGeneration_ == generation) {
+      return;  // the load did not come back: nothing is left to wait for
+    }
+  }
+}
+
 void BaccaratStore::replayDeferred() {
   if (deferred_.empty()) {
     return;
@@ -646,13 +662,34 @@ void BaccaratStore::flushHistoryWrites() {
   settleLadderWrites();
 }
 
+bool BaccaratStore::finishHistoryWrites(std::chrono::steady_clock::time_point deadline) {
+  assert(scheduler_.isMainThread());
+  auto batch = changes_.batch();
+  if (!writer_.waitUntil(deadline)) {
+    return false;
+  }
+  finishHistoryLoad();
+  // The writes the kept messages asked for, and the journals'.
+  if (!writer_.waitUntil(deadline) || !journalWriter_.waitUntil(deadline) || !ladderWriter_.waitUntil(deadline)) {
+    return false;
+  }
+  writesSubmitted_ = false;
+  applyHistoryWrites();
+  settleGuideWrites();
+  settleLadderWrites();
+  return true;
+}
+
 bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {
   assert(scheduler_.isMainThread());
+  auto batch = changes_.batch();
+  // The messages accepted for the profile's history are its own: they are applied, and the bets
+  // and hints they settle written, before it is left.
+  finishHistoryLoad();
   settleLadderWrites();
   if (ladderSaveFailed_) {
     return false;
   }
-  auto batch = changes_.batch();
   if (guideDirty_ && !saveGuideHistory()) {
     return false;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -306,6 +307,11 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // brought into the file. The history is read and every recorded change written on the writer
   // thread; this is for those that must see the file as read or written (a quit, a test).
   void flushHistoryWrites();
+  // Takes a load in hand with the messages kept for it, then waits until `deadline` for the
+  // writers to finish the history and journal writes they were handed; false when they had not by
+  // then (a disk that does not answer). For the application's end: nothing accepted is left in
+  // memory only.
+  [[nodiscard]] bool finishHistoryWrites(std::chrono::steady_clock::time_point deadline);
 
   // ---- Betting plan, ladder and guide ---------------------------------------------------------
 
@@ -431,6 +437,9 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   void applyHistoryLoad();
   // Drops a load in hand and whatever waited for it: the history it reads is no longer wanted.
   void discardHistoryLoad();
+  // Waits for a load that calls are kept for and takes it with them, as its notice would have, and
+  // so on for the load of another origin that one of them starts.
+  void finishHistoryLoad();
   void replayDeferred();
 
   // The plan, the guide and the ladder. refreshGuide settles the ladder first, and the ladder

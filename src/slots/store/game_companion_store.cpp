@@ -36,8 +36,14 @@ GameCompanionStore::GameCompanionStore(platform::Clock& clock, platform::Schedul
   }
 }
 
-// The writer, the last member, finishes the pending write before the folder and its lock go.
-GameCompanionStore::~GameCompanionStore() = default;
+GameCompanionStore::~GameCompanionStore() {
+  // Whoever observed the store may be going too: what it takes in from here on is only written.
+  changed = platform::Signal<>();
+  (void)finishLoad();
+  // A load nobody will take is not read. The writer, the last member, finishes the pending write
+  // before the folder and its lock go.
+  wantedLoad_ = 0;
+}
 
 std::map<std::string, std::string> GameCompanionStore::originsFrom(const platform::SiteConfig& sites) {
   return {{"golden-seth", sites.atgGameOrigin},
@@ -64,9 +70,11 @@ bool GameCompanionStore::lastPacketFresh() const {
 void GameCompanionStore::switchMember(const std::optional<std::string>& profileKey,
                                       const std::optional<std::filesystem::path>& base) {
   auto batch = changes_.batch();
+  // The packets accepted for the previous profile are its own: they are applied before it is left.
+  (void)finishLoad();
   if (loading_) {
-    // The previous profile never finished loading: its load and what waited for it are dropped,
-    // and nothing was written for it.
+    // The previous profile is still loading and nothing waits for it: the load is dropped, and
+    // nothing is written for it.
     deferred_.clear();
     loading_ = false;
   }
@@ -200,6 +208,16 @@ bool GameCompanionStore::finishSaves() {
   // A load whose files disagreed saves at once: that save is waited for too.
   if (loaded) writer_.wait();
   return applyFinishedSave() || loaded;
+}
+
+bool GameCompanionStore::finishWrites(std::chrono::steady_clock::time_point deadline) {
+  auto batch = changes_.batch();
+  if (!writer_.waitUntil(deadline)) return false;
+  const bool loaded = finishLoad();
+  // The saves the kept calls asked for.
+  if (!writer_.waitUntil(deadline)) return false;
+  if (applyFinishedSave() || loaded) changes_.markChanged();
+  return true;
 }
 
 void GameCompanionStore::flushSaves() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -60,8 +61,8 @@ namespace jix::slots {
 // and the once-a-second checks between them) are kept in their order and applied, each at the
 // time it arrived, once the history is there. They are kept rather than dropped because the
 // reader re-sends only its latest records: a spin settled during the load would never be
-// reported again. A switch to another profile during a load discards the load and what waited for
-// it.
+// reported again. For the same reason a switch to another profile, or the store's end, waits for
+// a load that calls are kept for and applies them first, in the profile they were accepted for.
 //
 // The review answers (the review scope of a game, whether its history needs review, its verified
 // records) are asked for at every dock tick and every reader message, and each is a pass over the
@@ -123,6 +124,10 @@ class GameCompanionStore {
   // Waits for the load and the saves running in the background and takes their results now
   // (notifying when they changed what the store publishes).
   void flushSaves();
+  // Takes a load in hand with the calls kept for it, then waits until `deadline` for the writer to
+  // finish the saves it was handed; false when it had not by then (a disk that does not answer).
+  // For the application's end: nothing accepted is left in memory only.
+  [[nodiscard]] bool finishWrites(std::chrono::steady_clock::time_point deadline);
   [[nodiscard]] bool storesNothing() const { return !storageURL_ && !persist_; }
   [[nodiscard]] bool hasStorage() const { return location_.has_value(); }
   [[nodiscard]] bool storageCorrupt() const { return storageCorrupt_; }
@@ -247,6 +252,9 @@ class GameCompanionStore {
   // Takes the load the writer left when it is the current profile's; true when it did.
   bool applyFinishedLoad();
   void replayDeferred();
+  // Waits for a load that calls are kept for and takes it with them, as its notice would have;
+  // true when it did.
+  bool finishLoad();
   // The time of the call being applied: a deferred call keeps the time it arrived.
   [[nodiscard]] std::int64_t now() const { return replayNow_ ? *replayNow_ : clock_.nowMs(); }
 

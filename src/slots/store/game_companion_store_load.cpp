@@ -108,6 +108,13 @@ bool GameCompanionStore::applyFinishedLoad() {
   return true;
 }
 
+bool GameCompanionStore::finishLoad() {
+  // Without kept calls the load would change nothing a switch or the end writes.
+  if (!loading_ || deferred_.empty()) return false;
+  writer_.wait();
+  return applyFinishedLoad();
+}
+
 void GameCompanionStore::replayDeferred() {
   if (deferred_.empty()) return;
   auto calls = std::move(deferred_);

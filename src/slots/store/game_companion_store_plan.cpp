@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -82,6 +83,13 @@ std::string GameCompanionStore::reminder() const {
 std::string GameCompanionStore::statusText() const {
   if (saveFailed_) return std::string(kNotSaved);
   if (reviewLatched_) return std::string(kHeldForReview);
+  if (loading_ && game_) {
+    // The packets kept for the load say what the reader sees; what they settle is recorded once
+    // the history is there.
+    const auto last = std::find_if(deferred_.rbegin(), deferred_.rend(),
+                                   [](const DeferredCall& call) { return call.kind == DeferredCall::Kind::packet; });
+    return last != deferred_.rend() && last->packet->state == "running" ? "本局進行中" : "等待完整一局";
+  }
   if (state_ == "ready") return "自動紀錄中";
   if (state_ == "running") {
     if (current_ && current_->freeActive) {

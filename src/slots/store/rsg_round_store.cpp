@@ -26,6 +26,9 @@ RsgRoundStore::RsgRoundStore(const RsgSourcePolicy& policy, platform::Clock& clo
     : policy_(policy), clock_(clock), dataFolder_(std::move(dataFolder)), calls_(calls), scheduler_(scheduler) {}
 
 RsgRoundStore::~RsgRoundStore() {
+  // Whoever observed the ledger may be going too: what it takes in from here on is only written.
+  changed = platform::Signal<>();
+  finishLoad();
   // The writer finishes its jobs before it goes; a load nobody will take is not read.
   wantedLoad_ = 0;
 }

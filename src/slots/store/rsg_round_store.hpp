@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -48,8 +49,9 @@ namespace jix::slots {
 // megabytes of records: reading them takes seconds, so `switchMember` only starts the load, and
 // until its result comes back through the scheduler the ledger is `loading()`: it writes nothing,
 // and the reports it accepts meanwhile (and the connection calls between them) are kept in their
-// order and applied, at the times they arrived, once the history is there. A switch to another
-// profile during a load discards that load and whatever was kept for it.
+// order and applied, at the times they arrived, once the history is there. They are never
+// dropped: a switch to another profile, or the ledger's end, waits for a load that calls are kept
+// for and applies them first, so they reach the profile they were accepted for.
 //
 // "rsg-rounds.json" repeats the records of the state file for an earlier release. It is rewritten
 // only when a load of both files would no longer give the ledger's records: when a record it holds
@@ -141,6 +143,10 @@ class RsgRoundStore final {
   // Waits for the load and the saves running in the background and takes their results now. The
   // ledger does it itself before every save whose result it needs.
   void flushSaves();
+  // Takes a load in hand with the calls kept for it, then waits until `deadline` for the writer to
+  // finish every save it was handed; false when it had not by then (a disk that does not answer).
+  // For the application's end: nothing accepted is left in memory only.
+  [[nodiscard]] bool finishWrites(std::chrono::steady_clock::time_point deadline);
 
   // ---- Queries --------------------------------------------------------------------------------
   // The game of the held spin while one is held.
@@ -164,6 +170,9 @@ class RsgRoundStore final {
 
  private:
   friend class RsgRoundStoreTestAccess;
+
+  // The status while the history is read, from the reports kept for it.
+  [[nodiscard]] std::string loadingStatusText() const;
 
   // What of one game's history is in review.
   struct ReviewScope {
@@ -270,6 +279,8 @@ class RsgRoundStore final {
                                         std::int64_t now, std::unordered_set<std::string>* added);
   void applyFinishedLoad();
   void replayDeferred();
+  // Waits for a load that calls are kept for and takes it with them, as its notice would have.
+  void finishLoad();
   // The connection fields of `resetConnection()` alone.
   void dropConnection();
   void markUnreadable();

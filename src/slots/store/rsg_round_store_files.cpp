@@ -39,9 +39,11 @@ void bringRsgCoverBack(RsgIncompleteRound& entry, std::int64_t now) {
 
 void RsgRoundStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {
   auto batch = changes_.batch();
+  // The reports accepted for the previous profile are its own: they are applied before it is left.
+  finishLoad();
   if (loading_) {
-    // The previous profile never finished loading: its load and what waited for it are dropped,
-    // and nothing was written for it.
+    // The previous profile is still loading and nothing waits for it: the load is dropped, and
+    // nothing is written for it.
     deferred_.clear();
     loading_ = false;
     restartObservation();
@@ -154,6 +156,13 @@ void RsgRoundStore::applyFinishedLoad() {
     if (loaded->saveNow) saveInBackground();
   }
   replayDeferred();
+}
+
+void RsgRoundStore::finishLoad() {
+  // Without kept calls the load would change nothing a switch or the end writes.
+  if (!loading_ || deferred_.empty()) return;
+  writer_.wait();
+  applyFinishedLoad();
 }
 
 void RsgRoundStore::replayDeferred() {
@@ -441,6 +450,16 @@ void RsgRoundStore::flushSaves() {
   applyFinishedLoad();
   writer_.wait();
   applyFinishedSaves();
+}
+
+bool RsgRoundStore::finishWrites(std::chrono::steady_clock::time_point deadline) {
+  auto batch = changes_.batch();
+  if (!writer_.waitUntil(deadline)) return false;
+  finishLoad();
+  // The saves the kept calls asked for.
+  if (!writer_.waitUntil(deadline)) return false;
+  applyFinishedSaves();
+  return true;
 }
 
 void RsgRoundStore::saveInBackground() {

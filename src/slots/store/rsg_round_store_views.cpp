@@ -222,9 +222,23 @@ std::span<const RsgRecordedRound* const> RsgRoundStore::verifiedRecent30(const s
   return cached.recent;
 }
 
+std::string RsgRoundStore::loadingStatusText() const {
+  // The reports kept for the load say what the reader sees; what they settle is recorded once
+  // the history is there.
+  const auto last = std::find_if(deferred_.rbegin(), deferred_.rend(),
+                                 [](const DeferredCall& call) { return call.kind == DeferredCall::Kind::report; });
+  if (!hooked_ || last == deferred_.rend()) return "等待遊戲連線";
+  const auto& packet = *last->packet;
+  if (packet.phase == "review") return "本輪待核對";
+  if (packet.phase == "running") return packet.pending && packet.pending->freeGame ? "免費局進行中" : "本輪進行中";
+  const bool recording = std::any_of(deferred_.begin(), deferred_.end(), [&](const DeferredCall& call) {
+    return call.kind == DeferredCall::Kind::report && call.packet->game == packet.game && !call.packet->records.empty();
+  });
+  return recording ? "逐局記錄中" : "等待完整一局";
+}
+
 std::string RsgRoundStore::statusText() const {
-  // The history is still being read: the ledger waits as it does for the game.
-  if (loading_) return "等待遊戲連線";
+  if (loading_) return loadingStatusText();
   if (saveFailed_) return "紀錄未儲存";
   if (reviewLatched_) return "本輪待核對";
   if (!hooked_) return "等待遊戲連線";

@@ -26,6 +26,11 @@ void SlotLedgerWriter::wait() {
   idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
+bool SlotLedgerWriter::waitUntil(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_until(lock, deadline, [this] { return jobs_.empty() && !busy_; });
+}
+
 void SlotLedgerWriter::run() {
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,6 +24,8 @@ class SlotLedgerWriter {
   void submit(Job job);
   // Blocks until every submitted job has finished.
   void wait();
+  // The same, giving up at `deadline`; false when a job was still waiting or running then.
+  [[nodiscard]] bool waitUntil(std::chrono::steady_clock::time_point deadline);
 
  private:
   void run();

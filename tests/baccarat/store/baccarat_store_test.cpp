@@ -905,27 +905,44 @@ TEST_F(BaccaratStoreTest, TheFirstTableEventOfAnotherOriginWaitsForThatOriginsHi
   EXPECT_TRUE(store->table(8)->needsReview);
 }
 
-TEST_F(BaccaratStoreTest, AProfileSwitchDuringTheLoadDiscardsItAndWhatWaitedForIt) {
+TEST_F(BaccaratStoreTest, AProfileSwitchDuringTheLoadWritesTheResultsThatWaitedForItIntoThatProfile) {
   const std::string other = "fedcba9876543210fedcba98";
+  const auto otherPath = temp.path() / "data" / "members" / other / kHistoryName;
   writeFile(profileDirectory() / kHistoryName, historyText(kT9, {round(7, "1001", kStart - 1'000)}));
-  writeFile(temp.path() / "data" / "members" / other / kHistoryName,
-            historyText(kT9, {round(8, "2001", kStart - 1'000)}));
+  const std::string otherFile = historyText(kT9, {round(8, "2001", kStart - 1'000)});
+  writeFile(otherPath, otherFile);
   ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
-  ASSERT_TRUE(store->receive(message("presence"), kT9, kT9Frame, kNonce, kReaderFrame));
+  for (const auto& body : {message("presence"), heartbeat(), tableEvent(7, "1002", 107, bankerWin())}) {
+    ASSERT_TRUE(store->receive(body, kT9, kT9Frame, kNonce, kReaderFrame));
+  }
+  ASSERT_TRUE(store->historyLoading());
 
   ASSERT_TRUE(store->switchMember(other, std::nullopt));
-  EXPECT_TRUE(store->historyLoading());
   EXPECT_TRUE(test::pumpUntil(scheduler, [&] { return !store->historyLoading(); }));
   store->flushHistoryWrites();
   ASSERT_EQ(store->records().size(), 1u);
   EXPECT_EQ(store->records()[0].id(), "8:2001");
-  EXPECT_FALSE(store->isPresent()) << "the presence kept for the first profile went with its load";
+  EXPECT_FALSE(store->isPresent()) << "the reader was the first profile's";
+  EXPECT_EQ(readText(otherPath), otherFile);
 
+  switchToProfile();
+  ASSERT_EQ(store->records().size(), 2u);
+  EXPECT_EQ(store->records()[1].id(), "7:1002");
+}
+
+TEST_F(BaccaratStoreTest, TheStoresEndDuringTheLoadWritesTheResultsThatWaitedForIt) {
+  writeFile(profileDirectory() / kHistoryName, historyText(kT9, {round(7, "1001", kStart - 1'000)}));
   ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
-  ASSERT_TRUE(store->switchMember(std::nullopt, std::nullopt));
-  store->flushHistoryWrites();
-  EXPECT_FALSE(store->historyLoading());
-  EXPECT_TRUE(store->records().empty());
+  for (const auto& body : {message("presence"), heartbeat(), tableEvent(7, "1002", 107, bankerWin())}) {
+    ASSERT_TRUE(store->receive(body, kT9, kT9Frame, kNonce, kReaderFrame));
+  }
+  ASSERT_TRUE(store->historyLoading());
+  store.reset();
+  scheduler.runPosted();
+  makeStore({});
+  switchToProfile();
+  ASSERT_EQ(store->records().size(), 2u);
+  EXPECT_EQ(store->records()[1].id(), "7:1002");
 }
 
 TEST_F(BaccaratStoreTest, ALoadThatComesBackAfterTheStoreIsGoneDoesNothing) {

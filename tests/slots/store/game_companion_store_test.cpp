@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -814,6 +815,32 @@ TEST_F(GameCompanionStoreTest, APacketKeptDuringTheLoadIsAnsweredAsTaken) {
   EXPECT_EQ(taken.value().checkedAt, store_->lastCheckedAt());
 }
 
+TEST_F(GameCompanionStoreTest, FinishingTheWritesGivesUpAtItsDeadlineWhileTheDiskHoldsOne) {
+  openProfile();
+  ASSERT_TRUE(send(next()));
+  calls_.hold();
+  const auto settled = spin(1);
+  sendWithoutWaiting(settled);
+  calls_.waitUntilHeld();
+  EXPECT_FALSE(store_->finishWrites(std::chrono::steady_clock::now())) << "the disk still holds the write";
+  calls_.release();
+  EXPECT_TRUE(store_->finishWrites(std::chrono::steady_clock::now() + std::chrono::minutes(1)));
+  const auto ids = idsOnDisk();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), settled.id()), ids.end());
+}
+
+TEST_F(GameCompanionStoreTest, TheStatusDuringTheLoadFollowsThePacketsKeptForIt) {
+  store_->switchMember(kProfileKey, std::nullopt);
+  EXPECT_EQ(store_->statusText(), "開啟遊戲後自動偵測");
+  ASSERT_TRUE(store_->receive(next(), test::kThirdOrigin, test::kNonce));
+  EXPECT_EQ(store_->statusText(), "等待完整一局");
+  ASSERT_TRUE(store_->receive(running(clock_.nowMs()), test::kThirdOrigin, test::kNonce));
+  EXPECT_EQ(store_->statusText(), "本局進行中");
+  store_->disconnect();
+  EXPECT_EQ(store_->statusText(), "開啟遊戲後自動偵測") << "the reader is gone";
+  ASSERT_TRUE(store_->loading());
+}
+
 // ---- The load in the background -----------------------------------------------------------------
 
 TEST_F(GameCompanionStoreTest, AProfileLoadsOnTheWriterAndArrivesThroughTheScheduler) {
@@ -911,34 +938,64 @@ TEST_F(GameCompanionStoreTest, AReaderLostDuringTheLoadInterruptsTheSpinItOpened
   EXPECT_EQ(onDisk->pending->reason, "interrupted");
 }
 
-TEST_F(GameCompanionStoreTest, ASwitchDuringALoadDiscardsItAndWhatWaitedForIt) {
+TEST_F(GameCompanionStoreTest, ASwitchDuringALoadAppliesWhatWaitedForItAndHoldsTheOpenRoundInThatProfile) {
   SlotHistoryFile file;
   file.records = spins(1, 3, kNow - 100'000);
-  writeText(statePath(), file.encode());
-  const auto before = readText(statePath());
+  const auto before = file.encode();
+  const std::string other(24, 'b');
   const struct {
     const char* name;
     bool loadFinished;  // the writer read the first profile before the switch
   } rows[] = {{"load still queued or running", false}, {"load read, not yet taken", true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    fs::remove_all(dir_.path() / "members");
+    writeText(statePath(), before);
     reopen();
     store_->switchMember(kProfileKey, std::nullopt);
     if (row.loadFinished) {
       while (scheduler_.pendingPosts() == 0) std::this_thread::yield();
     }
-    ASSERT_TRUE(
-        store_->receive(readyWith({test::record(60, clock_.nowMs() - 2'000)}), test::kThirdOrigin, test::kNonce));
-    store_->switchMember(std::string(24, 'b'), std::nullopt);
+    const auto started = clock_.nowMs();
+    ASSERT_TRUE(store_->receive(running(started), test::kThirdOrigin, test::kNonce));
+    auto settled = test::record(50, started);
+    settled.settledAt = clock_.nowMs() + 400;
+    ASSERT_TRUE(store_->receive(readyWith({settled}), test::kThirdOrigin, test::kNonce));
+    ASSERT_TRUE(store_->receive(running(clock_.nowMs()), test::kThirdOrigin, test::kNonce));
+    ASSERT_TRUE(store_->loading());
+    store_->switchMember(other, std::nullopt);
     scheduler_.runPosted();
     store_->flushSaves();
     EXPECT_FALSE(store_->loading());
-    EXPECT_TRUE(store_->records().empty()) << "nothing of the first profile or its packets";
-    EXPECT_EQ(store_->state(), "waiting");
+    EXPECT_TRUE(store_->records().empty()) << "the other profile holds nothing";
     EXPECT_FALSE(store_->game());
-    EXPECT_EQ(readText(statePath()), before);
-    EXPECT_FALSE(fs::exists(dir_.path() / "members" / std::string(24, 'b') / "slot-state-v1.json"));
+    const auto ids = idsOnDisk();
+    ASSERT_EQ(ids.size(), 4U);
+    EXPECT_EQ(ids.back(), settled.id());
+    const auto onDisk = SlotHistoryFile::decode(readText(statePath()));
+    ASSERT_TRUE(onDisk && onDisk->pending) << "the round open at the switch";
+    EXPECT_EQ(onDisk->pending->reason, "interrupted");
+    EXPECT_FALSE(fs::exists(dir_.path() / "members" / other / "slot-state-v1.json"));
   }
+}
+
+TEST_F(GameCompanionStoreTest, TheStoresEndDuringALoadWritesWhatWaitedForIt) {
+  SlotHistoryFile file;
+  file.records = spins(1, 3, kNow - 100'000);
+  writeText(statePath(), file.encode());
+  store_->switchMember(kProfileKey, std::nullopt);
+  const auto started = clock_.nowMs();
+  ASSERT_TRUE(store_->receive(running(started), test::kThirdOrigin, test::kNonce));
+  auto settled = test::record(50, started);
+  settled.settledAt = clock_.nowMs() + 400;
+  ASSERT_TRUE(store_->receive(readyWith({settled}), test::kThirdOrigin, test::kNonce));
+  ASSERT_TRUE(store_->loading());
+  store_.reset();
+  scheduler_.runPosted();
+  reopen();
+  openProfile();
+  ASSERT_EQ(store_->records().size(), 4U);
+  EXPECT_EQ(store_->records().back().id(), settled.id());
 }
 
 TEST_F(GameCompanionStoreTest, ALoadThatOutlivesItsStoreIsDropped) {

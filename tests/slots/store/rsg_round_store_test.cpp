@@ -778,21 +778,45 @@ TEST_F(RsgRoundStoreTest, ReportsDuringTheLoadAreJudgedAgainstTheLoadedHistoryAn
   }
 }
 
-TEST_F(RsgRoundStoreTest, ASwitchDuringTheLoadDropsItAndWritesNothingIntoEitherProfile) {
+TEST_F(RsgRoundStoreTest, TheLedgersEndDuringTheLoadWritesTheSpinsThatWaitedForIt) {
   const auto t = clock_.nowMs();
-  const auto state =
-      Value{{"schema", 1}, {"records", {record("S1", t - 2'000)}}, {"unresolved", Value::array()}}.dump();
-  write("rsg-state-v1.json", state);
+  write("rsg-state-v1.json",
+        Value{{"schema", 1}, {"records", {record("S1", t - 2'000)}}, {"unresolved", Value::array()}}.dump());
+  {
+    RsgRoundStore ending(policy_, clock_, scheduler_, data_.path().string());
+    ending.switchMember(kKey, std::nullopt);
+    ASSERT_TRUE(ending.receive(packet(Value::array({record("S2", t)})), kOrigin, platform::Url::parse(kFrame), kNonce));
+    ASSERT_TRUE(ending.loading());
+  }
+  scheduler_.runPosted();
+  load(kKey, std::nullopt);
+  ASSERT_EQ(store_.records().size(), 2U);
+  EXPECT_EQ(store_.records()[1].serial, "S2");
+}
+
+TEST_F(RsgRoundStoreTest, ASwitchDuringTheLoadAppliesWhatWaitedForItAndJournalsTheOpenSpinInThatProfile) {
+  const auto t = clock_.nowMs();
+  write("rsg-state-v1.json",
+        Value{{"schema", 1}, {"records", {record("S1", t - 2'000)}}, {"unresolved", Value::array()}}.dump());
   const std::string other = "abcdefabcdefabcdefabcdef";
   store_.switchMember(kKey, std::nullopt);
-  ASSERT_TRUE(receive(packet(Value::array({record("S2", t)}), spin(1.0, t), "running")));
+  ASSERT_TRUE(receive(packet(Value::array({record("S2", t)}))));
+  clock_.advanceMs(500);
+  ASSERT_TRUE(receive(packet(Value::array(), spin(1.0, clock_.nowMs()), "running")));
   store_.switchMember(other, std::nullopt);
   ASSERT_TRUE(test::pumpUntil(scheduler_, [&] { return !store_.loading(); }));
   store_.flushSaves();
-  EXPECT_TRUE(store_.records().empty()) << "the first profile's history never arrives";
+  EXPECT_TRUE(store_.records().empty()) << "the other profile holds nothing";
   EXPECT_FALSE(store_.reviewGame());
-  EXPECT_EQ(read("rsg-state-v1.json"), state);
-  EXPECT_FALSE(std::filesystem::exists(data_.path() / "members" / other));
+  const auto state = Value::parse(read("rsg-state-v1.json"));
+  ASSERT_EQ(state["records"].size(), 2U);
+  EXPECT_EQ(state["records"][1]["serial"], "S2");
+  EXPECT_EQ(state["pending"]["reason"], "interrupted") << "the spin open at the switch";
+  EXPECT_EQ(state["pending"]["cost"], 1.0);
+  EXPECT_FALSE(std::filesystem::exists(data_.path() / "members" / other / "rsg-state-v1.json"));
+  load(kKey, std::nullopt);
+  EXPECT_EQ(store_.records().size(), 2U);
+  EXPECT_EQ(store_.reviewGame(), "PowerOfThor");
 }
 
 // ---- Review and connection -------------------------------------------------------------------------
