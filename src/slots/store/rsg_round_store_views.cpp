@@ -225,6 +225,7 @@ std::span<const RsgRecordedRound* const> RsgRoundStore::verifiedRecent30(const s
 std::string RsgRoundStore::statusText() const {
   // The history is still being read: the ledger waits as it does for the game.
   if (loading_) return "等待遊戲連線";
+  if (awaitedSave_) return "儲存中…";
   if (saveFailed_) return "紀錄未儲存";
   if (reviewLatched_) return "本輪待核對";
   if (!hooked_) return "等待遊戲連線";
