@@ -464,6 +464,60 @@ struct Workbench {
   web::WebViewId game;
 };
 
+// What the T9 table page posts, stamped with the time it is posted.
+void postT9(Workbench& bench, json::Value body) {
+  body["checkedAt"] = bench.clock.nowMs();
+  bench.post(kT9Table, kT9Host, body);
+}
+
+void postT9Heartbeat(Workbench& bench) {
+  auto body = jix::bench::baccaratHeartbeat(bench.nonce());
+  body["lastMessageAt"] = bench.clock.nowMs();
+  postT9(bench, std::move(body));
+}
+
+// The player's balance at the table in view.
+void postT9Bankroll(Workbench& bench) {
+  auto body = jix::bench::baccaratMessage(bench.nonce(), "bankroll");
+  const jix::baccarat::JixBaccaratWalletSnapshot wallet{
+      kActiveTable, 10'000'000, 100, 50'000, 100, true, bench.clock.nowMs() - 5, "T9"};
+  body["bankroll"] = json::Value::parse(wallet.toJson().dump());
+  body["tableId"] = kActiveTable;
+  body["activeTableId"] = kActiveTable;
+  postT9(bench, std::move(body));
+}
+
+// The table in view opens the round `roundID` for bets, or shows its result.
+void postT9ActiveRound(Workbench& bench, const std::string& roundID, bool result) {
+  auto body = jix::bench::baccaratMessage(bench.nonce(), "table");
+  body["tableId"] = kActiveTable;
+  body["activeTableId"] = kActiveTable;
+  body["roundId"] = roundID;
+  body["gameStatus"] = result ? 107 : 101;
+  if (result) {
+    const jix::baccarat::T9BaccaratResult banker{{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"};
+    body["result"] = json::Value::parse(banker.toJson().dump());
+  }
+  postT9(bench, std::move(body));
+}
+
+// A plan on the T9 table in view that follows the banker, with flat stakes or a ladder.
+jix::baccarat::JixBaccaratBudgetConfig t9Plan(jix::baccarat::JixBaccaratStakeStyle style) {
+  jix::baccarat::JixBaccaratBudgetConfig config;
+  config.platform = jix::baccarat::JixBaccaratPlatform::t9;
+  config.targetCents = 1'000'000;
+  config.maxLossCents = 500'000;
+  config.fixedCents = 100;
+  config.riskBPS = 150;
+  config.stakeStyle = style;
+  config.strategy = jix::baccarat::JixBaccaratPlanStrategy::banker;
+  if (style == jix::baccarat::JixBaccaratStakeStyle::ladder) {
+    config.ladderMultipliers = {1, 2, 3};
+    config.ladderRule = jix::baccarat::JixBaccaratLadderRule::winUpLossReset;
+  }
+  return config;
+}
+
 // The readers of one game, posting on timers of the session's scheduler as a page would.
 class Readers {
  public:
@@ -496,7 +550,9 @@ class Readers {
         bankroll();
         timers_.push_back(bench_.scheduler.every(2'000, [this] { bankroll(); }));
         timers_.push_back(bench_.scheduler.after(1'500, [this] {
-          if (!bench_.session->baccarat().startBudget(flatPlan())) std::fputs("the plan did not start\n", stderr);
+          if (!bench_.session->baccarat().startBudget(t9Plan(jix::baccarat::JixBaccaratStakeStyle::fixed))) {
+            std::fputs("the plan did not start\n", stderr);
+          }
           const auto round = [this] {
             activeRound(false);
             timers_.push_back(bench_.scheduler.after(2'000, [this] { activeRound(true); }));
@@ -533,53 +589,17 @@ class Readers {
   std::string nonce() { return bench_.nonce(); }
   std::int64_t now() const { return bench_.clock.nowMs(); }
 
-  void baccarat(json::Value body) {
-    body["checkedAt"] = now();
-    bench_.post(kT9Table, kT9Host, body);
-  }
+  void baccarat(json::Value body) { postT9(bench_, std::move(body)); }
 
-  void heartbeat() {
-    auto body = jix::bench::baccaratHeartbeat(nonce());
-    body["lastMessageAt"] = now();
-    baccarat(std::move(body));
-  }
+  void heartbeat() { postT9Heartbeat(bench_); }
 
-  static jix::baccarat::JixBaccaratBudgetConfig flatPlan() {
-    jix::baccarat::JixBaccaratBudgetConfig config;
-    config.platform = jix::baccarat::JixBaccaratPlatform::t9;
-    config.targetCents = 1'000'000;
-    config.maxLossCents = 500'000;
-    config.fixedCents = 100;
-    config.riskBPS = 150;
-    config.stakeStyle = jix::baccarat::JixBaccaratStakeStyle::fixed;
-    config.strategy = jix::baccarat::JixBaccaratPlanStrategy::banker;
-    return config;
-  }
-
-  void bankroll() {
-    auto body = jix::bench::baccaratMessage(nonce(), "bankroll");
-    const jix::baccarat::JixBaccaratWalletSnapshot wallet{kActiveTable, 10'000'000, 100,       50'000,
-                                                          100,          true,       now() - 5, "T9"};
-    body["bankroll"] = json::Value::parse(wallet.toJson().dump());
-    body["tableId"] = kActiveTable;
-    body["activeTableId"] = kActiveTable;
-    baccarat(std::move(body));
-  }
+  void bankroll() { postT9Bankroll(bench_); }
 
   // The table in view opens its next round for bets, or shows that round's result.
   void activeRound(bool result) {
     auto& round = rounds_[static_cast<std::size_t>(kActiveTable - 1)];
     if (!result) ++round;
-    auto body = jix::bench::baccaratMessage(nonce(), "table");
-    body["tableId"] = kActiveTable;
-    body["activeTableId"] = kActiveTable;
-    body["roundId"] = std::to_string(300'000'000 + kActiveTable * 10'000 + round);
-    body["gameStatus"] = result ? 107 : 101;
-    if (result) {
-      const jix::baccarat::T9BaccaratResult banker{{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"};
-      body["result"] = json::Value::parse(banker.toJson().dump());
-    }
-    baccarat(std::move(body));
+    postT9ActiveRound(bench_, std::to_string(300'000'000 + kActiveTable * 10'000 + round), result);
   }
 
   // A table's road of 128 results; with `dealt`, the table has dealt a round since its last report,
@@ -804,41 +824,18 @@ class ActionScene {
   // The T9 table page in view, connected, with table 7 open for bets and its balance read.
   void openT9Table() {
     bench_.openGameWindow(kT9Table);
-    baccarat(jix::bench::baccaratMessage(bench_.nonce(), "presence"));
-    heartbeat();
-    timers_.push_back(bench_.scheduler.every(1'000, [this] { heartbeat(); }));
-    bankroll();
-    timers_.push_back(bench_.scheduler.every(2'000, [this] { bankroll(); }));
+    postT9(bench_, jix::bench::baccaratMessage(bench_.nonce(), "presence"));
+    postT9Heartbeat(bench_);
+    timers_.push_back(bench_.scheduler.every(1'000, [this] { postT9Heartbeat(bench_); }));
+    postT9Bankroll(bench_);
+    timers_.push_back(bench_.scheduler.every(2'000, [this] { postT9Bankroll(bench_); }));
     activeRound(false);
-  }
-
-  static jix::baccarat::JixBaccaratBudgetConfig ladderPlan() {
-    jix::baccarat::JixBaccaratBudgetConfig config;
-    config.platform = jix::baccarat::JixBaccaratPlatform::t9;
-    config.targetCents = 1'000'000;
-    config.maxLossCents = 500'000;
-    config.fixedCents = 100;
-    config.riskBPS = 150;
-    config.stakeStyle = jix::baccarat::JixBaccaratStakeStyle::ladder;
-    config.strategy = jix::baccarat::JixBaccaratPlanStrategy::banker;
-    config.ladderMultipliers = {1, 2, 3};
-    config.ladderRule = jix::baccarat::JixBaccaratLadderRule::winUpLossReset;
-    return config;
   }
 
   // The table in view opens its next round for bets, or shows that round's result.
   void activeRound(bool result) {
     if (!result) ++round_;
-    auto body = jix::bench::baccaratMessage(bench_.nonce(), "table");
-    body["tableId"] = kActiveTable;
-    body["activeTableId"] = kActiveTable;
-    body["roundId"] = roundID();
-    body["gameStatus"] = result ? 107 : 101;
-    if (result) {
-      const jix::baccarat::T9BaccaratResult banker{{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"};
-      body["result"] = json::Value::parse(banker.toJson().dump());
-    }
-    baccarat(std::move(body));
+    postT9ActiveRound(bench_, roundID(), result);
   }
 
   [[nodiscard]] std::string roundID() const { return std::to_string(400'000'000 + kActiveTable * 10'000 + round_); }
@@ -869,27 +866,6 @@ class ActionScene {
   }
 
   std::int64_t now() const { return bench_.clock.nowMs(); }
-
-  void baccarat(json::Value body) {
-    body["checkedAt"] = now();
-    bench_.post(kT9Table, kT9Host, body);
-  }
-
-  void heartbeat() {
-    auto body = jix::bench::baccaratHeartbeat(bench_.nonce());
-    body["lastMessageAt"] = now();
-    baccarat(std::move(body));
-  }
-
-  void bankroll() {
-    auto body = jix::bench::baccaratMessage(bench_.nonce(), "bankroll");
-    const jix::baccarat::JixBaccaratWalletSnapshot wallet{kActiveTable, 10'000'000, 100,       50'000,
-                                                          100,          true,       now() - 5, "T9"};
-    body["bankroll"] = json::Value::parse(wallet.toJson().dump());
-    body["tableId"] = kActiveTable;
-    body["activeTableId"] = kActiveTable;
-    baccarat(std::move(body));
-  }
 
   Workbench& bench_;
   TimedLoop& loop_;
@@ -942,12 +918,12 @@ void PlayerActionTurns(benchmark::State& state) {
         case PlayerAction::ladderStart:
           table.stopBudget();
           scene.run(300);
-          turn = scene.timed([&] { (void)table.startBudget(ActionScene::ladderPlan()); },
+          turn = scene.timed([&] { (void)table.startBudget(t9Plan(jix::baccarat::JixBaccaratStakeStyle::ladder)); },
                              [&] { return !table.ladderRecording() && table.activeLadderRun().has_value(); });
           break;
         case PlayerAction::manualBet: {
           if (!table.activeLadderRun()) {
-            (void)table.startBudget(ActionScene::ladderPlan());
+            (void)table.startBudget(t9Plan(jix::baccarat::JixBaccaratStakeStyle::ladder));
             scene.run(300);
           }
           scene.activeRound(false);
