@@ -461,9 +461,9 @@ void RsgRoundStore::flushSaves() {
     // A load that disagreed with its record file saves at once: that save is waited for too.
     applyFinishedLoad();
     writer_.wait();
-    // The calls kept for an awaited save may start another.
+    // The calls kept for an awaited save are applied with its end, and may save again.
     applyFinishedSaves();
-  } while (awaitedSave_);
+  } while (awaitedSave_ || savesInHand_ > 0);
 }
 
 void RsgRoundStore::saveInBackground() {
