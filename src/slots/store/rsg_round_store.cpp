@@ -92,20 +92,25 @@ RsgIntakeResult RsgRoundStore::receive(const json::Value& body, const std::strin
   RsgAcceptedReport accepted{.game = packet.game, .frameID = packet.frameID, .checkedAt = packet.checkedAt};
   auto batch = changes_.batch();
   changes_.markChanged();
+  // Its merge needs the history, or the end of the save in hand.
   if (loading_ || awaitedSave_) {
-    // Its merge needs the history, or the end of the save in hand; the connection it opens is
-    // known now, so that the next report is judged against it, and is taken again from the start
-    // when the calls are applied.
-    frameID_ = packet.frameID;
-    activeGame_ = packet.game;
-    lastSeen_ = now;
-    lastPacketAt_ = packet.checkedAt;
-    hooked_ = packet.hooked;
-    deferred_.push_back({.kind = DeferredCall::Kind::report, .packet = std::move(packet), .at = now});
+    keep(std::move(packet), now, false);
     return accepted;
   }
   take(packet, now);
   return accepted;
+}
+
+void RsgRoundStore::keep(RsgRoundPacket packet, std::int64_t now, bool releaseTried) {
+  // The connection it opens is known now, so that the next report is judged against it, and is
+  // taken again from the start when the calls are applied.
+  frameID_ = packet.frameID;
+  activeGame_ = packet.game;
+  lastSeen_ = now;
+  lastPacketAt_ = packet.checkedAt;
+  hooked_ = packet.hooked;
+  deferred_.push_back(
+      {.kind = DeferredCall::Kind::report, .packet = std::move(packet), .at = now, .releaseTried = releaseTried});
 }
 
 void RsgRoundStore::take(const RsgRoundPacket& packet, std::int64_t now, bool releaseTried) {
@@ -126,7 +131,7 @@ void RsgRoundStore::take(const RsgRoundPacket& packet, std::int64_t now, bool re
       journalPending_->game != packet.game && unresolved_.size() < kMaxUnresolved && !releaseTried) {
     if (files_ && !storageCorrupt_) {
       awaitSave(true, nullptr);
-      deferred_.push_back({.kind = DeferredCall::Kind::report, .packet = packet, .at = now, .releaseTried = true});
+      keep(packet, now, true);
       return;
     }
     (void)releaseHeld();

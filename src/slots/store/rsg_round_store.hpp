@@ -288,6 +288,8 @@ class RsgRoundStore final {
     ReaderConnection connection{};
   };
   void awaitSave(bool releases, std::function<void(RsgRefreshPreparation)> refresh);
+  // Keeps a report to be taken after the load or the awaited save.
+  void keep(RsgRoundPacket packet, std::int64_t now, bool releaseTried);
   void finishAwaitedSave(bool ok);
   // Applies the kept calls in their order, from the connection as it stands; a call that starts
   // another awaited save keeps the rest waiting for it.
