@@ -481,7 +481,7 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   void restoreDraft(const JixBaccaratLadderRun& last);
   // Writes the ladder journal now, after the writes handed to the ladder writer, and adopts it;
   // false, and nothing adopted, when it is not valid or could not be written (which stops the
-  // ladder for good). For the answers the user waits for: a run started, a bet recorded.
+  // ladder for good). The answer of the writes below when there is no file to hand them to.
   bool commitLadderHistory(const JixBaccaratLadderJournal& journal);
   // Adopts the journal at once and hands a copy to the ladder writer: at its cap the encoding and
   // the synced write of the file cost tens of milliseconds, on every bet settled by a table event.
