@@ -634,6 +634,8 @@ TEST_F(BaccaratStorePlanTest, ALadderRunWhoseWriteFailsDoesNotStartThePlan) {
 struct LadderFaultCase {
   const char* name;
   test::FaultyCalls::Fault fault;
+
+  friend void PrintTo(const LadderFaultCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class BaccaratStorePlanLadderFault : public BaccaratStorePlanTest, public testing::WithParamInterface<LadderFaultCase> {
