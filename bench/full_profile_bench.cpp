@@ -1,5 +1,5 @@
 // The whole session on a real GLib main loop with a profile that holds a season of play: every
-// ledger and history at its cap. It answers two questions.
+// ledger and history at its cap. It answers three questions.
 //
 // FullProfileTraffic: how long the window stalls. The profile is opened, the game window shows one
 // game with a plan running on it, and the readers of that game post at the rates a real page does
@@ -9,6 +9,13 @@
 // that dispatched something is timed, from the turn that opens the profile on: the longest turn
 // must stay under one frame (16 ms) and the 99th percentile under 4 ms. Each iteration is one
 // second of traffic; run with --benchmark_min_time=5 for a few seconds of it.
+//
+// PlayerActionTurns: how long the window stalls while the player does something that writes a
+// file at its cap (one action per argument: 0 a report of another RSG game while a round is held
+// for review, 1 the RSG reader refresh with a round held, 2 a ladder plan started, 3 a bet recorded
+// by hand, 4 the T9 history save retried, which costs the same whatever failed before): the
+// longest main-loop turn from the action until its result is known, over five repeats, must stay
+// under one frame (16 ms).
 //
 // StartUpToWorkspace: how long the user waits for a usable workspace (session made, profile
 // prepared, workspace ready, every main-loop turn that takes until then) with the full profile and
@@ -52,6 +59,7 @@
 #include "platform/defaults.hpp"
 #include "platform/glib_scheduler.hpp"
 #include "platform/json.hpp"
+#include "platform/url.hpp"
 #include "platform/uuid.hpp"
 #include "slots/store/game_companion_store.hpp"
 #include "slots/store/rsg_round_store.hpp"
@@ -83,6 +91,10 @@ constexpr int kActiveTable = 7;
 constexpr double kFrameMs = 16.0;
 constexpr double kP99GoalMs = 4.0;
 constexpr double kStartUpRatioGoal = 1.2;
+// Room the full profile leaves for the player's actions: ladder runs to start, and journal entries
+// for rounds held for review that the player releases.
+constexpr std::size_t kRunsLeft = 8;
+constexpr std::size_t kEntriesLeft = 16;
 
 std::int64_t wallNowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -153,8 +165,8 @@ jix::baccarat::BaccaratGuideJournal fullGuideJournal(std::int64_t now) {
   return journal;
 }
 
-// The manual-ladder journal of the T9 tables at its cap: every run it allows, each with settled
-// bets, as many as the file's byte cap leaves room for.
+// The manual-ladder journal of the T9 tables at its cap: all but kRunsLeft of the runs it allows,
+// each with settled bets, as many as the file's byte cap leaves room for.
 jix::baccarat::JixBaccaratLadderJournal fullLadderJournal(std::int64_t now) {
   using namespace jix::baccarat;
   JixBaccaratBudgetConfig config;
@@ -168,10 +180,11 @@ jix::baccarat::JixBaccaratLadderJournal fullLadderJournal(std::int64_t now) {
   config.ladderRule = JixBaccaratLadderRule::winUpLossReset;
   JixBaccaratLadderJournal journal;
   // One bet is about 200 bytes in the file; the runs share what the byte cap allows.
-  const std::size_t betsPerRun = BaccaratHistoryFile::kMaxFileBytes * 9 / 10 / 200 / JixBaccaratLadderJournal::kMaxRuns;
+  const std::size_t runs = JixBaccaratLadderJournal::kMaxRuns - kRunsLeft;
+  const std::size_t betsPerRun = BaccaratHistoryFile::kMaxFileBytes * 9 / 10 / 200 / runs;
   std::int64_t at = now - 20LL * 86'400'000;
   std::int64_t round = 70'000;
-  for (std::size_t run = 0; run < JixBaccaratLadderJournal::kMaxRuns; ++run) {
+  for (std::size_t run = 0; run < runs; ++run) {
     const JixBaccaratWalletSnapshot wallet{7, 200'000, 100, 100'000, 100, true, at, "T9"};
     const auto session = JixBaccaratBudgetSession::start(config, wallet, at);
     if (!session || !journal.start(*session)) break;
@@ -188,7 +201,7 @@ jix::baccarat::JixBaccaratLadderJournal fullLadderJournal(std::int64_t now) {
 }
 
 // Every file of a profile at its cap, spread over the last 29 days: the RSG ledger (records and
-// rounds held for review), the companion ledger (records and held rounds), the T9 table history
+// rounds held for review, a few short of its cap), the companion ledger (records and held rounds), the T9 table history
 // with its guide and manual-ladder journals.
 void writeFullProfile(const std::filesystem::path& folder, std::int64_t now) {
   const std::int64_t first = now - 29LL * 86'400'000;
@@ -198,7 +211,7 @@ void writeFullProfile(const std::filesystem::path& folder, std::int64_t now) {
     rsg.push_back(rsgRecord(static_cast<std::int64_t>(i), first + static_cast<std::int64_t>(i) * 50'000));
   }
   std::vector<slots::RsgIncompleteRound> held;
-  for (std::size_t i = 0; i < slots::RsgRoundStore::kMaxUnresolved; ++i) {
+  for (std::size_t i = 0; i < slots::RsgRoundStore::kMaxUnresolved - kEntriesLeft; ++i) {
     const std::int64_t at = first - 1'000'000 + static_cast<std::int64_t>(i);
     held.push_back({.game = "PowerOfThor",
                     .version = "4.0.3",
@@ -495,6 +508,60 @@ struct Workbench {
   web::WebViewId game;
 };
 
+// What the T9 table page posts, stamped with the time it is posted.
+void postT9(Workbench& bench, json::Value body) {
+  body["checkedAt"] = bench.clock.nowMs();
+  bench.post(kT9Table, kT9Host, body);
+}
+
+void postT9Heartbeat(Workbench& bench) {
+  auto body = jix::bench::baccaratHeartbeat(bench.nonce());
+  body["lastMessageAt"] = bench.clock.nowMs();
+  postT9(bench, std::move(body));
+}
+
+// The player's balance at the table in view.
+void postT9Bankroll(Workbench& bench) {
+  auto body = jix::bench::baccaratMessage(bench.nonce(), "bankroll");
+  const jix::baccarat::JixBaccaratWalletSnapshot wallet{
+      kActiveTable, 10'000'000, 100, 50'000, 100, true, bench.clock.nowMs() - 5, "T9"};
+  body["bankroll"] = json::Value::parse(wallet.toJson().dump());
+  body["tableId"] = kActiveTable;
+  body["activeTableId"] = kActiveTable;
+  postT9(bench, std::move(body));
+}
+
+// The table in view opens the round `roundID` for bets, or shows its result.
+void postT9ActiveRound(Workbench& bench, const std::string& roundID, bool result) {
+  auto body = jix::bench::baccaratMessage(bench.nonce(), "table");
+  body["tableId"] = kActiveTable;
+  body["activeTableId"] = kActiveTable;
+  body["roundId"] = roundID;
+  body["gameStatus"] = result ? 107 : 101;
+  if (result) {
+    const jix::baccarat::T9BaccaratResult banker{{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"};
+    body["result"] = json::Value::parse(banker.toJson().dump());
+  }
+  postT9(bench, std::move(body));
+}
+
+// A plan on the T9 table in view that follows the banker, with flat stakes or a ladder.
+jix::baccarat::JixBaccaratBudgetConfig t9Plan(jix::baccarat::JixBaccaratStakeStyle style) {
+  jix::baccarat::JixBaccaratBudgetConfig config;
+  config.platform = jix::baccarat::JixBaccaratPlatform::t9;
+  config.targetCents = 1'000'000;
+  config.maxLossCents = 500'000;
+  config.fixedCents = 100;
+  config.riskBPS = 150;
+  config.stakeStyle = style;
+  config.strategy = jix::baccarat::JixBaccaratPlanStrategy::banker;
+  if (style == jix::baccarat::JixBaccaratStakeStyle::ladder) {
+    config.ladderMultipliers = {1, 2, 3};
+    config.ladderRule = jix::baccarat::JixBaccaratLadderRule::winUpLossReset;
+  }
+  return config;
+}
+
 // The readers of one game, posting on timers of the session's scheduler as a page would.
 class Readers {
  public:
@@ -527,7 +594,9 @@ class Readers {
         bankroll();
         timers_.push_back(bench_.scheduler.every(2'000, [this] { bankroll(); }));
         timers_.push_back(bench_.scheduler.after(1'500, [this] {
-          if (!bench_.session->baccarat().startBudget(flatPlan())) std::fputs("the plan did not start\n", stderr);
+          if (!bench_.session->baccarat().startBudget(t9Plan(jix::baccarat::JixBaccaratStakeStyle::fixed))) {
+            std::fputs("the plan did not start\n", stderr);
+          }
           const auto round = [this] {
             activeRound(false);
             timers_.push_back(bench_.scheduler.after(2'000, [this] { activeRound(true); }));
@@ -564,53 +633,17 @@ class Readers {
   std::string nonce() { return bench_.nonce(); }
   std::int64_t now() const { return bench_.clock.nowMs(); }
 
-  void baccarat(json::Value body) {
-    body["checkedAt"] = now();
-    bench_.post(kT9Table, kT9Host, body);
-  }
+  void baccarat(json::Value body) { postT9(bench_, std::move(body)); }
 
-  void heartbeat() {
-    auto body = jix::bench::baccaratHeartbeat(nonce());
-    body["lastMessageAt"] = now();
-    baccarat(std::move(body));
-  }
+  void heartbeat() { postT9Heartbeat(bench_); }
 
-  static jix::baccarat::JixBaccaratBudgetConfig flatPlan() {
-    jix::baccarat::JixBaccaratBudgetConfig config;
-    config.platform = jix::baccarat::JixBaccaratPlatform::t9;
-    config.targetCents = 1'000'000;
-    config.maxLossCents = 500'000;
-    config.fixedCents = 100;
-    config.riskBPS = 150;
-    config.stakeStyle = jix::baccarat::JixBaccaratStakeStyle::fixed;
-    config.strategy = jix::baccarat::JixBaccaratPlanStrategy::banker;
-    return config;
-  }
-
-  void bankroll() {
-    auto body = jix::bench::baccaratMessage(nonce(), "bankroll");
-    const jix::baccarat::JixBaccaratWalletSnapshot wallet{kActiveTable, 10'000'000, 100,       50'000,
-                                                          100,          true,       now() - 5, "T9"};
-    body["bankroll"] = json::Value::parse(wallet.toJson().dump());
-    body["tableId"] = kActiveTable;
-    body["activeTableId"] = kActiveTable;
-    baccarat(std::move(body));
-  }
+  void bankroll() { postT9Bankroll(bench_); }
 
   // The table in view opens its next round for bets, or shows that round's result.
   void activeRound(bool result) {
     auto& round = rounds_[static_cast<std::size_t>(kActiveTable - 1)];
     if (!result) ++round;
-    auto body = jix::bench::baccaratMessage(nonce(), "table");
-    body["tableId"] = kActiveTable;
-    body["activeTableId"] = kActiveTable;
-    body["roundId"] = std::to_string(300'000'000 + kActiveTable * 10'000 + round);
-    body["gameStatus"] = result ? 107 : 101;
-    if (result) {
-      const jix::baccarat::T9BaccaratResult banker{{"C2", "C3"}, {"C4", "C5"}, 5, 9, "banker"};
-      body["result"] = json::Value::parse(banker.toJson().dump());
-    }
-    baccarat(std::move(body));
+    postT9ActiveRound(bench_, std::to_string(300'000'000 + kActiveTable * 10'000 + round), result);
   }
 
   // A table's road of 128 results; with `dealt`, the table has dealt a round since its last report,
@@ -738,6 +771,216 @@ BENCHMARK(FullProfileTraffic)
     ->Arg(static_cast<int>(GameInView::slot))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What the player does that writes a file at its cap, each in a turn of its own on a quiet
+// session (no reader traffic but what the action needs): the longest main-loop turn from the
+// action until its result is known and the writes it started are taken back, over a few repeats.
+enum class PlayerAction {
+  // A report of another RSG game while a round is held for review: the round goes into the journal.
+  rsgGameChange = 0,
+  // The reader refresh of the RSG game with a round held for review.
+  rsgRefresh = 1,
+  // A ladder plan started on the T9 table in view.
+  ladderStart = 2,
+  // A bet recorded by hand on the round the ladder plan hints.
+  manualBet = 3,
+  // The retry of the T9 history's save.
+  historyRetry = 4,
+};
+
+class ActionScene {
+ public:
+  static constexpr int kRepeats = 5;
+
+  ActionScene(Workbench& bench, TimedLoop& loop) : bench_(bench), loop_(loop) {}
+
+  // Runs the loop for `ms` milliseconds, or until `done` holds.
+  void run(int ms, const std::function<bool()>& done = {}) {
+    loop_.runUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), done);
+  }
+
+  // Runs `action` in a turn of its own, then the loop until `done` holds and 300 ms more for the
+  // writes it handed on: the longest of those turns, or a negative number when `done` never held.
+  double timed(const std::function<void()>& action, const std::function<bool()>& done) {
+    const std::size_t from = loop_.turnsMs().size();
+    bench_.scheduler.post(action);
+    bool finished = false;
+    run(10'000, [&] { return finished = done(); });
+    run(300);
+    if (!finished) return -1;
+    const auto& turns = loop_.turnsMs();
+    return *std::max_element(turns.begin() + static_cast<std::ptrdiff_t>(from), turns.end());
+  }
+
+  // ---- RSG ------------------------------------------------------------------------------------
+
+  // A spin of PowerOfThor is open when the reader goes away: the spin is held for review.
+  void holdRsgRound() {
+    auto& ledger = bench_.session->rsgRounds();
+    json::Value spin{{"cost", 1.0}, {"freeGame", false}, {"startedAt", now() - 100}};
+    (void)ledger.receive(rsgReport("PowerOfThor", "4.0.3", "running", std::move(spin)), kRsgOrigin,
+                         jix::platform::Url::parse(rsgFrame("PowerOfThor")), kRsgNonce);
+    ledger.resetConnection();
+  }
+
+  // The reader of the other RSG game reports: the game changed.
+  void reportOtherRsgGame() {
+    (void)bench_.session->rsgRounds().receive(rsgReport("PowerOfThor2", "4.2.11", "observing", std::nullopt),
+                                              kRsgOrigin, jix::platform::Url::parse(rsgFrame("PowerOfThor2")),
+                                              kRsgNonce);
+  }
+
+  // ---- T9 -------------------------------------------------------------------------------------
+
+  // The T9 table page in view, connected, with table 7 open for bets and its balance read.
+  void openT9Table() {
+    bench_.openGameWindow(kT9Table);
+    postT9(bench_, jix::bench::baccaratMessage(bench_.nonce(), "presence"));
+    postT9Heartbeat(bench_);
+    timers_.push_back(bench_.scheduler.every(1'000, [this] { postT9Heartbeat(bench_); }));
+    postT9Bankroll(bench_);
+    timers_.push_back(bench_.scheduler.every(2'000, [this] { postT9Bankroll(bench_); }));
+    activeRound(false);
+  }
+
+  // The table in view opens its next round for bets, or shows that round's result.
+  void activeRound(bool result) {
+    if (!result) ++round_;
+    postT9ActiveRound(bench_, roundID(), result);
+  }
+
+  [[nodiscard]] std::string roundID() const { return std::to_string(400'000'000 + kActiveTable * 10'000 + round_); }
+
+ private:
+  static constexpr const char* kRsgOrigin = "https://rsg-web07.rsg.example";
+  static inline const std::string kRsgNonce = std::string(48, 'a');
+
+  static std::string rsgFrame(const std::string& game) {
+    return std::string(kRsgOrigin) + "/Web/SlotGame5?dir=" + game;
+  }
+
+  json::Value rsgReport(const std::string& game, const std::string& version, const std::string& phase,
+                        std::optional<json::Value> pending) {
+    json::Value body{{"channel", "jix:rsg-rounds"},
+                     {"protocolVersion", 1},
+                     {"nonce", kRsgNonce},
+                     {"frameID", "frame1"},
+                     {"game", game},
+                     {"version", version},
+                     {"hooked", true},
+                     {"roomHistoryAvailable", false},
+                     {"phase", phase},
+                     {"records", json::Value::array()},
+                     {"checkedAt", now()}};
+    if (pending) body["pending"] = std::move(*pending);
+    return body;
+  }
+
+  std::int64_t now() const { return bench_.clock.nowMs(); }
+
+  Workbench& bench_;
+  TimedLoop& loop_;
+  std::vector<jix::platform::TimerHandle> timers_;
+  int round_ = 0;
+};
+
+void PlayerActionTurns(benchmark::State& state) {
+  const auto& data = fullProfileFolder();
+  Workbench bench(data, true);
+  if (!bench.session) {
+    state.SkipWithError("the session could not be made");
+    return;
+  }
+  TimedLoop loop;
+  ActionScene scene(bench, loop);
+  bench.scheduler.post([&] { bench.session->prepareMemberWorkspace(); });
+  // Every ledger and history of the profile read before anything is done.
+  scene.run(60'000, [&] {
+    return bench.session->memberWorkspaceReady() && !bench.session->rsgRounds().loading() &&
+           !bench.session->baccarat().historyLoading() && !bench.session->baccarat().ladderJournal().runs.empty();
+  });
+  auto& ledger = bench.session->rsgRounds();
+  auto& table = bench.session->baccarat();
+  const auto action = static_cast<PlayerAction>(state.range(0));
+  if (action != PlayerAction::rsgGameChange && action != PlayerAction::rsgRefresh) {
+    scene.openT9Table();
+    scene.run(1'500, [&] { return table.connected() && table.wallet() && table.activeTableID(); });
+  }
+  std::vector<double> longest;
+  for (auto _ : state) {
+    for (int repeat = 0; repeat < ActionScene::kRepeats; ++repeat) {
+      double turn = -1;
+      switch (action) {
+        case PlayerAction::rsgGameChange:
+        case PlayerAction::rsgRefresh:
+          scene.holdRsgRound();
+          scene.run(500);
+          if (!ledger.reviewGame()) break;
+          turn = scene.timed(
+              [&] {
+                if (action == PlayerAction::rsgGameChange) {
+                  scene.reportOtherRsgGame();
+                } else {
+                  ledger.prepareReaderRefresh([](const slots::RsgRefreshPreparation&) {});
+                }
+              },
+              [&] { return !ledger.savingJournal() && !ledger.reviewGame(); });
+          break;
+        case PlayerAction::ladderStart:
+          table.stopBudget();
+          scene.run(300);
+          turn = scene.timed([&] { (void)table.startBudget(t9Plan(jix::baccarat::JixBaccaratStakeStyle::ladder)); },
+                             [&] { return !table.ladderRecording() && table.activeLadderRun().has_value(); });
+          break;
+        case PlayerAction::manualBet: {
+          if (!table.activeLadderRun()) {
+            (void)table.startBudget(t9Plan(jix::baccarat::JixBaccaratStakeStyle::ladder));
+            scene.run(300);
+          }
+          scene.activeRound(false);
+          scene.run(1'000, [&] {
+            const auto entry = table.currentGuideEntry();
+            return entry && entry->roundID == scene.roundID() && table.canConfirmManualBet();
+          });
+          const auto entry = table.currentGuideEntry();
+          if (!entry || !entry->stakeCents || !table.canConfirmManualBet()) break;
+          turn = scene.timed(
+              [&] { (void)table.confirmManualBet(entry->tableID, entry->roundID, entry->side, *entry->stakeCents); },
+              [&] { return !table.manualBetRecording() && table.ladderJournal().hasPending(); });
+          scene.activeRound(true);
+          scene.run(500, [&] { return !table.ladderJournal().hasPending(); });
+          break;
+        }
+        case PlayerAction::historyRetry:
+          turn = scene.timed([&] { (void)table.retryHistorySave(); }, [&] { return !table.historyRetrying(); });
+          break;
+      }
+      if (turn < 0) {
+        state.SkipWithError("the action did not come to its end");
+        return;
+      }
+      longest.push_back(turn);
+    }
+  }
+  const double worst = longest.empty() ? 0 : *std::max_element(longest.begin(), longest.end());
+  state.counters["longestTurnMs"] = worst;
+  state.counters["medianActionTurnMs"] = percentile(longest, 0.5);
+  state.counters["rsgRecords"] = static_cast<double>(ledger.records().size());
+  state.counters["rsgJournal"] = static_cast<double>(ledger.unresolvedCount());
+  state.counters["baccaratRecords"] = static_cast<double>(table.records().size());
+  state.counters["ladderRuns"] = static_cast<double>(table.ladderJournal().runs.size());
+  state.SetLabel(worst < kFrameMs ? "longest<16ms met" : "longest<16ms MISSED");
+}
+BENCHMARK(PlayerActionTurns)
+    ->ArgName("action")
+    ->Arg(static_cast<int>(PlayerAction::rsgGameChange))
+    ->Arg(static_cast<int>(PlayerAction::rsgRefresh))
+    ->Arg(static_cast<int>(PlayerAction::ladderStart))
+    ->Arg(static_cast<int>(PlayerAction::manualBet))
+    ->Arg(static_cast<int>(PlayerAction::historyRetry))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // Milliseconds from making the session until its workspace is usable, the loop running meanwhile.
 double startUpMs(const std::filesystem::path& data, bool withPlanHistory) {

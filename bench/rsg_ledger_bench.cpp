@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,7 +162,7 @@ void BM_ProfileLoadAt50000RecordsUntilReady(benchmark::State& state) { profileLo
 BENCHMARK(BM_ProfileLoadAt50000RecordsUntilReady)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The refresh of a reader while a spin is held: the held entry moves into the journal, which is
-// saved before the refresh may go on.
+// saved on the ledger's writer before the refresh may go on; the time is that save's, to its end.
 void BM_ReleaseSaveAt50000Records(benchmark::State& state) {
   Ledger ledger(50'000, 0);
   auto& [profile, rules, clock, scheduler, store] = ledger;
@@ -179,7 +180,11 @@ void BM_ReleaseSaveAt50000Records(benchmark::State& state) {
     }
     store.flushSaves();
     state.ResumeTiming();
-    if (!store.prepareReaderRefresh()) {
+    std::optional<jix::slots::RsgRefreshPreparation> answer;
+    store.prepareReaderRefresh([&](jix::slots::RsgRefreshPreparation result) { answer = result; });
+    // The save runs on the ledger's writer; the refresh may go on once it has ended.
+    store.flushSaves();
+    if (!answer || !*answer) {
       state.SkipWithError("the held spin did not move");
       break;
     }

@@ -329,6 +329,11 @@ class BrowserSession final : public platform::web::EngineDelegate {
   void stopRsgFeatureQuote();
   void finishRsgProbe(WebViewId view, const std::string& oldNonce, const std::string& oldScript, const std::string& key,
                       const platform::web::ScriptResult& result);
+  // Replaces the RSG readers once the ledger is ready for it (`prepared`), which may take a save on
+  // the ledger's writer.
+  void replaceRsgReader(WebViewId view, const std::string& oldNonce, const std::string& oldScript,
+                        const std::string& newNonce, const std::string& newScript, bool absent,
+                        const slots::RsgRefreshPreparation& prepared);
   void finishRsgReplacement(WebViewId view, const std::string& oldNonce, const std::string& oldScript,
                             const std::string& newNonce, const platform::web::ScriptResult& result);
   void finishSlotProbe(WebViewId view, const FrameInfo& frame, const std::string& frameID, const std::string& oldNonce,

@@ -53,6 +53,7 @@ constexpr std::string_view kBaccaratRefreshFailed = "輔助更新失敗，請重
 constexpr std::string_view kRsgNotIdle = "請先停止自動轉，等本輪與免費局結束後再更新輔助。";
 constexpr std::string_view kSlotNotIdle = "遊戲尚未停穩，請先停止自動轉並等本輪結束。";
 constexpr std::string_view kJournalNotSaved = "未完成的紀錄無法保存，請檢查裝置空間後重試。";
+constexpr std::string_view kJournalSaving = "儲存中…";
 constexpr std::string_view kRsgChanged = "遊戲狀態已變更，請等本輪與免費局結束後再試。";
 constexpr std::string_view kSlotChanged = "遊戲狀態已變更，請等本輪及免費局結束後再試。";
 constexpr std::string_view kReplacementFailed = "重新連線未完成，請回大廳後重新開啟遊戲。";
@@ -239,18 +240,41 @@ void BrowserSession::finishRsgProbe(WebViewId view, const std::string& oldNonce,
     changes_.assign(message_, std::optional<std::string>(kReaderUnavailable));
     return;
   }
+  // A held spin is saved into the journal on the ledger's writer first: the page says so until
+  // the ledger answers.
+  auto answered = std::make_shared<bool>(false);
+  rsgRounds_.prepareReaderRefresh([this, alive = std::weak_ptr<int>(alive_), answered, view, oldNonce, oldScript,
+                                   newNonce, newScript = *newScript,
+                                   absent = state == "absent"](const slots::RsgRefreshPreparation& prepared) {
+    *answered = true;
+    if (alive.expired()) return;
+    replaceRsgReader(view, oldNonce, oldScript, newNonce, newScript, absent, prepared);
+  });
+  if (!*answered) changes_.assign(message_, std::optional<std::string>(kJournalSaving));
+}
+
+void BrowserSession::replaceRsgReader(WebViewId view, const std::string& oldNonce, const std::string& oldScript,
+                                      const std::string& newNonce, const std::string& newScript, bool absent,
+                                      const slots::RsgRefreshPreparation& prepared) {
+  auto batch = changes_.batch();
+  if (message_.get() == std::optional<std::string>(kJournalSaving)) changes_.assign(message_, std::nullopt);
   // Whatever stopped it, the user is told that the journal could not be kept; the reason goes to
   // the log.
-  if (const auto prepared = rsgRounds_.prepareReaderRefresh(); !prepared) {
+  if (!prepared) {
     readerRefreshLog().debug("RSG reader refresh refused: " + std::string(slots::name(prepared.refusal())));
     rsgRefreshInFlight_ = false;
     changes_.assign(message_, std::optional<std::string>(kJournalNotSaved));
     return;
   }
+  // The page may have moved on while the journal was saved.
+  if (!engine_.hasWebView(view) || !isActive(view) || nonceOf(view) != oldNonce) {
+    rsgRefreshInFlight_ = false;
+    return;
+  }
   readerNonces_[view] = newNonce;
-  replaceUserScripts(view, *newScript, std::nullopt);
-  const std::string script = "(()=>{" + std::string(state == "absent" ? kRsgGuardAbsent : kRsgGuardReady) +
-                             std::string(kRsgStops) + *newScript + std::string(kReplaceTail);
+  replaceUserScripts(view, newScript, std::nullopt);
+  const std::string script = "(()=>{" + std::string(absent ? kRsgGuardAbsent : kRsgGuardReady) +
+                             std::string(kRsgStops) + newScript + std::string(kReplaceTail);
   evaluate(FrameTarget::mainFrame(view), script,
            [this, alive = std::weak_ptr<int>(alive_), view, oldNonce, oldScript, newNonce](const ScriptResult& r) {
              if (alive.expired()) return;

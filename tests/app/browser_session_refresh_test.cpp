@@ -361,6 +361,25 @@ TEST_F(RsgRefreshTest, APageThatIsNotIdleIsLeftAlone) {
   EXPECT_EQ(session().rsgRounds().reviewGame(), "PowerOfThor") << "the held spin stays held";
 }
 
+TEST_F(RsgRefreshTest, AHeldSpinIsSavedBeforeTheReaderIsReplaced) {
+  verify();
+  ASSERT_TRUE(session().rsgRounds().receive(rsgReport(oldNonce_, "PowerOfThor", "review"), kRsgOrigin,
+                                            platform::Url::parse(kRsgGameUrl), oldNonce_));
+  session().rsgRounds().flushSaves();
+  ASSERT_EQ(session().rsgRounds().reviewGame(), "PowerOfThor");
+  session().refreshRsgReader();
+  answerLast(ScriptResult::value("\"ready\""));
+  EXPECT_EQ(session().message(), "儲存中…");
+  EXPECT_EQ(nonceOf(game_), oldNonce_) << "nothing is replaced before the spin is saved";
+  EXPECT_EQ(evaluations().size(), 1U);
+
+  session().rsgRounds().flushSaves();
+  EXPECT_FALSE(session().message());
+  EXPECT_FALSE(session().rsgRounds().reviewGame());
+  EXPECT_NE(nonceOf(game_), oldNonce_);
+  EXPECT_EQ(evaluations().size(), 2U);
+}
+
 TEST_F(RsgRefreshTest, AJournalThatCannotBeSavedStopsTheReplacement) {
   verify();
   // A held spin with a full journal cannot be moved out of the way.

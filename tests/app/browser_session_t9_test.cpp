@@ -1463,7 +1463,9 @@ TEST_F(T9StoreControlTest, NoRunLocksOutAHealthyReaderOrRecoversAPageEarly) {
         const bool mayStart = healthy() && target != shown_ && tableSwitch().canStart();
         const bool began = approve(target);
         steps += (began ? " start" : " start-refused") + std::to_string(target);
-        if (mayStart) EXPECT_TRUE(began) << "a start refused to a healthy reader; run " << run << ":" << steps;
+        if (mayStart) {
+          EXPECT_TRUE(began) << "a start refused to a healthy reader; run " << run << ":" << steps;
+        }
         if (began) begunAt = uptimeMs();
       } else if (action < 8) {
         const auto pending = engine_.pendingScriptRequests();

@@ -107,6 +107,7 @@ BaccaratHistoryPageState BaccaratHistoryPageModel::build(const BaccaratStore& st
   page.recordCount = text::formatInt(static_cast<std::int64_t>(records.size())) + " 局";
   page.notice = BaccaratHistoryNoticeState::make(store.historyUsesStorage(), store.historySaveFailed(),
                                                  store.historyHasConflicts());
+  page.notice.retrying = store.historyRetrying();
   page.countLine = countLine(records.size(), historyLimit);
   page.visible = visibleCount(records.size(), historyLimit);
   page.firstShown = records.size() - page.visible;

@@ -51,6 +51,8 @@ struct BaccaratHistoryNoticeState {
   std::string text;
   bool showsSaveWarning = false;
   bool showsReview = false;
+  // The retry's write is in hand: its button shows it and takes no second press.
+  bool retrying = false;
   friend bool operator==(const BaccaratHistoryNoticeState&, const BaccaratHistoryNoticeState&) = default;
 
   [[nodiscard]] static BaccaratHistoryNoticeState make(bool stored, bool saveFailed, bool needsReview);
@@ -62,6 +64,7 @@ struct BaccaratHistoryPageState {
   static constexpr const char* kNoticeId = "baccarat-history-storage";
   static constexpr const char* kRetryId = "baccarat-history-retry";
   static constexpr const char* kRetryTitle = "重新嘗試";
+  static constexpr const char* kRetryingTitle = "儲存中…";
   static constexpr const char* kReviewId = "baccarat-history-review";
   static constexpr const char* kSaveWarning = "紀錄暫時無法保存或讀取，請檢查空間後重試。";
   static constexpr const char* kReviewWarning = "部分結果待核對，未列入紀錄；請以遊戲紀錄確認。";

@@ -218,6 +218,9 @@ void BaccaratHistoryPage::render(const BaccaratHistoryPageState& state, const st
   noticeText_.set_text(gtk::toUstring(state.notice.text));
   saveWarning_.set_visible(state.notice.showsSaveWarning);
   retry_.set_visible(state.notice.showsSaveWarning);
+  retry_.set_label(state.notice.retrying ? BaccaratHistoryPageState::kRetryingTitle
+                                         : BaccaratHistoryPageState::kRetryTitle);
+  retry_.set_sensitive(!state.notice.retrying);
   review_.set_visible(state.notice.showsReview);
   countLine_.set_visible(state.countLine.has_value());
   countLine_.set_text(gtk::toUstring(state.countLine.value_or("")));

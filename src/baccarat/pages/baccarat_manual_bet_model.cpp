@@ -16,7 +16,10 @@ BaccaratManualBetControlsState BaccaratManualBetModel::controls(const BaccaratSt
     const auto stages = static_cast<std::int64_t>(run->config.ladderMultipliers.size());
     state.stageLine = "第 " + platform::text::formatInt(run->level + 1) + " / " + platform::text::formatInt(stages) +
                       " 階 · " + std::string(platform::rawValue(run->config.ladderRule));
-    if (const std::optional<JixBaccaratManualBet> pending = run->pending()) {
+    if (store.manualBetRecording()) {
+      state.showsRecordButton = true;
+      state.saving = true;
+    } else if (const std::optional<JixBaccaratManualBet> pending = run->pending()) {
       state.waitingLine = "已記錄手動下注 " + JixBaccaratPlanMoney::text(pending->stakeCents) + " · " +
                           (pending->side == "banker" ? "莊" : "閒") + "，等待同局核對。";
     } else {
@@ -55,9 +58,20 @@ bool BaccaratManualBetSheetModel::confirm(BaccaratStore& store) {
     failure_ = BaccaratManualBetSheetTexts::kInvalidAmount;
     return false;
   }
-  if (store.confirmManualBet(draft_.table, draft_.round, side_, *cents)) return true;
+  if (store.confirmManualBet(draft_.table, draft_.round, side_, *cents)) {
+    saving_ = store.manualBetRecording();
+    failure_.clear();
+    return !saving_;
+  }
   failure_ = store.manualBetRecordFailure();
   return false;
+}
+
+bool BaccaratManualBetSheetModel::follow(const BaccaratStore& store) {
+  if (!saving_ || store.manualBetRecording()) return false;
+  saving_ = false;
+  failure_ = store.manualBetRecordFailure();
+  return failure_.empty();
 }
 
 }  // namespace jix::baccarat

@@ -25,6 +25,8 @@ struct BaccaratManualBetControlsState {
   static constexpr const char* kStageId = "baccarat-ladder-current-level";
   static constexpr const char* kRecordId = "baccarat-manual-bet-record";
   static constexpr const char* kRecordTitle = "記錄我的下注";
+  // The record button's title while the bet just recorded is being written.
+  static constexpr const char* kSavingTitle = "儲存中…";
   static constexpr const char* kDisclaimer = "此按鈕只保存你已在遊戲內下的注，不會代下注。";
   static constexpr const char* kPendingNotice = "手動下注紀錄待核對；連線恢復後按同桌同局結果補回。";
   static constexpr const char* kSaveWarning = "手動紀錄未能安全儲存，已暫停。";
@@ -34,6 +36,9 @@ struct BaccaratManualBetControlsState {
   std::optional<std::string> waitingLine{};
   bool showsRecordButton = false;
   bool recordEnabled = false;
+  // The bet is being written: the button stands disabled under kSavingTitle until the waiting
+  // line can say it was recorded.
+  bool saving = false;
   bool showsPendingNotice = false;
   bool showsSaveWarning = false;
   friend bool operator==(const BaccaratManualBetControlsState&, const BaccaratManualBetControlsState&) = default;
@@ -53,6 +58,7 @@ struct BaccaratManualBetSheetTexts {
   static constexpr const char* kAmountPlaceholder = "實際注額";
   static constexpr const char* kAmountId = "baccarat-manual-amount";
   static constexpr const char* kConfirmTitle = "確認記錄這筆下注";
+  static constexpr const char* kSavingTitle = BaccaratManualBetControlsState::kSavingTitle;
   static constexpr const char* kConfirmId = "baccarat-manual-confirm";
   static constexpr const char* kCancelTitle = "取消";
   static constexpr const char* kCancelId = "baccarat-manual-cancel";
@@ -84,13 +90,20 @@ class BaccaratManualBetSheetModel {
 
   // True when the store recorded the bet and the sheet should close. An amount that is not a
   // positive amount of cents never reaches the store; a refusal shows the store's own reason.
+  // A bet the store took but is still writing keeps the sheet open, `saving`, until `follow`
+  // sees the write's end.
   bool confirm(BaccaratStore& store);
+  [[nodiscard]] bool saving() const { return saving_; }
+  // Called on every change of the store while `saving`: true when the bet was recorded and the
+  // sheet should close; a write that failed shows the store's reason instead.
+  bool follow(const BaccaratStore& store);
 
  private:
   BaccaratManualBetDraft draft_;
   std::string side_;
   std::string amount_;
   std::string failure_;
+  bool saving_ = false;
 };
 
 }  // namespace jix::baccarat

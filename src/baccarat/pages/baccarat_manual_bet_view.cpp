@@ -3,6 +3,7 @@
 #include <glibmm/main.h>
 
 #include "baccarat/pages/baccarat_panel_parts_widget.hpp"
+#include "baccarat/store/baccarat_store.hpp"
 #include "gtk/widget_support.hpp"
 
 namespace jix::baccarat {
@@ -94,8 +95,15 @@ BaccaratManualBetSheet::BaccaratManualBetSheet(BaccaratStore& store, BaccaratMan
       dismiss_();
       return;
     }
-    failure_.set_text(gtk::toUstring(model_.failure()));
-    failure_.set_visible(!model_.failure().empty());
+    showOutcome();
+  });
+  storeConnection_ = store_.changed.connect([this] {
+    if (!model_.saving()) return;
+    if (model_.follow(store_)) {
+      dismiss_();
+      return;
+    }
+    showOutcome();
   });
   cancel_.signal_clicked().connect([this] { dismiss_(); });
   signal_close_request().connect(
@@ -104,6 +112,13 @@ BaccaratManualBetSheet::BaccaratManualBetSheet(BaccaratStore& store, BaccaratMan
         return true;
       },
       false);
+}
+
+void BaccaratManualBetSheet::showOutcome() {
+  failure_.set_text(gtk::toUstring(model_.failure()));
+  failure_.set_visible(!model_.failure().empty());
+  confirm_.set_label(gtk::toUstring(model_.saving() ? Texts::kSavingTitle : Texts::kConfirmTitle));
+  confirm_.set_sensitive(!model_.saving());
 }
 
 void BaccaratManualBetSheet::showSide() {
@@ -154,6 +169,7 @@ void BaccaratManualBetControls::render(const BaccaratManualBetControlsState& sta
       button->signal_clicked().connect([this] { record(); });
       return *button;
     });
+    record_->set_label(gtk::toUstring(state.saving ? State::kSavingTitle : State::kRecordTitle));
     record_->set_sensitive(state.recordEnabled);
   } else {
     order.drop(record_);

@@ -13,6 +13,7 @@
 
 #include "baccarat/pages/baccarat_manual_bet_model.hpp"
 #include "kit/jix_button_styles_widget.hpp"
+#include "platform/observable.hpp"
 
 namespace jix::baccarat {
 
@@ -29,6 +30,8 @@ class BaccaratManualBetSheet : public Gtk::Window {
 
  private:
   void showSide();
+  // The failure line and the confirm button as the model has them.
+  void showOutcome();
 
   BaccaratStore& store_;
   BaccaratManualBetSheetModel model_;
@@ -44,6 +47,8 @@ class BaccaratManualBetSheet : public Gtk::Window {
   Gtk::Label failure_;
   JixActionButton confirm_;
   Gtk::Button cancel_;
+  // Followed while the bet confirmed here is being written.
+  platform::Connection storeConnection_;
 };
 
 // The ladder stage, the waiting bet, the record button and the storage warnings. The open sheet

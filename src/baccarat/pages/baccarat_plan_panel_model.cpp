@@ -70,6 +70,7 @@ std::optional<BaccaratPlanStartBlock> BaccaratPlanPanelModel::startBlock(const B
   using Block = BaccaratPlanStartBlock;
   if (!inputs.config) return Block::noConfig;
   if (inputs.ladderSaveFailed) return Block::ladderSaveFailed;
+  if (inputs.ladderSaving) return Block::ladderSaving;
   if (inputs.pendingBet) return Block::pendingBet;
   if (!inputs.platformSupported) return Block::platformUnsupported;
   if (!inputs.connected) return Block::notConnected;
@@ -91,6 +92,7 @@ std::string_view BaccaratPlanPanelModel::startReason(BaccaratPlanStartBlock bloc
   switch (block) {
     case noConfig: return "無法開始：請先修正下方的金額設定。";
     case ladderSaveFailed: return "無法開始：手動紀錄尚未儲存。";
+    case ladderSaving: return "儲存中…";
     case pendingBet: return "無法開始：上一筆手動下注尚待核對。";
     case platformUnsupported: return "無法開始：此平台的餘額讀取尚未驗證。";
     case notConnected: return "無法開始：尚未連接遊戲。";
@@ -157,6 +159,7 @@ BaccaratPlanPanelState BaccaratPlanPanelModel::state() const {
   state.startBlock = startBlock({
       .config = plan,
       .ladderSaveFailed = store_.ladderSaveFailed(),
+      .ladderSaving = store_.ladderRecording(),
       .pendingBet = journal.hasPending(),
       .platformSupported = supported,
       .connected = store_.connected(),

@@ -22,6 +22,8 @@ class BaccaratStore;
 enum class BaccaratPlanStartBlock : std::uint8_t {
   noConfig,
   ladderSaveFailed,
+  // A run started or a bet recorded is still being written.
+  ladderSaving,
   pendingBet,
   platformUnsupported,
   notConnected,
@@ -37,6 +39,7 @@ enum class BaccaratPlanStartBlock : std::uint8_t {
 struct BaccaratPlanStartInputs {
   std::optional<JixBaccaratBudgetConfig> config{};
   bool ladderSaveFailed = false;
+  bool ladderSaving = false;
   bool pendingBet = false;
   bool platformSupported = false;
   bool connected = false;

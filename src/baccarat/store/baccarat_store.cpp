@@ -574,7 +574,24 @@ bool BaccaratStore::saveHistory() {
   return written.has_value();
 }
 
-bool BaccaratStore::retryHistorySave() { return saveHistory(); }
+bool BaccaratStore::retryHistorySave() {
+  assert(scheduler_.isMainThread());
+  // Nothing is written before the file was read.
+  if (historyLoading_) {
+    return false;
+  }
+  if (!history_.inUse()) {
+    return true;
+  }
+  // Merging, encoding and syncing a full history take tens of milliseconds: the retry is one more
+  // write on the writer, and its end clears the failure or keeps it.
+  auto batch = changes_.batch();
+  history_.markDirty();
+  requestHistoryWrite();
+  historyRetryWrite_ = historyWrites_;
+  changes_.markChanged();
+  return true;
+}
 
 void BaccaratStore::historyChanged() {
   if (!history_.inUse()) {
@@ -596,11 +613,11 @@ void BaccaratStore::requestHistoryWrite() {
   auto copy = std::make_shared<const BaccaratHistoryFile::Snapshot>(BaccaratHistoryFile::snapshot(rounds_, nowMs()));
   const std::uint64_t revision = rounds_.revision();
   writesSubmitted_ = true;
-  writer_.submit([this, copy, revision, alive = std::weak_ptr<int>(alive_)] {
+  writer_.submit([this, copy, revision, number = ++historyWrites_, alive = std::weak_ptr<int>(alive_)] {
     auto written = history_.writeSnapshot(*copy);
     {
       const std::lock_guard lock(finishedMutex_);
-      finishedWrites_.push_back({revision, std::move(written)});
+      finishedWrites_.push_back({revision, number, std::move(written)});
     }
     scheduler_.post([this, alive] {
       if (alive.expired()) {
@@ -627,6 +644,10 @@ void BaccaratStore::applyHistoryWrites() {
     // file state it leaves makes that one merge whatever it brought in.
     const bool current = write.revision == rounds_.revision();
     history_.settle(write.written, current);
+    // A write waiting to start is replaced by a newer one: the retry's, or one after it, tells.
+    if (historyRetryWrite_ && write.number >= *historyRetryWrite_) {
+      historyRetryWrite_.reset();
+    }
     if (write.written.ok && current) {
       if (auto& merged = write.written.merged) {
         T9BaccaratHistory& document = merged->document;

@@ -181,6 +181,10 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] const std::optional<JixBaccaratBudgetSession>& budgetSession() const { return budgetSession_; }
   [[nodiscard]] const JixBaccaratLadderJournal& ladderJournal() const { return ladderJournal_; }
   [[nodiscard]] bool ladderSaveFailed() const { return ladderSaveFailed_; }
+  // A run started or a bet recorded is in the journal shown but still being written: the pages
+  // show it as being saved until the write tells whether it was recorded.
+  [[nodiscard]] bool ladderRecording() const { return !ladderRecordings_.empty(); }
+  [[nodiscard]] bool manualBetRecording() const;
   [[nodiscard]] const std::string& manualBetRecordFailure() const { return manualBetRecordFailure_; }
   [[nodiscard]] const BaccaratGuideJournal& guideJournal() const { return guideJournal_; }
   [[nodiscard]] bool guideWatching() const { return guideWatching_; }
@@ -301,7 +305,11 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // Writes the history now, on the main thread, after the load and any write still in hand on the
   // writer.
   bool saveHistory();
+  // Writes the history again after a failed write, on the writer: false when nothing can be
+  // written yet (the file is still being read). `historySaveFailed` follows the write's end, and
+  // `historyRetrying` holds until then.
   bool retryHistorySave();
+  [[nodiscard]] bool historyRetrying() const { return historyRetryWrite_.has_value(); }
   // Waits for the history load and the write in hand, if any, and takes their ends: the loaded
   // records with the messages that waited for them, the write's failure flag, and what a merge
   // brought into the file. The history is read and every recorded change written on the writer
@@ -316,7 +324,8 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // ---- Betting plan, ladder and guide ---------------------------------------------------------
 
   // Starts a plan from a validated config; false (with the reason published as advice) when the
-  // balance, the table or the ladder journal does not allow it now.
+  // balance, the table or the ladder journal does not allow it now. A ladder plan's run is
+  // written like a recorded bet: a write that fails stops the plan again.
   bool startBudget(const JixBaccaratBudgetConfig& config);
   void stopBudget();
   // The plan form as the panels edit it, field by field; publishing it is its only effect.
@@ -334,7 +343,10 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   void requestGuideFocus();
 
   [[nodiscard]] bool canConfirmManualBet() const;
-  // Records a bet the user placed by hand; false with `manualBetRecordFailure` saying why.
+  // Records a bet the user placed by hand; false with `manualBetRecordFailure` saying why. With
+  // the profile's files the bet is written on the ladder writer: it is shown at once, and
+  // `manualBetRecording` holds until the write is done. A write that fails takes it back, stops
+  // the ladder and sets `manualBetRecordFailure`.
   bool confirmManualBet(std::int64_t table, const std::string& round, const std::string& side, std::int64_t stake);
 
   // Whether `key` is a round key that a history file of `origin` may hold.
@@ -493,12 +505,26 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   void restoreDraft(const JixBaccaratLadderRun& last);
   // Writes the ladder journal now, after the writes handed to the ladder writer, and adopts it;
   // false, and nothing adopted, when it is not valid or could not be written (which stops the
-  // ladder for good). For the answers the user waits for: a run started, a bet recorded.
+  // ladder for good). The answer of the writes below when there is no file to hand them to.
   bool commitLadderHistory(const JixBaccaratLadderJournal& journal);
   // Adopts the journal at once and hands a copy to the ladder writer: at its cap the encoding and
   // the synced write of the file cost tens of milliseconds, on every bet settled by a table event.
   // A failure comes back through applyLadderWrites and stops the ladder as above.
   void requestLadderWrite(JixBaccaratLadderJournal journal);
+  // A player's action on the ladder, adopted at once and written by the ladder writer; whether it
+  // was recorded is known when the write of its number, or of a later one, comes back.
+  struct LadderRecording {
+    enum class Kind : std::uint8_t { start, bet };
+    Kind kind = Kind::bet;
+    std::uint64_t revision = 0;
+    // The journal as it was before the action: a failed write puts it back.
+    JixBaccaratLadderJournal before;
+  };
+  // The same for an action the player waits for: false, with nothing adopted, when the ladder no
+  // longer writes; in memory only, what a write made now answers.
+  bool recordLadderAction(JixBaccaratLadderJournal journal, LadderRecording::Kind kind);
+  // Hands a copy to the ladder writer; the number of the write.
+  std::uint64_t submitLadderWrite(const JixBaccaratLadderJournal& journal);
   void applyLadderWrites();
   // Waits for the ladder writer and takes what it finished.
   void settleLadderWrites();
@@ -570,6 +596,12 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   std::optional<T9HistoryFileStamp> ladderStamp_;
   // The number of the ladder file in use: a write to a file the store has left is not taken.
   std::uint64_t ladderFileGeneration_ = 0;
+  // The number of the last ladder write handed to the ladder writer, and the actions adopted but
+  // not yet written, oldest first.
+  std::uint64_t ladderWriteRevision_ = 0;
+  std::deque<LadderRecording> ladderRecordings_;
+  // The ladder file whose write failed: touched by the ladder writer's jobs only.
+  std::optional<std::uint64_t> ladderFailedFile_;
 
   // The guide journal.
   BaccaratGuideJournal guideJournal_;
@@ -614,6 +646,10 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   bool guideRefreshWaiting_ = false;
   // A history write was handed to the writer since the last wait for it.
   bool writesSubmitted_ = false;
+  // The number of the last history write handed to the writer, and of the write a retry asked for
+  // while its end is not known.
+  std::uint64_t historyWrites_ = 0;
+  std::optional<std::uint64_t> historyRetryWrite_;
   struct FinishedLoad {
     std::uint64_t generation = 0;
     LoadedJournals journals;
@@ -627,6 +663,8 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // for the main thread.
   struct FinishedWrite {
     std::uint64_t revision = 0;
+    // The write's number among those handed to the writer.
+    std::uint64_t number = 0;
     BaccaratHistoryFile::Written written;
   };
   // Guide writes the journal writer finished: the copy each one wrote, and what the file held
@@ -645,6 +683,7 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // written.
   struct FinishedLadderWrite {
     std::uint64_t fileGeneration = 0;
+    std::uint64_t revision = 0;
     bool ok = false;
   };
   std::deque<FinishedLadderWrite> finishedLadderWrites_;

@@ -391,6 +391,11 @@ void BaccaratStore::settleGuideWrites() {
 
 // ---- Manual bets -----------------------------------------------------------------------------
 
+bool BaccaratStore::manualBetRecording() const {
+  return std::any_of(ladderRecordings_.begin(), ladderRecordings_.end(),
+                     [](const LadderRecording& action) { return action.kind == LadderRecording::Kind::bet; });
+}
+
 bool BaccaratStore::canConfirmManualBet() const {
   if (!budgetSession_ || budgetSession_->config().stakeStyle != JixBaccaratStakeStyle::ladder) {
     return false;
@@ -441,7 +446,7 @@ bool BaccaratStore::confirmManualBet(std::int64_t table, const std::string& roun
       manualBetRecordFailure_ = "這局已記錄，或填寫內容需要確認。";
       return false;
     }
-    if (!commitLadderHistory(journal)) {
+    if (!recordLadderAction(std::move(journal), LadderRecording::Kind::bet)) {
       manualBetRecordFailure_ = "未能保存紀錄，階梯已暫停。";
       return false;
     }

@@ -21,6 +21,8 @@ constexpr std::string_view kLadderHeld = "階梯已暫停，請核對後開始�
 constexpr std::string_view kPlanStopped = "本次計畫已暫停";
 constexpr std::string_view kLinkChanged = "連線已變更，重新連接後請開始新的計畫";
 constexpr std::string_view kLinkMissing = "連接支援的百家樂後，自動讀取遊戲餘額";
+constexpr std::string_view kSaving = "儲存中…";
+constexpr std::string_view kBetNotSaved = "未能保存紀錄，階梯已暫停。";
 
 }  // namespace
 
@@ -102,7 +104,7 @@ bool BaccaratStore::startBudget(const JixBaccaratBudgetConfig& config) {
   }
   if (config.stakeStyle == JixBaccaratStakeStyle::ladder) {
     JixBaccaratLadderJournal journal = ladderJournal_;
-    if (!journal.start(*session) || !commitLadderHistory(journal)) {
+    if (!journal.start(*session) || !recordLadderAction(std::move(journal), LadderRecording::Kind::start)) {
       return false;
     }
   } else {
@@ -138,8 +140,11 @@ void BaccaratStore::refreshBudget() {
       return;
     }
     if (const auto pending = run->pending()) {
+      // Until the ladder writer has written it, the bet is not recorded yet.
       publishAdvice(JixBaccaratBudgetAdvice{
-          State::unsettled, "已記錄 " + std::to_string(pending->tableID) + " 桌手動下注，等待同局完整結果",
+          State::unsettled,
+          manualBetRecording() ? std::string(kSaving)
+                               : "已記錄 " + std::to_string(pending->tableID) + " 桌手動下注，等待同局完整結果",
           budgetAdvice_.netCents, std::nullopt, std::nullopt});
       return;
     }
@@ -313,26 +318,60 @@ void BaccaratStore::requestLadderWrite(JixBaccaratLadderJournal journal) {
     (void)commitLadderHistory(journal);
     return;
   }
-  if (!journal.valid() || ladderSaveFailed_ || !ladderJournalRead_) {
+  if (ladderSaveFailed_ || !ladderJournalRead_) {
     return;
   }
   auto batch = changes_.batch();
+  (void)submitLadderWrite(journal);
+  if (journal != ladderJournal_) {
+    setLadderJournal(std::move(journal));
+    changes_.markChanged();
+  }
+}
+
+bool BaccaratStore::recordLadderAction(JixBaccaratLadderJournal journal, LadderRecording::Kind kind) {
+  if (!ladderFile_ || !history_.location()) {
+    return commitLadderHistory(journal);
+  }
+  if (ladderSaveFailed_ || !ladderJournalRead_) {
+    return false;
+  }
+  auto batch = changes_.batch();
+  const std::uint64_t revision = submitLadderWrite(journal);
+  // The journal before the action is kept, not copied: it is what a failed write puts back.
+  ladderRecordings_.push_back(LadderRecording{kind, revision, std::move(ladderJournal_)});
+  setLadderJournal(std::move(journal));
+  changes_.markChanged();
+  return true;
+}
+
+std::uint64_t BaccaratStore::submitLadderWrite(const JixBaccaratLadderJournal& journal) {
   auto copy = std::make_shared<const JixBaccaratLadderJournal>(journal);
-  ladderWriter_.submit([this, location = *history_.location(), name = *ladderFile_, copy,
+  const std::uint64_t revision = ++ladderWriteRevision_;
+  ladderWriter_.submit([this, location = *history_.location(), name = *ladderFile_, copy, revision,
                         generation = ladderFileGeneration_, alive = std::weak_ptr<int>(alive_)] {
-    FinishedLadderWrite finished{generation, false};
-    try {
-      history_.withLockAt(location, [&](const platform::UniqueFd& directory) {
-        // Another process wrote the file since: its content wins and this store stops writing.
-        if (history_.stamp(directory, name) != ladderStamp_) {
+    FinishedLadderWrite finished{generation, revision, false};
+    // After a failed write nothing writes this file any more: a later copy would put in it what
+    // the player was told had not been recorded.
+    if (ladderFailedFile_ != generation) {
+      try {
+        // The whole journal is checked here rather than on the main thread, where each bet checks
+        // only what it adds: a file is never given a journal that its load would refuse.
+        if (!copy->valid()) {
           throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
         }
-        history_.write(directory, name, copy->encode());
-        ladderStamp_ = history_.stamp(directory, name);
-      });
-      finished.ok = true;
-    } catch (const std::exception&) {
-      finished.ok = false;
+        history_.withLockAt(location, [&](const platform::UniqueFd& directory) {
+          // Another process wrote the file since: its content wins and this store stops writing.
+          if (history_.stamp(directory, name) != ladderStamp_) {
+            throw BaccaratHistoryFile::Failure(T9HistoryStorageError::invalid);
+          }
+          history_.write(directory, name, copy->encode());
+          ladderStamp_ = history_.stamp(directory, name);
+        });
+        finished.ok = true;
+      } catch (const std::exception&) {
+        ladderFailedFile_ = generation;
+      }
     }
     {
       const std::lock_guard lock(finishedMutex_);
@@ -345,10 +384,7 @@ void BaccaratStore::requestLadderWrite(JixBaccaratLadderJournal journal) {
       applyLadderWrites();
     });
   });
-  if (journal != ladderJournal_) {
-    setLadderJournal(std::move(journal));
-    changes_.markChanged();
-  }
+  return revision;
 }
 
 void BaccaratStore::applyLadderWrites() {
@@ -358,14 +394,43 @@ void BaccaratStore::applyLadderWrites() {
     finished.swap(finishedLadderWrites_);
   }
   auto batch = changes_.batch();
+  bool settled = false;
   for (const auto& write : finished) {
-    if (write.fileGeneration != ladderFileGeneration_ || write.ok) {
+    if (write.fileGeneration != ladderFileGeneration_) {
       continue;
     }
-    // The journal in memory stays as it was adopted; nothing writes it any more.
+    if (write.ok) {
+      // Each write holds the whole journal: it records every action adopted before it was asked for.
+      while (!ladderRecordings_.empty() && ladderRecordings_.front().revision <= write.revision) {
+        ladderRecordings_.pop_front();
+        changes_.markChanged();
+        settled = true;
+      }
+      continue;
+    }
+    // Nothing writes the journal any more. The actions not yet written are taken back: the file
+    // does not hold them, and the player is told so.
     ladderSaveFailed_ = true;
     guideWatching_ = false;
     changes_.markChanged();
+    settled = true;
+    if (!ladderRecordings_.empty()) {
+      const bool betLost = manualBetRecording();
+      setLadderJournal(std::move(ladderRecordings_.front().before));
+      ladderRecordings_.clear();
+      if (budgetSession_ && budgetSession_->config().stakeStyle == JixBaccaratStakeStyle::ladder &&
+          !ladderJournal_.run(budgetSession_->id())) {
+        // The plan's run was never recorded: the plan did not start.
+        budgetSession_.reset();
+        publishWaiting(kLadderSaveFailed);
+      }
+      if (betLost) {
+        manualBetRecordFailure_ = std::string(kBetNotSaved);
+      }
+    }
+  }
+  if (settled) {
+    refreshBudget();
   }
 }
 

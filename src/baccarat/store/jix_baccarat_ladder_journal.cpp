@@ -43,28 +43,25 @@ std::optional<JixBaccaratLadderRun> JixBaccaratLadderJournal::run(std::string_vi
   return *found;
 }
 
-bool JixBaccaratLadderJournal::hasBet(std::string_view key) const {
-  return std::any_of(runs.begin(), runs.end(), [&](const JixBaccaratLadderRun& entry) {
-    return std::any_of(entry.bets.begin(), entry.bets.end(),
-                       [&](const JixBaccaratManualBet& bet) { return bet.id() == key; });
-  });
-}
-
 bool JixBaccaratLadderJournal::start(const JixBaccaratBudgetSession& session) {
-  if (!valid() || hasPending() || runs.size() >= kMaxRuns) {
+  // As for a bet, the journal is taken as valid and the run it adds is checked.
+  if (version != kVersion || hasPending() || runs.size() >= kMaxRuns) {
     return false;
   }
   if (session.config().stakeStyle != JixBaccaratStakeStyle::ladder || run(session.id())) {
     return false;
-  }
-  for (JixBaccaratLadderRun& entry : runs) {
-    entry.paused = true;
   }
   JixBaccaratLadderRun opened;
   opened.id = session.id();
   opened.config = session.config();
   opened.baselineCents = session.baselineCents();
   opened.startedAt = session.startedAt();
+  if (!opened.valid()) {
+    return false;
+  }
+  for (JixBaccaratLadderRun& entry : runs) {
+    entry.paused = true;
+  }
   runs.push_back(std::move(opened));
   return true;
 }
@@ -77,7 +74,11 @@ void JixBaccaratLadderJournal::pause() {
 
 bool JixBaccaratLadderJournal::confirm(std::string_view runID, std::int64_t table, std::string_view round,
                                        std::string_view side, std::int64_t stake, std::int64_t at) {
-  if (!valid() || hasPending()) {
+  // A journal at its cap holds thousands of bets, and a run records one bet after another: the
+  // journal is taken as valid (every journal the store holds is), and what the bet adds is checked
+  // against each rule `valid` holds a journal to. The whole journal is checked again before any
+  // write of it.
+  if (version != kVersion || runs.size() > kMaxRuns || hasPending()) {
     return false;
   }
   const auto target =
@@ -93,7 +94,7 @@ bool JixBaccaratLadderJournal::confirm(std::string_view runID, std::int64_t tabl
   bet.stakeCents = stake;
   bet.confirmedAt = at;
   bet.level = target->level;
-  if (!bet.valid()) {
+  if (!bet.valid() || bet.level >= static_cast<std::int64_t>(target->config.ladderMultipliers.size())) {
     return false;
   }
   // A round of another platform's form would make the whole journal invalid, and with it every
@@ -101,7 +102,8 @@ bool JixBaccaratLadderJournal::confirm(std::string_view runID, std::int64_t tabl
   if (!acceptsRound(target->config.platform, bet.roundID)) {
     return false;
   }
-  if (hasBet(bet.id())) {
+  // One table and round is bet on at most once across every run of the origin.
+  if (find(table, round).second != nullptr) {
     return false;
   }
   target->bets.push_back(std::move(bet));

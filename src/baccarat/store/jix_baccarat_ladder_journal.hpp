@@ -31,11 +31,14 @@ struct JixBaccaratLadderJournal {
   // The first run with that id.
   [[nodiscard]] std::optional<JixBaccaratLadderRun> run(std::string_view id) const;
 
-  // Opens a run for a newly started ladder plan and pauses every older run.
+  // Opens a run for a newly started ladder plan and pauses every older run. Like `confirm`, it
+  // takes the journal as valid and checks the run it adds.
   bool start(const JixBaccaratBudgetSession& session);
   // Marks every run paused.
   void pause();
-  // Records a bet on `round` of `table` in the run `runID`, at the run's current stage.
+  // Records a bet on `round` of `table` in the run `runID`, at the run's current stage. The journal
+  // is taken as valid: only what the bet adds is checked, so that a run of bets costs no walk of
+  // the whole journal per bet.
   bool confirm(std::string_view runID, std::int64_t table, std::string_view round, std::string_view side,
                std::int64_t stake, std::int64_t at);
   // How the result handed to `settle` is to be taken.
@@ -62,7 +65,6 @@ struct JixBaccaratLadderJournal {
   bool operator==(const JixBaccaratLadderJournal&) const = default;
 
  private:
-  [[nodiscard]] bool hasBet(std::string_view key) const;
   // The bet of that table and round with its run, or both null.
   std::pair<JixBaccaratLadderRun*, JixBaccaratManualBet*> find(std::int64_t table, std::string_view round);
 };

@@ -29,6 +29,8 @@ RsgRoundStore::~RsgRoundStore() {
   // Whoever observed the ledger may be going too: what it takes in from here on is only written.
   changed = platform::Signal<>();
   finishLoad();
+  // The reports kept behind a save the ledger awaits are applied once it ends, and written.
+  if (awaitedSave_) flushSaves();
   // The writer finishes its jobs before it goes; a load nobody will take is not read.
   wantedLoad_ = 0;
 }
@@ -95,22 +97,28 @@ RsgIntakeResult RsgRoundStore::receive(const json::Value& body, const std::strin
   RsgAcceptedReport accepted{.game = packet.game, .frameID = packet.frameID, .checkedAt = packet.checkedAt};
   auto batch = changes_.batch();
   changes_.markChanged();
-  if (loading_) {
-    // Its merge needs the history; the connection it opens is known now, so that the next report
-    // is judged against it, and is taken again from the start when the calls are applied.
-    frameID_ = packet.frameID;
-    activeGame_ = packet.game;
-    lastSeen_ = now;
-    lastPacketAt_ = packet.checkedAt;
-    hooked_ = packet.hooked;
-    deferred_.push_back({.kind = DeferredCall::Kind::report, .packet = std::move(packet), .at = now});
+  // Its merge needs the history, or the end of the save in hand.
+  if (loading_ || awaitedSave_) {
+    keep(std::move(packet), now, false);
     return accepted;
   }
   take(packet, now);
   return accepted;
 }
 
-void RsgRoundStore::take(const RsgRoundPacket& packet, std::int64_t now) {
+void RsgRoundStore::keep(RsgRoundPacket packet, std::int64_t now, bool releaseTried) {
+  // The connection it opens is known now, so that the next report is judged against it, and is
+  // taken again from the start when the calls are applied.
+  frameID_ = packet.frameID;
+  activeGame_ = packet.game;
+  lastSeen_ = now;
+  lastPacketAt_ = packet.checkedAt;
+  hooked_ = packet.hooked;
+  deferred_.push_back(
+      {.kind = DeferredCall::Kind::report, .packet = std::move(packet), .at = now, .releaseTried = releaseTried});
+}
+
+void RsgRoundStore::take(const RsgRoundPacket& packet, std::int64_t now, bool releaseTried) {
   // The review scopes depend on the held entry only while it is in review, and on the journal list
   // and the games held whole, which a report only ever extends: most reports leave them as they
   // are, and rebuilding them goes through the whole journal.
@@ -121,9 +129,16 @@ void RsgRoundStore::take(const RsgRoundPacket& packet, std::int64_t now) {
   const auto entriesBefore = unresolved_.size();
   const auto gamesBefore = reviewAllGames_.size();
 
-  // A. The user moved on to another game: the spin held for review goes into the journal.
+  // A. The user moved on to another game: the spin held for review goes into the journal. With
+  // the profile's files its save (a full history takes tens of milliseconds) runs on the writer,
+  // and this report waits for its end, which decides the path it takes.
   if (reviewLatched_ && packet.hooked && journalPending_ && journalPending_->review &&
-      journalPending_->game != packet.game && unresolved_.size() < kMaxUnresolved) {
+      journalPending_->game != packet.game && unresolved_.size() < kMaxUnresolved && !releaseTried) {
+    if (files_ && !storageCorrupt_) {
+      awaitSave(true, nullptr);
+      keep(packet, now, true);
+      return;
+    }
     (void)releaseHeld();
   }
 
@@ -321,23 +336,14 @@ void RsgRoundStore::clearPending() {
 }
 
 bool RsgRoundStore::releaseHeld() {
-  if (!journalPending_ || unresolved_.size() >= kMaxUnresolved) return false;
-  const auto held = *journalPending_;
-  unresolved_.push_back(held);
-  noteChange({.kind = LedgerChange::Kind::appendEntry, .entry = held});
+  // Files that could not be read are never written, so nothing held can move into them.
+  if (!journalPending_ || unresolved_.size() >= kMaxUnresolved || storageCorrupt_) return false;
+  unresolved_.push_back(*journalPending_);
   journalPending_.reset();
   reviewLatched_ = false;
+  unresolvedCount_ = unresolved_.size();
   journalChanged();
-  if (save()) {
-    unresolvedCount_ = unresolved_.size();
-    return true;
-  }
-  unresolved_.pop_back();
-  noteChange({.kind = LedgerChange::Kind::dropNewestEntry});
-  journalPending_ = held;
-  reviewLatched_ = true;
-  journalChanged();
-  return false;
+  return true;
 }
 
 // ---- Records ----------------------------------------------------------------------------------------
@@ -395,7 +401,7 @@ void RsgRoundStore::dropConnection() {
 void RsgRoundStore::resetConnection() {
   auto batch = changes_.batch();
   changes_.markChanged();
-  if (loading_) {
+  if (loading_ || awaitedSave_) {
     dropConnection();
     deferred_.push_back({.kind = DeferredCall::Kind::reset, .at = now()});
     return;
@@ -415,27 +421,112 @@ void RsgRoundStore::resetConnection() {
   clearPending();
 }
 
-RsgRefreshPreparation RsgRoundStore::prepareReaderRefresh() {
+void RsgRoundStore::prepareReaderRefresh(std::function<void(RsgRefreshPreparation)> done) {
   // Until the journal is read, nothing held can be moved: the reader stays as it is.
-  if (loading_) return RsgRefreshRefusal::loading;
-  // The saves taken in here and the refresh itself notify once.
-  auto batch = changes_.batch();
-  // The answer depends on every save made so far.
-  flushSaves();
-  if (storageCorrupt_) return RsgRefreshRefusal::storageUnreadable;
-  if (pendingStartedAt_) return RsgRefreshRefusal::spinOpen;
-  if (!reviewLatched_) {
-    // A failed retry changes nothing but the failure flag, which the save marks itself.
-    if (saveFailed_ && !save()) return RsgRefreshRefusal::saveFailed;
-    resetConnection();
-    return {};
+  if (loading_) {
+    done(RsgRefreshRefusal::loading);
+    return;
   }
-  if (!journalPending_) return RsgRefreshRefusal::nothingHeld;
-  if (unresolved_.size() >= kMaxUnresolved) return RsgRefreshRefusal::journalFull;
-  // A release whose save failed is undone: the entry stays held, and the ledger stays in review.
-  if (!releaseHeld()) return RsgRefreshRefusal::heldEntryNotSaved;
+  // A held spin on its way into the journal: the refresh is judged once its save has ended.
+  if (awaitedSave_) {
+    deferred_.push_back({.kind = DeferredCall::Kind::refresh, .at = now(), .refresh = std::move(done)});
+    return;
+  }
+  // The refresh and what it changes notify once.
+  auto batch = changes_.batch();
+  if (storageCorrupt_) {
+    done(RsgRefreshRefusal::storageUnreadable);
+    return;
+  }
+  if (pendingStartedAt_) {
+    done(RsgRefreshRefusal::spinOpen);
+    return;
+  }
+  if (!reviewLatched_) {
+    // The answer depends on every save made so far: after one that failed, or while one is in
+    // hand, the refresh waits for a save of its own.
+    if (files_ && (saveFailed_ || savesInHand_ > 0)) {
+      awaitSave(false, std::move(done));
+      return;
+    }
+    resetConnection();
+    done({});
+    return;
+  }
+  if (!journalPending_) {
+    done(RsgRefreshRefusal::nothingHeld);
+    return;
+  }
+  if (unresolved_.size() >= kMaxUnresolved) {
+    done(RsgRefreshRefusal::journalFull);
+    return;
+  }
+  if (files_) {
+    awaitSave(true, std::move(done));
+    return;
+  }
+  // Memory only: nothing to wait for.
+  if (!releaseHeld()) {
+    done(RsgRefreshRefusal::heldEntryNotSaved);
+    return;
+  }
   resetConnection();
-  return {};
+  done({});
+}
+
+void RsgRoundStore::awaitSave(bool releases, std::function<void(RsgRefreshPreparation)> refresh) {
+  SaveJob job{.changes = std::exchange(unsaved_, {}),
+              .pending = journalPending_,
+              .reviewAllGames = reviewAllGames_,
+              .writeRecords = compatibilityDirty_,
+              .compatibilityGeneration = compatibilityGeneration_};
+  if (releases) {
+    // What the ledger holds once the move is written; memory moves the entry only then.
+    job.changes.push_back({.kind = LedgerChange::Kind::appendEntry, .entry = *journalPending_});
+    job.pending.reset();
+  }
+  awaitedSave_ = AwaitedSave{.number = submitSave(std::move(job)),
+                             .releases = releases,
+                             .refresh = std::move(refresh),
+                             .connection = {frameID_, lastSeen_, lastPacketAt_, activeGame_, hooked_}};
+  changes_.markChanged();
+}
+
+void RsgRoundStore::finishAwaitedSave(bool ok) {
+  auto batch = changes_.batch();
+  changes_.markChanged();
+  AwaitedSave awaited = std::move(*awaitedSave_);
+  awaitedSave_.reset();
+  // The kept reports set the connection as they came; they are taken again from where it stood.
+  frameID_ = awaited.connection.frameID;
+  lastSeen_ = awaited.connection.lastSeen;
+  lastPacketAt_ = awaited.connection.lastPacketAt;
+  activeGame_ = awaited.connection.activeGame;
+  hooked_ = awaited.connection.hooked;
+  if (awaited.releases) {
+    if (ok) {
+      // The writer's copy holds the entry already.
+      unresolved_.push_back(*journalPending_);
+      journalPending_.reset();
+      reviewLatched_ = false;
+      unresolvedCount_ = unresolved_.size();
+      journalChanged();
+    } else {
+      // The move is undone: the entry stays held, and the ledger stays in review.
+      noteChange({.kind = LedgerChange::Kind::dropNewestEntry});
+    }
+  }
+  std::optional<RsgRefreshPreparation> answer;
+  if (awaited.refresh) {
+    if (ok) {
+      resetConnection();
+      answer = RsgRefreshPreparation{};
+    } else {
+      answer = awaited.releases ? RsgRefreshRefusal::heldEntryNotSaved : RsgRefreshRefusal::saveFailed;
+    }
+  }
+  replayKept();
+  if (answer) awaited.refresh(*answer);
 }
 
 void RsgRoundStore::refreshClock() {
@@ -443,7 +534,7 @@ void RsgRoundStore::refreshClock() {
   if (now() - *lastSeen_ > kConnectionTimeoutMs && hooked_) {
     auto batch = changes_.batch();
     changes_.markChanged();
-    if (loading_) {
+    if (loading_ || awaitedSave_) {
       hooked_ = false;
       deferred_.push_back({.kind = DeferredCall::Kind::clock, .at = now()});
       return;

@@ -136,8 +136,14 @@ class RsgRoundStore final {
                           const std::optional<platform::Url>& frameURL, const std::string& expectedNonce);
   // Ends the reader connection; an open spin becomes a held one.
   void resetConnection();
-  // Whether the reader may be refreshed now, or why not; a held spin moves into the journal first.
-  RsgRefreshPreparation prepareReaderRefresh();
+  // Whether the reader may be refreshed now, or why not, handed to `done`; a held spin moves into
+  // the journal first. When that needs a save (the held spin, a save that failed or is still in
+  // hand), the save runs on the writer and `done` is called when it has ended, with the reports
+  // and connection calls that came meanwhile kept and applied after it; otherwise at once.
+  void prepareReaderRefresh(std::function<void(RsgRefreshPreparation)> done);
+  // A save the ledger waits for is in hand: the one of a held spin moving into the journal (at a
+  // refresh or a change of game), or the one a refresh asked for.
+  [[nodiscard]] bool savingJournal() const { return awaitedSave_.has_value(); }
   // The one-second watchdog: a hooked reader silent for more than 4 seconds is unhooked.
   void refreshClock();
   // Waits for the load and the saves running in the background and takes their results now. The
@@ -196,8 +202,9 @@ class RsgRoundStore final {
                                                                 const std::optional<platform::Url>& frameURL,
                                                                 const std::string& expectedNonce,
                                                                 std::int64_t now) const;
-  // Everything an accepted report changes, as of `now`.
-  void take(const RsgRoundPacket& packet, std::int64_t now);
+  // Everything an accepted report changes, as of `now`. `releaseTried`: the report already waited
+  // for the release of the held spin it asked for, which it does not ask for again.
+  void take(const RsgRoundPacket& packet, std::int64_t now, bool releaseTried = false);
   void takeNormalPath(const RsgRoundPacket& packet, const std::vector<const RsgRecordedRound*>& fresh);
   void takeReviewPath(const RsgRoundPacket& packet, const std::vector<const RsgRecordedRound*>& conflicts);
   // Journals a conflicting record; true when a save is due.
@@ -205,8 +212,8 @@ class RsgRoundStore final {
   [[nodiscard]] bool matchesUnresolved(const RsgRecordedRound& record) const;
   void restartObservation();
   void clearPending();
-  // Moves the held entry into the journal and saves; undone when the save fails. False when it
-  // cannot move or the save failed.
+  // Moves the held entry into the journal without the profile's files, which have nothing to
+  // save; false when it cannot move. With the files the move waits for its save (awaitSave).
   bool releaseHeld();
 
   // Records.
@@ -264,11 +271,38 @@ class RsgRoundStore final {
   };
   // A call that arrived while the profile was loading, kept to be applied after it.
   struct DeferredCall {
-    enum class Kind { report, reset, clock };
+    enum class Kind { report, reset, clock, refresh };
     Kind kind = Kind::report;
     std::optional<RsgRoundPacket> packet{};
     std::int64_t at = 0;
+    bool releaseTried = false;
+    std::function<void(RsgRefreshPreparation)> refresh{};
   };
+  // The fields of the reader connection, as a kept call finds them.
+  struct ReaderConnection {
+    std::optional<std::string> frameID;
+    std::optional<std::int64_t> lastSeen;
+    std::int64_t lastPacketAt = 0;
+    std::optional<std::string> activeGame;
+    bool hooked = false;
+  };
+  // A save whose end decides what the ledger does next. Its writes take the ledger as it is when
+  // it starts; reports and connection calls wait, so that nothing changes the ledger before the
+  // save's end is known, and are then taken from the connection as it stood.
+  struct AwaitedSave {
+    std::uint64_t number = 0;
+    // The save moves the held entry into the journal; memory follows once it is written.
+    bool releases = false;
+    std::function<void(RsgRefreshPreparation)> refresh{};
+    ReaderConnection connection{};
+  };
+  void awaitSave(bool releases, std::function<void(RsgRefreshPreparation)> refresh);
+  // Keeps a report to be taken after the load or the awaited save.
+  void keep(RsgRoundPacket packet, std::int64_t now, bool releaseTried);
+  void finishAwaitedSave(bool ok);
+  // Applies the kept calls in their order, from the connection as it stands; a call that starts
+  // another awaited save keeps the rest waiting for it.
+  void replayKept();
   void resetForSwitch();
   [[nodiscard]] static LoadedLedger readProfile(RsgRoundFiles& files, std::int64_t now);
   // Reads one file; false when it is unreadable, which stops the load.
@@ -308,6 +342,7 @@ class RsgRoundStore final {
   };
   // One background save, taken on the main thread.
   struct SaveJob {
+    std::uint64_t number = 0;
     std::vector<LedgerChange> changes;
     std::optional<RsgIncompleteRound> pending;
     std::set<std::string> reviewAllGames;
@@ -325,6 +360,7 @@ class RsgRoundStore final {
   };
   struct SaveOutcome {
     std::uint64_t profileGeneration = 0;
+    std::uint64_t number = 0;
     bool stateWritten = false;
     bool recordsDue = false;
     bool recordsWritten = false;
@@ -341,8 +377,8 @@ class RsgRoundStore final {
   // A save whose result nobody waits for: the files are written on the writer's thread, in
   // submission order, and the flags follow when it is done.
   void saveInBackground();
-  // A save whose result the caller needs: earlier background saves finish first.
-  bool save();
+  // Hands `job` to the writer; the save's number.
+  std::uint64_t submitSave(SaveJob job);
 
   // Review.
   [[nodiscard]] const ReviewScope& reviewScope(const std::string& game) const;
@@ -397,6 +433,10 @@ class RsgRoundStore final {
   bool recordsInLoadOrder_ = true;
   bool storageCorrupt_ = false;
   bool loading_ = false;
+  std::optional<AwaitedSave> awaitedSave_;
+  // The number of the last save handed to the writer, and how many of this profile's are not back.
+  std::uint64_t saves_ = 0;
+  std::size_t savesInHand_ = 0;
   std::vector<DeferredCall> deferred_;
   std::optional<std::int64_t> replayNow_;
 

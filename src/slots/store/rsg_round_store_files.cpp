@@ -41,6 +41,8 @@ void RsgRoundStore::switchMember(const std::optional<std::string>& profileKey, c
   auto batch = changes_.batch();
   // The reports accepted for the previous profile are its own: they are applied before it is left.
   finishLoad();
+  // A save the ledger waits for ends in the profile it was made for, with the calls it kept.
+  if (awaitedSave_) flushSaves();
   if (loading_) {
     // The previous profile is still loading and nothing waits for it: the load is dropped, and
     // nothing is written for it.
@@ -101,6 +103,7 @@ void RsgRoundStore::resetForSwitch() {
   files_.reset();
   writerLedger_.reset();
   unsaved_.clear();
+  savesInHand_ = 0;
   compatibilityDirty_ = false;
   recordsInLoadOrder_ = true;
   storageCorrupt_ = false;
@@ -167,16 +170,28 @@ void RsgRoundStore::finishLoad() {
 
 void RsgRoundStore::replayDeferred() {
   if (deferred_.empty()) return;
-  auto calls = std::move(deferred_);
-  deferred_.clear();
   // The calls are applied from the connection the load started with, each at the time it came.
   dropConnection();
-  for (const auto& call : calls) {
+  replayKept();
+}
+
+void RsgRoundStore::replayKept() {
+  auto calls = std::move(deferred_);
+  deferred_.clear();
+  for (std::size_t index = 0; index < calls.size(); ++index) {
+    auto& call = calls[index];
     replayNow_ = call.at;
     switch (call.kind) {
-      case DeferredCall::Kind::report: take(*call.packet, call.at); break;
+      case DeferredCall::Kind::report: take(*call.packet, call.at, call.releaseTried); break;
       case DeferredCall::Kind::reset: resetConnection(); break;
       case DeferredCall::Kind::clock: refreshClock(); break;
+      case DeferredCall::Kind::refresh: prepareReaderRefresh(std::move(call.refresh)); break;
+    }
+    if (awaitedSave_) {
+      // A held spin went on its way into the journal: the rest waits for that save too.
+      deferred_.insert(deferred_.end(), std::make_move_iterator(calls.begin() + static_cast<std::ptrdiff_t>(index) + 1),
+                       std::make_move_iterator(calls.end()));
+      break;
     }
   }
   replayNow_.reset();
@@ -439,37 +454,54 @@ void RsgRoundStore::applyFinishedSaves() {
   }
   if (outcomes.empty()) return;
   auto batch = changes_.batch();
-  for (const auto& outcome : outcomes) applyOutcome(outcome);
+  for (const auto& outcome : outcomes) {
+    applyOutcome(outcome);
+    if (outcome.profileGeneration != profileGeneration_) continue;
+    --savesInHand_;
+    if (awaitedSave_ && outcome.number == awaitedSave_->number) finishAwaitedSave(outcome.ok());
+  }
 }
 
 void RsgRoundStore::flushSaves() {
   // A load and the saves after it, taken together, notify once.
   auto batch = changes_.batch();
-  writer_.wait();
-  // A load that disagreed with its record file saves at once: that save is waited for too.
-  applyFinishedLoad();
-  writer_.wait();
-  applyFinishedSaves();
+  do {
+    writer_.wait();
+    // A load that disagreed with its record file saves at once: that save is waited for too.
+    applyFinishedLoad();
+    writer_.wait();
+    // The calls kept for an awaited save are applied with its end, and may save again.
+    applyFinishedSaves();
+  } while (awaitedSave_ || savesInHand_ > 0);
 }
 
 bool RsgRoundStore::finishWrites(std::chrono::steady_clock::time_point deadline) {
   auto batch = changes_.batch();
   if (!writer_.waitUntil(deadline)) return false;
   finishLoad();
-  // The saves the kept calls asked for.
-  if (!writer_.waitUntil(deadline)) return false;
-  applyFinishedSaves();
+  // The saves the kept calls asked for; a save the ledger awaits lets the calls kept behind it
+  // through, and they may save again.
+  do {
+    if (!writer_.waitUntil(deadline)) return false;
+    applyFinishedSaves();
+  } while (awaitedSave_);
   return true;
 }
 
 void RsgRoundStore::saveInBackground() {
   // Nothing is written before the profile's files were read.
   if (storageCorrupt_ || !files_ || loading_) return;
-  auto job = std::make_shared<SaveJob>(SaveJob{.changes = std::exchange(unsaved_, {}),
-                                               .pending = journalPending_,
-                                               .reviewAllGames = reviewAllGames_,
-                                               .writeRecords = compatibilityDirty_,
-                                               .compatibilityGeneration = compatibilityGeneration_});
+  (void)submitSave(SaveJob{.changes = std::exchange(unsaved_, {}),
+                           .pending = journalPending_,
+                           .reviewAllGames = reviewAllGames_,
+                           .writeRecords = compatibilityDirty_,
+                           .compatibilityGeneration = compatibilityGeneration_});
+}
+
+std::uint64_t RsgRoundStore::submitSave(SaveJob content) {
+  auto job = std::make_shared<SaveJob>(std::move(content));
+  job->number = ++saves_;
+  ++savesInHand_;
   writer_.submit([this, job, files = files_, ledger = writerLedger_, generation = profileGeneration_,
                   alive = std::weak_ptr<int>(alive_)] {
     for (auto& change : job->changes) ledger->apply(std::move(change));
@@ -481,6 +513,7 @@ void RsgRoundStore::saveInBackground() {
                                                   .writeRecords = job->writeRecords,
                                                   .compatibilityGeneration = job->compatibilityGeneration});
     outcome.profileGeneration = generation;
+    outcome.number = job->number;
     {
       std::lock_guard lock(finishedMutex_);
       finished_.push_back(std::move(outcome));
@@ -490,23 +523,7 @@ void RsgRoundStore::saveInBackground() {
       applyFinishedSaves();
     });
   });
-}
-
-bool RsgRoundStore::save() {
-  flushSaves();
-  if (storageCorrupt_ || loading_) return false;
-  if (!files_) return true;
-  // The writer is idle: this save writes the main thread's own state, and the changes not yet
-  // handed to the writer's copy go with its next job.
-  auto outcome = writeFiles(*files_, SaveContent{.records = records_,
-                                                 .pending = journalPending_,
-                                                 .unresolved = unresolved_,
-                                                 .reviewAllGames = reviewAllGames_,
-                                                 .writeRecords = compatibilityDirty_,
-                                                 .compatibilityGeneration = compatibilityGeneration_});
-  outcome.profileGeneration = profileGeneration_;
-  applyOutcome(outcome);
-  return outcome.ok();
+  return job->number;
 }
 
 }  // namespace jix::slots

@@ -239,6 +239,7 @@ std::string RsgRoundStore::loadingStatusText() const {
 
 std::string RsgRoundStore::statusText() const {
   if (loading_) return loadingStatusText();
+  if (awaitedSave_) return "儲存中…";
   if (saveFailed_) return "紀錄未儲存";
   if (reviewLatched_) return "本輪待核對";
   if (!hooked_) return "等待遊戲連線";

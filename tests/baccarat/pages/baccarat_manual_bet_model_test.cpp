@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "baccarat/pages/baccarat_plan_fixture.hpp"
@@ -88,6 +89,49 @@ TEST(BaccaratManualBetModelTest, ConfirmSendsTheChosenSideAndAmountForTheDraftsR
   EXPECT_EQ(bet.side, "banker");
   EXPECT_EQ(bet.stakeCents, 2'500);
   EXPECT_EQ(bet.roundID, "1001");
+}
+
+// With the profile's files the bet is written on the ladder's writer: the sheet stays open, saving,
+// and the record button says so, until the write tells whether the bet was recorded.
+TEST(BaccaratManualBetModelTest, TheSheetWaitsForTheBetsWriteAndThenClosesOrShowsTheFailure) {
+  for (const bool written : {true, false}) {
+    test::BaccaratPlanFixture fixture;
+    ASSERT_TRUE(fixture.store().switchMember("0123456789abcdef01234567", std::nullopt));
+    fixture.store().flushHistoryWrites();
+    ASSERT_TRUE(fixture.openTable());
+    ASSERT_TRUE(fixture.store().startBudget(ladderPlan()));
+    fixture.store().flushHistoryWrites();
+    if (!written) {
+      // Another process writes the ladder file: this one no longer writes it.
+      std::ofstream(
+          fixture.dataFolder() / "members" / "0123456789abcdef01234567" / "manual-ladder-t9-public-production-v1.json",
+          std::ios::binary | std::ios::trunc)
+          << R"({"version":1,"runs":[]})";
+    }
+    BaccaratManualBetSheetModel sheet(*BaccaratManualBetModel::draft(fixture.store()));
+    EXPECT_FALSE(sheet.confirm(fixture.store())) << written << ": not closed before the bet is written";
+    EXPECT_TRUE(sheet.saving()) << written;
+    EXPECT_EQ(sheet.failure(), "") << written;
+    const BaccaratManualBetControlsState controls = BaccaratManualBetModel::controls(fixture.store());
+    EXPECT_TRUE(controls.saving) << written;
+    EXPECT_TRUE(controls.showsRecordButton) << written;
+    EXPECT_FALSE(controls.recordEnabled) << written;
+    EXPECT_FALSE(controls.waitingLine) << written << ": not said to be recorded before it is";
+    EXPECT_FALSE(sheet.follow(fixture.store())) << written;
+
+    fixture.store().flushHistoryWrites();
+    EXPECT_EQ(sheet.follow(fixture.store()), written);
+    EXPECT_FALSE(sheet.saving()) << written;
+    EXPECT_EQ(sheet.failure(), written ? "" : "未能保存紀錄，階梯已暫停。");
+    const BaccaratManualBetControlsState after = BaccaratManualBetModel::controls(fixture.store());
+    EXPECT_FALSE(after.saving) << written;
+    if (written) {
+      EXPECT_EQ(after.waitingLine, "已記錄手動下注 25.00 · 閒，等待同局核對。");
+    } else {
+      EXPECT_FALSE(after.waitingLine);
+      EXPECT_TRUE(after.showsSaveWarning);
+    }
+  }
 }
 
 TEST(BaccaratManualBetModelTest, AStoreRefusalShowsTheStoresReasonAndKeepsTheSheetOpen) {

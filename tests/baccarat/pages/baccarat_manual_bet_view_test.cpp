@@ -31,6 +31,8 @@ TEST(BaccaratManualBetControlsViewTest, AKeptViewShowsWhatANewViewShowsForEveryS
       std::vector<Step>{
           {"the next stage, not yet recordable",
            becomes({.stageLine = "第 2 / 4 階 · 輸後升階", .showsRecordButton = true, .recordEnabled = false}), true},
+          {"a bet being saved",
+           becomes({.stageLine = "第 2 / 4 階 · 輸後升階", .showsRecordButton = true, .saving = true})},
           {"a bet waiting for its result", becomes({.stageLine = "第 2 / 4 階 · 輸後升階",
                                                     .waitingLine = "已記錄手動下注 20.00 · 莊，等待同局核對。"})},
           {"a failed save beside the stage",
@@ -78,6 +80,35 @@ TEST(BaccaratManualBetControlsViewTest, TheKeptRecordButtonRecordsTheCurrentHint
   ASSERT_TRUE(draft);
   EXPECT_EQ(controls.sheet()->model().draft().round, draft->round);
   EXPECT_EQ(controls.sheet()->model().draft().stake, draft->stake);
+  window.unset_child();
+}
+
+// With the profile's files the bet is written on the ladder's writer: the sheet stays open with
+// its confirm button saying so, and closes once the write is back.
+TEST(BaccaratManualBetControlsViewTest, TheSheetShowsTheBetBeingSavedAndClosesOnceItIsWritten) {
+  test::BaccaratPlanFixture fixture;
+  ASSERT_TRUE(fixture.store().switchMember("0123456789abcdef01234567", std::nullopt));
+  fixture.store().flushHistoryWrites();
+  ASSERT_TRUE(fixture.openTable());
+  ASSERT_TRUE(fixture.store().startBudget(
+      test::BaccaratPlanFixture::plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker, 1'000)));
+  fixture.store().flushHistoryWrites();
+  Gtk::Window window;
+  BaccaratManualBetControls controls(fixture.store());
+  window.set_child(controls);
+  controls.record();
+  ASSERT_NE(controls.sheet(), nullptr);
+  auto* confirm =
+      dynamic_cast<Gtk::Button*>(test::findWidget(*controls.sheet(), BaccaratManualBetSheetTexts::kConfirmId));
+  ASSERT_NE(confirm, nullptr);
+  g_signal_emit_by_name(confirm->gobj(), "clicked");
+  ASSERT_NE(controls.sheet(), nullptr) << "open while the bet is written";
+  EXPECT_EQ(confirm->get_label(), "儲存中…");
+  EXPECT_FALSE(confirm->get_sensitive()) << "no second press records it twice";
+
+  fixture.store().flushHistoryWrites();
+  EXPECT_EQ(controls.sheet(), nullptr);
+  EXPECT_EQ(fixture.store().ladderJournal().runs.at(0).bets.size(), 1u);
   window.unset_child();
 }
 

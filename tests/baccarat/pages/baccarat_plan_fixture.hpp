@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +33,8 @@ class BaccaratPlanFixture {
   [[nodiscard]] platform::FakeClock& clock() { return clock_; }
   [[nodiscard]] platform::ManualScheduler& scheduler() { return scheduler_; }
   [[nodiscard]] platform::MemoryDefaults& defaults() { return defaults_; }
+  // The folder that holds "members/", where a profile switch puts the store's files.
+  [[nodiscard]] std::filesystem::path dataFolder() const { return temp_.path() / "data"; }
 
   // A plan of target 1,000.00 and maximum loss 500.00 on T9 following `strategy`.
   static baccarat::JixBaccaratBudgetConfig plan(baccarat::JixBaccaratStakeStyle style,

@@ -95,6 +95,7 @@ TEST(BaccaratPlanPanelModelTest, StartIsCheckedInItsOrderAndTheFirstFailureIsThe
       {"not connected", [](auto& in) { in.connected = false; }, Block::notConnected},
       {"platform unsupported", [](auto& in) { in.platformSupported = false; }, Block::platformUnsupported},
       {"pending bet", [](auto& in) { in.pendingBet = true; }, Block::pendingBet},
+      {"ladder being saved", [](auto& in) { in.ladderSaving = true; }, Block::ladderSaving},
       {"ladder save failed", [](auto& in) { in.ladderSaveFailed = true; }, Block::ladderSaveFailed},
       {"no config", [](auto& in) { in.config.reset(); }, Block::noConfig},
   };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../support/baccarat_events.hpp"
+#include "../../support/faulty_system_calls.hpp"
 #include "../../support/temp_dir.hpp"
 #include "baccarat/store/baccarat_store.hpp"
 #include "support/fakes/fake_clock.hpp"
@@ -56,9 +57,10 @@ class BaccaratStorePlanTest : public testing::Test {
  protected:
   BaccaratStorePlanTest() { makeStore(); }
 
-  void makeStore() {
+  void makeStore(platform::SystemCalls& calls = platform::SystemCalls::real()) {
     store.reset();
-    store = std::make_unique<BaccaratStore>(clock, scheduler, origins(), (temp.path() / "data").string());
+    store = std::make_unique<BaccaratStore>(clock, scheduler, origins(), (temp.path() / "data").string(),
+                                            BaccaratStore::Features::build(), calls);
     connection = store->changed.connect([this] { ++notifications; });
   }
 
@@ -555,23 +557,126 @@ TEST_F(BaccaratStorePlanTest, AGuideWriteInHandLandsInItsProfileBeforeTheProfile
   EXPECT_FALSE(store->guideSaveFailed());
 }
 
+// A recorded bet is written on the ladder's writer: until that write is back the bet shows as
+// being saved, and a write that fails takes it back and tells the player so.
 TEST_F(BaccaratStorePlanTest, ALadderFileChangedByAnotherWriterIsNeverOverwritten) {
   switchToProfile();
   openTable();
   ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  // The other process writes after this one's run is on disk.
+  store->flushHistoryWrites();
   const std::string theirs = R"({"version":1,"runs":[]})";
   std::ofstream(profileFile(kLadderName), std::ios::binary | std::ios::trunc) << theirs;
 
-  EXPECT_FALSE(store->confirmManualBet(7, "1001", "banker", 100));
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+  EXPECT_TRUE(store->manualBetRecording());
+  EXPECT_EQ(store->budgetAdvice().detail, "儲存中…");
+  EXPECT_EQ(store->manualBetRecordFailure(), "");
+  store->flushHistoryWrites();
+  EXPECT_FALSE(store->manualBetRecording());
   EXPECT_EQ(store->manualBetRecordFailure(), "未能保存紀錄，階梯已暫停。");
   EXPECT_TRUE(store->ladderSaveFailed());
+  ASSERT_EQ(store->ladderJournal().runs.size(), 1u);
+  EXPECT_TRUE(store->ladderJournal().runs[0].bets.empty()) << "the bet not written is taken back";
   EXPECT_EQ(readText(profileFile(kLadderName)), theirs);
   EXPECT_FALSE(store->guideWatching());
-  store->refreshClock();
   EXPECT_EQ(store->budgetAdvice().detail, "手動下注紀錄儲存待處理");
   EXPECT_FALSE(store->startBudget(plan(JixBaccaratStakeStyle::fixed, JixBaccaratPlanStrategy::banker)));
   EXPECT_FALSE(store->switchMember(std::nullopt, std::nullopt));
 }
+
+// The run and the bet are written on the ladder's writer: each shows as being saved until its
+// write is back, and the bet is in the file once.
+TEST_F(BaccaratStorePlanTest, ARecordedBetShowsAsBeingSavedUntilItsWriteIsBack) {
+  switchToProfile();
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  EXPECT_TRUE(store->ladderRecording());
+  EXPECT_FALSE(store->manualBetRecording());
+  store->flushHistoryWrites();
+  EXPECT_FALSE(store->ladderRecording());
+
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+  EXPECT_TRUE(store->manualBetRecording());
+  EXPECT_EQ(store->budgetAdvice().detail, "儲存中…");
+  EXPECT_FALSE(store->canConfirmManualBet());
+  EXPECT_FALSE(store->confirmManualBet(7, "1001", "banker", 100));
+  EXPECT_EQ(store->manualBetRecordFailure(), "上一筆紀錄尚待核對，這筆尚未加入。");
+
+  store->flushHistoryWrites();
+  EXPECT_FALSE(store->manualBetRecording());
+  EXPECT_EQ(store->budgetAdvice().detail, "已記錄 7 桌手動下注，等待同局完整結果");
+  const auto written = JixBaccaratLadderJournal::decode(readText(profileFile(kLadderName)), 2'000'000);
+  ASSERT_TRUE(written);
+  ASSERT_EQ(written->runs.size(), 1u);
+  ASSERT_EQ(written->runs[0].bets.size(), 1u);
+  EXPECT_EQ(written->runs[0].bets[0], onlyBet());
+}
+
+TEST_F(BaccaratStorePlanTest, ALadderRunWhoseWriteFailsDoesNotStartThePlan) {
+  switchToProfile();
+  openTable();
+  const std::string theirs = R"({"version":1,"runs":[]})";
+  std::ofstream(profileFile(kLadderName), std::ios::binary | std::ios::trunc) << theirs;
+
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  EXPECT_TRUE(store->ladderRecording());
+  store->flushHistoryWrites();
+  EXPECT_FALSE(store->ladderRecording());
+  EXPECT_TRUE(store->ladderSaveFailed());
+  EXPECT_FALSE(store->budgetSession()) << "the plan whose run was not written stops";
+  EXPECT_TRUE(store->ladderJournal().runs.empty());
+  EXPECT_EQ(store->budgetAdvice().detail, "手動下注紀錄儲存待處理");
+  EXPECT_FALSE(store->canConfirmManualBet());
+  EXPECT_EQ(readText(profileFile(kLadderName)), theirs);
+}
+
+struct LadderFaultCase {
+  const char* name;
+  test::FaultyCalls::Fault fault;
+
+  friend void PrintTo(const LadderFaultCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class BaccaratStorePlanLadderFault : public BaccaratStorePlanTest, public testing::WithParamInterface<LadderFaultCase> {
+ protected:
+  test::FaultyCalls calls;
+};
+
+// Whatever step of the bet's write fails, the file keeps what it held, the bet is taken back and
+// the player told, and no later write of the ladder brings the bet into the file.
+TEST_P(BaccaratStorePlanLadderFault, ABetWhoseWriteFailsIsTakenBackAndNeverWrittenLater) {
+  makeStore(calls);
+  switchToProfile();
+  openTable();
+  ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
+  store->flushHistoryWrites();
+  const std::string before = readText(profileFile(kLadderName));
+
+  calls.fault = GetParam().fault;
+  ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+  store->flushHistoryWrites();
+  calls.fault = test::FaultyCalls::Fault::none;
+  EXPECT_EQ(store->manualBetRecordFailure(), "未能保存紀錄，階梯已暫停。");
+  EXPECT_TRUE(store->ladderSaveFailed());
+  ASSERT_EQ(store->ladderJournal().runs.size(), 1u);
+  EXPECT_TRUE(store->ladderJournal().runs[0].bets.empty());
+  EXPECT_EQ(readText(profileFile(kLadderName)), before);
+
+  store->stopBudget();
+  table("1001", 107, test::bankerWin());
+  EXPECT_EQ(readText(profileFile(kLadderName)), before);
+  for (const auto& entry : std::filesystem::directory_iterator(profileFile(kLadderName).parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BaccaratStorePlanLadderFault,
+                         testing::Values(LadderFaultCase{"createTemporary", test::FaultyCalls::Fault::createTemporary},
+                                         LadderFaultCase{"write", test::FaultyCalls::Fault::write},
+                                         LadderFaultCase{"fileFsync", test::FaultyCalls::Fault::fileFsync},
+                                         LadderFaultCase{"rename", test::FaultyCalls::Fault::rename}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A bet settled by a table event is written on the ladder's writer; its refusal comes back there.
 TEST_F(BaccaratStorePlanTest, ASettledBetIsNotWrittenOverALadderFileChangedByAnotherWriter) {
@@ -579,6 +684,8 @@ TEST_F(BaccaratStorePlanTest, ASettledBetIsNotWrittenOverALadderFileChangedByAno
   openTable();
   ASSERT_TRUE(store->startBudget(plan(JixBaccaratStakeStyle::ladder, JixBaccaratPlanStrategy::banker)));
   ASSERT_TRUE(store->confirmManualBet(7, "1001", "banker", 100));
+  // The other process writes after this one's bet is on disk.
+  store->flushHistoryWrites();
   const std::string theirs = R"({"version":1,"runs":[]})";
   std::ofstream(profileFile(kLadderName), std::ios::binary | std::ios::trunc) << theirs;
 

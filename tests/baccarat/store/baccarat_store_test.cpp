@@ -814,7 +814,9 @@ TEST_P(BaccaratStoreBadFile, BlocksTheLoadAndIsNeverOverwritten) {
   switchToProfile();
   EXPECT_TRUE(store->historySaveFailed());
   EXPECT_TRUE(store->records().empty());
-  EXPECT_FALSE(store->retryHistorySave());
+  ASSERT_TRUE(store->retryHistorySave());
+  store->flushHistoryWrites();
+  EXPECT_TRUE(store->historySaveFailed());
   EXPECT_EQ(readText(path), GetParam().bytes);
 }
 
@@ -1036,6 +1038,7 @@ TEST_F(BaccaratStoreTest, ASecondHolderOfTheLockFailsEveryWriteAtOnce) {
 
   lock.release();
   EXPECT_TRUE(store->retryHistorySave());
+  store->flushHistoryWrites();
   EXPECT_FALSE(store->historySaveFailed());
   EXPECT_TRUE(std::filesystem::exists(profileDirectory() / kHistoryName));
 }
@@ -1151,6 +1154,11 @@ TEST_P(BaccaratStoreWriteFault, AFailedHistoryWriteKeepsTheFileAndTheRecordsAndI
 
   calls.fault = test::FaultyCalls::Fault::none;
   EXPECT_TRUE(store->retryHistorySave());
+  EXPECT_TRUE(store->historyRetrying()) << "the retry's write runs on the writer";
+  EXPECT_TRUE(store->historySaveFailed()) << "until its end is taken";
+  store->flushHistoryWrites();
+  EXPECT_FALSE(store->historyRetrying());
+  EXPECT_FALSE(store->historySaveFailed());
   EXPECT_EQ(T9BaccaratHistory::fromJson(json::Value::parse(readText(profileDirectory() / kHistoryName))).records,
             store->records());
 }
@@ -1194,7 +1202,9 @@ TEST_F(BaccaratStoreTest, AnUnreadableHistoryBlocksTheLoadAndIsNeverOverwritten)
   EXPECT_TRUE(store->historySaveFailed());
   EXPECT_TRUE(store->records().empty());
   calls.fault = test::FaultyCalls::Fault::readShrinks;
-  EXPECT_FALSE(store->retryHistorySave()) << "a file that cannot be read is never written over";
+  ASSERT_TRUE(store->retryHistorySave());
+  store->flushHistoryWrites();
+  EXPECT_TRUE(store->historySaveFailed()) << "a file that cannot be read is never written over";
   EXPECT_EQ(readText(profileDirectory() / kHistoryName), before);
 }
 

@@ -67,6 +67,19 @@ std::optional<RsgRefreshRefusal> refusalOf(const RsgRefreshPreparation& preparat
   return preparation ? std::nullopt : std::optional(preparation.refusal());
 }
 
+// Asks for a refresh and waits for the save it may need: its answer, which comes exactly once.
+RsgRefreshPreparation prepareRefresh(RsgRoundStore& store) {
+  int answers = 0;
+  RsgRefreshPreparation answer;
+  store.prepareReaderRefresh([&](const RsgRefreshPreparation& given) {
+    ++answers;
+    answer = given;
+  });
+  if (answers == 0) store.flushSaves();
+  EXPECT_EQ(answers, 1);
+  return answer;
+}
+
 const std::string kOrigin = "https://rsg-web07.rsg.example";
 const std::string kFrame = kOrigin + "/Web/SlotGame5?dir=PowerOfThor";
 const std::string kNonce(48, 'a');
@@ -325,21 +338,71 @@ TEST_F(RsgRoundStoreTest, ALateFinalSerialReplacesTheRecordInPlaceAndRewritesBot
   EXPECT_EQ(Value::parse(read("rsg-rounds.json"))[0]["lastSerial"], "F1");
 }
 
-TEST_F(RsgRoundStoreTest, AnotherGameReleasesTheHeldSpin) {
-  load(kKey, std::nullopt);
-  ASSERT_TRUE(receive(packet(Value::array(), std::nullopt, "review")));
-  ASSERT_EQ(store_.reviewGame(), "PowerOfThor");
-  const std::string frame2 = kOrigin + "/Web/SlotGame5?dir=PowerOfThor2";
-  auto other = packet();
-  other["game"] = "PowerOfThor2", other["version"] = "4.2.11";
-  clock_.advanceMs(10);
-  other["checkedAt"] = clock_.nowMs();
-  ASSERT_TRUE(store_.receive(other, kOrigin, platform::Url::parse(frame2), kNonce));
-  EXPECT_FALSE(store_.reviewGame());
-  EXPECT_EQ(store_.unresolvedCount(), 1u);
-  EXPECT_EQ(store_.phase(), "observing");
-  EXPECT_EQ(store_.incompleteCount("PowerOfThor"), 1);
-  EXPECT_TRUE(store_.historyNeedsReview("PowerOfThor")) << "an unlinked entry holds the game";
+// The held spin goes into the journal with a save of the whole ledger, on the writer. The report
+// of the other game, and what comes after it, wait for that save's end: it decides whether the
+// spin left review, and the path the reports take.
+TEST_F(RsgRoundStoreTest, AnotherGameReleasesTheHeldSpinOnceItsSaveHasEnded) {
+  struct Row {
+    const char* name;
+    test::FaultyCalls::Fault fault;
+    bool released;
+  };
+  const Row rows[] = {{"saved", test::FaultyCalls::Fault::none, true},
+                      {"not saved", test::FaultyCalls::Fault::rename, false}};
+  for (const auto& row : rows) {
+    load(kKey, std::nullopt);
+    ASSERT_TRUE(receive(packet(Value::array(), std::nullopt, "review"))) << row.name;
+    ASSERT_EQ(store_.reviewGame(), "PowerOfThor") << row.name;
+    store_.flushSaves();
+    calls_.fault = row.fault;
+    const std::string frame2 = kOrigin + "/Web/SlotGame5?dir=PowerOfThor2";
+    auto other = packet();
+    other["game"] = "PowerOfThor2", other["version"] = "4.2.11";
+    clock_.advanceMs(10);
+    other["checkedAt"] = clock_.nowMs();
+    ASSERT_TRUE(store_.receive(other, kOrigin, platform::Url::parse(frame2), kNonce)) << row.name;
+    EXPECT_TRUE(store_.savingJournal()) << row.name;
+    EXPECT_EQ(store_.statusText(), "儲存中…") << row.name;
+    EXPECT_EQ(store_.reviewGame(), "PowerOfThor") << row.name << ": held until the save is known";
+    EXPECT_EQ(store_.unresolvedCount(), 0u) << row.name;
+    auto spin = other;
+    spin["records"] = Value::array({Value{{"game", "PowerOfThor2"},
+                                          {"version", "4.2.11"},
+                                          {"serial", "T1"},
+                                          {"before", 1'000},
+                                          {"after", 900},
+                                          {"cost", 100},
+                                          {"payout", 0},
+                                          {"net", -100},
+                                          {"freeGame", false},
+                                          {"startedAt", clock_.nowMs() - 5'000},
+                                          {"settledAt", clock_.nowMs()}}});
+    clock_.advanceMs(10);
+    spin["checkedAt"] = clock_.nowMs();
+    ASSERT_TRUE(store_.receive(spin, kOrigin, platform::Url::parse(frame2), kNonce)) << row.name;
+    EXPECT_TRUE(store_.records().empty()) << row.name << ": a report waits for the save too";
+
+    store_.flushSaves();
+    calls_.fault = test::FaultyCalls::Fault::none;
+    EXPECT_FALSE(store_.savingJournal()) << row.name;
+    EXPECT_EQ(store_.activeGame(), "PowerOfThor2") << row.name;
+    if (row.released) {
+      EXPECT_FALSE(store_.reviewGame()) << row.name;
+      EXPECT_EQ(store_.unresolvedCount(), 1u) << row.name;
+      EXPECT_EQ(store_.phase(), "observing") << row.name;
+      EXPECT_EQ(store_.incompleteCount("PowerOfThor"), 1) << row.name;
+      EXPECT_TRUE(store_.historyNeedsReview("PowerOfThor")) << row.name << ": an unlinked entry holds the game";
+      ASSERT_EQ(store_.records().size(), 1u) << row.name << ": the kept report is taken after the save";
+      EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["unresolved"].size(), 1u) << row.name;
+    } else {
+      EXPECT_EQ(store_.reviewGame(), "PowerOfThor") << row.name << ": the move is undone";
+      EXPECT_EQ(store_.unresolvedCount(), 0u) << row.name;
+      EXPECT_TRUE(store_.saveFailed()) << row.name;
+      EXPECT_EQ(store_.phase(), "review") << row.name;
+      EXPECT_TRUE(store_.records().empty()) << row.name << ": nothing is merged while the spin stays held";
+    }
+    std::filesystem::remove_all(profile());
+  }
 }
 
 TEST_F(RsgRoundStoreTest, The50001stRecordDropsTheFirst) {
@@ -396,7 +459,7 @@ TEST_F(RsgRoundStoreTest, APendingEntryWithoutReasonIsHeldAsInterrupted) {
   load(kKey, std::nullopt);
   EXPECT_EQ(store_.phase(), "review");
   EXPECT_EQ(store_.statusText(), "本輪待核對");
-  EXPECT_TRUE(store_.prepareReaderRefresh());
+  EXPECT_TRUE(prepareRefresh(store_));
   EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["unresolved"][0]["reason"], "interrupted");
 }
 
@@ -427,7 +490,7 @@ TEST_F(RsgRoundStoreTest, UnreadableFilesAreNeverOverwritten) {
     EXPECT_TRUE(store_.saveFailed()) << state;
     EXPECT_EQ(store_.statusText(), "紀錄未儲存");
     ASSERT_TRUE(receive(packet(Value::array({record("S9", clock_.nowMs())}))));
-    EXPECT_FALSE(store_.prepareReaderRefresh());
+    EXPECT_FALSE(prepareRefresh(store_));
     EXPECT_EQ(read("rsg-state-v1.json"), state);
     clock_.advanceMs(1);
   }
@@ -664,10 +727,10 @@ TEST_F(RsgRoundStoreTest, EveryKindOfChangeReachesTheStateFileWrittenInTheBackgr
   // A release whose save fails takes its entry back; the next one moves it for good. Both save
   // on the main thread, so a settled spin afterwards shows what the writer's copy made of them.
   calls_.fault = test::FaultyCalls::Fault::rename;
-  ASSERT_FALSE(store_.prepareReaderRefresh());
+  ASSERT_FALSE(prepareRefresh(store_));
   calls_.fault = test::FaultyCalls::Fault::none;
   ASSERT_EQ(store_.unresolvedCount(), 1u);
-  ASSERT_TRUE(store_.prepareReaderRefresh());
+  ASSERT_TRUE(prepareRefresh(store_));
   ASSERT_EQ(store_.unresolvedCount(), 2u);
   clock_.advanceMs(10);
   ASSERT_TRUE(receive(packet(Value::array({record("S3", clock_.nowMs())}))));
@@ -763,7 +826,7 @@ TEST_F(RsgRoundStoreTest, ReportsDuringTheLoadAreJudgedAgainstTheLoadedHistoryAn
     EXPECT_EQ(store_.statusText(), "等待遊戲連線") << row.name;
     ASSERT_TRUE(receive(packet(row.records))) << row.name;
     EXPECT_EQ(store_.activeGame(), "PowerOfThor") << row.name << ": the connection is known at once";
-    EXPECT_FALSE(store_.prepareReaderRefresh()) << row.name << ": nothing held can move yet";
+    EXPECT_FALSE(prepareRefresh(store_)) << row.name << ": nothing held can move yet";
     RsgRoundStoreTestAccess::waitForWriter(store_);
     EXPECT_EQ(contents(profile() / "rsg-state-v1.json"), state)
         << row.name << ": nothing is written before the load is taken";
@@ -879,7 +942,7 @@ TEST_F(RsgRoundStoreTest, AKeptReviewAnswerFollowsEveryChangeOfTheScopeAndTheRec
       {"a record of no scope appended", [&] { ASSERT_TRUE(receive(packet(Value::array({record("S2", t - 2'000)})))); },
        false},
       {"the first record held for review", [&] { ASSERT_TRUE(receive(packet(Value::array({changedFirst})))); }, true},
-      {"the held entry moved into the journal", [&] { ASSERT_TRUE(store_.prepareReaderRefresh()); }, true},
+      {"the held entry moved into the journal", [&] { ASSERT_TRUE(prepareRefresh(store_)); }, true},
       {"records appended after it",
        [&] {
          clock_.advanceMs(10);
@@ -1004,7 +1067,7 @@ TEST_F(RsgRoundStoreTest, TheWatchdogUnhooksAfterMoreThanFourSeconds) {
 TEST_F(RsgRoundStoreTest, ARefreshWaitsForTheSpinAndMovesTheHeldEntry) {
   load(kKey, std::nullopt);
   ASSERT_TRUE(receive(packet(Value::array(), spin(1.0, clock_.nowMs()), "running")));
-  EXPECT_FALSE(store_.prepareReaderRefresh());
+  EXPECT_FALSE(prepareRefresh(store_));
   EXPECT_EQ(store_.phase(), "running");
   store_.resetConnection();
   EXPECT_EQ(store_.phase(), "review");
@@ -1013,19 +1076,43 @@ TEST_F(RsgRoundStoreTest, ARefreshWaitsForTheSpinAndMovesTheHeldEntry) {
   EXPECT_EQ(read("rsg-state-v1.json"), held) << "an entry already held is not saved again";
 
   calls_.fault = test::FaultyCalls::Fault::rename;
-  EXPECT_FALSE(store_.prepareReaderRefresh());
+  EXPECT_FALSE(prepareRefresh(store_));
   EXPECT_EQ(store_.reviewGame(), "PowerOfThor");
   EXPECT_EQ(store_.unresolvedCount(), 0u);
   calls_.fault = test::FaultyCalls::Fault::none;
-  EXPECT_TRUE(store_.prepareReaderRefresh());
+  EXPECT_TRUE(prepareRefresh(store_));
   EXPECT_FALSE(store_.reviewGame());
   EXPECT_EQ(store_.unresolvedCount(), 1u);
   EXPECT_EQ(store_.phase(), "waiting");
   EXPECT_EQ(Value::parse(read("rsg-state-v1.json"))["unresolved"][0]["reason"], "interrupted");
 }
 
-// A refresh that cannot go ahead names why; it notifies only when it changed something, which
-// here is only the failure flag of a save that failed for the first time.
+// With a spin held, the refresh waits for the save that moves it into the journal: its answer,
+// and the reports that came meanwhile, follow that save's end.
+TEST_F(RsgRoundStoreTest, ARefreshAnswersOnceTheHeldSpinIsSaved) {
+  load(kKey, std::nullopt);
+  ASSERT_TRUE(receive(packet(Value::array(), spin(1.0, clock_.nowMs()), "running")));
+  store_.resetConnection();
+  store_.flushSaves();
+  ASSERT_EQ(store_.reviewGame(), "PowerOfThor");
+  std::vector<std::optional<RsgRefreshRefusal>> answers;
+  store_.prepareReaderRefresh([&](const RsgRefreshPreparation& answer) { answers.push_back(refusalOf(answer)); });
+  EXPECT_TRUE(answers.empty()) << "the save runs on the writer";
+  EXPECT_TRUE(store_.savingJournal());
+  clock_.advanceMs(10);
+  ASSERT_TRUE(receive(packet(Value::array({record("S1", clock_.nowMs())}))));
+  EXPECT_TRUE(store_.records().empty());
+
+  store_.flushSaves();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], std::nullopt);
+  EXPECT_FALSE(store_.reviewGame());
+  EXPECT_EQ(store_.unresolvedCount(), 1u);
+  ASSERT_EQ(store_.records().size(), 1u) << "the report waited, and is taken after the refresh";
+}
+
+// A refresh that cannot go ahead names why; it notifies only when it changed something: a save
+// it waits for, which shows while it is in hand and when it has ended.
 TEST_F(RsgRoundStoreTest, ARefusedRefreshNamesItsReason) {
   using enum RsgRefreshRefusal;
   const auto t = clock_.nowMs();
@@ -1058,7 +1145,7 @@ TEST_F(RsgRoundStoreTest, ARefusedRefreshNamesItsReason) {
          take(store, packet(Value::array({record("S1", t)})));
          ASSERT_TRUE(store.saveFailed());
        },
-       saveFailed, 0},
+       saveFailed, 2},
       {"a full journal", R"({"schema":1,"records":[],"unresolved":[)" + fullJournal + "]," + held + "}",
        [](RsgRoundStore& store) { ASSERT_TRUE(store.reviewGame()); }, journalFull, 0},
       {"the held entry not saved", R"({"schema":1,"records":[],"unresolved":[],)" + held + "}",
@@ -1066,7 +1153,7 @@ TEST_F(RsgRoundStoreTest, ARefusedRefreshNamesItsReason) {
          ASSERT_TRUE(store.reviewGame());
          calls_.fault = test::FaultyCalls::Fault::rename;
        },
-       heldEntryNotSaved, 1},
+       heldEntryNotSaved, 2},
   };
   int index = 0;
   for (const auto& row : rows) {
@@ -1081,7 +1168,7 @@ TEST_F(RsgRoundStoreTest, ARefusedRefreshNamesItsReason) {
     row.setup(store);
     int notified = 0;
     const auto counted = store.changed.connect([&] { ++notified; });
-    EXPECT_EQ(refusalOf(store.prepareReaderRefresh()), row.refusal) << row.name;
+    EXPECT_EQ(refusalOf(prepareRefresh(store)), row.refusal) << row.name;
     EXPECT_EQ(notified, row.notifications) << row.name;
     calls_.fault = test::FaultyCalls::Fault::none;
   }
