@@ -5,9 +5,9 @@
 // web server, a container, a second test run from another build folder).
 //
 // With the right to make namespaces (root), the network namespace is enough. Without it, a user
-// namespace is made first, as the lab does, in which the program keeps its own user and group ids:
-// it reads and writes the same files as outside and never believes itself root. Debian 12 allows
-// unprivileged user namespaces by default.
+// namespace is made first, as the lab's script makes one, but the program keeps its own user and
+// group ids there: it reads and writes the same files as outside and never believes itself root.
+// Debian 12 allows unprivileged user namespaces by default.
 //
 //   jix_private_network PROGRAM [ARGUMENT...]
 #include <fcntl.h>
@@ -24,7 +24,7 @@
 
 namespace {
 
-// The exit statuses of a launcher that could not start its program, as env(1) and timeout(1) use.
+// The exit statuses of a launcher that could not start its program, as env(1) uses them.
 constexpr int kLauncherFailed = 125;
 constexpr int kProgramNotStarted = 127;
 
