@@ -12,11 +12,11 @@
 # started under the display the test command provides, and the list follows every rebuild.
 #
 #   jix_discover_test_suites(<target> PREFIX <name prefix> [DISCOVERY_TIMEOUT <seconds>]
-#                            [SUITES_PER_TEST <n>] [PROPERTIES <name> <value>...])
+#                            [SUITES_PER_TEST <n>] [LAUNCHER <program>] [PROPERTIES <name> <value>...])
 #
 # Each test is named <prefix><suite> (a parameterised suite keeps its instantiation name,
-# `Rows/TrimTable`) and runs `<program> --gtest_filter=<suite>.*`. Property values cannot contain
-# a semicolon.
+# `Rows/TrimTable`) and runs `[<launcher>] <program> --gtest_filter=<suite>.*`. Property values
+# cannot contain a semicolon.
 #
 # Where a program's start costs more than most of its suites take (the sanitized core program spends
 # most of a second loading and registering its globals), SUITES_PER_TEST > 1 runs that many
@@ -26,7 +26,7 @@
 set(JIX_TEST_SUITES_LISTER "${CMAKE_CURRENT_LIST_DIR}/JixTestSuitesList.cmake")
 
 function(jix_discover_test_suites target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX;DISCOVERY_TIMEOUT;SUITES_PER_TEST" "PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX;DISCOVERY_TIMEOUT;SUITES_PER_TEST;LAUNCHER" "PROPERTIES")
   if(NOT arg_DISCOVERY_TIMEOUT)
     set(arg_DISCOVERY_TIMEOUT 60)
   endif()
@@ -38,6 +38,7 @@ function(jix_discover_test_suites target)
   set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_${arg_SUITES_PER_TEST}.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(jix_program [==[$<TARGET_FILE:${target}>]==])
+set(jix_launcher [==[${arg_LAUNCHER}]==])
 set(jix_suites_file [==[${suites_file}]==])
 if(NOT EXISTS \"\${jix_program}\")
   add_test([==[${arg_PREFIX}NOT_BUILT]==] [==[${target}_NOT_BUILT]==])

@@ -1,6 +1,8 @@
 # Run by CTest (see JixTestSuites.cmake): lists the suites of `jix_program` and writes one add_test
 # per suite to `jix_suites_file`, or one per `jix_group` consecutive suites. Inputs: jix_program,
-# jix_suites_file, jix_prefix, jix_group, jix_timeout, jix_working_directory, jix_properties.
+# jix_suites_file, jix_prefix, jix_group, jix_timeout, jix_working_directory, jix_properties. The
+# tests start the program through `jix_launcher`, read when the file is included, not written into
+# it, so that the list kept between runs follows a change of launcher.
 
 execute_process(
   COMMAND "${jix_program}" --gtest_list_tests
@@ -38,7 +40,7 @@ macro(jix_add_batch)
   list(TRANSFORM jix_batch APPEND ".*")
   string(REPLACE ";" ":" jix_filter "${jix_batch}")
   string(APPEND jix_text
-    "add_test([==[${jix_name}]==] [==[${jix_program}]==] [==[--gtest_filter=${jix_filter}]==])\n")
+    "add_test([==[${jix_name}]==] \${jix_launcher} [==[${jix_program}]==] [==[--gtest_filter=${jix_filter}]==])\n")
   string(APPEND jix_text "set_tests_properties([==[${jix_name}]==] PROPERTIES${jix_property_text})\n")
   set(jix_batch "")
 endmacro()

@@ -140,3 +140,28 @@ function(jix_unity_batches target)
     endforeach()
   endif()
 endfunction()
+
+# A batch also hides a file that uses a name its own includes never declare, as long as a file
+# before it in the batch includes the declaration; the development preset, which compiles each file
+# alone, then fails. `jix_sources_alone` (built by CI) parses every file of the targets given here
+# on its own, as that preset compiles it: with the target's flags and precompiled headers, without
+# generating code (-fsyntax-only), which costs a fraction of compiling. Call this where the target
+# is made, once its sources, flags and libraries are set.
+function(jix_sources_alone target)
+  if(NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  if(NOT TARGET jix_sources_alone)
+    add_custom_target(jix_sources_alone)
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  add_library(${target}_alone OBJECT EXCLUDE_FROM_ALL ${sources})
+  set_target_properties(${target}_alone PROPERTIES UNITY_BUILD OFF)
+  target_link_libraries(${target}_alone PRIVATE ${libraries})
+  target_include_directories(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  target_compile_options(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -fsyntax-only)
+  target_precompile_headers(${target}_alone REUSE_FROM ${target})
+  add_dependencies(jix_sources_alone ${target}_alone)
+endfunction()

@@ -5,9 +5,11 @@
 # setup script installs everything the build, the application and the tests need.
 #
 # Usage, as root, from anywhere in the repository:
-#   scripts/fresh-check.sh [--cpus LIST] [--ci] [--keep] [--lab DIR]
+#   scripts/fresh-check.sh [--cpus LIST] [--ci] [--user] [--keep] [--lab DIR]
 #     --cpus LIST  pin the run to these processors (taskset -c LIST), e.g. 0,1
 #     --ci         run as CI does (CI=true: warnings are errors)
+#     --user       run as a newcomer who is not root: the root gets sudo and a user "developer"
+#                  who may use it, owns the working tree, and runs the setup and the test command
 #     --keep       keep the run's root afterwards and print where it is
 #     --lab DIR    run the lab's photographer (scripts/lab.sh --screenshots) instead of the tests
 #                  and copy its pictures to DIR
@@ -23,7 +25,7 @@ set -euo pipefail
 # mount made here and every process started in the root disappear with the namespace even if this
 # script is killed, and the trap below unmounts in order on every ordinary exit path.
 if [[ "${1:-}" == "--inside" ]]; then
-  root=$2 cpus=$3 ci=$4 lab=$5
+  root=$2 cpus=$3 ci=$4 lab=$5 user=$6
   mounted=()
   leave() {
     # Processes the tests left running in the root (this shell is process 1 of the namespace).
@@ -53,12 +55,30 @@ if [[ "${1:-}" == "--inside" ]]; then
   mount_at --bind /dev/pts "$root/dev/pts"
   mount_at -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
 
-  in_root=(chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin)
+  # Each command enters the root as the machine's own root directory, in a mount namespace of its
+  # own, never by chroot: the kernel refuses a user namespace to a chrooted process, and a user who
+  # is not root needs one for every engine test process and for WebKit's sandbox.
+  in_root=(unshare --mount --propagation private -- sh -c 'cd "$1" && pivot_root . mnt && umount -l /mnt && cd / &&
+    shift && exec "$@"' enter "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin)
   [[ "$ci" == "true" ]] && in_root+=(CI=true)
 
-  # The packages come from the network; the test command, whose own call of the setup script then
-  # finds everything installed, runs with a loopback interface of its own. The tests listen on
-  # fixed loopback ports (443 among them), which other work on a shared machine may hold.
+  # What the machine's administrator did for the newcomer: sudo, and an account that may use it.
+  # The working tree is the newcomer's clone.
+  if [[ -n "$user" ]]; then
+    "${in_root[@]}" bash -c '
+      set -e
+      DEBIAN_FRONTEND=noninteractive apt-get update -q
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends sudo
+      useradd --create-home --shell /bin/bash "$1"
+      echo "$1 ALL=(ALL) NOPASSWD: ALL" >"/etc/sudoers.d/$1"
+      chmod 0440 "/etc/sudoers.d/$1"
+      chown -R "$1:" /src
+      install -d -o "$1" /lab-shots' admin "$user"
+    in_root+=(runuser -u "$user" --)
+  fi
+
+  # The setup first, on its own, for its time; the test command's own call of it then finds
+  # everything installed.
   TIMEFORMAT='fresh-check: setup took %0R s'
   extra=""
   [[ "$lab" == "true" ]] && extra="iproute2"
@@ -69,25 +89,26 @@ if [[ "${1:-}" == "--inside" ]]; then
   [[ -n "$cpus" ]] && command=(taskset -c "$cpus" "${command[@]}")
   TIMEFORMAT='fresh-check: test command took %0R s (user %0U s, system %0S s)'
   set +e
-  time unshare --net -- bash -c 'ip link set lo up && exec "$@"' loopback "${command[@]}"
+  time "${command[@]}"
   status=$?
   set -e
   exit "$status"
 fi
 
-cpus="" ci="false" keep="false" lab=""
+cpus="" ci="false" keep="false" lab="" user=""
 while (($# > 0)); do
   case "$1" in
     --cpus) cpus=${2:?--cpus needs a list such as 0,1}; shift 2 ;;
     --ci) ci="true"; shift ;;
+    --user) user="developer"; shift ;;
     --keep) keep="true"; shift ;;
     --lab) lab=$(realpath -m "${2:?--lab needs a folder for the pictures}"); shift 2 ;;
-    *) echo "usage: $0 [--cpus LIST] [--ci] [--keep] [--lab DIR]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--cpus LIST] [--ci] [--user] [--keep] [--lab DIR]" >&2; exit 2 ;;
   esac
 done
 
 if ((EUID != 0)); then
-  echo "fresh-check: run as root (it bootstraps a root, mounts into it and chroots)" >&2
+  echo "fresh-check: run as root (it bootstraps a root, mounts into it and enters it)" >&2
   exit 2
 fi
 if ! command -v debootstrap >/dev/null; then
@@ -170,8 +191,10 @@ echo "fresh-check: copying the pristine root and the working tree"
 cp -a "$cache/base" "$run/root"
 rm -f "$run/root/.complete"
 cp -L /etc/resolv.conf "$run/root/etc/resolv.conf"
-# The installer writes this file on every Debian machine; debootstrap does not.
-printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$run/root/etc/hosts"
+# The installer writes this file on every Debian machine, the machine's own name included (sudo
+# looks it up); debootstrap does not.
+printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' "$(hostname)" \
+  >"$run/root/etc/hosts"
 cp -ln "$cache/archives/"*.deb "$run/root/var/cache/apt/archives/" 2>/dev/null || true
 mkdir "$run/root/src"
 (
@@ -183,4 +206,5 @@ mkdir "$run/root/src"
 ) | tar -C "$run/root/src" -xf -
 
 unshare --mount --pid --fork --mount-proc --propagation private -- \
-  bash "$repository/scripts/fresh-check.sh" --inside "$run/root" "$cpus" "$ci" "$([[ -n "$lab" ]] && echo true || echo false)"
+  bash "$repository/scripts/fresh-check.sh" --inside "$run/root" "$cpus" "$ci" "$([[ -n "$lab" ]] && echo true || echo false)" \
+  "$user"

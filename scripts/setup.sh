@@ -33,10 +33,11 @@ if ((${#missing[@]} == 0)); then
 fi
 
 echo "setup: installing ${missing[*]}"
-sudo_cmd=()
+# No package may stop to ask a question. sudo starts its command with a clean environment, so the
+# setting goes on its command line.
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
 if ((EUID != 0)); then
-  sudo_cmd=(sudo)
+  apt=(sudo DEBIAN_FRONTEND=noninteractive apt-get)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${apt[@]}" update -q
+"${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"

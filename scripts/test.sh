@@ -39,6 +39,11 @@ bash scripts/fuzz.sh --list |
 
 cmake --preset test-ui -DJIX_WERROR="$werror"
 cmake --build --preset test-ui -j "$jobs"
+# CI also parses every source of src/ on its own, as the development preset compiles it: the
+# batches of the unity builds above hide a file that leans on a neighbour's includes.
+if [[ "${CI:-}" == "true" ]]; then
+  cmake --build --preset test-ui --target jix_sources_alone -j "$jobs"
+fi
 if ctest --preset test-ui -N | grep -q 'Total Tests: [1-9]'; then
   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- ctest --preset test-ui -j "$jobs"
 fi

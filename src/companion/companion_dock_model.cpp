@@ -6,6 +6,7 @@
 
 #include "browser/jix_dock_sizing.hpp"
 #include "kit/jix_game_brand.hpp"
+#include "radar/store/cloud_radar_store.hpp"
 #include "slots/store/game_companion_store.hpp"
 #include "slots/store/room_scout_store.hpp"
 #include "slots/store/rsg_round_store.hpp"

@@ -209,19 +209,13 @@ class HostilePageEngineTest : public SessionEngineTest {
     startSession({{"/", kPortalPage}, {"/hostile", hostilePage(kOtherPort)}, {"/egames/slot", slotPage()}},
                  loopbackSites(), readers.string());
     if (HasFatalFailure()) return;
-    // The certificate the session's server made, for the other port's server too. Another test
-    // run may hold the port for a while, as it may hold 443.
+    // The certificate the session's server made, for the other port's server too.
     const TestCertificate certificate{directory_.path() / "loopback-cert.pem", directory_.path() / "loopback-key.pem"};
     const auto responder = [page = slotPage()](const HttpsTestServer::Request&) -> std::optional<std::string> {
       return HttpsTestServer::answer(200, "OK", {"Content-Type: text/html; charset=utf-8"}, page);
     };
     std::string failure;
-    runUntil(
-        [&] {
-          if (!otherPort_) otherPort_ = HttpsTestServer::start(certificate, kOtherPort, responder, &failure);
-          return otherPort_ != nullptr;
-        },
-        std::chrono::seconds(30));
+    otherPort_ = HttpsTestServer::start(certificate, kOtherPort, responder, &failure);
     ASSERT_TRUE(otherPort_) << failure;
     changes_.push_back(session_->companion().changed.connect([this] { ++counts_[0]; }));
     changes_.push_back(session_->rooms().changed.connect([this] { ++counts_[1]; }));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -258,23 +259,14 @@ bool ImitationServer::start(std::string& failure) {
   GSocketAddress* address = g_inet_socket_address_new(inet, site_->settings.port);
   g_object_unref(inet);
   listener_ = g_socket_listener_new();
-  const auto deadline = std::chrono::steady_clock::now() + site_->settings.bindWait;
   GSocketAddress* bound = nullptr;
-  std::string lastError;
-  for (;;) {
-    if (g_socket_listener_add_address(listener_, address, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr, &bound,
-                                      &error)) {
-      break;
-    }
-    lastError = error->message;
-    g_clear_error(&error);
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const bool listening = g_socket_listener_add_address(listener_, address, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP,
+                                                       nullptr, &bound, &error);
   g_object_unref(address);
-  if (bound == nullptr) {
-    failure =
-        "cannot listen on " + site_->settings.address + ":" + std::to_string(site_->settings.port) + ": " + lastError;
+  if (!listening) {
+    failure = "cannot listen on " + site_->settings.address + ":" + std::to_string(site_->settings.port) + ": " +
+              error->message;
+    g_clear_error(&error);
     return false;
   }
   port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));

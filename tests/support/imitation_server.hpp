@@ -2,7 +2,6 @@
 
 #include <gio/gio.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -75,8 +74,6 @@ class ImitationServer {
     std::filesystem::path key;
     std::string address = "127.0.0.1";
     std::uint16_t port = 443;  // 0 for any free port
-    // How long start() waits for the port while another run still holds it.
-    std::chrono::milliseconds bindWait{0};
     // Where `/lib/<name>` is served from: its `lib/` folder.
     std::filesystem::path directory;
     ImitationRoutes routes;
@@ -95,7 +92,7 @@ class ImitationServer {
   ImitationServer& operator=(const ImitationServer&) = delete;
 
   // Listens and starts accepting. False, with the reason, when the certificate cannot be read or
-  // the address not be bound within `bindWait`.
+  // the address not be bound.
   bool start(std::string& failure);
   // The port listened on, once started.
   [[nodiscard]] std::uint16_t port() const { return port_; }

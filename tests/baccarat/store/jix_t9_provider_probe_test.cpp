@@ -78,7 +78,7 @@ TEST_F(JixT9ProviderProbeTest, OnTheDefaultPortOnlyANoContentAnswerOfTheHostIsRe
         return HttpsTestServer::answer(204, "No Content");
       },
       &error);
-  if (!server) GTEST_SKIP() << "port 443 is not available here: " << error;
+  ASSERT_TRUE(server) << error << " (CTest starts the core tests in a network of their own, where port 443 is free)";
 
   EXPECT_EQ(probe("https://localhost/"), true);
   auto request = server->requests().at(0);

@@ -32,7 +32,6 @@ ImitationServer::Settings loopbackSettings(const TestCertificate& files, std::ma
   ImitationServer::Settings settings;
   settings.certificate = files.certificate;
   settings.key = files.key;
-  settings.bindWait = std::chrono::seconds(30);
   settings.directory = siteFixturesDirectory();
   for (auto& [path, content] : pages) {
     settings.routes.routes.push_back(

@@ -44,7 +44,8 @@ class LoopbackTlsServer {
   LoopbackTlsServer(const LoopbackTlsServer&) = delete;
   LoopbackTlsServer& operator=(const LoopbackTlsServer&) = delete;
 
-  // Binds port 443, waiting while another test run still holds it.
+  // Binds port 443, which only a test process in a network of its own may count on (CTest starts
+  // the engine tests through jix_private_network).
   bool start(std::string& failure);
 
  private:

@@ -1,0 +1,104 @@
+// Starts a test program in a network of its own: a private network namespace in which only the
+// loopback interface exists, up. The engine tests load their pages from https://127.0.0.1 and
+// https://localhost, origins the readers check exactly, so their server must listen on port 443:
+// here it may, as any user, and it never meets whatever else holds that port on the machine (a
+// web server, a container, a second test run from another build folder).
+//
+// With the right to make namespaces (root), the network namespace is enough. Without it, a user
+// namespace is made first, as the lab's script makes one, but the program keeps its own user and
+// group ids there: it reads and writes the same files as outside and never believes itself root.
+// Debian 12 allows unprivileged user namespaces by default.
+//
+//   jix_private_network PROGRAM [ARGUMENT...]
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The exit statuses of a launcher that could not start its program, as env(1) uses them.
+constexpr int kLauncherFailed = 125;
+constexpr int kProgramNotStarted = 127;
+
+int fail(const std::string& what, int error) {
+  std::fprintf(stderr, "jix_private_network: %s: %s\n", what.c_str(), std::strerror(error));
+  return kLauncherFailed;
+}
+
+bool writeProcFile(const char* path, const std::string& text) {
+  const int file = open(path, O_WRONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  const bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const int error = errno;
+  close(file);
+  errno = error;
+  return written;
+}
+
+// Enters a new network namespace, inside a new user namespace when the caller may not make one
+// directly. Zero, or the errno of the step that failed with `step` naming it.
+int enterPrivateNetwork(const char*& step) {
+  step = "cannot make a network namespace";
+  if (unshare(CLONE_NEWNET) == 0) return 0;
+  if (errno != EPERM) return errno;
+
+  const uid_t user = geteuid();
+  const gid_t group = getegid();
+  step = "cannot make a user namespace (the tests need unprivileged user namespaces)";
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return errno;
+  // Unmapped, the program would run as the overflow user and could not open its own files. An
+  // unprivileged process may map only its own ids, and its group only once it gives up setgroups.
+  step = "cannot map the user and group ids into the user namespace";
+  if (!writeProcFile("/proc/self/setgroups", "deny") ||
+      !writeProcFile("/proc/self/uid_map", std::to_string(user) + " " + std::to_string(user) + " 1\n") ||
+      !writeProcFile("/proc/self/gid_map", std::to_string(group) + " " + std::to_string(group) + " 1\n")) {
+    return errno;
+  }
+  return 0;
+}
+
+// A new network namespace's loopback interface is down: nothing could listen on 127.0.0.1.
+int bringUpLoopback() {
+  const int control = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (control < 0) return errno;
+  ifreq request{};
+  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  int error = 0;
+  if (ioctl(control, SIOCGIFFLAGS, &request) != 0) {
+    error = errno;
+  } else {
+    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+    if (ioctl(control, SIOCSIFFLAGS, &request) != 0) error = errno;
+  }
+  close(control);
+  return error;
+}
+
+// Only root may listen below port 1024, and the program keeps its own user id: in a network that
+// is the program's alone, every port may be its.
+int openEveryPort() { return writeProcFile("/proc/sys/net/ipv4/ip_unprivileged_port_start", "0") ? 0 : errno; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("usage: jix_private_network PROGRAM [ARGUMENT...]\n", stderr);
+    return kLauncherFailed;
+  }
+  const char* step = "";
+  if (const int error = enterPrivateNetwork(step); error != 0) return fail(step, error);
+  if (const int error = bringUpLoopback(); error != 0) return fail("cannot bring up the loopback interface", error);
+  if (const int error = openEveryPort(); error != 0) return fail("cannot open the ports below 1024", error);
+  execvp(argv[1], argv + 1);
+  const int error = errno;
+  fail(std::string("cannot start ") + argv[1], error);
+  return kProgramNotStarted;
+}
