@@ -43,7 +43,7 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
                                platform::Scheduler& scheduler, platform::AppConfig config,
                                platform::Resources resources, platform::Defaults& defaults, ProfileProvider& profiles,
                                std::string dataFolder, radar::RadarCredentialVault& radarCredentials,
-                               BrowserSessionFeatures features)
+                               BrowserSessionFeatures features, platform::SystemCalls& calls)
     : engine_(engine),
       clock_(clock),
       scheduler_(scheduler),
@@ -57,12 +57,13 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
                   config_.sites().rsgBundleDigests}),
       address_(config_.sites().defaultPortalUrl),
       // Declared before the baccarat store, so it copies `dataFolder` before that store takes it.
-      companion_(clock_, scheduler_, dataFolder, slots::GameCompanionStore::originsFrom(config_.sites())),
+      companion_(clock_, scheduler_, dataFolder, slots::GameCompanionStore::originsFrom(config_.sites()), std::nullopt,
+                 false, calls),
       rooms_(clock_, slots::RoomScoutSites::from(config_.sites())),
       publicAssets_(clock_, config_.sites().thorSiteOrigin, config_.sites().rsgGameWebOriginPattern),
       baccarat_(clock_, scheduler_, config_.sites().baccaratOrigins, dataFolder,
-                {features_.t9Video, features_.t9Legacy}),
-      rsgRounds_(rsgPolicy_, clock_, scheduler_, dataFolder),
+                {features_.t9Video, features_.t9Legacy}, calls),
+      rsgRounds_(rsgPolicy_, clock_, scheduler_, dataFolder, calls),
       radarNetwork_(scheduler_),
       radarCredentials_(radarCredentials),
       cloudRadar_(clock_, scheduler_, radarNetwork_,
@@ -74,7 +75,8 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
       slotSymbols_(
           clock_, symbols::JixSymbolCatalog::load(resources_),
           {config_.sites().atgGameOrigin, platform::text::Pattern(config_.sites().rsgGameWebOriginPattern)},
-          {dataFolder + "/" + std::string(symbols::SlotSymbolStore::kSymbolsFolder), std::nullopt, resources_.root()}) {
+          {dataFolder + "/" + std::string(symbols::SlotSymbolStore::kSymbolsFolder), std::nullopt, resources_.root()},
+          calls) {
   // The engine keeps its handlers for as long as it lives; the session removes them when it goes,
   // so a late delivery never reaches a destroyed session.
   engine_.setScriptMessageHandler([this](const platform::web::ScriptMessage& message) { receiveReader(message); });
@@ -87,13 +89,20 @@ BrowserSession::BrowserSession(platform::web::EnginePort& engine, platform::Cloc
 }
 
 BrowserSession::~BrowserSession() {
+  // From here on, whatever answers late (a page, the engine, a timer, or a store ending a save the
+  // session waits for) finds the session gone and changes nothing in it or in the engine. That
+  // must not rest on the order of the members: a store that did not finish its writes within the
+  // bound below finishes them in its own destructor, after members declared later than it are
+  // gone, and answers from there.
+  alive_.reset();
+  changed = platform::Signal<>();
   engine_.setScriptMessageHandler({});
   engine_.setViewStateHandler({});
   engine_.setDelegate(nullptr);
   // A page must not stay blocked on a dialog nobody will answer any more.
   if (dialog_.get()) dialog_.get()->cancel();
-  // While the whole session is still there: the calls a store applies may reach back into it.
-  (void)finishStoreWrites(kStoreWriteBound);
+  // What the stores accepted still reaches the disk.
+  (void)finishStoreWrites(endWriteBound_);
 }
 
 bool BrowserSession::finishStoreWrites(std::chrono::milliseconds bound) {

@@ -26,6 +26,7 @@
 #include "platform/app_config.hpp"
 #include "platform/clock.hpp"
 #include "platform/defaults.hpp"
+#include "platform/files.hpp"
 #include "platform/http_client.hpp"
 #include "platform/json.hpp"
 #include "platform/observable.hpp"
@@ -77,10 +78,12 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // `dataFolder` is the absolute path of the application's data folder, the one that holds each
   // profile's "members/<profileKey>/" directory. `radarCredentials` keeps each profile's radar
   // credential (the user's keyring in the application, memory in tests) and outlives the session.
+  // Every file operation of the stores goes through `calls`.
   BrowserSession(platform::web::EnginePort& engine, platform::Clock& clock, platform::Scheduler& scheduler,
                  platform::AppConfig config, platform::Resources resources, platform::Defaults& defaults,
                  ProfileProvider& profiles, std::string dataFolder, radar::RadarCredentialVault& radarCredentials,
-                 BrowserSessionFeatures features = BrowserSessionFeatures::compiled());
+                 BrowserSessionFeatures features = BrowserSessionFeatures::compiled(),
+                 platform::SystemCalls& calls = platform::SystemCalls::real());
   ~BrowserSession() override;
   BrowserSession(const BrowserSession&) = delete;
   BrowserSession& operator=(const BrowserSession&) = delete;
@@ -146,9 +149,11 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // Profile workspace.
   void prepareMemberWorkspace();
   // The end of the session: each ledger and the table history take in what they accepted during
-  // a load still in hand, and their writers are waited for, all within `bound`. False when a
-  // writer had not finished by then, which is logged with the store it belongs to. The session's
-  // destruction does the same with its own bound.
+  // a load still in hand, and their writers are waited for, all within `bound`. True only when
+  // every save handed to a writer by then, those the kept calls start included, is on disk;
+  // false when a writer had not finished by then, which is logged with the store it belongs to.
+  // The session's destruction does the same with its own bound; from its first step on, whatever
+  // answers late changes nothing in the session or the engine.
   [[nodiscard]] bool finishStoreWrites(std::chrono::milliseconds bound);
   void openGameWebsite();
   void open(std::string address);
@@ -366,8 +371,11 @@ class BrowserSession final : public platform::web::EngineDelegate {
   BrowserAddressHosts hosts_;
   slots::RsgSourcePolicy rsgPolicy_;
   platform::ChangeBatch changes_{changed};
-  // Expires with the session; callbacks hold it weakly.
+  // Expires when the session's end begins, before its stores finish their writes; callbacks hold
+  // it weakly.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // How long the end waits for the stores' files.
+  std::chrono::milliseconds endWriteBound_ = kStoreWriteBound;
 
   // Published fields.
   platform::Published<std::string> address_;

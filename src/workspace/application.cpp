@@ -5,11 +5,13 @@
 #include <gtkmm/settings.h>
 
 #include <gtk/gtk.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "gtk/jix_style.hpp"
 #include "kit/jix_brand.hpp"
@@ -76,6 +78,14 @@ int runApplication(int argc, char* argv[]) {
     // a process that ends during a write leaves every file as its last finished write, as a kill
     // would. A disk that does not answer therefore ends the process here, after the session has
     // logged which store was still writing, instead of keeping it alive for good.
+    // The bound counts from here to the end of the process: once the stores answer that all they
+    // were given is on disk, the teardown below has nothing left to wait for, and should it wait on
+    // the disk all the same, the process still ends when the bound has passed.
+    const auto deadline = std::chrono::steady_clock::now() + BrowserSession::kStoreWriteBound;
+    std::thread([deadline] {
+      std::this_thread::sleep_until(deadline);
+      std::_Exit(EXIT_FAILURE);
+    }).detach();
     if (process && !process->session().finishStoreWrites(BrowserSession::kStoreWriteBound)) std::_Exit(EXIT_FAILURE);
     process.reset();
   });

@@ -17,6 +17,7 @@
 #include "support/fakes/fake_clock.hpp"
 #include "support/fakes/fake_engine_port.hpp"
 #include "support/fakes/manual_scheduler.hpp"
+#include "support/faulty_system_calls.hpp"
 #include "support/temp_dir.hpp"
 
 namespace jix {
@@ -68,7 +69,7 @@ class BrowserSessionTest : public ::testing::Test {
   void makeSession(BrowserSessionFeatures features = {}) {
     session_.reset();
     session_ = std::make_unique<BrowserSession>(engine_, clock_, scheduler_, *config_, resources_, defaults_, profiles_,
-                                                data_.path().string(), radarCredentials_, features);
+                                                data_.path().string(), radarCredentials_, features, disk_);
     access_.emplace(*session_);
     // No test reaches the network: an RSG source verification stays unanswered unless a test
     // answers it itself.
@@ -291,6 +292,8 @@ class BrowserSessionTest : public ::testing::Test {
   platform::Resources resources_{build::kSourceResourcesDirectory};
   // The application's data folder; the baccarat store keeps each profile's files under it.
   TempDir data_;
+  // The stores' road to disk, which a test may slow down or fail.
+  FaultyCalls disk_;
   // Tests never reach the user's keyring.
   radar::MemoryRadarCredentialVault radarCredentials_;
   std::optional<platform::AppConfig> config_;

@@ -380,6 +380,42 @@ TEST_F(RsgRefreshTest, AHeldSpinIsSavedBeforeTheReaderIsReplaced) {
   EXPECT_EQ(evaluations().size(), 2U);
 }
 
+// The session ends while a held spin is on its way into the journal, on a disk slower than the
+// end: the end either sees the save through, or gives up waiting and leaves it to the ledger's own
+// end, which comes after much of the session is gone. Either way the refresh's answer arrives
+// with the session ending, and must touch neither the session nor the page; the spin still
+// reaches the journal.
+class RsgRefreshAtTheEndTest : public RsgRefreshTest, public testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(RsgRefreshAtTheEndTest, TheAnswerThatArrivesReplacesNoReaderAndTheSpinIsKept) {
+  verify();
+  ASSERT_TRUE(session().rsgRounds().receive(rsgReport(oldNonce_, "PowerOfThor", "review"), kRsgOrigin,
+                                            platform::Url::parse(kRsgGameUrl), oldNonce_));
+  session().rsgRounds().flushSaves();
+  session().refreshRsgReader();
+  disk_.fsyncDelayMs = 50;
+  answerLast(ScriptResult::value("\"ready\""));
+  ASSERT_EQ(session().message(), "儲存中…");
+  engine_.clearCalls();
+
+  access().setEndWriteBound(GetParam());
+  session_.reset();
+  EXPECT_TRUE(engine_.calls().empty()) << "nothing was sent to the page or changed in its scripts";
+
+  disk_.fsyncDelayMs = 0;
+  const slots::RsgSourcePolicy policy({config_->sites().rsgGameWebOriginPattern, config_->sites().rsgResourceHostLabel,
+                                       config_->sites().rsgBundleDigests});
+  slots::RsgRoundStore ledger(policy, clock_, scheduler_, data_.path().string());
+  ledger.switchMember(kProfileKey, std::nullopt);
+  ledger.flushSaves();
+  EXPECT_FALSE(ledger.reviewGame());
+  EXPECT_EQ(ledger.unresolvedCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, RsgRefreshAtTheEndTest,
+                         testing::Values(std::chrono::milliseconds(0), BrowserSession::kStoreWriteBound),
+                         [](const auto& info) { return info.param.count() == 0 ? "GivesUp" : "SeesTheSaveThrough"; });
+
 TEST_F(RsgRefreshTest, AJournalThatCannotBeSavedStopsTheReplacement) {
   verify();
   // A held spin with a full journal cannot be moved out of the way.

@@ -49,6 +49,8 @@ class BrowserSessionTestAccess {
     return session_.startT9StageQASwitch(candidate);
   }
   bool acknowledgeT9StageObserved() { return session_.acknowledgeT9StageObserved(); }
+  // How long the session's end waits for the stores' files.
+  void setEndWriteBound(std::chrono::milliseconds bound) { session_.endWriteBound_ = bound; }
 
  private:
   BrowserSession& session_;

@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 
 #include "platform/files.hpp"
 
@@ -31,6 +35,9 @@ class FaultyCalls : public platform::SystemCalls {
   int faultErrno = EIO;
   bool oneByteWrites = false;
   bool interruptFirstWrite = false;
+  // A slow disk: each fsync takes this long before it is made. The stores' writers read it while
+  // the test changes it.
+  std::atomic<std::int64_t> fsyncDelayMs{0};
 
   int openat(int directoryFd, const char* name, int flags, mode_t mode) override {
     if (fault == Fault::createTemporary && (flags & O_CREAT) != 0) {
@@ -72,6 +79,9 @@ class FaultyCalls : public platform::SystemCalls {
     return result;
   }
   int fsync(int fd) override {
+    if (const std::int64_t delay = fsyncDelayMs.load(); delay > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    }
     struct stat status {};
     SystemCalls::fstat(fd, &status);
     const bool isDirectory = S_ISDIR(status.st_mode);

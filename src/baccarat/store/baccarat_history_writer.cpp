@@ -36,6 +36,11 @@ bool BaccaratHistoryWriter::waitUntil(std::chrono::steady_clock::time_point dead
   return idle_.wait_until(lock, deadline, [this] { return !waiting_ && !busy_; });
 }
 
+bool BaccaratHistoryWriter::idle() {
+  const std::lock_guard lock(mutex_);
+  return !waiting_ && !busy_;
+}
+
 void BaccaratHistoryWriter::run() {
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -30,6 +30,8 @@ class BaccaratHistoryWriter {
   void wait();
   // The same, giving up at `deadline`; false when a job still waited or ran then.
   [[nodiscard]] bool waitUntil(std::chrono::steady_clock::time_point deadline);
+  // Whether no job waits or runs now.
+  [[nodiscard]] bool idle();
 
  private:
   void run();

@@ -686,19 +686,28 @@ void BaccaratStore::flushHistoryWrites() {
 bool BaccaratStore::finishHistoryWrites(std::chrono::steady_clock::time_point deadline) {
   assert(scheduler_.isMainThread());
   auto batch = changes_.batch();
-  if (!writer_.waitUntil(deadline)) {
-    return false;
+  // The messages kept for a load may start another origin's load, and what a finished write
+  // settles may ask for another write: the writers are waited for until applying what they
+  // finished leaves all three with nothing to do, and never past `deadline`.
+  for (;;) {
+    if (!writer_.waitUntil(deadline) || !journalWriter_.waitUntil(deadline) || !ladderWriter_.waitUntil(deadline)) {
+      return false;
+    }
+    if (historyLoading_ && !deferred_.empty()) {
+      const std::uint64_t generation = historyGeneration_;
+      applyHistoryLoad();
+      if (!historyLoading_ || historyGeneration_ != generation) {
+        continue;  // the kept messages were taken in, and may have asked for writes or a load
+      }
+    }
+    writesSubmitted_ = false;
+    applyHistoryWrites();
+    applyGuideWrites();
+    applyLadderWrites();
+    if (writer_.idle() && journalWriter_.idle() && ladderWriter_.idle()) {
+      return true;
+    }
   }
-  finishHistoryLoad();
-  // The writes the kept messages asked for, and the journals'.
-  if (!writer_.waitUntil(deadline) || !journalWriter_.waitUntil(deadline) || !ladderWriter_.waitUntil(deadline)) {
-    return false;
-  }
-  writesSubmitted_ = false;
-  applyHistoryWrites();
-  settleGuideWrites();
-  settleLadderWrites();
-  return true;
 }
 
 bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {

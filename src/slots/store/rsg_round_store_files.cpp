@@ -480,11 +480,12 @@ bool RsgRoundStore::finishWrites(std::chrono::steady_clock::time_point deadline)
   if (!writer_.waitUntil(deadline)) return false;
   finishLoad();
   // The saves the kept calls asked for; a save the ledger awaits lets the calls kept behind it
-  // through, and they may save again.
+  // through, and they may save again: only a writer left with nothing of this profile to write
+  // means that everything accepted is on disk.
   do {
     if (!writer_.waitUntil(deadline)) return false;
     applyFinishedSaves();
-  } while (awaitedSave_);
+  } while (awaitedSave_ || savesInHand_ > 0);
   return true;
 }
 

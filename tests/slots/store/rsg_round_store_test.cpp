@@ -1111,6 +1111,26 @@ TEST_F(RsgRoundStoreTest, ARefreshAnswersOnceTheHeldSpinIsSaved) {
   ASSERT_EQ(store_.records().size(), 1u) << "the report waited, and is taken after the refresh";
 }
 
+// The end's wait answers for every save handed to the writer, the one that the report kept behind
+// the release starts included: on a slow disk that save is still under way when the release ends.
+TEST_F(RsgRoundStoreTest, FinishingTheWritesWaitsForTheSaveOfWhatWaitedBehindAReleasedSpin) {
+  load(kKey, std::nullopt);
+  ASSERT_TRUE(receive(packet(Value::array(), spin(1.0, clock_.nowMs()), "running")));
+  store_.resetConnection();
+  store_.flushSaves();
+  calls_.fsyncDelayMs = 100;
+  store_.prepareReaderRefresh([](const RsgRefreshPreparation&) {});
+  ASSERT_TRUE(store_.savingJournal());
+  clock_.advanceMs(10);
+  ASSERT_TRUE(receive(packet(Value::array({record("S1", clock_.nowMs())}))));
+
+  ASSERT_TRUE(store_.finishWrites(std::chrono::steady_clock::now() + std::chrono::minutes(1)));
+  const auto state = Value::parse(contents(profile() / "rsg-state-v1.json"));
+  EXPECT_EQ(state["unresolved"].size(), 1u);
+  ASSERT_EQ(state["records"].size(), 1u) << "the kept report's record is on disk";
+  EXPECT_EQ(state["records"][0]["serial"], "S1");
+}
+
 // A refresh that cannot go ahead names why; it notifies only when it changed something: a save
 // it waits for, which shows while it is in hand and when it has ended.
 TEST_F(RsgRoundStoreTest, ARefusedRefreshNamesItsReason) {
