@@ -1377,6 +1377,65 @@ TEST_F(T9StoreControlTest, AfterAWallClockStepAStalledPageIsRecoveredByItsSilenc
   }
 }
 
+TEST_F(T9StoreControlTest, AMoveTheGameMakesAfterItsDeadlineEndsCompletedWithoutASecondSend) {
+  for (const std::int64_t reachedAfter : {14'000, 20'000, 25'000}) {
+    SCOPED_TRACE(reachedAfter);
+    openOnStore();
+    const std::int64_t begunAt = uptimeMs();
+    ASSERT_TRUE(approve(9));
+    const auto id = tableSwitch().approval()->id;
+    scheduler_.advanceMs(250);
+    answer(ScriptResult::value(R"({"state":"sent"})"));
+    // The game stays on table 5 past the deadline, then shows the target.
+    while (uptimeMs() + 1'000 < begunAt + reachedAfter) second();
+    ASSERT_EQ(tableSwitch().phase(), Phase::unconfirmed);
+    shown_ = 9;
+    second();
+    EXPECT_EQ(tableSwitch().phase(), Phase::completed);
+    EXPECT_EQ(tableSwitch().headline(), "已切到 9 桌");
+    EXPECT_TRUE(tableSwitch().statusVisible(store().connected(), store().activeTableID()));
+    for (int i = 0; i < 5; ++i) second();
+    EXPECT_EQ(tableSwitch().phase(), Phase::completed);
+    EXPECT_EQ(scriptCalls().size(), 1U);
+    EXPECT_TRUE(tableSwitch().consumed().contains(id));
+  }
+}
+
+// Reads reach the session some time after the page took them. Where the game was before the
+// deadline says nothing of whether the move happened; only a read taken past it does.
+TEST_F(T9StoreControlTest, OnlyAReadTakenPastTheDeadlineOnAnotherTableLeavesTheMoveUnconfirmed) {
+  struct Case {
+    const char* name;
+    std::int64_t takenAfter;  // the move began
+    Phase expected;
+  };
+  const Case cases[] = {
+      {"taken before the deadline", 10'750, Phase::uncertain},
+      {"taken at the deadline, the game moved back by hand", 12'000, Phase::unconfirmed},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    openOnStore();
+    const std::int64_t begunAt = uptimeMs();
+    ASSERT_TRUE(approve(9));
+    scheduler_.advanceMs(250);
+    answer(ScriptResult::value(R"({"state":"sent"})"));
+    while (uptimeMs() + 1'000 < begunAt + 10'000) second();
+    // The page's heartbeat on table 5 is held up on its way; the game reaches table 9 at 11 s, and
+    // nothing of that arrives before the move times out.
+    scheduler_.advanceMs(begunAt + row.takenAfter - uptimeMs());
+    const auto late = BaccaratEvents{clock_, nonceOf(game_), readerFrame_}.heartbeat(5);
+    scheduler_.advanceMs(begunAt + 12'300 - uptimeMs());
+    ASSERT_EQ(tableSwitch().phase(), Phase::uncertain);
+    deliver(message(table_, late));
+    EXPECT_EQ(tableSwitch().phase(), row.expected);
+    shown_ = 9;
+    report();
+    EXPECT_EQ(tableSwitch().phase(), Phase::completed);
+    EXPECT_EQ(scriptCalls().size(), 1U);
+  }
+}
+
 TEST_F(T9StoreControlTest, AMessageStampedAheadOfTheClockIsNoProofOfConnection) {
   openOnStore();
   // The game falls silent while the reader keeps its heartbeat.
