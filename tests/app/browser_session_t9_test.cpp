@@ -1436,6 +1436,25 @@ TEST_F(T9StoreControlTest, OnlyAReadTakenPastTheDeadlineOnAnotherTableLeavesTheM
   }
 }
 
+// The game falls silent while its reader's heartbeat runs on; the page stamps each heartbeat with
+// the time of the game's last message, held to the heartbeat's own time, as the readers do.
+TEST_F(T9StoreControlTest, AWallClockStepDuringASilentGameNeitherRevivesNorShortensItsConnection) {
+  for (const std::int64_t step : {-20'000, -60'000, 20'000}) {
+    SCOPED_TRACE(step);
+    openOnStore();
+    const std::int64_t lastMessageAt = clock_.nowMs();
+    const std::int64_t lastHeard = uptimeMs();
+    for (std::int64_t silence = 1'000; silence <= 80'000; silence += 1'000) {
+      scheduler_.advanceMs(1'000);
+      if (silence == 2'000) clock_.setWallMs(clock_.nowMs() + step);
+      auto beat = BaccaratEvents{clock_, nonceOf(game_), readerFrame_}.heartbeat(5);
+      beat["lastMessageAt"] = std::min(lastMessageAt, clock_.nowMs());
+      deliver(message(table_, beat));
+      ASSERT_EQ(store().connected(), uptimeMs() < lastHeard + 15'000) << silence;
+    }
+  }
+}
+
 TEST_F(T9StoreControlTest, AMessageStampedAheadOfTheClockIsNoProofOfConnection) {
   openOnStore();
   // The game falls silent while the reader keeps its heartbeat.
