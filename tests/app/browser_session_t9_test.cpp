@@ -1436,6 +1436,21 @@ TEST_F(T9StoreControlTest, OnlyAReadTakenPastTheDeadlineOnAnotherTableLeavesTheM
   }
 }
 
+// The wall clock is corrected between the approval and the send, and the reader says nothing
+// meanwhile: the move goes out, and the page is told the command's lifetime on its new clock.
+TEST_F(T9StoreControlTest, AWallClockStepBeforeTheSendNeitherFailsTheMoveNorShortensTheCommand) {
+  for (const std::int64_t step : {-5'000, 5'000}) {
+    SCOPED_TRACE(step);
+    openOnStore();
+    ASSERT_TRUE(approve(9));
+    clock_.setWallMs(clock_.nowMs() + step);
+    scheduler_.advanceMs(250);
+    ASSERT_EQ(scriptCalls().size(), 1U);
+    EXPECT_EQ(tableSwitch().phase(), Phase::preparing);
+    EXPECT_EQ(Value::parse(scriptCalls()[0].arguments)["command"]["expiresAt"], clock_.nowMs() + 7'750);
+  }
+}
+
 // The game falls silent while its reader's heartbeat runs on; the page stamps each heartbeat with
 // the time of the game's last message, held to the heartbeat's own time, as the readers do.
 TEST_F(T9StoreControlTest, AWallClockStepDuringASilentGameNeitherRevivesNorShortensItsConnection) {

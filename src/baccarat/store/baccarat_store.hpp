@@ -233,6 +233,10 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   void stopReaderKeepingHistory();
   // Re-evaluates what depends on time; always notifies, so clocks on the pages redraw.
   void refreshClock();
+  // Moves the page times kept as high-water marks, the tables' times and the table move's approval
+  // time with a step of the wall clock, seen against the monotonic one since the last look. Every
+  // change of the store does it first; a caller that reads those times after a wait does it too.
+  void followWallClock();
 
   // ---- Reader messages ------------------------------------------------------------------------
 
@@ -359,9 +363,6 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] std::int64_t uptimeMs() const;
   // The source was heard from less than `windowMs` ago, on the monotonic clock.
   [[nodiscard]] bool heardWithin(std::int64_t windowMs) const;
-  // Moves the page times kept as high-water marks with a step of the wall clock, seen against the
-  // monotonic one since the last look.
-  void followWallClock();
   // The reader's newest game message was stamped `at` by the page.
   void noteMessageTime(std::int64_t at);
   // A heartbeat stamped `checkedAt` carried `stamp` as the time of the game's last message.
