@@ -221,8 +221,8 @@ void BrowserSession::feedT9StageReadback(const platform::web::ScriptMessage& mes
   const auto context = t9QAContext(message.webView, message.frame, nonce, accepted.frameID, from.url);
   if (!context) return;
   const auto& approval = *tableSwitch.approval();
-  // Any message of the connected reader the store follows says which table the game shows; once
-  // the move is past its deadline, another table than the target means the move did not happen.
+  // Any message of the connected reader the store follows says which table the game shows; taken
+  // past the move's deadline, another table than the target means the move did not happen.
   if (*activeTable != approval.target) {
     if (baccarat_.connected() && baccarat_.qaSourceFrame() == accepted.frameID &&
         baccarat_.activeTableID() == activeTable) {
@@ -232,8 +232,9 @@ void BrowserSession::feedT9StageReadback(const platform::web::ScriptMessage& mes
     }
     return;
   }
-  const bool settled = tableSwitch.phase() == baccarat::JixT9StageSwitch::Phase::uncertain ||
-                       tableSwitch.phase() == baccarat::JixT9StageSwitch::Phase::observed;
+  using Phase = baccarat::JixT9StageSwitch::Phase;
+  const bool settled = tableSwitch.phase() == Phase::uncertain || tableSwitch.phase() == Phase::observed ||
+                       tableSwitch.phase() == Phase::unconfirmed;
   const bool allowOwnedRebind = settled && context->sameOwnedView(approval.context);
   if (!baccarat::JixT9StageReadback::allows(baccarat_.connected(), accepted.kind, accepted.tableID, activeTable,
                                             baccarat_.activeTableID(), baccarat_.qaSourceFrame(), accepted.frameID,

@@ -208,6 +208,10 @@ void BrowserSession::tickT9StageSwitch(std::string approvalID, WebViewId view, F
 }
 
 void BrowserSession::dispatchT9StageSwitch(const T9StageDispatch& dispatch) {
+  // The quarter second may have outlived a step of the wall clock that no reader message has shown
+  // the store yet: the candidate's table times and the approval time are held against the wall
+  // time below, so they are moved onto the new clock first.
+  baccarat_.followWallClock();
   const auto& tableSwitch = baccarat_.qaSwitch();
   const auto& id = dispatch.approval.id;
   if (!tableSwitch.approval() || tableSwitch.approval()->id != id) return;
@@ -225,7 +229,7 @@ void BrowserSession::dispatchT9StageSwitch(const T9StageDispatch& dispatch) {
     return;
   }
   // The page holds the expiry against its own wall clock: it counts from the approval as the store
-  // keeps it, moved with any step of that clock since.
+  // keeps it, moved with any step of that clock up to now.
   const Value command{{"requestID", dispatch.approval.id},
                       {"nonce", dispatch.nonce},
                       {"current", dispatch.approval.current},

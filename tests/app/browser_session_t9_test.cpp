@@ -1377,6 +1377,99 @@ TEST_F(T9StoreControlTest, AfterAWallClockStepAStalledPageIsRecoveredByItsSilenc
   }
 }
 
+TEST_F(T9StoreControlTest, AMoveTheGameMakesAfterItsDeadlineEndsCompletedWithoutASecondSend) {
+  for (const std::int64_t reachedAfter : {14'000, 20'000, 25'000}) {
+    SCOPED_TRACE(reachedAfter);
+    openOnStore();
+    const std::int64_t begunAt = uptimeMs();
+    ASSERT_TRUE(approve(9));
+    const auto id = tableSwitch().approval()->id;
+    scheduler_.advanceMs(250);
+    answer(ScriptResult::value(R"({"state":"sent"})"));
+    // The game stays on table 5 past the deadline, then shows the target.
+    while (uptimeMs() + 1'000 < begunAt + reachedAfter) second();
+    ASSERT_EQ(tableSwitch().phase(), Phase::unconfirmed);
+    shown_ = 9;
+    second();
+    EXPECT_EQ(tableSwitch().phase(), Phase::completed);
+    EXPECT_EQ(tableSwitch().headline(), "已切到 9 桌");
+    EXPECT_TRUE(tableSwitch().statusVisible(store().connected(), store().activeTableID()));
+    for (int i = 0; i < 5; ++i) second();
+    EXPECT_EQ(tableSwitch().phase(), Phase::completed);
+    EXPECT_EQ(scriptCalls().size(), 1U);
+    EXPECT_TRUE(tableSwitch().consumed().contains(id));
+  }
+}
+
+// Reads reach the session some time after the page took them. Where the game was before the
+// deadline says nothing of whether the move happened; only a read taken past it does.
+TEST_F(T9StoreControlTest, OnlyAReadTakenPastTheDeadlineOnAnotherTableLeavesTheMoveUnconfirmed) {
+  struct Case {
+    const char* name;
+    std::int64_t takenAfter;  // the move began
+    Phase expected;
+  };
+  const Case cases[] = {
+      {"taken before the deadline", 10'750, Phase::uncertain},
+      {"taken at the deadline, the game moved back by hand", 12'000, Phase::unconfirmed},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    openOnStore();
+    const std::int64_t begunAt = uptimeMs();
+    ASSERT_TRUE(approve(9));
+    scheduler_.advanceMs(250);
+    answer(ScriptResult::value(R"({"state":"sent"})"));
+    while (uptimeMs() + 1'000 < begunAt + 10'000) second();
+    // The page's heartbeat on table 5 is held up on its way; the game reaches table 9 at 11 s, and
+    // nothing of that arrives before the move times out.
+    scheduler_.advanceMs(begunAt + row.takenAfter - uptimeMs());
+    const auto late = BaccaratEvents{clock_, nonceOf(game_), readerFrame_}.heartbeat(5);
+    scheduler_.advanceMs(begunAt + 12'300 - uptimeMs());
+    ASSERT_EQ(tableSwitch().phase(), Phase::uncertain);
+    deliver(message(table_, late));
+    EXPECT_EQ(tableSwitch().phase(), row.expected);
+    shown_ = 9;
+    report();
+    EXPECT_EQ(tableSwitch().phase(), Phase::completed);
+    EXPECT_EQ(scriptCalls().size(), 1U);
+  }
+}
+
+// The wall clock is corrected between the approval and the send, and the reader says nothing
+// meanwhile: the move goes out, and the page is told the command's lifetime on its new clock.
+TEST_F(T9StoreControlTest, AWallClockStepBeforeTheSendNeitherFailsTheMoveNorShortensTheCommand) {
+  for (const std::int64_t step : {-5'000, 5'000}) {
+    SCOPED_TRACE(step);
+    openOnStore();
+    ASSERT_TRUE(approve(9));
+    clock_.setWallMs(clock_.nowMs() + step);
+    scheduler_.advanceMs(250);
+    ASSERT_EQ(scriptCalls().size(), 1U);
+    EXPECT_EQ(tableSwitch().phase(), Phase::preparing);
+    EXPECT_EQ(Value::parse(scriptCalls()[0].arguments)["command"]["expiresAt"], clock_.nowMs() + 7'750);
+  }
+}
+
+// The game falls silent while its reader's heartbeat runs on; the page stamps each heartbeat with
+// the time of the game's last message, held to the heartbeat's own time, as the readers do.
+TEST_F(T9StoreControlTest, AWallClockStepDuringASilentGameNeitherRevivesNorShortensItsConnection) {
+  for (const std::int64_t step : {-20'000, -60'000, 20'000}) {
+    SCOPED_TRACE(step);
+    openOnStore();
+    const std::int64_t lastMessageAt = clock_.nowMs();
+    const std::int64_t lastHeard = uptimeMs();
+    for (std::int64_t silence = 1'000; silence <= 80'000; silence += 1'000) {
+      scheduler_.advanceMs(1'000);
+      if (silence == 2'000) clock_.setWallMs(clock_.nowMs() + step);
+      auto beat = BaccaratEvents{clock_, nonceOf(game_), readerFrame_}.heartbeat(5);
+      beat["lastMessageAt"] = std::min(lastMessageAt, clock_.nowMs());
+      deliver(message(table_, beat));
+      ASSERT_EQ(store().connected(), uptimeMs() < lastHeard + 15'000) << silence;
+    }
+  }
+}
+
 TEST_F(T9StoreControlTest, AMessageStampedAheadOfTheClockIsNoProofOfConnection) {
   openOnStore();
   // The game falls silent while the reader keeps its heartbeat.

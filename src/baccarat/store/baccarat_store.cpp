@@ -319,6 +319,7 @@ void BaccaratStore::reset() {
   online_ = false;
   lastMessageAt_ = 0;
   lastMessageUptimeMs_.reset();
+  heartbeatMessageStamp_.reset();
 
   sourceFrame_.reset();
   sourceFrameRef_.reset();
@@ -381,6 +382,7 @@ void BaccaratStore::prepareReaderRefresh() {
   lastReceivedUptimeMs_.reset();
   lastMessageAt_ = 0;
   lastMessageUptimeMs_.reset();
+  heartbeatMessageStamp_.reset();
   hooked_ = false;
   online_ = false;
   isPresent_ = false;

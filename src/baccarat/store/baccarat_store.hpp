@@ -233,6 +233,10 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   void stopReaderKeepingHistory();
   // Re-evaluates what depends on time; always notifies, so clocks on the pages redraw.
   void refreshClock();
+  // Moves the page times kept as high-water marks, the tables' times and the table move's approval
+  // time with a step of the wall clock, seen against the monotonic one since the last look. Every
+  // change of the store does it first; a caller that reads those times after a wait does it too.
+  void followWallClock();
 
   // ---- Reader messages ------------------------------------------------------------------------
 
@@ -359,11 +363,10 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   [[nodiscard]] std::int64_t uptimeMs() const;
   // The source was heard from less than `windowMs` ago, on the monotonic clock.
   [[nodiscard]] bool heardWithin(std::int64_t windowMs) const;
-  // Moves the page times kept as high-water marks with a step of the wall clock, seen against the
-  // monotonic one since the last look.
-  void followWallClock();
   // The reader's newest game message was stamped `at` by the page.
   void noteMessageTime(std::int64_t at);
+  // A heartbeat stamped `checkedAt` carried `stamp` as the time of the game's last message.
+  void noteHeartbeatMessageTime(std::int64_t stamp, std::int64_t checkedAt);
   [[nodiscard]] bool fromPinnedSource(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) const;
   [[nodiscard]] bool isWalletOrigin(std::string_view origin) const;
   static std::string newSessionID();
@@ -567,6 +570,10 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   bool online_ = false;
   std::int64_t lastMessageAt_ = 0;
   std::optional<std::int64_t> lastMessageUptimeMs_;
+  // The newest time of the game's last message that the reader's heartbeats carried, as the page
+  // stamped it. Unlike the times above it is never moved with a step of the wall clock: a stamp
+  // the page made before a step stays as it was, so only one beyond it is a message heard since.
+  std::optional<std::int64_t> heartbeatMessageStamp_;
   // The wall clock minus the monotonic one at the last look; a change is a step of the wall clock.
   std::optional<std::int64_t> wallOffsetMs_;
   std::optional<std::int64_t> activeTableID_;

@@ -210,7 +210,7 @@ BaccaratStore::Refused BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& ev
   lastReceivedUptimeMs_ = uptimeMs();
   hooked_ = *event.hooked;
   online_ = *event.online;
-  noteMessageTime(std::min(event.checkedAt, *event.lastMessageAt));
+  noteHeartbeatMessageTime(*event.lastMessageAt, event.checkedAt);
   lastHeartbeatAt_ = event.checkedAt;
   if (event.checkedAt >= lastActiveAt_) {
     activeTableID_ = event.activeTableId;
@@ -219,6 +219,21 @@ BaccaratStore::Refused BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& ev
   changes_.markChanged();
   analysis_.updateFollowed();
   return std::nullopt;
+}
+
+void BaccaratStore::noteHeartbeatMessageTime(std::int64_t stamp, std::int64_t checkedAt) {
+  // The page holds the time of the game's last message to the heartbeat's own time, and a time it
+  // stamped before a step of its wall clock stays as it was: after a set-back it reads as a message
+  // heard just now until the new clock passes it, after a step forward as one older than it is.
+  // Only a stamp beyond every one before it is a message heard since; any other may take the time
+  // of the last message back (a page that lost its messages sends 0), never on.
+  const std::int64_t heard = std::min(checkedAt, stamp);
+  if (!heartbeatMessageStamp_ || stamp > *heartbeatMessageStamp_) {
+    heartbeatMessageStamp_ = stamp;
+    noteMessageTime(heard);
+  } else if (stamp < *heartbeatMessageStamp_ && heard < lastMessageAt_) {
+    noteMessageTime(heard);
+  }
 }
 
 BaccaratStore::Refused BaccaratStore::receiveBankroll(const T9BaccaratEvent& event, const BaccaratMessageFrame& from) {

@@ -66,6 +66,7 @@ bool JixT9StageSwitch::begin(const JixT9StageApproval& approval, JixT9Moment now
   consume(approval.id);
   earlyObservation_ = false;
   dispatchConfirmed_ = false;
+  viewGone_ = false;
   begunUptimeMs_ = now.uptimeMs;
   moveTo(Phase::preparing, kPreparingDetail);
   return true;
@@ -123,8 +124,9 @@ void JixT9StageSwitch::observe(const JixT9StageContext& context, std::int64_t ta
   // A move in flight accepts only its own reader. Once it rests unresolved, a reader that was
   // replaced on the same web view may still settle it for a while.
   bool ownContext = context == approval_->context;
-  bool rebound = (phase_ == Phase::observed || phase_ == Phase::uncertain) &&
-                 context.sameOwnedView(approval_->context) && withinMs(now.uptimeMs, begunUptimeMs_, kReboundWindowMs);
+  bool unresolved = phase_ == Phase::observed || phase_ == Phase::uncertain || reachableUnconfirmed();
+  bool rebound = unresolved && context.sameOwnedView(approval_->context) &&
+                 withinMs(now.uptimeMs, begunUptimeMs_, kReboundWindowMs);
   if (!ownContext && !rebound) {
     return;
   }
@@ -136,15 +138,27 @@ void JixT9StageSwitch::observe(const JixT9StageContext& context, std::int64_t ta
     case Phase::sent: moveTo(Phase::completed, kCompletedDetail); break;
     case Phase::observed:
     case Phase::uncertain:
-      if (dispatchConfirmed_ && withinMs(now.uptimeMs, begunUptimeMs_, kReboundWindowMs) &&
-          withinMs(now.wallMs, checkedAt, kCompletionMaxAgeMs)) {
+      if (confirmedBy(checkedAt, now)) {
         moveTo(Phase::completed, kCompletedDetail);
       } else {
         moveTo(Phase::observed, kObservedDetail);
       }
       break;
+    case Phase::unconfirmed:
+      // The game reached the target after the deadline after all. Without the page's word that it
+      // sent the command the player may have moved it; the move then stays as it was, which leaves
+      // the next one free.
+      if (reachableUnconfirmed() && confirmedBy(checkedAt, now)) {
+        moveTo(Phase::completed, kCompletedDetail);
+      }
+      break;
     default: break;
   }
+}
+
+bool JixT9StageSwitch::confirmedBy(std::int64_t checkedAt, JixT9Moment now) const {
+  return dispatchConfirmed_ && withinMs(now.uptimeMs, begunUptimeMs_, kReboundWindowMs) &&
+         withinMs(now.wallMs, checkedAt, kCompletionMaxAgeMs);
 }
 
 void JixT9StageSwitch::timeout(JixT9Moment now) {
@@ -191,10 +205,13 @@ void JixT9StageSwitch::observeElsewhere(const JixT9StageContext& context, std::i
     return;
   }
   timeout(now);
-  // The deadline counts on the monotonic clock from the start, as the timeout does. The page was
-  // told to act on the command for eight seconds only, so past it the game stays where the reader
-  // sees it unless the player moves it.
-  const auto elapsed = elapsedMs(now.uptimeMs, begunUptimeMs_);
+  // The deadline counts on the monotonic clock from the start, as the timeout does, to when the
+  // page took the read, which may be a while before it arrives. The page was told to act on the
+  // command for eight seconds only, so a read taken past the deadline shows the game staying where
+  // the reader sees it unless the player moves it; one taken before it says nothing of whether the
+  // move happened. A read stamped ahead of the wall clock counts as taken now.
+  const auto age = static_cast<std::int64_t>(elapsedMs(now.wallMs, checkedAt).value_or(0));
+  const auto elapsed = elapsedMs(now.uptimeMs - age, begunUptimeMs_);
   if ((phase_ == Phase::observed || phase_ == Phase::uncertain) && elapsed && *elapsed >= kTimeoutMs) {
     moveTo(Phase::unconfirmed, kElsewhereDetail);
   }
@@ -206,6 +223,7 @@ void JixT9StageSwitch::abandon(const std::string& id) {
   }
   if (busy() || phase_ == Phase::observed || phase_ == Phase::uncertain) {
     moveTo(Phase::unconfirmed, kAbandonedDetail);
+    viewGone_ = true;
   }
 }
 

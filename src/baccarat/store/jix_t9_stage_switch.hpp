@@ -21,11 +21,12 @@ namespace jix::baccarat {
 //
 // The machine never retries: an answer it cannot interpret and a missing read-back both end in
 // `uncertain`, which waits for a read-back or the user's confirmation. When the web view the
-// command went to is gone, neither can come any more; and once the move's deadline has passed
-// while a connected reader of the same game view reads a table other than the target, the command
-// can no longer act and the read-back would only come if the player moved by hand. Either way the
-// move ends `unconfirmed`: the player is told to check the table, and a new move (a new decision
-// with a new approval id) may begin.
+// command went to is gone, neither can come any more; and once a connected reader of the same game
+// view has read a table other than the target past the move's deadline, the command can no longer
+// act and the read-back would only come if the player moved by hand. Either way the move ends
+// `unconfirmed`: the player is told to check the table, and a new move (a new decision with a new
+// approval id) may begin. A game that reaches the target late all the same, read by that view's
+// reader while the move is recent, still completes a move whose page said it sent the command.
 class JixT9StageSwitch {
  public:
   enum class Phase { idle, preparing, sent, completed, observed, failed, uncertain, unconfirmed };
@@ -67,8 +68,8 @@ class JixT9StageSwitch {
   bool acknowledgeObserved(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt,
                            JixT9Moment now, bool connected, bool needsReview);
   void invalidate(const std::string& id);
-  // A read of the connected reader of the move's game view shows `table`, not the target. Past
-  // the move's timeout, a move that is not yet settled ends `unconfirmed`; earlier, nothing.
+  // A read of the connected reader of the move's game view shows `table`, not the target. Taken
+  // past the move's timeout, it ends a move that is not yet settled `unconfirmed`; earlier, nothing.
   void observeElsewhere(const JixT9StageContext& context, std::int64_t table, std::int64_t checkedAt, JixT9Moment now);
   // The wall clock stepped by `stepMs`: the approval time, which read-backs stamped by the page
   // are held against, moves with it.
@@ -82,12 +83,19 @@ class JixT9StageSwitch {
  private:
   void moveTo(Phase phase, const char* detail);
   void consume(const std::string& id);
+  // A read-back taken `checkedAt` completes an unresolved move: the page said it sent the command,
+  // the move is recent and the read is fresh.
+  [[nodiscard]] bool confirmedBy(std::int64_t checkedAt, JixT9Moment now) const;
+  // The move ended unconfirmed while its web view is still there, whose reader may still read it.
+  [[nodiscard]] bool reachableUnconfirmed() const { return phase_ == Phase::unconfirmed && !viewGone_; }
 
   Phase phase_ = Phase::idle;
   std::optional<JixT9StageApproval> approval_;
   std::string detail_;
   bool earlyObservation_ = false;
   bool dispatchConfirmed_ = false;
+  // The move was given up because its web view is gone: no reader of that view can settle it.
+  bool viewGone_ = false;
   // The monotonic time the move began; its timeout and the rebound window count from here.
   std::int64_t begunUptimeMs_ = 0;
   // The consumed ids for lookup, and the same ids oldest first, so the oldest can be let go.

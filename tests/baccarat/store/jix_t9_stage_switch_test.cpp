@@ -475,8 +475,11 @@ TEST_F(JixT9StageSwitchTest, AReadOfAnotherTablePastTheDeadlineEndsAnUnsettledMo
       {"a rebound reader of the same web view", unresolved, 12'000, 7, test::reboundContext(), 0, Phase::unconfirmed},
       {"another web view", unresolved, 12'000, 7, otherWebView, 0, Phase::uncertain},
       {"the target", unresolved, 12'000, kTarget, pageContext(), 0, Phase::uncertain},
-      {"a read 5,999 ms old", unresolved, 12'000, 7, pageContext(), 5'999, Phase::unconfirmed},
-      {"a read 6,000 ms old", unresolved, 12'000, 7, pageContext(), 6'000, Phase::uncertain},
+      {"a read 5,999 ms old", unresolved, 18'000, 7, pageContext(), 5'999, Phase::unconfirmed},
+      {"a read 6,000 ms old", unresolved, 18'000, 7, pageContext(), 6'000, Phase::uncertain},
+      // The deadline holds for when the page took the read, not for when it arrived.
+      {"taken 11,999 ms on, arriving at 12,500", unresolved, 12'500, 7, pageContext(), 501, Phase::uncertain},
+      {"taken 12,000 ms on, arriving at 12,500", unresolved, 12'500, 7, pageContext(), 500, Phase::unconfirmed},
       {"a read 1,000 ms ahead", unresolved, 12'000, 7, pageContext(), -1'000, Phase::unconfirmed},
       {"a read 1,001 ms ahead", unresolved, 12'000, 7, pageContext(), -1'001, Phase::uncertain},
       {"failed stays failed", failed, 12'000, 7, pageContext(), 0, Phase::failed},
@@ -493,6 +496,44 @@ TEST_F(JixT9StageSwitchTest, AReadOfAnotherTablePastTheDeadlineEndsAnUnsettledMo
     EXPECT_TRUE(machine.statusVisible(true, 7)) << row.name;
     EXPECT_TRUE(machine.canStart()) << row.name;
     EXPECT_TRUE(machine.consumed().contains(test::approval().id)) << row.name;
+  }
+}
+
+TEST_F(JixT9StageSwitchTest, AReadBackAfterTheMoveEndedUnconfirmedCompletesOnlyAConfirmedDispatch) {
+  // The game stayed on table 7 past the deadline, then showed the target; `uptime` is how long
+  // after the move began the target was read.
+  struct Row {
+    const char* name;
+    bool confirmed;
+    JixT9StageContext context;
+    std::int64_t uptime;
+    std::int64_t age;  // of the read, against the wall time then
+    Phase expected;
+  };
+  auto otherNonce = test::reboundContext();
+  otherNonce.nonce = test::kOtherNonce;
+  const Row rows[] = {
+      {"its own reader", true, pageContext(), 14'000, 0, Phase::completed},
+      {"a rebound reader of the same web view", true, test::reboundContext(), 25'000, 0, Phase::completed},
+      {"a read 1,499 ms old", true, pageContext(), 14'000, 1'499, Phase::completed},
+      {"a read 1,500 ms old", true, pageContext(), 14'000, 1'500, Phase::unconfirmed},
+      {"119,999 ms after the move began", true, pageContext(), 119'999, 0, Phase::completed},
+      {"120,000 ms after the move began", true, pageContext(), 120'000, 0, Phase::unconfirmed},
+      {"the page never said it sent", false, pageContext(), 14'000, 0, Phase::unconfirmed},
+      {"the web view's page was replaced", true, otherNonce, 14'000, 0, Phase::unconfirmed},
+  };
+  for (const auto& row : rows) {
+    auto machine = uncertain(row.confirmed);
+    machine.observeElsewhere(pageContext(), 7, kBegun + 12'000, at(kBegun + 12'000));
+    ASSERT_EQ(machine.phase(), Phase::unconfirmed) << row.name;
+    const JixT9Moment now{.wallMs = kBegun + row.uptime, .uptimeMs = kBegun + row.uptime};
+    machine.observe(row.context, kTarget, now.wallMs - row.age, now);
+    EXPECT_EQ(machine.phase(), row.expected) << row.name;
+    EXPECT_TRUE(machine.consumed().contains(test::approval().id)) << row.name;
+    if (row.expected == Phase::completed) {
+      EXPECT_EQ(machine.headline(), "已切到 12 桌") << row.name;
+      EXPECT_EQ(machine.detail(), "已讀回遊戲目前桌號。") << row.name;
+    }
   }
 }
 
