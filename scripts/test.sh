@@ -45,7 +45,13 @@ if [[ "${CI:-}" == "true" ]]; then
   cmake --build --preset test-ui --target jix_sources_alone -j "$jobs"
 fi
 if ctest --preset test-ui -N | grep -q 'Total Tests: [1-9]'; then
-  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- ctest --preset test-ui -j "$jobs"
+  # Each test program has per-user folders of its own (jix_private_network); the session bus's
+  # helpers (the accessibility bus, the settings service) get a runtime folder of this run, where
+  # they would otherwise use the runner's, or its cache folder when there is none.
+  runtime=$(mktemp -d)
+  XDG_RUNTIME_DIR="$runtime" xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
+    ctest --preset test-ui -j "$jobs" || { rm -rf "$runtime"; exit 1; }
+  rm -rf "$runtime"
 fi
 
 # The benchmarks are built above; run one short pass so a broken benchmark fails here too.

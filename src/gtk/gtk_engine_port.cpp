@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "platform/log.hpp"
 #include "platform/web/bridge_protocol.hpp"
 #include "platform/web/extension_directory.hpp"
@@ -35,6 +36,10 @@ constexpr std::size_t kMaxLocalFileBytes = 4 * 1024 * 1024;
 // next until the wait shrinks. Both are over a second of what every frame of a busy page may send.
 constexpr std::size_t kMaxWaitingMessages = 1024;
 constexpr std::size_t kMaxWaitingBytes = 8 * 1024 * 1024;
+
+// The file of the shared session's cookies, in its data folder. WebKit keeps cookies in memory
+// unless it is given one.
+constexpr const char* kCookieFileName = "cookies.sqlite";
 
 // The isolated worlds declared to the extension; like the extension directory, one set per process.
 std::vector<std::string>& declaredWorlds() {
@@ -118,6 +123,8 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
   guint deliverySource = 0;
   ViewStateHandler stateHandler;
   web::EngineDelegate* delegate = nullptr;
+  GtkEnginePort::WebsiteDataFolders sharedFolders;
+  WebKitNetworkSession* sharedSession = nullptr;
   WebKitNetworkSession* ephemeralSession = nullptr;
   WebKitWebContext* localContext = nullptr;
   platform::Resources localResources = platform::Resources::standard();
@@ -140,10 +147,15 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
   }
 
   WebKitNetworkSession* session(web::SessionKind kind) {
-    if (kind == web::SessionKind::shared) return webkit_network_session_get_default();
+    if (kind == web::SessionKind::shared) {
+      if (sharedSession == nullptr) sharedSession = makeSharedSession(sharedFolders);
+      return sharedSession;
+    }
     if (ephemeralSession == nullptr) ephemeralSession = webkit_network_session_new_ephemeral();
     return ephemeralSession;
   }
+
+  static WebKitNetworkSession* makeSharedSession(const GtkEnginePort::WebsiteDataFolders& folders);
 };
 
 namespace {
@@ -305,6 +317,32 @@ const platform::Logger& bridgeLog() {
   static const platform::Logger log("com.qorvat.jix.browser", "bridge");
   return log;
 }
+
+// The folders are made here, owner-only, before WebKit would make them with the umask's mode.
+// A session the engine placed itself would land in the default folders that other programs share,
+// so a folder that cannot be made leaves the store in memory for this run instead.
+platform::FileStatus makeWebsiteDataFolders(const GtkEnginePort::WebsiteDataFolders& folders) {
+  for (const auto& folder : {folders.data, folders.cache}) {
+    if (auto made = platform::createDirectories(folder.string()); !made) return made;
+  }
+  return {};
+}
+
+}  // namespace
+
+WebKitNetworkSession* State::makeSharedSession(const GtkEnginePort::WebsiteDataFolders& folders) {
+  if (const auto made = makeWebsiteDataFolders(folders); !made) {
+    bridgeLog().warning("website data is kept in memory for this run: " + made.error().describe());
+    return webkit_network_session_new_ephemeral();
+  }
+  WebKitNetworkSession* session = webkit_network_session_new(folders.data.c_str(), folders.cache.c_str());
+  webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
+                                               (folders.data / kCookieFileName).c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return session;
+}
+
+namespace {
 
 std::size_t waitingBytesOf(const web::ScriptMessage& message) {
   return message.body.size() + message.frame.url.size() + message.frame.securityOrigin.host.size();
@@ -970,11 +1008,13 @@ void connectView(State& state, WebKitWebView* webView, bool local) {
 
 }  // namespace
 
-GtkEnginePort::GtkEnginePort(std::vector<std::string> isolatedWorlds)
-    : GtkEnginePort(web::extensionDirectoryForThisProcess(), std::move(isolatedWorlds)) {}
+GtkEnginePort::GtkEnginePort(WebsiteDataFolders sharedStore, std::vector<std::string> isolatedWorlds)
+    : GtkEnginePort(std::move(sharedStore), web::extensionDirectoryForThisProcess(), std::move(isolatedWorlds)) {}
 
-GtkEnginePort::GtkEnginePort(const std::filesystem::path& extensionDirectory, std::vector<std::string> isolatedWorlds)
+GtkEnginePort::GtkEnginePort(WebsiteDataFolders sharedStore, const std::filesystem::path& extensionDirectory,
+                             std::vector<std::string> isolatedWorlds)
     : state_(std::make_shared<State>()) {
+  state_->sharedFolders = std::move(sharedStore);
   // WebKit reads both when it starts a web process; they must not differ between processes.
   static bool contextConfigured = false;
   if (contextConfigured) return;
@@ -1002,6 +1042,7 @@ GtkEnginePort::~GtkEnginePort() {
   state_->views.clear();
   state_->idsByWidget.clear();
   g_object_unref(state_->cancellable);
+  if (state_->sharedSession != nullptr) g_object_unref(state_->sharedSession);
   if (state_->ephemeralSession != nullptr) g_object_unref(state_->ephemeralSession);
   if (state_->localContext != nullptr) g_object_unref(state_->localContext);
 }

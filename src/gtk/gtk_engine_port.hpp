@@ -26,18 +26,33 @@ namespace jix::gtk {
 //   manager it is given: the port keeps each view's user scripts in the manager its pages run and,
 //   while a manager serves several views, makes each script run only in its own view's pages
 //   (a load asked for of another site then costs one reload: see onPageIdChanged).
-// Each web view gets its own settings; ordinary web views share the default network session, and
-// ephemeral ones share one in-memory session. Web views are known to the core only by id: the
-// table from widget to id never leaves this class.
+// Each web view gets its own settings; ordinary web views share one persistent network session
+// of the port's own (see WebsiteDataFolders), ephemeral ones share one in-memory session, and
+// each local web view has an in-memory session of its own. Web views are known to the core only
+// by id: the table from widget to id never leaves this class.
+//
+// WebKitGTK's default network session is never used: it keeps cookies in memory only, so a
+// player's logins would end with every quit, and it keeps the rest in folders that every program
+// on the default session shares, which clearing would empty for all of them.
 class GtkEnginePort final : public platform::web::EnginePort {
  public:
+  // Where the shared session keeps its website data (cookies in an SQLite file, storage, the
+  // HSTS list) and its cache. Both are absolute; the port creates them owner-only (0700) when
+  // first needed. When they cannot be made, the shared session lives in memory for this run,
+  // rather than anywhere the engine would choose.
+  struct WebsiteDataFolders {
+    std::filesystem::path data;
+    std::filesystem::path cache;
+  };
+
   // Uses the extension directory chosen for this process (build tree or installed copy).
   // `isolatedWorlds` names every isolated content world the port will be asked to use: the
   // extension must make them before any page does, so they are fixed when the port is made.
-  explicit GtkEnginePort(std::vector<std::string> isolatedWorlds = {});
+  explicit GtkEnginePort(WebsiteDataFolders sharedStore, std::vector<std::string> isolatedWorlds = {});
   // The extension directory and the worlds are given to the default web context once per
   // process, before the first web view exists; a later port keeps the first one's choice.
-  GtkEnginePort(const std::filesystem::path& extensionDirectory, std::vector<std::string> isolatedWorlds);
+  GtkEnginePort(WebsiteDataFolders sharedStore, const std::filesystem::path& extensionDirectory,
+                std::vector<std::string> isolatedWorlds);
   ~GtkEnginePort() override;
   GtkEnginePort(const GtkEnginePort&) = delete;
   GtkEnginePort& operator=(const GtkEnginePort&) = delete;

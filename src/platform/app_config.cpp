@@ -1,5 +1,6 @@
 #include "platform/app_config.hpp"
 
+#include <glib.h>
 #include <re2/re2.h>
 
 #include "platform/build_config.hpp"
@@ -187,6 +188,14 @@ std::optional<AppConfig> AppConfig::load(const Resources& resources, std::string
     return std::nullopt;
   }
   return AppConfig(BuildInfo::compiled(), std::move(*sites));
+}
+
+std::string applicationDataFolder() {
+  return std::string(g_get_user_data_dir()) + "/" + std::string(kApplicationDataFolder);
+}
+
+std::string applicationCacheFolder() {
+  return std::string(g_get_user_cache_dir()) + "/" + std::string(kApplicationDataFolder);
 }
 
 const std::string& AppConfig::portalUrl() const {

@@ -17,6 +17,13 @@ namespace jix::platform {
 // Existing profiles live under this name, so it never changes.
 inline constexpr std::string_view kApplicationDataFolder = "VovazerizOvrinJIX-AppleBeta";
 
+// The application's folders of this user: `$XDG_DATA_HOME` (by default ~/.local/share) and
+// `$XDG_CACHE_HOME` (by default ~/.cache), each with kApplicationDataFolder. The data folder holds
+// the profile directories and the web engine's website data, the cache folder only what may be
+// thrown away. GLib reads both variables once per process.
+std::string applicationDataFolder();
+std::string applicationCacheFolder();
+
 // The eight live-baccarat game origins, by role.
 struct BaccaratOrigins {
   std::string t9Production;

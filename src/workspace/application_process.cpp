@@ -2,8 +2,8 @@
 
 #include <gtkmm/window.h>
 
-#include <glib.h>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "platform/app_config.hpp"
@@ -26,10 +26,13 @@ std::unique_ptr<platform::Defaults> makeDefaults() {
   return std::make_unique<platform::MemoryDefaults>();
 }
 
-// The per-user data folder that holds the profile directories: $XDG_DATA_HOME (by default
-// ~/.local/share) and the application's folder name.
-std::string dataFolder() {
-  return std::string(g_get_user_data_dir()) + "/" + std::string(platform::kApplicationDataFolder);
+// The web engine's store of website data, in the application's own folders beside the profiles:
+// logins kept in cookies live as long as the profile's files do, and belong to this application
+// alone.
+gtk::GtkEnginePort::WebsiteDataFolders websiteDataFolders() {
+  constexpr const char* kWebsiteDataFolder = "WebsiteData";
+  return {std::filesystem::path(platform::applicationDataFolder()) / kWebsiteDataFolder,
+          std::filesystem::path(platform::applicationCacheFolder()) / kWebsiteDataFolder};
 }
 
 }  // namespace
@@ -40,9 +43,10 @@ ApplicationProcess::ApplicationProcess(const platform::AppConfig& config,
       resources_(platform::Resources::standard()),
       defaults_(makeDefaults()),
       profiles_(*defaults_),
+      engine_(websiteDataFolders()),
       radarCredentials_(std::move(radarCredentials)),
-      session_(engine_, clock_, scheduler_, config_, resources_, *defaults_, profiles_, dataFolder(),
-               *radarCredentials_) {}
+      session_(engine_, clock_, scheduler_, config_, resources_, *defaults_, profiles_,
+               platform::applicationDataFolder(), *radarCredentials_) {}
 
 ApplicationProcess::~ApplicationProcess() {
   if (window_) window_->unset_child();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -359,6 +360,73 @@ TEST_F(GtkEnginePortTest, ClearingWebsiteDataReportsCompletion) {
   port_->clearWebsiteData(web::SessionKind::shared, [&](const auto& error) { outcome = error; });
   ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
   EXPECT_EQ(*outcome, std::nullopt);
+}
+
+// A login kept in a persistent cookie outlives the port that saw it, is read by the next port over
+// the same folders only, is gone once the website data is cleared, and stays gone.
+TEST_F(GtkEnginePortTest, ALoginCookieSurvivesARestartInItsOwnFoldersUntilCleared) {
+  const auto folders = test::websiteDataFoldersIn(directory_.path());
+  // A page of https://localhost in a fresh web view, the only one shown.
+  const auto openPage = [&] {
+    if (window_ != nullptr) gtk_window_destroy(GTK_WINDOW(window_));
+    const auto view = showWebView();
+    port_->loadUrl(view, "https://localhost/plain");
+    EXPECT_TRUE(runUntil([&] {
+      const auto state = port_->viewState(view);
+      return state && !state->isLoading && state->title == "plain";
+    })) << "the page did not load";
+    return web::FrameTarget::mainFrame(view);
+  };
+  const auto cookiesOfANewPage = [&] { return evaluate(openPage(), "document.cookie"); };
+  const auto restartOver = [&](const GtkEnginePort::WebsiteDataFolders& store) {
+    if (window_ != nullptr) gtk_window_destroy(GTK_WINDOW(window_));
+    window_ = nullptr;
+    port_.reset();
+    port_ = std::make_unique<GtkEnginePort>(store, test::kEngineTestWorlds);
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+      ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::shared, certificateFile_, host));
+    }
+  };
+  const auto loggedIn = web::ScriptResult::value("\"login=token123\"");
+  const auto loggedOut = web::ScriptResult::value("\"\"");
+
+  ASSERT_EQ(evaluate(openPage(), "document.cookie = 'login=token123; Max-Age=86400; Path=/; Secure'; document.cookie"),
+            loggedIn);
+  ASSERT_NO_FATAL_FAILURE(restartOver(test::websiteDataFoldersIn(directory_.path() / "elsewhere")));
+  EXPECT_EQ(cookiesOfANewPage(), loggedOut) << "a store in other folders saw the login";
+  ASSERT_NO_FATAL_FAILURE(restartOver(folders));
+  EXPECT_EQ(cookiesOfANewPage(), loggedIn) << "the login did not survive the restart";
+
+  std::optional<std::optional<std::string>> outcome;
+  port_->clearWebsiteData(web::SessionKind::shared, [&](const auto& error) { outcome = error; });
+  ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
+  EXPECT_EQ(*outcome, std::nullopt);
+  EXPECT_EQ(cookiesOfANewPage(), loggedOut) << "the login outlived the clearing";
+  ASSERT_NO_FATAL_FAILURE(restartOver(folders));
+  EXPECT_EQ(cookiesOfANewPage(), loggedOut) << "the login came back after a restart";
+
+  for (const auto& folder : {folders.data, folders.cache}) {
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all) << folder;
+  }
+}
+
+// Folders that cannot be made leave the shared store in memory: pages still load and keep their
+// cookies for the run.
+TEST_F(GtkEnginePortTest, UnusableFoldersKeepTheSharedStoreInMemory) {
+  std::ofstream(directory_.path() / "not-a-folder") << "a file where the folders would go";
+  port_ = std::make_unique<GtkEnginePort>(test::websiteDataFoldersIn(directory_.path() / "not-a-folder"),
+                                          test::kEngineTestWorlds);
+  for (const char* host : {"localhost", "127.0.0.1"}) {
+    ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::shared, certificateFile_, host));
+  }
+  const auto view = showWebView();
+  port_->loadUrl(view, "https://localhost/plain");
+  ASSERT_TRUE(runUntil([&] { return port_->viewState(view)->title == "plain"; }));
+  EXPECT_EQ(
+      evaluate(web::FrameTarget::mainFrame(view), "document.cookie = 'kept=1; Max-Age=60; Secure'; document.cookie"),
+      web::ScriptResult::value("\"kept=1\""));
+  // Never WebKit's default session, whose folders other programs share.
+  EXPECT_TRUE(webkit_network_session_is_ephemeral(webkit_web_view_get_network_session(port_->widget(view))));
 }
 
 TEST_F(GtkEnginePortTest, ScriptDialogsWaitForTheDelegatesLaterAnswerAndThePageGetsIt) {
@@ -916,7 +984,7 @@ function status(url) {
 })();
 </script></body></html>)");
 
-  GtkEnginePort port(test::kEngineTestWorlds);
+  GtkEnginePort port(test::websiteDataFoldersIn(resources.path()), test::kEngineTestWorlds);
   port.setLocalResources(platform::Resources(resources.path().string()));
   const auto view = port.createLocalWebView("Simulator");
   ASSERT_TRUE(view.isValid());

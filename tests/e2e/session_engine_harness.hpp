@@ -57,7 +57,7 @@ class SessionEngineTest : public testing::Test {
     ASSERT_TRUE(certificate) << failure;
     server_ = std::make_unique<LoopbackTlsServer>(*certificate, std::move(pages));
     ASSERT_TRUE(server_->start(failure)) << failure;
-    port_ = std::make_unique<gtk::GtkEnginePort>(kEngineTestWorlds);
+    port_ = std::make_unique<gtk::GtkEnginePort>(websiteDataFoldersIn(directory_.path()), kEngineTestWorlds);
     for (const char* host : {"localhost", "127.0.0.1"}) {
       ASSERT_TRUE(
           port_->allowTlsCertificateForHost(platform::web::SessionKind::shared, certificate->certificate, host));

@@ -5,6 +5,11 @@
 // roads again in view and after new results came in. Run by scripts/lab.sh inside the lab's
 // namespaces, where the lab's sites.json, certificate authority and host names are in place; it
 // changes nothing outside its output folder and the lab's profile folder.
+//
+// With --account STEP it plays one start of the application around the imitation portal's login
+// instead, to show that the login outlives a quit and that clearing the website data ends it:
+// `log-in` logs in, `look` only looks, `clear` clears the website data as the settings page does
+// and looks again. Each step photographs the portal and prints what its account bar says.
 #include <gdkmm/display.h>
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
@@ -49,6 +54,7 @@ struct Options {
   int height = 900;
   int settleSeconds = 15;
   std::string radarCredential;
+  std::string account;  // a step of the account run, or empty
 };
 
 struct Game {
@@ -208,11 +214,71 @@ class Lab {
     return failures_ == 0 ? 0 : 1;
   }
 
+  int runAccountStep(const std::string& step) {
+    if (!turnUntil([this] { return process_.session().memberWorkspaceReady(); }, std::chrono::seconds(30))) {
+      std::fputs("lab-shots: the member workspace did not become ready\n", stderr);
+      return 1;
+    }
+    if (!openPortal()) return 1;
+    reportAccount(step, "at start");
+    shoot("account-" + step + "-portal");
+    if (step == "log-in") {
+      portalText("document.getElementById('login').click(); true");
+      reportAccount(step, "after logging in");
+      shoot("account-" + step + "-logged-in");
+    } else if (step == "clear") {
+      // The two presses of the settings page: the request, then the confirmation sheet's.
+      const auto before = process_.session().message();
+      process_.root()->model().select(RootViewModel::kSettings);
+      process_.root()->model().requestClearWebsiteData();
+      process_.root()->model().confirmClearWebsiteData();
+      const bool cleared =
+          turnUntil([&] { return process_.session().message().has_value() && process_.session().message() != before; },
+                    std::chrono::seconds(20));
+      std::printf("lab-shots: account: %s: the session says \"%s\"\n", step.c_str(),
+                  cleared ? process_.session().message()->c_str() : "nothing");
+      if (!cleared) failures_ += 1;
+      process_.root()->model().select(RootViewModel::kGame);
+      shoot("account-" + step + "-cleared");
+      if (!openPortal()) return 1;
+      reportAccount(step, "after clearing");
+      shoot("account-" + step + "-portal-after-clearing");
+    }
+    return failures_ == 0 ? 0 : 1;
+  }
+
  private:
   std::unique_ptr<radar::RadarCredentialVault> makeVault() {
     auto vault = std::make_unique<radar::MemoryRadarCredentialVault>();
     vault_ = vault.get();
     return vault;
+  }
+
+  bool openPortal() {
+    process_.root()->model().select(RootViewModel::kGame);
+    process_.session().openGameWebsite();
+    return waitForLoad("portal");
+  }
+
+  // The value of `script` in the portal's page, as JSON; nullopt when it did not answer.
+  std::optional<std::string> portalText(const std::string& script) {
+    const auto portal = process_.session().activeWebView();
+    if (!portal) return std::nullopt;
+    auto answer = std::make_shared<std::optional<platform::web::ScriptResult>>();
+    process_.engine().evaluateScript(platform::web::FrameTarget::mainFrame(*portal),
+                                     platform::web::ContentWorld::page(), script,
+                                     [answer](const platform::web::ScriptResult& result) { *answer = result; });
+    if (!turnUntil([&] { return answer->has_value(); }, std::chrono::seconds(10)) || !(*answer)->succeeded) {
+      return std::nullopt;
+    }
+    return (*answer)->json;
+  }
+
+  void reportAccount(const std::string& step, const char* when) {
+    const auto shown = portalText("document.getElementById('login-state').textContent");
+    std::printf("lab-shots: account: %s: %s the portal shows %s\n", step.c_str(), when,
+                shown ? shown->c_str() : "nothing");
+    if (!shown) failures_ += 1;
   }
 
   bool waitForLoad(const char* what) {
@@ -381,11 +447,14 @@ std::optional<Options> parse(int argc, char* argv[]) {
       options.settleSeconds = std::stoi(*text);
     } else if (argument == "--radar-credential" && (text = value())) {
       options.radarCredential = *text;
+    } else if (argument == "--account" && (text = value()) &&
+               (*text == "log-in" || *text == "look" || *text == "clear")) {
+      options.account = *text;
     } else {
       return std::nullopt;
     }
   }
-  if (options.out.empty() || options.games.empty()) return std::nullopt;
+  if (options.out.empty() || (options.games.empty() && options.account.empty())) return std::nullopt;
   return options;
 }
 
@@ -397,11 +466,12 @@ int main(int argc, char* argv[]) {
   const auto options = lab::parse(argc, argv);
   if (!options) {
     std::fputs(
-        "usage: jix_lab_shots --out DIR --games FILE [--size WxH] [--settle SECONDS] [--radar-credential TEXT]\n",
+        "usage: jix_lab_shots --out DIR --games FILE [--size WxH] [--settle SECONDS] [--radar-credential TEXT]\n"
+        "       jix_lab_shots --out DIR --account log-in|look|clear [--size WxH]\n",
         stderr);
     return 2;
   }
-  const auto games = lab::readGames(options->games);
+  const auto games = options->account.empty() ? lab::readGames(options->games) : std::vector<lab::Game>{};
   if (!games) {
     std::fprintf(stderr, "lab-shots: cannot read the games of %s\n", options->games.c_str());
     return 2;
@@ -423,7 +493,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "lab-shots: style: %s\n", problem.c_str());
   }
   auto lab = std::make_unique<lab::Lab>(*config, *options);
-  const int status = lab->run(*games);
+  const int status = options->account.empty() ? lab->run(*games) : lab->runAccountStep(options->account);
   lab.reset();
   return status;
 }

@@ -16,6 +16,10 @@ namespace jix::test {
 
 namespace web = platform::web;
 
+gtk::GtkEnginePort::WebsiteDataFolders websiteDataFoldersIn(const std::filesystem::path& directory) {
+  return {directory / "website-data", directory / "website-cache"};
+}
+
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   // A short timer wakes the blocking iteration so the deadline is seen even when nothing happens.
@@ -55,7 +59,7 @@ void EngineTestHarness::startEngine(std::map<std::string, std::string> pages, st
   server_ = std::make_unique<LoopbackTlsServer>(*certificate, std::move(pages));
   ASSERT_TRUE(server_->start(failure)) << failure;
 
-  port_ = std::make_unique<gtk::GtkEnginePort>(std::move(isolatedWorlds));
+  port_ = std::make_unique<gtk::GtkEnginePort>(websiteDataFoldersIn(directory_.path()), std::move(isolatedWorlds));
   for (const char* host : {"localhost", "127.0.0.1"}) {
     ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::shared, certificateFile_, host));
   }

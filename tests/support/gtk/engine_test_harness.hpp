@@ -30,6 +30,9 @@ namespace jix::test {
 
 inline constexpr auto kEngineWaitLimit = std::chrono::seconds(45);
 
+// The shared session's folders of a port made for a test, inside the test's own `directory`.
+gtk::GtkEnginePort::WebsiteDataFolders websiteDataFoldersIn(const std::filesystem::path& directory);
+
 // Runs the default main context until `done` holds or the time is up; true when it held.
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kEngineWaitLimit);
 

@@ -9,24 +9,51 @@
 // group ids there: it reads and writes the same files as outside and never believes itself root.
 // Debian 12 allows unprivileged user namespaces by default.
 //
+// The program also gets folders of its own: XDG_DATA_HOME, XDG_CACHE_HOME, XDG_CONFIG_HOME,
+// XDG_STATE_HOME, XDG_RUNTIME_DIR and TMPDIR name fresh owner-only folders inside one temporary
+// folder of this run. What the toolkit and the web engine keep per user (website data and caches
+// of a default network session, the HSTS list, the folder the engine's sandbox makes for every
+// web process, which lands in the cache folder and stays there when there is no runtime folder)
+// never reaches the folders of whoever runs the tests. The engine's processes outlive the program
+// by a moment and still write on their way out, so the launcher waits for every process the
+// program left behind (it is their subreaper) before it removes the folder.
+//
 //   jix_private_network PROGRAM [ARGUMENT...]
 #include <fcntl.h>
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+
+#include "support/temp_dir.hpp"
 
 namespace {
 
 // The exit statuses of a launcher that could not start its program, as env(1) uses them.
 constexpr int kLauncherFailed = 125;
 constexpr int kProgramNotStarted = 127;
+
+// How long the processes the program left behind may take to end once it has: the engine's end
+// when their connection to it closes, at once. One that stays longer is left to itself, and its
+// folder is removed under it.
+constexpr auto kLeftBehindGrace = std::chrono::seconds(10);
 
 int fail(const std::string& what, int error) {
   std::fprintf(stderr, "jix_private_network: %s: %s\n", what.c_str(), std::strerror(error));
@@ -86,6 +113,42 @@ int bringUpLoopback() {
 // is the program's alone, every port may be its.
 int openEveryPort() { return writeProcFile("/proc/sys/net/ipv4/ip_unprivileged_port_start", "0") ? 0 : errno; }
 
+// Points the per-user variables into fresh folders inside `root`. Zero, or the errno of the step
+// that failed.
+int useOwnFolders(const std::filesystem::path& root) {
+  for (const auto& [variable, name] : {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CACHE_HOME", "cache"},
+                                       std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_STATE_HOME", "state"},
+                                       std::pair{"XDG_RUNTIME_DIR", "runtime"}, std::pair{"TMPDIR", "tmp"}}) {
+    const std::string folder = root / name;
+    // Owner-only: GLib refuses a runtime folder others may enter, and nothing here is theirs.
+    if (mkdir(folder.c_str(), 0700) != 0) return errno;
+    setenv(variable, folder.c_str(), 1);
+  }
+  return 0;
+}
+
+pid_t program = 0;
+
+// A stop asked of the launcher is the program's to answer; the launcher cleans up after it.
+void passOn(int signal) {
+  if (program > 0) kill(program, signal);
+}
+
+// Waits for the program, then for whatever it left behind, up to the grace. The program's status.
+int waitForProgramAndLeftBehind() {
+  int status = 0;
+  while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kLeftBehindGrace;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int ignored = 0;
+    const pid_t ended = waitpid(-1, &ignored, WNOHANG);
+    if (ended < 0 && errno == ECHILD) break;
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,8 +160,30 @@ int main(int argc, char** argv) {
   if (const int error = enterPrivateNetwork(step); error != 0) return fail(step, error);
   if (const int error = bringUpLoopback(); error != 0) return fail("cannot bring up the loopback interface", error);
   if (const int error = openEveryPort(); error != 0) return fail("cannot open the ports below 1024", error);
-  execvp(argv[1], argv + 1);
-  const int error = errno;
-  fail(std::string("cannot start ") + argv[1], error);
-  return kProgramNotStarted;
+  std::optional<jix::test::TempDir> folders;
+  try {
+    folders.emplace();
+  } catch (const std::exception&) {
+    return fail("cannot make the run's folder", errno);
+  }
+  if (const int error = useOwnFolders(folders->path()); error != 0) return fail("cannot make the run's folders", error);
+  // Processes the program leaves behind become the launcher's children, so it can wait for them.
+  if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 || (program = fork()) < 0) {
+    return fail("cannot start a process", errno);
+  }
+  if (program == 0) {
+    execvp(argv[1], argv + 1);
+    const int error = errno;
+    fail(std::string("cannot start ") + argv[1], error);
+    _exit(kProgramNotStarted);
+  }
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, passOn);
+  const int status = waitForProgramAndLeftBehind();
+  folders.reset();
+  if (WIFSIGNALED(status)) {
+    // Ended the way the program ended, so that CTest names the signal.
+    std::signal(WTERMSIG(status), SIG_DFL);
+    kill(getpid(), WTERMSIG(status));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : kLauncherFailed;
 }
