@@ -127,6 +127,15 @@ int useOwnFolders(const std::filesystem::path& root) {
   return 0;
 }
 
+// Mesa keeps the shaders it compiled for the toolkit's renderer in the cache folder; in a fresh one
+// every test program would compile them anew, which costs over a second each. They are kept beside
+// the test programs instead, shared by every run of them and never in the runner's own folders.
+void keepShadersBesideProgram(const char* programPath) {
+  const std::filesystem::path path(programPath);
+  if (std::getenv("MESA_SHADER_CACHE_DIR") != nullptr || !path.has_parent_path()) return;
+  setenv("MESA_SHADER_CACHE_DIR", (std::filesystem::absolute(path).parent_path() / "shader-cache").c_str(), 1);
+}
+
 pid_t program = 0;
 
 // A stop asked of the launcher is the program's to answer; the launcher cleans up after it.
@@ -167,6 +176,7 @@ int main(int argc, char** argv) {
     return fail("cannot make the run's folder", errno);
   }
   if (const int error = useOwnFolders(folders->path()); error != 0) return fail("cannot make the run's folders", error);
+  keepShadersBesideProgram(argv[1]);
   // Processes the program leaves behind become the launcher's children, so it can wait for them.
   if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 || (program = fork()) < 0) {
     return fail("cannot start a process", errno);
