@@ -128,7 +128,8 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
     let balanceCents = null;
     let openBet = false;             // a bet was accepted and its round has not ended
     let awaitingBalance = false;     // that round ended and the server has not sent the new balance
-    let lastMessageAt = 0;
+    let lastMessageStamp = 0;        // Date.now() when the last table message came
+    const lastMessageAt = jixLiveBaccaratEvents.messageClock(null);
     let flushTimer = null;
     let beatTimer = null;
     let listening = new Map();       // socket → its message listener
@@ -148,8 +149,9 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
     };
     const heartbeat = () => {
       if (stopped || !announced) return;
-      const now = Date.now();
-      const beat = {...head('heartbeat'), hooked: true, online: online(), lastMessageAt: Math.min(lastMessageAt, now)};
+      const envelope = head('heartbeat');
+      const beat = {...envelope, hooked: true, online: online(),
+        lastMessageAt: lastMessageAt(lastMessageStamp, envelope.checkedAt)};
       post(activeTable === null ? beat : {...beat, activeTableId: activeTable});
       // The store takes a balance for a few seconds only.
       bankroll();
@@ -185,7 +187,8 @@ function installJixExternalBaccarat(nonce, frameID, debugDiagnostics) {
       if (command !== adapter.join && command !== adapter.state) return;
       const table = integer(read(message, adapter.table));
       if (table === null || table < 1) return;
-      lastMessageAt = Date.now();
+      lastMessageStamp = Date.now();
+      lastMessageAt(lastMessageStamp, lastMessageStamp);
       hook.known = true;
       announce();
       if (command === adapter.join) {

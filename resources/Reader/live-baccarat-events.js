@@ -58,4 +58,31 @@ const jixLiveBaccaratEvents = Object.freeze({
     };
     return Object.freeze({head, post, postTables});
   },
+  // The time of the game's last message to send with a heartbeat checked at `checkedAt`, from the
+  // client's stamp of it (ms since 1970; null or 0 when it has none, sent as 0). The client stamps
+  // with the wall clock of the moment, so once that clock is stepped its stamp reads older or newer
+  // than it is: after a set-back a stamp from before it is still ahead of the clock, and held to the
+  // clock it would read as a message heard just now. The stamp is therefore timed on the page's
+  // monotonic clock from when it was seen to change, and sent as that age before `checkedAt`, on
+  // the clock of the moment. The record is kept in the document under `name` (null: only in this
+  // closure), so a reader that replaces another goes on timing the stamp its predecessor saw.
+  messageClock(name) {
+    let own = null;
+    return (stamp, checkedAt) => {
+      if (typeof stamp !== 'number' || !Number.isSafeInteger(stamp) || stamp <= 0) return 0;
+      const now = performance.now();
+      let seen = own;
+      if (name !== null) {
+        try { seen = window[name]; } catch (error) { seen = null; }
+      }
+      if (!seen || seen.stamp !== stamp || typeof seen.since !== 'number' || !(seen.since <= now)) {
+        seen = Object.freeze({stamp, since: now - Math.max(0, checkedAt - stamp)});
+        own = seen;
+        if (name !== null) {
+          try { window[name] = seen; } catch (error) { /* this reader alone keeps it */ }
+        }
+      }
+      return Math.max(0, checkedAt - Math.round(now - seen.since));
+    };
+  },
 });

@@ -36,6 +36,7 @@
   const TICK_MS = 500;                // how often the client's store is read
   const HEARTBEAT_MS = 2000;          // the store counts a source silent after 6 s
   const PAGE_NAME = '__jixT9H5ObserverV1';
+  const MESSAGE_CLOCK_NAME = '__jixT9H5MessageClockV1';  // outlives the reader: see messageClock
   const {read, randomID, integer, roundText} = jixReaderKit;
 
   const text = (value, most) => (typeof value === 'string' && value.length > 0 && value.length <= most ? `${value}` : null);
@@ -97,11 +98,14 @@
   // reads only in the main frame of the root page.
   const install = (reading) => {
     const frameID = `h5-${randomID(12)}`;
-    let lastHeartbeat = 0;
+    // The heartbeat's pace is kept on the monotonic clock: on the wall clock a set-back would
+    // hold the next heartbeat back for as long as the step.
+    let lastHeartbeat = -Infinity;
     let lastOpenTable = null;
     let announced = false;
     const events = jixLiveBaccaratEvents.sender(jixNonce, frameID, 'T9', true);
     const {post, head} = events;
+    const lastMessageAt = jixLiveBaccaratEvents.messageClock(MESSAGE_CLOCK_NAME);
 
     const tick = () => {
       try {
@@ -114,12 +118,13 @@
           announced = true;
           post(head('presence'));
         }
-        const now = Date.now();
+        const now = performance.now();
         if (now - lastHeartbeat >= HEARTBEAT_MS || openTable !== lastOpenTable) {
           lastHeartbeat = now;
           lastOpenTable = openTable;
           const last = integer(read(connection, T9_H5_ADAPTER.lastMessageAt));
-          const beat = {...head('heartbeat'), hooked: true, online, lastMessageAt: Math.min(last ?? 0, now)};
+          const envelope = head('heartbeat');
+          const beat = {...envelope, hooked: true, online, lastMessageAt: lastMessageAt(last, envelope.checkedAt)};
           post(openTable !== null && openTable >= 1 ? {...beat, activeTableId: openTable} : beat);
         }
         const tables = read(client, T9_H5_ADAPTER.tables);

@@ -14,7 +14,8 @@
     const frameID = `t9-${randomID(12)}`;
     const observer = reading ? jixT9Legacy.install(jixNonce) : null;
     let announced = false;
-    let lastHeartbeat = 0;
+    // Paced on the monotonic clock, which a step of the wall clock leaves alone.
+    let lastHeartbeat = -Infinity;
     let lastShown = null;
     let lastWallet = '';
     const events = jixLiveBaccaratEvents.sender(jixNonce, frameID, 'T9', false);
@@ -29,12 +30,16 @@
           post(head('presence'));
         }
         const at = Date.now();
-        const beating = at - lastHeartbeat >= HEARTBEAT_MS || now.shown !== lastShown;
+        const pace = performance.now();
+        const beating = pace - lastHeartbeat >= HEARTBEAT_MS || now.shown !== lastShown;
         if (beating) {
-          lastHeartbeat = at;
+          lastHeartbeat = pace;
           lastShown = now.shown;
-          const beat = {...head('heartbeat'), hooked: true, online: now.connected,
-            lastMessageAt: now.gapMs === null ? 0 : Math.max(0, at - now.gapMs)};
+          // The client's gap is its own measure of the time since its last message, so the stamp
+          // is on the wall clock of this moment, whatever steps it took before.
+          const envelope = head('heartbeat');
+          const beat = {...envelope, hooked: true, online: now.connected,
+            lastMessageAt: now.gapMs === null ? 0 : Math.max(0, envelope.checkedAt - now.gapMs)};
           post(now.shown === null ? beat : {...beat, activeTableId: now.shown});
         }
         // The balance on every change and with each heartbeat, since the store takes it for a few

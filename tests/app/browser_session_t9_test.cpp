@@ -1194,16 +1194,37 @@ class T9StoreControlTest : public T9RecoveryTest {
     access().setT9Queries(*storeQueries_);
     shown_ = 5;
     readerFrame_ = "reader1";
+    gameLive_ = true;
+    beatEvery_ = 1;
+    eventsEvery_ = 1;
+    reports_ = 0;
+    tableChanged_ = false;
     report();
   }
 
   baccarat::BaccaratStore& store() { return session().baccarat(); }
 
-  // What a healthy page's reader posts in one second.
+  // What the page's reader posts in one second: a heartbeat and the offered tables, each on its
+  // pace (`beatEvery`, `eventsEvery` in reports; 0: no table events). While the game is live its
+  // client hears its server at every report; the heartbeat carries the time of that last message
+  // as the readers send it, its age on the page's monotonic clock before the heartbeat's own time,
+  // so it is on the wall clock of the moment whatever steps that clock took.
   void report() {
     const BaccaratEvents events{clock_, nonceOf(game_), readerFrame_};
-    deliver(message(table_, events.heartbeat(shown_)));
+    if (gameLive_) gameHeardAt_ = uptimeMs();
+    const bool beat = reports_ % beatEvery_ == 0;
+    // A silent game changes no table, so its reader posts none.
+    const bool tables =
+        gameLive_ && ((eventsEvery_ > 0 && reports_ % eventsEvery_ == 0) || std::exchange(tableChanged_, false));
+    ++reports_;
+    if (beat) {
+      auto heartbeat = events.heartbeat(shown_);
+      heartbeat["lastMessageAt"] = clock_.nowMs() - (uptimeMs() - gameHeardAt_);
+      deliver(message(table_, heartbeat));
+      beatCarried_ = gameHeardAt_;
+    }
     for (const std::int64_t table : kOffered) {
+      if (!tables) break;
       auto event = events.tableEvent(table, std::to_string(table * 1'000 + 1), 101);
       event["activeTableId"] = shown_;
       deliver(message(table_, event));
@@ -1229,10 +1250,16 @@ class T9StoreControlTest : public T9RecoveryTest {
   // reports.
   static constexpr std::int64_t kWallSteps[] = {-3'600'000, -20'000, 600'000};
 
-  // A few healthy seconds, then the step.
-  void openAndStepTheWallClock(std::int64_t step) {
+  // A few healthy seconds, then the step; the reader keeps `pace` throughout.
+  struct Pace {
+    int beatEvery;
+    int eventsEvery;
+  };
+  void openAndStepTheWallClock(std::int64_t step, Pace pace = {1, 1}) {
     openOnStore();
     probes_.clear();
+    beatEvery_ = pace.beatEvery;
+    eventsEvery_ = pace.eventsEvery;
     for (int i = 0; i < 5; ++i) second();
     clock_.setWallMs(clock_.nowMs() + step);
   }
@@ -1249,6 +1276,13 @@ class T9StoreControlTest : public T9RecoveryTest {
   std::int64_t shown_ = 5;
   std::string readerFrame_ = "reader1";
   std::int64_t heardAt_ = 0;  // uptime of the page's last report
+  bool gameLive_ = true;
+  std::int64_t gameHeardAt_ = 0;  // uptime of the game's last message, as its client heard it
+  std::int64_t beatCarried_ = 0;  // the same, as the last heartbeat carried it
+  int beatEvery_ = 1;
+  int eventsEvery_ = 1;
+  int reports_ = 0;
+  bool tableChanged_ = false;  // the tables are posted once at the next report, whatever the pace
 };
 
 TEST_F(T9StoreControlTest, AMoveTheGameNeverMadeEndsUnconfirmedAndFreesSwitchingAndRecovery) {
@@ -1451,21 +1485,168 @@ TEST_F(T9StoreControlTest, AWallClockStepBeforeTheSendNeitherFailsTheMoveNorShor
   }
 }
 
-// The game falls silent while its reader's heartbeat runs on; the page stamps each heartbeat with
-// the time of the game's last message, held to the heartbeat's own time, as the readers do.
+// The wall clock is set back or moved on by these: seconds, a minute, ten minutes, an hour, a day.
+constexpr std::int64_t kWallClockSteps[] = {-20'000, -60'000, -600'000, -3'600'000, 600'000, 86'400'000};
+
+// The paces of a live page's reader: a heartbeat every second or every two, the offered tables
+// every twenty seconds or not at all.
+struct ReaderPace {
+  const char* name;
+  T9StoreControlTest::Pace pace;
+};
+const ReaderPace kReaderPaces[] = {
+    {"heartbeat 1 s, tables 20 s", {1, 20}},
+    {"heartbeat 2 s, tables 20 s", {2, 20}},
+    {"heartbeat 1 s, no tables", {1, 0}},
+    {"heartbeat 2 s, no tables", {2, 0}},
+};
+
+// Recovery's first attempt and its first reload, each as the silence of the game it answered.
+struct RecoveryTimes {
+  std::optional<std::int64_t> firstAttempt;
+  std::optional<std::int64_t> firstReload;
+
+  // Takes what recovery logged in the second that ended at `silence`.
+  void note(const std::vector<std::string>& lines, std::int64_t silence) {
+    for (const auto& line : lines) {
+      if (line == "recovery: attempt reconnect" && !firstAttempt) firstAttempt = silence;
+      if (line == "recovery: attempt reload" && !firstReload) firstReload = silence;
+    }
+  }
+
+  // The first attempt within the policy's twelve seconds and the silence's fifteen; the first
+  // reload at thirty or within the next attempt's spacing after it.
+  void expectOnTime() const {
+    ASSERT_TRUE(firstAttempt && firstReload);
+    EXPECT_GE(*firstAttempt, 12'000);
+    EXPECT_LE(*firstAttempt, 15'000);
+    EXPECT_GE(*firstReload, 30'000);
+    EXPECT_LE(*firstReload, 36'000);
+  }
+};
+
+// The game falls silent while its reader's heartbeat runs on, and the wall clock is stepped two
+// seconds into the silence: the silence counts on from the game's last message, neither revived nor
+// shortened, and recovery answers it on time. A reader replaced after the step goes on timing the
+// client's stamp its predecessor saw, and so says the same.
 TEST_F(T9StoreControlTest, AWallClockStepDuringASilentGameNeitherRevivesNorShortensItsConnection) {
-  for (const std::int64_t step : {-20'000, -60'000, 20'000}) {
-    SCOPED_TRACE(step);
-    openOnStore();
-    const std::int64_t lastMessageAt = clock_.nowMs();
-    const std::int64_t lastHeard = uptimeMs();
-    for (std::int64_t silence = 1'000; silence <= 80'000; silence += 1'000) {
-      scheduler_.advanceMs(1'000);
-      if (silence == 2'000) clock_.setWallMs(clock_.nowMs() + step);
-      auto beat = BaccaratEvents{clock_, nonceOf(game_), readerFrame_}.heartbeat(5);
-      beat["lastMessageAt"] = std::min(lastMessageAt, clock_.nowMs());
-      deliver(message(table_, beat));
-      ASSERT_EQ(store().connected(), uptimeMs() < lastHeard + 15'000) << silence;
+  for (const bool refreshed : {false, true}) {
+    for (const std::int64_t step : kWallClockSteps) {
+      SCOPED_TRACE(testing::Message() << step << (refreshed ? " then the reader refreshed" : ""));
+      openOnStore();
+      probes_.clear();
+      log_.clear();
+      eventsEvery_ = 0;
+      gameLive_ = false;
+      const std::int64_t lastHeard = gameHeardAt_;
+      RecoveryTimes seen;
+      for (std::int64_t silence = 1'000; silence <= 40'000; silence += 1'000) {
+        if (silence == 3'000) clock_.setWallMs(clock_.nowMs() + step);
+        if (silence == 5'000 && refreshed) {
+          store().prepareReaderRefresh();
+          readerFrame_ = "reader2";
+        }
+        second();
+        ASSERT_EQ(uptimeMs() - lastHeard, silence);
+        ASSERT_EQ(store().connected(), silence < 15'000) << silence;
+        for (auto& probe : std::exchange(probes_, {})) probe(false);
+        seen.note(logLines(), silence);
+        log_.clear();
+      }
+      seen.expectOnTime();
+    }
+  }
+}
+
+// A live page, on any of its readers' paces, across any step of the wall clock: never shown
+// disconnected, no recovery, the switch offered throughout.
+TEST_F(T9StoreControlTest, AHealthyPageStaysConnectedAcrossAWallClockStepOnEveryPace) {
+  for (const auto& pace : kReaderPaces) {
+    for (const std::int64_t step : kWallClockSteps) {
+      SCOPED_TRACE(testing::Message() << pace.name << ", step " << step);
+      openAndStepTheWallClock(step, pace.pace);
+      for (int i = 0; i < 120; ++i) {
+        second();
+        ASSERT_TRUE(store().connected()) << i;
+        ASSERT_TRUE(store().qaStageSwitchAvailable()) << i;
+      }
+      EXPECT_TRUE(probes_.empty());
+      EXPECT_TRUE(recoveryCalls().empty());
+    }
+  }
+}
+
+// The same pages stall after the step, the reader going on alone or the whole page stopping:
+// recovery answers the real silence of the game, on the monotonic clock.
+TEST_F(T9StoreControlTest, APageThatStallsAfterAWallClockStepIsRecoveredOnlyAfterItsRealSilence) {
+  for (const bool readerGoesOn : {true, false}) {
+    for (const auto& pace : kReaderPaces) {
+      for (const std::int64_t step : kWallClockSteps) {
+        SCOPED_TRACE(testing::Message() << pace.name << ", step " << step
+                                        << (readerGoesOn ? ", the reader goes on" : ", the page stops"));
+        openAndStepTheWallClock(step, pace.pace);
+        for (int i = 0; i < 30; ++i) second();
+        ASSERT_TRUE(probes_.empty());
+        gameLive_ = false;
+        log_.clear();
+        RecoveryTimes seen;
+        // The silence the store can know of: since the message the last heartbeat carried.
+        while (!seen.firstReload && uptimeMs() < beatCarried_ + 40'000) {
+          second(readerGoesOn);
+          const std::int64_t silence = uptimeMs() - beatCarried_;
+          if (silence < 4'000) {
+            ASSERT_TRUE(store().connected()) << silence;
+          }
+          if (silence >= 15'000) {
+            ASSERT_FALSE(store().connected()) << silence;
+          }
+          for (auto& probe : std::exchange(probes_, {})) probe(false);
+          seen.note(logLines(), silence);
+          log_.clear();
+        }
+        seen.expectOnTime();
+      }
+    }
+  }
+}
+
+// After a step, a move the page answered "uncertain", or whose target it showed before the player
+// went back, while heartbeats alone keep the game live on its table: it ends unconfirmed at its
+// deadline as it would without the step, and switching is free again.
+TEST_F(T9StoreControlTest, AMoveLeftOpenAfterAWallClockStepEndsAtItsDeadlineOnHeartbeatsAlone) {
+  for (const bool targetSeen : {false, true}) {
+    for (const std::int64_t step : kWallClockSteps) {
+      SCOPED_TRACE(testing::Message() << step << (targetSeen ? ", the target seen" : ""));
+      openOnStore();
+      clock_.setWallMs(clock_.nowMs() + step);
+      second();
+      // The tables have said all they had to say a while before the move.
+      eventsEvery_ = 0;
+      for (int i = 0; i < 5; ++i) second();
+      const std::int64_t begunAt = uptimeMs();
+      ASSERT_TRUE(approve(9));
+      scheduler_.advanceMs(250);
+      answer(ScriptResult::value(R"({"state":"uncertain"})"));
+      if (targetSeen) {
+        // The target's table event is the read-back; the player goes back at once.
+        shown_ = 9;
+        eventsEvery_ = 1;
+        second();
+        ASSERT_EQ(tableSwitch().phase(), Phase::observed);
+        shown_ = 5;
+        eventsEvery_ = 0;
+      }
+      constexpr auto kDeadlineMs = static_cast<std::int64_t>(JixT9StageSwitch::kTimeoutMs);
+      while (uptimeMs() + 1'000 < begunAt + kDeadlineMs) {
+        second();
+        ASSERT_TRUE(store().connected());
+        ASSERT_FALSE(tableSwitch().canStart());
+      }
+      second();
+      second();
+      EXPECT_EQ(tableSwitch().phase(), Phase::unconfirmed);
+      EXPECT_TRUE(tableSwitch().canStart());
+      EXPECT_TRUE(store().qaStageSwitchAvailable());
     }
   }
 }
@@ -1528,9 +1709,13 @@ TEST_F(T9StoreControlTest, NoRunLocksOutAHealthyReaderOrRecoversAPageEarly) {
       if (!healthy() || !begunAt || uptimeMs() - *begunAt < kDeadlineMs + kBoundMs || tableSwitch().canStart()) {
         return;
       }
-      // The game shows the target: the player confirms it, as the panel offers.
+      // The game shows the target: the player confirms it, as the panel offers, once a table event
+      // read it back; while the tables are quiet the move waits for one.
       if (shown_ == tableSwitch().approval()->target) {
-        EXPECT_TRUE(access().acknowledgeT9StageObserved()) << tableSwitch().detail() << "; run " << run << ":" << steps;
+        if (eventsEvery_ > 0) {
+          EXPECT_TRUE(access().acknowledgeT9StageObserved())
+              << tableSwitch().detail() << "; run " << run << ":" << steps;
+        }
       } else {
         ADD_FAILURE() << "locked out: " << tableSwitch().detail() << "; run " << run << ":" << steps;
       }
@@ -1553,7 +1738,8 @@ TEST_F(T9StoreControlTest, NoRunLocksOutAHealthyReaderOrRecoversAPageEarly) {
       const std::size_t action = pick(20);
       if (action < 4) {
         const std::int64_t target = kOffered[pick(std::size(kOffered))];
-        const bool mayStart = healthy() && target != shown_ && tableSwitch().canStart();
+        // Only tables heard of lately are candidates.
+        const bool mayStart = healthy() && eventsEvery_ > 0 && target != shown_ && tableSwitch().canStart();
         const bool began = approve(target);
         steps += (began ? " start" : " start-refused") + std::to_string(target);
         if (mayStart) {
@@ -1586,9 +1772,16 @@ TEST_F(T9StoreControlTest, NoRunLocksOutAHealthyReaderOrRecoversAPageEarly) {
         healthySince = uptimeMs();
         steps += pageUp ? " resume" : " stall";
       } else if (action < 13) {
+        // The tables fall quiet, heartbeats alone keeping the game live, or speak again.
+        eventsEvery_ = eventsEvery_ == 0 ? 1 : 0;
+        healthySince = uptimeMs();
+        steps += eventsEvery_ == 0 ? " quiet" : " tables";
+      } else if (action < 14) {
         // The player moves the game by hand, or it did follow the move after all.
         const auto& approval = tableSwitch().approval();
         shown_ = approval && pick(2) == 0 ? approval->target : kOffered[pick(std::size(kOffered))];
+        // The table it shows now changes as the game sits down, so its reader posts it.
+        tableChanged_ = true;
         // Until its reader reports the table, the store knows the one before.
         healthySince = uptimeMs();
         steps += " shown" + std::to_string(shown_);

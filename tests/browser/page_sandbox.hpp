@@ -10,7 +10,8 @@
 // Runs a page script under node in a fresh global object that stands in for one frame: `window` is
 // the global object, `location` has the frame's href and origin, `URL` is node's and `crypto` is
 // node's Web Crypto object, the one a page gets from the engine. Node 18, the version Debian 12
-// ships, has no global `crypto`, so it is taken from the `crypto` module.
+// ships, has no global `crypto`, so it is taken from the `crypto` module. `performance.now` is
+// node's monotonic clock, which a test may replace as it replaces `Date.now`.
 namespace jix::test {
 
 struct PageRun {
@@ -34,7 +35,8 @@ inline std::optional<nlohmann::json> runInPage(const PageRun& run) {
   const std::string program = "const input = " + input.dump() + ";\n" + R"JS(
 const vm = require('vm');
 const url = new URL(input.href);
-const page = { location: { href: input.href, origin: url.origin }, URL, crypto: require('crypto').webcrypto };
+const page = { location: { href: input.href, origin: url.origin }, URL, crypto: require('crypto').webcrypto,
+  performance: { now: () => performance.now() } };
 page.window = page;
 vm.createContext(page);
 (async () => {

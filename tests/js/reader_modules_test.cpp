@@ -77,6 +77,73 @@ window.h5Client = {connection: {online: true, lastMessageAt: Date.now()}, room: 
             R"("roadHead":["player","banker"],"roadLength":128,"tables":[7,8],"winner":"player"})");
 }
 
+// The client stamps its last message with the wall clock of the moment. Across a step of that clock
+// and a reader that replaces the one before it in the same document, the heartbeat keeps its pace
+// and carries the game's last message by its real age: the silence of a game that stopped talking
+// two seconds before the step, then its first message after it.
+TEST(ReaderModulesNode, H5ObserverTimesTheClientsLastMessageAcrossAWallClockStepAndAReplacedReader) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  const std::string setup = kFrame + R"JS(
+window.clock = 1700000000000;
+window.mono = 5000;
+Date.now = () => window.clock;
+window.performance = {now: () => window.mono};
+window.webkit.messageHandlers.jixReader.postMessage = (body) => window.posts.push({...body, mono: window.mono});
+window.h5Client = {connection: {online: true, lastMessageAt: window.clock}, room: {tableId: 7}, tables: {}};
+// `seconds` of the page, the reader ticking twice a second; the client hears its server while live.
+window.run = (seconds, live) => {
+  for (let i = 0; i < seconds * 2; i++) {
+    window.clock += 500;
+    window.mono += 500;
+    if (live) window.h5Client.connection.lastMessageAt = window.clock;
+    window.tick();
+  }
+};
+)JS";
+  for (const std::int64_t step : {-60'000, -3'600'000, 600'000}) {
+    SCOPED_TRACE(step);
+    const auto run =
+        runInPage({.script = withConstants("window.installReader = () => {\n" + module("t9-h5-observer") +
+                                           "\n};\ninstallReader();"),
+                   .href = "https://t9.example/",
+                   .setup = setup,
+                   .report = "(() => { run(4, true); run(2, false); window.clock += " + std::to_string(step) +
+                             "; run(4, false); installReader(); run(4, false); run(2, true);"
+                             "return window.posts.filter((p) => p.kind === 'heartbeat')"
+                             ".map((p) => [p.mono, p.checkedAt - p.lastMessageAt]); })()"});
+    ASSERT_TRUE(run);
+    ASSERT_FALSE(run->contains("error")) << run->dump();
+    // [monotonic time of the heartbeat, the age of the game's last message it carried]
+    EXPECT_EQ(run->at("report").dump(),
+              "[[5000,0],[7000,0],[9000,0],[11000,2000],[13000,4000],[15000,6000],[15000,6000],[17000,8000],"
+              "[19000,10000],[21000,0]]");
+  }
+}
+
+// The DG and MT reader stamps the messages it hears itself and keeps the record to itself: the
+// same timing, without a page object. A client without a stamp sends 0, the store's "no message".
+TEST(ReaderModulesNode, MessageClockOfAReaderAloneTimesItsStampOnTheMonotonicClock) {
+  if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
+  const auto run = runInPage({.script = withConstants(""),
+                              .setup = kFrame + "window.mono = 100; window.performance = {now: () => window.mono};",
+                              .report = R"JS((() => {
+  const at = jixLiveBaccaratEvents.messageClock(null);
+  const wall = 1700000000000;
+  const ages = [];
+  const beat = (stamp, checkedAt) => { const sent = at(stamp, checkedAt); ages.push(sent === 0 ? 0 : checkedAt - sent); };
+  beat(wall, wall);                       // heard now
+  window.mono += 3000; beat(wall, wall + 3000);
+  window.mono += 3000; beat(wall, wall - 60000);   // the clock set back a minute
+  window.mono += 3000; beat(wall, wall + 3600000); // then on an hour
+  beat(wall - 61000, wall - 61000 + 500);          // a new message on a clock set back again
+  beat(null, wall); beat(0, wall);
+  return {ages, named: window.__jixT9H5MessageClockV1 === undefined};
+})())JS"});
+  ASSERT_TRUE(run);
+  ASSERT_FALSE(run->contains("error")) << run->dump();
+  EXPECT_EQ(run->at("report").dump(), R"({"ages":[0,3000,6000,9000,500,0,0],"named":true})");
+}
+
 TEST(ReaderModulesNode, SlotReaderRecordsOnlySpinsThatAddUpAndCarriesTheNewestTwenty) {
   if (!nodeAvailable()) GTEST_SKIP() << "node is not installed";
   const std::string setup = kFrame + R"JS(
@@ -614,7 +681,7 @@ TEST(ReaderModulesNode, StopNeverThrowsAndLeavesNothingPostingWhereThePageBrokeC
                               "window.rsgSlotClient={version:'4.1.4',balance:10,totalBet:1,playMode:'thor',"
                               "round:{serial:'A1',state:'idle',win:0},hud:{balance:10,totalBet:1,win:0},"
                               "buyFeaturePanel:{visible:false}};window.thorSiteClient={hud:{balance:1}};"
-                              "window.performance={getEntriesByType:()=>[]};"
+                              "window.performance={now:()=>0,getEntriesByType:()=>[]};"
                               "window.document={querySelectorAll:()=>[]};"
                               "window.clearInterval=()=>{throw new Error('broken');};";
     std::string text;

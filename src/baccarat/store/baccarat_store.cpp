@@ -195,6 +195,9 @@ void BaccaratStore::followWallClock() {
   if (lastMessageAt_ >= 1) {
     lastMessageAt_ = std::max<std::int64_t>(1, lastMessageAt_ + step);
   }
+  if (heartbeatMessageStamp_) {
+    *heartbeatMessageStamp_ += step;
+  }
   tables_.followWallClock(step);
   qaSwitch_.followWallClock(step);
   changes_.markChanged();

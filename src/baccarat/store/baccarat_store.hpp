@@ -570,9 +570,9 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   bool online_ = false;
   std::int64_t lastMessageAt_ = 0;
   std::optional<std::int64_t> lastMessageUptimeMs_;
-  // The newest time of the game's last message that the reader's heartbeats carried, as the page
-  // stamped it. Unlike the times above it is never moved with a step of the wall clock: a stamp
-  // the page made before a step stays as it was, so only one beyond it is a message heard since.
+  // The newest time of the game's last message that the reader's heartbeats carried. Only a stamp
+  // beyond it is a message heard since: the reader's stamps of one message wobble by a millisecond
+  // or two, and the newest of them must not read as a later message.
   std::optional<std::int64_t> heartbeatMessageStamp_;
   // The wall clock minus the monotonic one at the last look; a change is a step of the wall clock.
   std::optional<std::int64_t> wallOffsetMs_;

@@ -222,11 +222,11 @@ BaccaratStore::Refused BaccaratStore::receiveHeartbeat(const T9BaccaratEvent& ev
 }
 
 void BaccaratStore::noteHeartbeatMessageTime(std::int64_t stamp, std::int64_t checkedAt) {
-  // The page holds the time of the game's last message to the heartbeat's own time, and a time it
-  // stamped before a step of its wall clock stays as it was: after a set-back it reads as a message
-  // heard just now until the new clock passes it, after a step forward as one older than it is.
-  // Only a stamp beyond every one before it is a message heard since; any other may take the time
-  // of the last message back (a page that lost its messages sends 0), never on.
+  // The readers send the time of the game's last message as its age on the page's monotonic clock,
+  // taken from the heartbeat's own time, so after a step of the wall clock a stamp is on the new
+  // clock as the marks moved with it are. Only a stamp beyond every one before it is a message
+  // heard since; any other may take the time of the last message back (a page that lost its
+  // messages sends 0), never on.
   const std::int64_t heard = std::min(checkedAt, stamp);
   if (!heartbeatMessageStamp_ || stamp > *heartbeatMessageStamp_) {
     heartbeatMessageStamp_ = stamp;
