@@ -1,5 +1,6 @@
 #include "app/browser_session.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -106,10 +107,14 @@ BrowserSession::~BrowserSession() {
 }
 
 bool BrowserSession::finishStoreWrites(std::chrono::milliseconds bound) {
+  return finishStoreWrites(std::chrono::steady_clock::now() + bound);
+}
+
+bool BrowserSession::finishStoreWrites(std::chrono::steady_clock::time_point deadline) {
   assertMainThread();
   static const platform::Logger log("com.qorvat.jix.browser", "shutdown");
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  const auto seconds = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(bound).count());
+  const auto bound = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+  const auto seconds = std::to_string(std::chrono::round<std::chrono::seconds>(bound).count());
   const auto report = [&](bool finished, std::string_view store) {
     if (!finished)
       log.warning(std::string(store) + " still has files to write after " + seconds + " s; the disk does not answer");

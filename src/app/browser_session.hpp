@@ -155,6 +155,8 @@ class BrowserSession final : public platform::web::EngineDelegate {
   // The session's destruction does the same with its own bound; from its first step on, whatever
   // answers late changes nothing in the session or the engine.
   [[nodiscard]] bool finishStoreWrites(std::chrono::milliseconds bound);
+  // The same until `deadline`, for a caller that times more than the stores against it.
+  [[nodiscard]] bool finishStoreWrites(std::chrono::steady_clock::time_point deadline);
   void openGameWebsite();
   void open(std::string address);
   void applyStrategyRoomFilter(strategy::JixStrategyGame game);

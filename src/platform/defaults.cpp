@@ -173,9 +173,7 @@ Decoded decodeFile(std::string_view text, std::map<std::string, DefaultsValue, s
 // --- Defaults ---
 
 void Defaults::assertOwnerThread() const {
-#ifndef NDEBUG
   assert(std::this_thread::get_id() == owner_ && "defaults are used from the main thread only");
-#endif
 }
 
 namespace {

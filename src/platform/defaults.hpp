@@ -88,9 +88,9 @@ class Defaults {
   // Commits `next`, a change of `key`, and tells the observers once it is stored.
   bool committed(std::string_view key, Map next);
 
-#ifndef NDEBUG
-  std::thread::id owner_ = std::this_thread::get_id();
-#endif
+  // In every build, though only debug builds check it: a class whose layout followed NDEBUG would
+  // be read at the wrong offsets by a program built with the other setting than the library.
+  [[maybe_unused]] std::thread::id owner_ = std::this_thread::get_id();
 };
 
 // Values in memory only; for tests, and for a session whose settings location is unusable.

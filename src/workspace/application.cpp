@@ -5,13 +5,12 @@
 #include <gtkmm/settings.h>
 
 #include <gtk/gtk.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "gtk/jix_style.hpp"
 #include "kit/jix_brand.hpp"
@@ -40,6 +39,42 @@ std::unique_ptr<Gtk::ApplicationWindow> makeWindow() {
 
 }  // namespace
 
+int runApplication(const Glib::RefPtr<Gtk::Application>& application,
+                   const std::function<std::unique_ptr<ApplicationProcess>()>& makeProcess,
+                   const QuitWatchdog::Bounds& bounds, const QuitWatchdog::Exit& exit, int argc, char* argv[]) {
+  std::unique_ptr<ApplicationProcess> process;
+  // Lives until this function returns, so that the teardown's bound covers what GTK does after the
+  // shutdown handler too.
+  std::optional<QuitWatchdog> quit;
+  application->signal_startup().connect([] {
+    if (auto settings = Gtk::Settings::get_default()) {
+      settings->property_gtk_application_prefer_dark_theme() = true;
+    }
+    // Without the sheet the window keeps GTK's own look and stays usable; say why on stderr.
+    for (const auto& problem : JixStyle::install(Gdk::Display::get_default()).problems) {
+      std::fprintf(stderr, "jix: style: %s\n", problem.c_str());
+    }
+  });
+  application->signal_activate().connect([&] {
+    if (!process) {
+      process = makeProcess();
+      application->add_window(process->showIn(makeWindow()));
+    }
+    process->window()->present();
+  });
+  application->signal_shutdown().connect([&] {
+    quit.emplace(bounds, exit);
+    quit->run(
+        [&](QuitWatchdog::Clock::time_point deadline) {
+          return !process || process->session().finishStoreWrites(deadline);
+        },
+        [&] { process.reset(); });
+  });
+  const int status = application->run(argc, argv);
+  process.reset();
+  return status;
+}
+
 int runApplication(int argc, char* argv[]) {
   // A broken site configuration would make every origin check wrong; refuse to start instead.
   std::string configError;
@@ -54,44 +89,13 @@ int runApplication(int argc, char* argv[]) {
     return 1;
   }
   // One instance per user: a second start only brings the running window to the front.
-  auto application = Gtk::Application::create(config->build().appId);
-  std::unique_ptr<ApplicationProcess> process;
-  application->signal_startup().connect([] {
-    if (auto settings = Gtk::Settings::get_default()) {
-      settings->property_gtk_application_prefer_dark_theme() = true;
-    }
-    // Without the sheet the window keeps GTK's own look and stays usable; say why on stderr.
-    for (const auto& problem : JixStyle::install(Gdk::Display::get_default()).problems) {
-      std::fprintf(stderr, "jix: style: %s\n", problem.c_str());
-    }
-  });
-  application->signal_activate().connect([&] {
-    if (!process) {
-      process =
-          std::make_unique<ApplicationProcess>(*config, std::make_unique<radar::SecretServiceRadarCredentialVault>());
-      application->add_window(process->showIn(makeWindow()));
-    }
-    process->window()->present();
-  });
-  application->signal_shutdown().connect([&] {
-    // The stores' files are written whole or not at all (a temporary file renamed into place), so
-    // a process that ends during a write leaves every file as its last finished write, as a kill
-    // would. A disk that does not answer therefore ends the process here, after the session has
-    // logged which store was still writing, instead of keeping it alive for good.
-    // The bound counts from here to the end of the process: once the stores answer that all they
-    // were given is on disk, the teardown below has nothing left to wait for, and should it wait on
-    // the disk all the same, the process still ends when the bound has passed.
-    const auto deadline = std::chrono::steady_clock::now() + BrowserSession::kStoreWriteBound;
-    std::thread([deadline] {
-      std::this_thread::sleep_until(deadline);
-      std::_Exit(EXIT_FAILURE);
-    }).detach();
-    if (process && !process->session().finishStoreWrites(BrowserSession::kStoreWriteBound)) std::_Exit(EXIT_FAILURE);
-    process.reset();
-  });
-  const int status = application->run(argc, argv);
-  process.reset();
-  return status;
+  return runApplication(
+      Gtk::Application::create(config->build().appId),
+      [&] {
+        return std::make_unique<ApplicationProcess>(*config,
+                                                    std::make_unique<radar::SecretServiceRadarCredentialVault>());
+      },
+      QuitWatchdog::Bounds{}, [](int status) { std::_Exit(status); }, argc, argv);
 }
 
 }  // namespace jix

@@ -56,6 +56,10 @@ ApplicationProcess::~ApplicationProcess() {
 
 Gtk::Window& ApplicationProcess::showIn(std::unique_ptr<Gtk::Window> window) {
   window_ = std::move(window);
+  // The process owns the window and takes it down in order, its content first: a close only hides
+  // it (which ends the application when it was its last window), where GTK would otherwise destroy
+  // it behind its owner's back.
+  window_->set_hide_on_close(true);
   window_->add_css_class("jix-window");
   root_ = std::make_unique<RootView>(RootView::Services{
       .browser = session_,

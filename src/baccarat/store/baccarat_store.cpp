@@ -506,13 +506,18 @@ void BaccaratStore::discardHistoryLoad() {
   historyLoading_ = false;
   ++historyGeneration_;
   deferred_.clear();
+  keptBehindWrites_ = false;
   guideRefreshWaiting_ = false;
   changes_.markChanged();
 }
 
 void BaccaratStore::finishHistoryLoad() {
   // Without kept calls the load would change nothing a switch or the end writes.
-  while (historyLoading_ && !deferred_.empty()) {
+  while (!deferred_.empty() && (historyLoading_ || keptBehindWrites_)) {
+    if (keptBehindWrites_) {
+      takeCallsKeptBehindWrites(deferred_.size());
+      continue;
+    }
     const std::uint64_t generation = historyGeneration_;
     writer_.wait();
     applyHistoryLoad();
@@ -526,10 +531,21 @@ void BaccaratStore::replayDeferred() {
   if (deferred_.empty()) {
     return;
   }
+  if (endDeadline_) {
+    // The end takes them one at a time, each once the writes before it are on disk.
+    keptBehindWrites_ = true;
+    return;
+  }
+  takeKeptCalls(deferred_.size());
+}
+
+void BaccaratStore::takeKeptCalls(std::size_t count) {
   std::vector<DeferredCall> calls = std::move(deferred_);
   deferred_.clear();
-  for (std::size_t index = 0; index < calls.size(); ++index) {
-    DeferredCall& call = calls[index];
+  std::size_t taken = 0;
+  // A message of another origin may start that origin's load: the rest waits for it too.
+  while (taken < calls.size() && taken < count && !historyLoading_) {
+    DeferredCall& call = calls[taken++];
     replayNow_ = call.at;
     switch (call.kind) {
       case DeferredCall::Kind::message:
@@ -542,14 +558,22 @@ void BaccaratStore::replayDeferred() {
       case DeferredCall::Kind::readerRefresh: prepareReaderRefresh(); break;
       case DeferredCall::Kind::stopReader: stopReaderKeepingHistory(); break;
     }
-    if (historyLoading_) {
-      // A message of another origin started that origin's load: the rest waits for it too.
-      deferred_.insert(deferred_.end(), std::make_move_iterator(calls.begin() + static_cast<std::ptrdiff_t>(index) + 1),
-                       std::make_move_iterator(calls.end()));
-      break;
-    }
   }
   replayNow_.reset();
+  deferred_.insert(deferred_.end(), std::make_move_iterator(calls.begin() + static_cast<std::ptrdiff_t>(taken)),
+                   std::make_move_iterator(calls.end()));
+  keptBehindWrites_ = !deferred_.empty() && !historyLoading_;
+}
+
+void BaccaratStore::takeCallsKeptBehindWrites(std::size_t count) {
+  auto batch = changes_.batch();
+  keptBehindWrites_ = false;
+  historyLoading_ = false;
+  changes_.markChanged();
+  if (std::exchange(guideRefreshWaiting_, false)) {
+    refreshGuide();
+  }
+  takeKeptCalls(count);
 }
 
 void BaccaratStore::settleHistoryWrites() {
@@ -561,6 +585,12 @@ void BaccaratStore::settleHistoryWrites() {
 
 bool BaccaratStore::saveHistory() {
   assert(scheduler_.isMainThread());
+  if (endDeadline_) {
+    // The end handed the history to the writer, and waited for it within its deadline, before it
+    // took the kept call that asks for this: what is still unwritten is what that write failed
+    // to write, and another try here, on the main thread, could not be bounded.
+    return !history_.inUse() || !history_.dirty();
+  }
   auto batch = changes_.batch();
   flushHistoryWrites();
   if (historyLoading_) {
@@ -694,25 +724,82 @@ bool BaccaratStore::finishHistoryWrites(std::chrono::steady_clock::time_point de
   // The messages kept for a load may start another origin's load, and what a finished write
   // settles may ask for another write: the writers are waited for until applying what they
   // finished leaves all three with nothing to do, and never past `deadline`.
+  // A kept call that switches the history waits on the main thread for what the writers hold
+  // and writes there what they have not written, with nothing to bound either. So the end takes
+  // the kept calls one at a time, each once the writers are idle and what is unwritten has been
+  // handed to them and waited for here, within the deadline. The calls taken after a load find
+  // no ladder run to pause (a load pauses them all), so none waits on a write it started itself.
+  endDeadline_ = deadline;
+  if (keptBehindWrites_) {
+    // Calls an earlier end could not take: here they wait for the writes in this loop.
+    historyLoading_ = false;
+    changes_.markChanged();
+  }
+  bool handedOver = false;
   for (;;) {
     if (!writer_.waitUntil(deadline) || !journalWriter_.waitUntil(deadline) || !ladderWriter_.waitUntil(deadline)) {
-      return false;
+      break;
     }
-    if (historyLoading_ && !deferred_.empty()) {
+    if (historyLoading_ && !deferred_.empty() && !keptBehindWrites_) {
       const std::uint64_t generation = historyGeneration_;
       applyHistoryLoad();
       if (!historyLoading_ || historyGeneration_ != generation) {
-        continue;  // the kept messages were taken in, and may have asked for writes or a load
+        continue;  // the load was taken in, and its kept calls wait for their turn
       }
     }
     writesSubmitted_ = false;
     applyHistoryWrites();
     applyGuideWrites();
     applyLadderWrites();
-    if (writer_.idle() && journalWriter_.idle() && ladderWriter_.idle()) {
+    if (!writer_.idle() || !journalWriter_.idle() || !ladderWriter_.idle()) {
+      continue;
+    }
+    if (!keptBehindWrites_) {
+      endDeadline_.reset();
       return true;
     }
+    // Once per call: a write that failed is not tried again before the call is taken.
+    if (!handedOver) {
+      handedOver = handOverUnwritten();
+      if (handedOver) {
+        continue;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      break;
+    }
+    handedOver = false;
+    takeCallsKeptBehindWrites(1);
   }
+  endDeadline_.reset();
+  if (keptBehindWrites_) {
+    // The calls not taken wait, as behind a load, for the main loop's next turn, where they are
+    // taken as any call is; what arrives meanwhile waits behind them. The store's own end takes
+    // them too.
+    historyLoading_ = true;
+    changes_.markChanged();
+    scheduler_.post([this, generation = historyGeneration_, alive = std::weak_ptr<int>(alive_)] {
+      if (alive.expired() || !keptBehindWrites_ || historyGeneration_ != generation) {
+        return;
+      }
+      takeCallsKeptBehindWrites(deferred_.size());
+    });
+  }
+  return false;
+}
+
+bool BaccaratStore::handOverUnwritten() {
+  bool handed = false;
+  if (history_.inUse() && history_.dirty()) {
+    requestHistoryWrite();
+    handed = true;
+  }
+  // Without a file to write, saving the journal touches no disk.
+  if (guideDirty_ && guideFile_ && !guideLoadBlocked_ && history_.location()) {
+    requestGuideWrite();
+    handed = true;
+  }
+  return handed;
 }
 
 bool BaccaratStore::switchMember(const std::optional<std::string>& profileKey, const std::optional<std::string>& base) {

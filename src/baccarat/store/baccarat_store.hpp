@@ -322,7 +322,8 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // Takes a load in hand with the messages kept for it, then waits until `deadline` for the
   // writers to finish the history and journal writes they were handed; false when they had not by
   // then (a disk that does not answer). For the application's end: nothing accepted is left in
-  // memory only.
+  // memory only. It answers by `deadline`, whatever the kept messages ask of the disk; those it
+  // could not take by then are taken at the main loop's next turn, or by the store's end.
   [[nodiscard]] bool finishHistoryWrites(std::chrono::steady_clock::time_point deadline);
 
   // ---- Betting plan, ladder and guide ---------------------------------------------------------
@@ -456,6 +457,13 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   // so on for the load of another origin that one of them starts.
   void finishHistoryLoad();
   void replayDeferred();
+  // Takes up to `count` kept calls in their order, stopping at one that starts a load.
+  void takeKeptCalls(std::size_t count);
+  // Ends the wait of the calls kept behind writes and takes up to `count` of them.
+  void takeCallsKeptBehindWrites(std::size_t count);
+  // For the end: hands the history and the guide journal to their writers when they hold what is
+  // not yet written; true when it handed one.
+  bool handOverUnwritten();
 
   // The plan, the guide and the ladder. refreshGuide settles the ladder first, and the ladder
   // re-evaluates the plan when a settlement moved it, so each step reads what the one before it
@@ -648,6 +656,13 @@ class BaccaratStore final : public BaccaratRadarSource, private BaccaratShoeAnal
   std::uint64_t historyGeneration_ = 0;
   std::vector<DeferredCall> deferred_;
   std::optional<std::int64_t> replayNow_;
+  // The deadline of the end while finishHistoryWrites runs: the kept calls are then taken one at
+  // a time, and the history and the guide journal are written by their writers only.
+  std::optional<std::chrono::steady_clock::time_point> endDeadline_;
+  // The kept calls, their load taken, wait for the writes of the calls taken before them (see
+  // finishHistoryWrites). Outside the end `historyLoading_` is set with it, so that the calls that
+  // arrive meanwhile wait behind them.
+  bool keptBehindWrites_ = false;
   // The guide and ladder settle against the records: a refresh asked for during a load is made
   // once the records are there.
   bool guideRefreshWaiting_ = false;

@@ -285,6 +285,11 @@ bool BaccaratStore::saveGuideHistory() {
     guideWatching_ = false;
     return false;
   }
+  if (endDeadline_ && history_.location()) {
+    // As for the history: the end handed this journal to its writer before the call that asks
+    // for this, and a write here could not be bounded.
+    return false;
+  }
   const std::string name = *guideFile_;
   try {
     history_.withLock([&](const platform::UniqueFd& directory) {

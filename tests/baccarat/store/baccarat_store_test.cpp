@@ -947,6 +947,46 @@ TEST_F(BaccaratStoreTest, TheStoresEndDuringTheLoadWritesTheResultsThatWaitedFor
   EXPECT_EQ(store->records()[1].id(), "7:1002");
 }
 
+// The end meets kept messages whose switch to another reader needs a round written first, on a
+// disk whose every fsync outlasts the end's bound: the end answers by its deadline without taking
+// them, and nothing of them is lost, whether a later end or the main loop takes them.
+TEST_F(BaccaratStoreTest, AnEndThatCannotWriteInTimeLeavesTheKeptSwitchForLaterAndLosesNothing) {
+  const std::vector<std::pair<std::string, std::function<void()>>> takers{
+      {"a later end",
+       [&] { EXPECT_TRUE(store->finishHistoryWrites(std::chrono::steady_clock::now() + std::chrono::seconds(30))); }},
+      {"the main loop", [&] { EXPECT_TRUE(test::pumpUntil(scheduler, [&] { return !store->historyLoading(); })); }},
+  };
+  for (const auto& [name, take] : takers) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(temp.path() / "data");
+    writeFile(profileDirectory() / kHistoryName, historyText(kT9, {round(7, "1001", kStart - 1'000)}));
+    makeStore({}, calls);
+    calls.fsyncDelayMs = 200;
+    ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
+    for (const auto& body : {message("presence"), heartbeat(), tableEvent(7, "1002", 107, bankerWin())}) {
+      ASSERT_TRUE(store->receive(body, kT9, kT9Frame, kNonce, kReaderFrame));
+    }
+    // A reader of another origin, once the first has been silent long enough to give way to it.
+    clock.advanceMs(6'000);
+    ASSERT_TRUE(store->receive(message("presence", "DG"), kDG, kDGFrame, kNonce, kReaderFrame));
+    ASSERT_TRUE(store->historyLoading());
+
+    EXPECT_FALSE(store->finishHistoryWrites(std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
+    EXPECT_EQ(store->platform(), JixBaccaratPlatform::t9)
+        << "the switch waits for the round's write, which the bound does not leave time for";
+    EXPECT_TRUE(store->historyLoading()) << "what arrives now waits behind the kept calls";
+
+    take();
+    store->flushHistoryWrites();
+    EXPECT_EQ(store->platform(), JixBaccaratPlatform::dg);
+    calls.fsyncDelayMs = 0;
+    makeStore({});
+    switchToProfile();
+    ASSERT_EQ(store->records().size(), 2u);
+    EXPECT_EQ(store->records()[1].id(), "7:1002");
+  }
+}
+
 TEST_F(BaccaratStoreTest, ALoadThatComesBackAfterTheStoreIsGoneDoesNothing) {
   writeFile(profileDirectory() / kHistoryName, historyText(kT9, {round(7, "1001", kStart - 1'000)}));
   ASSERT_TRUE(store->switchMember(kProfile, std::nullopt));
