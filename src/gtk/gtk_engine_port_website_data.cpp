@@ -3,6 +3,7 @@
 
 #include <webkit/webkit.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,22 +41,48 @@ void onWebsiteDataCleared(GObject* source, GAsyncResult* result, gpointer data) 
   if (request->state.lock() && request->callback) request->callback(failure);
 }
 
-// The folders are made here, owner-only, before WebKit would make them with the umask's mode.
-// A session the engine placed itself would land in the default folders that other programs share,
-// so a folder that cannot be made leaves the store in memory for this run instead.
-platform::FileStatus makeWebsiteDataFolders(const GtkEnginePort::WebsiteDataFolders& folders) {
-  for (const auto& folder : {folders.data, folders.cache}) {
-    if (auto made = platform::createDirectories(folder.string()); !made) return made;
+// What the shared session's store could not use, for the log: the folder or file, and why.
+struct Unusable {
+  std::filesystem::path path;
+  platform::FileError error;
+};
+
+// The folders are made here, owner-only, before WebKit would make them with the umask's mode, and
+// folders found with another mode (made by an older version, copied, opened up by hand) are made
+// owner-only again: the cookie file in them holds the player's logins. The cookie file is made
+// empty and owner-only before WebKit sees it: the engine's network process would create it moments
+// after the session is made, readable by all under the usual umask, and SQLite keeps the mode of a
+// file it finds, also for the journals it writes beside it. One found with another mode is made
+// owner-only too, as are journals a killed run left. A session the engine placed itself would land
+// in the default folders that other programs share, so a folder or file that cannot be used this
+// way leaves the store in memory for this run instead.
+std::optional<Unusable> prepareWebsiteData(const GtkEnginePort::WebsiteDataFolders& folders) {
+  const auto data = platform::openOwnerOnlyDirectory(folders.data.string());
+  if (!data.ok()) return Unusable{folders.data, data.error};
+  if (const auto cache = platform::openOwnerOnlyDirectory(folders.cache.string()); !cache.ok()) {
+    return Unusable{folders.cache, cache.error};
   }
-  return {};
+  const std::string cookies = kCookieFileName;
+  if (auto restricted = platform::restrictToOwner(data.directory, cookies, platform::CreateMissing::yes); !restricted) {
+    return Unusable{folders.data / cookies, restricted.error()};
+  }
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const std::string journal = cookies + suffix;
+    if (auto restricted = platform::restrictToOwner(data.directory, journal, platform::CreateMissing::no);
+        !restricted) {
+      return Unusable{folders.data / journal, restricted.error()};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 }  // namespace port_detail
 
 WebKitNetworkSession* GtkEnginePort::State::makeSharedSession(const GtkEnginePort::WebsiteDataFolders& folders) {
-  if (const auto made = port_detail::makeWebsiteDataFolders(folders); !made) {
-    port_detail::bridgeLog().warning("website data is kept in memory for this run: " + made.error().describe());
+  if (const auto unusable = port_detail::prepareWebsiteData(folders)) {
+    port_detail::bridgeLog().warning("website data is kept in memory for this run: " + unusable->path.string() + ": " +
+                                     unusable->error.describe());
     return webkit_network_session_new_ephemeral();
   }
   WebKitNetworkSession* session = webkit_network_session_new(folders.data.c_str(), folders.cache.c_str());
