@@ -210,7 +210,10 @@ void BrowserSession::evaluateInActiveFrame(const std::optional<FrameInfo>& frame
 
 BrowserSession::WebViewId BrowserSession::makeWebView(bool scriptsCanOpenWindows) {
   assertMainThread();
-  return prepareWebView(engine_.createWebView({store_, scriptsCanOpenWindows}));
+  auto batch = changes_.batch();
+  const WebViewId view = engine_.createWebView({store_, scriptsCanOpenWindows});
+  changes_.assign(websiteDataKeeping_, engine_.sharedWebsiteDataKeeping());
+  return prepareWebView(view);
 }
 
 BrowserSession::WebViewId BrowserSession::prepareWebView(WebViewId view) {
@@ -346,6 +349,7 @@ void BrowserSession::clearWebsiteData() {
     if (error) return;
     setMessage(std::string(kWebsiteDataCleared));
   });
+  changes_.assign(websiteDataKeeping_, engine_.sharedWebsiteDataKeeping());
 }
 
 // Profile workspace ------------------------------------------------------------------------------

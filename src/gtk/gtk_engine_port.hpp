@@ -41,7 +41,7 @@ class GtkEnginePort final : public platform::web::EnginePort {
   // (when first needed), it creates them when missing and makes both owner-only (0700), and the
   // cookie file owner-only (0600), whatever mode they were found in; never through a link, and
   // never another user's. When that cannot be done, the shared session lives in memory for this
-  // run, rather than anywhere the engine would choose.
+  // run, rather than anywhere the engine would choose, and sharedWebsiteDataKeeping() says so.
   struct WebsiteDataFolders {
     std::filesystem::path data;
     std::filesystem::path cache;
@@ -79,6 +79,7 @@ class GtkEnginePort final : public platform::web::EnginePort {
   void removeAllUserScripts(platform::web::WebViewId view) override;
   void setScriptMessageHandler(ScriptMessageHandler handler) override;
   void clearWebsiteData(platform::web::SessionKind session, CompletionCallback callback) override;
+  [[nodiscard]] platform::web::WebsiteDataKeeping sharedWebsiteDataKeeping() const override;
   void setCustomUserAgent(platform::web::WebViewId view, const std::string& userAgent) override;
   void setDelegate(platform::web::EngineDelegate* delegate) override;
   void detachDelegate(platform::web::WebViewId view) override;

@@ -93,6 +93,7 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
   platform::web::EngineDelegate* delegate = nullptr;
   GtkEnginePort::WebsiteDataFolders sharedFolders;
   WebKitNetworkSession* sharedSession = nullptr;
+  platform::web::WebsiteDataKeeping sharedKeeping = platform::web::WebsiteDataKeeping::device;
   WebKitNetworkSession* ephemeralSession = nullptr;
   WebKitWebContext* localContext = nullptr;
   platform::Resources localResources = platform::Resources::standard();
@@ -116,14 +117,16 @@ struct GtkEnginePort::State : std::enable_shared_from_this<GtkEnginePort::State>
 
   WebKitNetworkSession* session(platform::web::SessionKind kind) {
     if (kind == platform::web::SessionKind::shared) {
-      if (sharedSession == nullptr) sharedSession = makeSharedSession(sharedFolders);
+      if (sharedSession == nullptr) sharedSession = makeSharedSession();
       return sharedSession;
     }
     if (ephemeralSession == nullptr) ephemeralSession = webkit_network_session_new_ephemeral();
     return ephemeralSession;
   }
 
-  static WebKitNetworkSession* makeSharedSession(const GtkEnginePort::WebsiteDataFolders& folders);
+  // The persistent session over sharedFolders, or, when they cannot be used, an in-memory one;
+  // sharedKeeping says which.
+  WebKitNetworkSession* makeSharedSession();
 };
 
 namespace port_detail {

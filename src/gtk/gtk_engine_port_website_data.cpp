@@ -79,15 +79,16 @@ std::optional<Unusable> prepareWebsiteData(const GtkEnginePort::WebsiteDataFolde
 }  // namespace
 }  // namespace port_detail
 
-WebKitNetworkSession* GtkEnginePort::State::makeSharedSession(const GtkEnginePort::WebsiteDataFolders& folders) {
-  if (const auto unusable = port_detail::prepareWebsiteData(folders)) {
+WebKitNetworkSession* GtkEnginePort::State::makeSharedSession() {
+  if (const auto unusable = port_detail::prepareWebsiteData(sharedFolders)) {
     port_detail::bridgeLog().warning("website data is kept in memory for this run: " + unusable->path.string() + ": " +
                                      unusable->error.describe());
+    sharedKeeping = web::WebsiteDataKeeping::thisRun;
     return webkit_network_session_new_ephemeral();
   }
-  WebKitNetworkSession* session = webkit_network_session_new(folders.data.c_str(), folders.cache.c_str());
+  WebKitNetworkSession* session = webkit_network_session_new(sharedFolders.data.c_str(), sharedFolders.cache.c_str());
   webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
-                                               (folders.data / port_detail::kCookieFileName).c_str(),
+                                               (sharedFolders.data / port_detail::kCookieFileName).c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   return session;
 }
@@ -98,5 +99,7 @@ void GtkEnginePort::clearWebsiteData(web::SessionKind session, CompletionCallbac
                                     port_detail::onWebsiteDataCleared,
                                     new port_detail::ClearRequest{state_, std::move(callback)});
 }
+
+web::WebsiteDataKeeping GtkEnginePort::sharedWebsiteDataKeeping() const { return state_->sharedKeeping; }
 
 }  // namespace jix::gtk

@@ -205,6 +205,13 @@ class RecordingDelegate final : public web::EngineDelegate {
   std::function<void(web::WebViewId)> prepareChild;
 };
 
+// Modes the usual umask gives: readable by every local user.
+constexpr auto kOpenFolder = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                             std::filesystem::perms::others_exec;
+constexpr auto kOpenFile = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                           std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+
 std::string limitsPage() {
   std::string page = kLimitsPage;
   page.replace(page.find("CAP"), 3, std::to_string(web::bridge::kMaxMessageBodyBytes));
@@ -433,14 +440,12 @@ TEST_F(GtkEnginePortTest, TheSharedStoreIsOwnerOnlyWhateverModeItsFoldersAndCook
     if (row.foundOpen) {
       for (const auto& folder : {folders.data, folders.cache}) {
         fs::create_directories(folder);
-        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(folder, kOpenFolder);
       }
       // An empty cookie file and the journal a killed run left beside it.
       for (const auto& file : {cookieFile, fs::path(cookieFile.string() + "-journal")}) {
         std::ofstream{file};
-        fs::permissions(
-            file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(file, kOpenFile);
       }
     }
     ASSERT_NO_FATAL_FAILURE(restartOver(folders));
@@ -484,6 +489,55 @@ TEST_F(GtkEnginePortTest, UnusableFoldersKeepTheSharedStoreInMemory) {
       web::ScriptResult::value("\"kept=1\""));
   // Never WebKit's default session, whose folders other programs share.
   EXPECT_TRUE(webkit_network_session_is_ephemeral(webkit_web_view_get_network_session(port_->widget(view))));
+}
+
+// A store kept in memory is not kept silently: the port says so, for the settings page to tell
+// the player, and its log line names the folder and why. A link in place of a folder counts as
+// unusable, and nothing is made or changed behind it.
+TEST_F(GtkEnginePortTest, AStoreKeptInMemoryIsReportedAndItsLogNamesTheFolder) {
+  namespace fs = std::filesystem;
+  EXPECT_EQ(port_->sharedWebsiteDataKeeping(), web::WebsiteDataKeeping::device) << "usable folders";
+  const fs::path elsewhere = directory_.path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::permissions(elsewhere, kOpenFolder);
+  struct Row {
+    const char* name;
+    std::function<fs::path(const GtkEnginePort::WebsiteDataFolders&)> spoil;  // answers the folder it spoilt
+  };
+  const Row rows[] = {
+      {"a file where the cache folder goes",
+       [](const auto& folders) {
+         fs::create_directories(folders.data);
+         std::ofstream(folders.cache) << "not a folder";
+         return folders.cache;
+       }},
+      {"a link in place of the data folder",
+       [&](const auto& folders) {
+         fs::create_directory_symlink(elsewhere, folders.data);
+         return folders.data;
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto folders = test::websiteDataFoldersIn(directory_.path() / row.name);
+    fs::create_directories(folders.data.parent_path());
+    const fs::path spoilt = row.spoil(folders);
+    platform::CapturingLogSink sink;
+    platform::ScopedLogSink capture(sink);
+    ASSERT_NO_FATAL_FAILURE(restartOver(folders));
+
+    const auto view = port_->createWebView({web::SessionKind::shared, false});
+    EXPECT_TRUE(webkit_network_session_is_ephemeral(webkit_web_view_get_network_session(port_->widget(view))));
+    EXPECT_EQ(port_->sharedWebsiteDataKeeping(), web::WebsiteDataKeeping::thisRun);
+    const auto records = sink.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().level, platform::LogLevel::warning);
+    EXPECT_EQ(
+        records.front().message.rfind("website data is kept in memory for this run: " + spoilt.string() + ": ", 0), 0u)
+        << records.front().message;
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_EQ(fs::status(elsewhere).permissions(), kOpenFolder);
 }
 
 TEST_F(GtkEnginePortTest, ScriptDialogsWaitForTheDelegatesLaterAnswerAndThePageGetsIt) {
