@@ -215,7 +215,10 @@ void BrowserSession::evaluateInActiveFrame(const std::optional<FrameInfo>& frame
 
 BrowserSession::WebViewId BrowserSession::makeWebView(bool scriptsCanOpenWindows) {
   assertMainThread();
-  return prepareWebView(engine_.createWebView({store_, scriptsCanOpenWindows}));
+  auto batch = changes_.batch();
+  const WebViewId view = engine_.createWebView({store_, scriptsCanOpenWindows});
+  changes_.assign(websiteDataKeeping_, engine_.sharedWebsiteDataKeeping());
+  return prepareWebView(view);
 }
 
 BrowserSession::WebViewId BrowserSession::prepareWebView(WebViewId view) {
@@ -351,6 +354,7 @@ void BrowserSession::clearWebsiteData() {
     if (error) return;
     setMessage(std::string(kWebsiteDataCleared));
   });
+  changes_.assign(websiteDataKeeping_, engine_.sharedWebsiteDataKeeping());
 }
 
 // Profile workspace ------------------------------------------------------------------------------

@@ -104,6 +104,9 @@ class BrowserSession final : public platform::web::EngineDelegate {
   void setMessage(std::optional<std::string> message);
   [[nodiscard]] const std::optional<std::string>& detectedGame() const { return detectedGame_.get(); }
   [[nodiscard]] const std::optional<std::string>& memberNamespace() const { return memberNamespace_.get(); }
+  // Where the website data of the session's web views, logins included, is kept: as the engine
+  // said when it last made a web view or cleared the data (which is when it makes its store).
+  [[nodiscard]] platform::web::WebsiteDataKeeping websiteDataKeeping() const { return websiteDataKeeping_.get(); }
 
   // A profile is chosen and every store has been switched to it.
   [[nodiscard]] bool memberWorkspaceReady() const;
@@ -389,6 +392,7 @@ class BrowserSession final : public platform::web::EngineDelegate {
   platform::Published<std::optional<std::string>> message_;
   platform::Published<std::optional<std::string>> detectedGame_;
   platform::Published<std::optional<std::string>> memberNamespace_;
+  platform::Published<platform::web::WebsiteDataKeeping> websiteDataKeeping_{platform::web::WebsiteDataKeeping::device};
 
   std::optional<WebViewId> portal_;
   std::optional<std::string> lastPortalURL_;

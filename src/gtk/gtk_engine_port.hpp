@@ -37,9 +37,11 @@ namespace jix::gtk {
 class GtkEnginePort final : public platform::web::EnginePort {
  public:
   // Where the shared session keeps its website data (cookies in an SQLite file, storage, the
-  // HSTS list) and its cache. Both are absolute; the port creates them owner-only (0700) when
-  // first needed. When they cannot be made, the shared session lives in memory for this run,
-  // rather than anywhere the engine would choose.
+  // HSTS list) and its cache. Both are absolute. Whenever the port makes the shared session
+  // (when first needed), it creates them when missing and makes both owner-only (0700), and the
+  // cookie file owner-only (0600), whatever mode they were found in; never through a link, and
+  // never another user's. When that cannot be done, the shared session lives in memory for this
+  // run, rather than anywhere the engine would choose, and sharedWebsiteDataKeeping() says so.
   struct WebsiteDataFolders {
     std::filesystem::path data;
     std::filesystem::path cache;
@@ -77,6 +79,7 @@ class GtkEnginePort final : public platform::web::EnginePort {
   void removeAllUserScripts(platform::web::WebViewId view) override;
   void setScriptMessageHandler(ScriptMessageHandler handler) override;
   void clearWebsiteData(platform::web::SessionKind session, CompletionCallback callback) override;
+  [[nodiscard]] platform::web::WebsiteDataKeeping sharedWebsiteDataKeeping() const override;
   void setCustomUserAgent(platform::web::WebViewId view, const std::string& userAgent) override;
   void setDelegate(platform::web::EngineDelegate* delegate) override;
   void detachDelegate(platform::web::WebViewId view) override;

@@ -337,6 +337,69 @@ FileStatus createDirectories(std::string_view absolutePath, SystemCalls& calls) 
   return {};
 }
 
+FileStatus restrictToOwner(const UniqueFd& entry, SystemCalls& calls) {
+  if (!entry.valid()) {
+    return FileError{EBADF, "invalid descriptor"};
+  }
+  struct stat status {};
+  if (calls.fstat(entry.get(), &status) != 0) {
+    return systemError("cannot inspect entry");
+  }
+  mode_t ownerOnly = 0;
+  if (S_ISDIR(status.st_mode)) {
+    ownerOnly = kDirectoryMode;
+  } else if (S_ISREG(status.st_mode)) {
+    ownerOnly = kFileMode;
+  } else {
+    return FileError{0, "not a directory or a regular file"};
+  }
+  if (status.st_uid != ::geteuid()) {
+    return FileError{0, "belongs to another user"};
+  }
+  if ((status.st_mode & 07777) != ownerOnly && calls.fchmod(entry.get(), ownerOnly) != 0) {
+    return systemError("cannot set mode");
+  }
+  return {};
+}
+
+FileStatus restrictToOwner(const UniqueFd& directory, std::string_view name, CreateMissing create, SystemCalls& calls) {
+  if (!isPlainName(name) || !directory.valid()) {
+    return invalidName();
+  }
+  const std::string path(name);
+  // O_NONBLOCK and O_NOCTTY: a FIFO or a terminal planted under this name neither holds the open
+  // nor becomes ours; restrictToOwner refuses it next.
+  constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = calls.openat(directory.get(), path.c_str(), kOpenFlags, 0);
+  if (fd < 0 && errno == ENOENT) {
+    if (create == CreateMissing::no) {
+      return {};
+    }
+    fd = calls.openat(directory.get(), path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    if (fd < 0 && errno == EEXIST) {  // made by someone else meanwhile: that one is restricted instead
+      fd = calls.openat(directory.get(), path.c_str(), kOpenFlags, 0);
+    }
+  }
+  if (fd < 0) {
+    return openError("file");
+  }
+  return restrictToOwner(UniqueFd(fd), calls);
+}
+
+DirectoryResult openOwnerOnlyDirectory(std::string_view absolutePath, SystemCalls& calls) {
+  if (auto made = createDirectories(absolutePath, calls); !made) {
+    return DirectoryResult{UniqueFd(), made.error()};
+  }
+  DirectoryResult opened = openDirectoryNoFollow(absolutePath, calls);
+  if (!opened.ok()) {
+    return opened;
+  }
+  if (auto restricted = restrictToOwner(opened.directory, calls); !restricted) {
+    return DirectoryResult{UniqueFd(), restricted.error()};
+  }
+  return opened;
+}
+
 FileStatus syncDirectory(const UniqueFd& directory, SystemCalls& calls) {
   if (!directory.valid()) {
     return FileError{EBADF, "invalid directory"};

@@ -141,6 +141,29 @@ struct DirectoryResult {
 // inside it, survives a power loss. An existing directory is success.
 FileStatus createDirectories(std::string_view absolutePath, SystemCalls& calls = SystemCalls::real());
 
+// Gives the open directory or regular file `entry` the owner-only mode of its kind (0700 or 0600)
+// whatever mode it was found in: for what a store takes over rather than creates, which an older
+// version, a copy or another program may have left open to every local user. Only an entry of the
+// process's own user is changed: one of another user is refused (its owner could open it up
+// again at any time, and changing it is not ours to do), as is anything but a directory or a
+// regular file. The mode is set through the descriptor, so it lands on what was opened.
+FileStatus restrictToOwner(const UniqueFd& entry, SystemCalls& calls = SystemCalls::real());
+
+// The same for the entry `name` of `directory`, opened without following a link: a link in its
+// place is refused, never its target changed. A missing entry is success with CreateMissing::no
+// (there is nothing to protect yet); with CreateMissing::yes it is created as an empty regular
+// file, 0600 whatever the umask, for a file another program fills in later and whose mode it
+// keeps, so that it is never readable by others, not even in the moment after it is made.
+FileStatus restrictToOwner(const UniqueFd& directory, std::string_view name, CreateMissing create,
+                           SystemCalls& calls = SystemCalls::real());
+
+// Creates the absolute directory `absolutePath` as createDirectories does, opens it as
+// openDirectoryNoFollow does and restricts it as restrictToOwner does: for a folder the user's
+// system places (under an XDG base directory) that must be owner-only whenever it is used, also
+// when it was found with another mode. A link in its last component is refused.
+[[nodiscard]] DirectoryResult openOwnerOnlyDirectory(std::string_view absolutePath,
+                                                     SystemCalls& calls = SystemCalls::real());
+
 // fsync of a directory: makes the entries created, renamed or removed in it durable. A failure is
 // never retried on the same descriptor, for the same reason as a file's.
 FileStatus syncDirectory(const UniqueFd& directory, SystemCalls& calls = SystemCalls::real());

@@ -76,6 +76,9 @@ RootViewState RootViewModel::state() const {
   state.historyGame = historyGame_;
   state.strategyOpensSymbols = strategyOpensSymbols_;
   state.profileKey = browser_.memberNamespace();
+  state.settings.websiteNote = browser_.websiteDataKeeping() == platform::web::WebsiteDataKeeping::thisRun
+                                   ? SettingsState::kWebsiteNoteThisRun
+                                   : SettingsState::kWebsiteNote;
   state.settings.clearEnabled = !browser_.hasGameWindow();
   state.settings.version = version_;
   state.showsSimulation = showSimulation_;

@@ -79,6 +79,11 @@ struct SettingsState {
   static constexpr const char* kId = "workspace-settings";
   static constexpr const char* kWebsiteHeader = "遊戲網站";
   static constexpr const char* kWebsiteNote = "在內建瀏覽器登入原網站，登入狀態保留在這台裝置。";
+  // When the engine could not use the application's website data folders and keeps the logins
+  // in memory.
+  static constexpr const char* kWebsiteNoteThisRun =
+      "無法建立網站資料資料夾：登入狀態只保留到關閉程式為止，下次啟動需重新登入。";
+  static constexpr const char* kWebsiteNoteId = "settings-website-note";
   static constexpr const char* kClearTitle = "清除網站登入資料";
   static constexpr const char* kClearId = "settings-clear-website-data";
   static constexpr const char* kToolsHeader = "觀察工具";
@@ -89,8 +94,9 @@ struct SettingsState {
   static constexpr const char* kVersionLabel = "版本";
   static constexpr const char* kVersionId = "settings-version";
 
-  bool clearEnabled = true;  // not while a game window is open
-  std::string version;       // "0.1.0 (9)"
+  std::string websiteNote = kWebsiteNote;  // where logins are kept
+  bool clearEnabled = true;                // not while a game window is open
+  std::string version;                     // "0.1.0 (9)"
   friend bool operator==(const SettingsState&, const SettingsState&) = default;
 };
 

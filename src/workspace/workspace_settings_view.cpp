@@ -14,10 +14,10 @@ WorkspaceSettingsView::WorkspaceSettingsView(std::function<void()> clearWebsiteD
   add_css_class("jix-settings");
 
   Gtk::Box& website = section(SettingsState::kWebsiteHeader);
-  auto* note = Gtk::make_managed<Gtk::Label>(SettingsState::kWebsiteNote);
-  note->set_xalign(0);
-  note->set_wrap(true);
-  website.append(*note);
+  note_.set_name(SettingsState::kWebsiteNoteId);
+  note_.set_xalign(0);
+  note_.set_wrap(true);
+  website.append(note_);
   clear_.set_label(SettingsState::kClearTitle);
   clear_.set_name(SettingsState::kClearId);
   clear_.add_css_class("destructive-action");
@@ -59,6 +59,7 @@ Gtk::Box& WorkspaceSettingsView::section(const char* header) {
 }
 
 void WorkspaceSettingsView::render(const SettingsState& state) {
+  note_.set_text(gtk::toUstring(state.websiteNote));
   clear_.set_sensitive(state.clearEnabled);
   version_.set_text(gtk::toUstring(state.version));
 }

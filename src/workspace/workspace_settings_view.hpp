@@ -23,6 +23,7 @@ class WorkspaceSettingsView : public Gtk::Box {
  private:
   Gtk::Box& section(const char* header);
 
+  Gtk::Label note_;
   Gtk::Button clear_;
   Gtk::Button simulation_;
   Gtk::Label version_;

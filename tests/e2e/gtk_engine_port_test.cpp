@@ -16,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,6 +205,13 @@ class RecordingDelegate final : public web::EngineDelegate {
   std::function<void(web::WebViewId)> prepareChild;
 };
 
+// Modes the usual umask gives: readable by every local user.
+constexpr auto kOpenFolder = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                             std::filesystem::perms::others_exec;
+constexpr auto kOpenFile = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                           std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+
 std::string limitsPage() {
   std::string page = kLimitsPage;
   page.replace(page.find("CAP"), 3, std::to_string(web::bridge::kMaxMessageBodyBytes));
@@ -244,6 +252,31 @@ class GtkEnginePortTest : public test::EngineTestHarness {
     gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(port_->widget(view)));
     gtk_window_present(GTK_WINDOW(window));
     extraWindows_.push_back(window);
+  }
+
+  // A page of https://localhost in a fresh web view, the only one shown.
+  web::FrameTarget openPlainPage() {
+    if (window_ != nullptr) gtk_window_destroy(GTK_WINDOW(window_));
+    const auto view = showWebView();
+    port_->loadUrl(view, "https://localhost/plain");
+    EXPECT_TRUE(runUntil([&] {
+      const auto state = port_->viewState(view);
+      return state && !state->isLoading && state->title == "plain";
+    })) << "the page did not load";
+    return web::FrameTarget::mainFrame(view);
+  }
+
+  web::ScriptResult cookiesOfANewPage() { return evaluate(openPlainPage(), "document.cookie"); }
+
+  // The port ends, as the application does at its end, and a new one starts over `store`.
+  void restartOver(const GtkEnginePort::WebsiteDataFolders& store) {
+    if (window_ != nullptr) gtk_window_destroy(GTK_WINDOW(window_));
+    window_ = nullptr;
+    port_.reset();
+    port_ = std::make_unique<GtkEnginePort>(store, test::kEngineTestWorlds);
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+      ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::shared, certificateFile_, host));
+    }
   }
 
   std::vector<GtkWidget*> extraWindows_;
@@ -366,32 +399,12 @@ TEST_F(GtkEnginePortTest, ClearingWebsiteDataReportsCompletion) {
 // the same folders only, is gone once the website data is cleared, and stays gone.
 TEST_F(GtkEnginePortTest, ALoginCookieSurvivesARestartInItsOwnFoldersUntilCleared) {
   const auto folders = test::websiteDataFoldersIn(directory_.path());
-  // A page of https://localhost in a fresh web view, the only one shown.
-  const auto openPage = [&] {
-    if (window_ != nullptr) gtk_window_destroy(GTK_WINDOW(window_));
-    const auto view = showWebView();
-    port_->loadUrl(view, "https://localhost/plain");
-    EXPECT_TRUE(runUntil([&] {
-      const auto state = port_->viewState(view);
-      return state && !state->isLoading && state->title == "plain";
-    })) << "the page did not load";
-    return web::FrameTarget::mainFrame(view);
-  };
-  const auto cookiesOfANewPage = [&] { return evaluate(openPage(), "document.cookie"); };
-  const auto restartOver = [&](const GtkEnginePort::WebsiteDataFolders& store) {
-    if (window_ != nullptr) gtk_window_destroy(GTK_WINDOW(window_));
-    window_ = nullptr;
-    port_.reset();
-    port_ = std::make_unique<GtkEnginePort>(store, test::kEngineTestWorlds);
-    for (const char* host : {"localhost", "127.0.0.1"}) {
-      ASSERT_TRUE(port_->allowTlsCertificateForHost(web::SessionKind::shared, certificateFile_, host));
-    }
-  };
   const auto loggedIn = web::ScriptResult::value("\"login=token123\"");
   const auto loggedOut = web::ScriptResult::value("\"\"");
 
-  ASSERT_EQ(evaluate(openPage(), "document.cookie = 'login=token123; Max-Age=86400; Path=/; Secure'; document.cookie"),
-            loggedIn);
+  ASSERT_EQ(
+      evaluate(openPlainPage(), "document.cookie = 'login=token123; Max-Age=86400; Path=/; Secure'; document.cookie"),
+      loggedIn);
   ASSERT_NO_FATAL_FAILURE(restartOver(test::websiteDataFoldersIn(directory_.path() / "elsewhere")));
   EXPECT_EQ(cookiesOfANewPage(), loggedOut) << "a store in other folders saw the login";
   ASSERT_NO_FATAL_FAILURE(restartOver(folders));
@@ -407,6 +420,55 @@ TEST_F(GtkEnginePortTest, ALoginCookieSurvivesARestartInItsOwnFoldersUntilCleare
 
   for (const auto& folder : {folders.data, folders.cache}) {
     EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all) << folder;
+  }
+}
+
+// Whenever the shared session is made, its folders are owner-only and so is the cookie file,
+// whether the port makes them or finds them open to every local user (an older version, a copy);
+// the engine keeps the logins in the very file the port made owner-only.
+TEST_F(GtkEnginePortTest, TheSharedStoreIsOwnerOnlyWhateverModeItsFoldersAndCookieFileWereFoundIn) {
+  namespace fs = std::filesystem;
+  const auto loggedIn = web::ScriptResult::value("\"login=token123\"");
+  struct Row {
+    const char* name;
+    bool foundOpen;
+  };
+  for (const Row& row : {Row{"made by the port", false}, Row{"found open to all", true}}) {
+    SCOPED_TRACE(row.name);
+    const auto folders = test::websiteDataFoldersIn(directory_.path() / row.name);
+    const fs::path cookieFile = folders.data / "cookies.sqlite";
+    if (row.foundOpen) {
+      for (const auto& folder : {folders.data, folders.cache}) {
+        fs::create_directories(folder);
+        fs::permissions(folder, kOpenFolder);
+      }
+      // An empty cookie file and the journal a killed run left beside it.
+      for (const auto& file : {cookieFile, fs::path(cookieFile.string() + "-journal")}) {
+        std::ofstream{file};
+        fs::permissions(file, kOpenFile);
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(restartOver(folders));
+    ASSERT_EQ(evaluate(openPlainPage(),
+                       "document.cookie = 'login=token123; Max-Age=86400; Path=/; Secure'; "
+                       "document.cookie"),
+              loggedIn);
+    ASSERT_NO_FATAL_FAILURE(restartOver(folders));
+    EXPECT_EQ(cookiesOfANewPage(), loggedIn) << "the login was not kept in the cookie file";
+
+    const auto octal = [](fs::perms mode) {
+      std::ostringstream text;
+      text << std::oct << static_cast<unsigned>(mode);
+      return text.str();
+    };
+    for (const auto& folder : {folders.data, folders.cache}) {
+      EXPECT_EQ(octal(fs::status(folder).permissions()), "700") << folder;
+    }
+    EXPECT_GT(fs::file_size(cookieFile), 0u);
+    for (const auto& entry : fs::directory_iterator(folders.data)) {
+      if (entry.path().filename().string().rfind("cookies.sqlite", 0) != 0) continue;
+      EXPECT_EQ(octal(entry.symlink_status().permissions()), "600") << entry.path();
+    }
   }
 }
 
@@ -427,6 +489,55 @@ TEST_F(GtkEnginePortTest, UnusableFoldersKeepTheSharedStoreInMemory) {
       web::ScriptResult::value("\"kept=1\""));
   // Never WebKit's default session, whose folders other programs share.
   EXPECT_TRUE(webkit_network_session_is_ephemeral(webkit_web_view_get_network_session(port_->widget(view))));
+}
+
+// A store kept in memory is not kept silently: the port says so, for the settings page to tell
+// the player, and its log line names the folder and why. A link in place of a folder counts as
+// unusable, and nothing is made or changed behind it.
+TEST_F(GtkEnginePortTest, AStoreKeptInMemoryIsReportedAndItsLogNamesTheFolder) {
+  namespace fs = std::filesystem;
+  EXPECT_EQ(port_->sharedWebsiteDataKeeping(), web::WebsiteDataKeeping::device) << "usable folders";
+  const fs::path elsewhere = directory_.path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::permissions(elsewhere, kOpenFolder);
+  struct Row {
+    const char* name;
+    std::function<fs::path(const GtkEnginePort::WebsiteDataFolders&)> spoil;  // answers the folder it spoilt
+  };
+  const Row rows[] = {
+      {"a file where the cache folder goes",
+       [](const auto& folders) {
+         fs::create_directories(folders.data);
+         std::ofstream(folders.cache) << "not a folder";
+         return folders.cache;
+       }},
+      {"a link in place of the data folder",
+       [&](const auto& folders) {
+         fs::create_directory_symlink(elsewhere, folders.data);
+         return folders.data;
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto folders = test::websiteDataFoldersIn(directory_.path() / row.name);
+    fs::create_directories(folders.data.parent_path());
+    const fs::path spoilt = row.spoil(folders);
+    platform::CapturingLogSink sink;
+    platform::ScopedLogSink capture(sink);
+    ASSERT_NO_FATAL_FAILURE(restartOver(folders));
+
+    const auto view = port_->createWebView({web::SessionKind::shared, false});
+    EXPECT_TRUE(webkit_network_session_is_ephemeral(webkit_web_view_get_network_session(port_->widget(view))));
+    EXPECT_EQ(port_->sharedWebsiteDataKeeping(), web::WebsiteDataKeeping::thisRun);
+    const auto records = sink.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().level, platform::LogLevel::warning);
+    EXPECT_EQ(
+        records.front().message.rfind("website data is kept in memory for this run: " + spoilt.string() + ": ", 0), 0u)
+        << records.front().message;
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_EQ(fs::status(elsewhere).permissions(), kOpenFolder);
 }
 
 TEST_F(GtkEnginePortTest, ScriptDialogsWaitForTheDelegatesLaterAnswerAndThePageGetsIt) {

@@ -168,6 +168,119 @@ TEST_P(CreatedModes, DirectoriesAre0700AndFilesAre0600WhateverTheUmask) {
 
 INSTANTIATE_TEST_SUITE_P(Umasks, CreatedModes, ::testing::Values(mode_t{0}, mode_t{022}, mode_t{077}));
 
+// --- owner-only modes of what a store takes over ---
+
+// Says every entry belongs to another user, and counts the mode changes asked for.
+class ForeignOwnerCalls : public SystemCalls {
+ public:
+  int modeChanges = 0;
+
+  int fstat(int fd, struct stat* status) override {
+    const int result = SystemCalls::fstat(fd, status);
+    if (result == 0) {
+      status->st_uid = ::geteuid() + 1;
+    }
+    return result;
+  }
+  int fchmod(int fd, mode_t mode) override {
+    ++modeChanges;
+    return SystemCalls::fchmod(fd, mode);
+  }
+};
+
+TEST_F(FilesTest, WhatIsTakenOverIsMadeOwnerOnlyWhateverModeItWasFoundIn) {
+  // Open to others in every way, already owner-only, closed even to the owner, with special bits.
+  const mode_t modes[] = {0755, 0777, 0711, 0700, 0600, 0500, 0400, 01777, 04755};
+  for (const mode_t found : modes) {
+    SCOPED_TRACE(found);
+    const fs::path directory = at("folder");
+    fs::create_directory(directory);
+    spit(at("file"), "kept");
+    ASSERT_EQ(::chmod(directory.c_str(), found), 0);
+    ASSERT_EQ(::chmod(at("file").c_str(), found), 0);
+
+    const DirectoryResult opened = openOwnerOnlyDirectory(directory.string());
+    ASSERT_TRUE(opened.ok()) << opened.error.describe();
+    const FileStatus file = restrictToOwner(dir_, "file", CreateMissing::no);
+    ASSERT_TRUE(file.ok()) << file.error().describe();
+
+    EXPECT_EQ(permissionsOf(directory), 0700u);
+    EXPECT_EQ(permissionsOf(at("file")), 0600u);
+    EXPECT_EQ(slurp(at("file")), "kept");
+    fs::remove(directory);
+  }
+}
+
+class MissingEntryModes : public FilesTest, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(MissingEntryModes, AMissingEntryIsLeftMissingOrMadeEmptyAndOwnerOnly) {
+  const UmaskGuard guard(GetParam());
+
+  ASSERT_TRUE(restrictToOwner(dir_, "absent", CreateMissing::no).ok());
+  EXPECT_FALSE(fs::exists(at("absent")));
+
+  ASSERT_TRUE(restrictToOwner(dir_, "made", CreateMissing::yes).ok());
+  EXPECT_EQ(permissionsOf(at("made")), 0600u);
+  EXPECT_EQ(fs::file_size(at("made")), 0u);
+
+  const DirectoryResult created = openOwnerOnlyDirectory(at("a/b").string());
+  ASSERT_TRUE(created.ok()) << created.error.describe();
+  EXPECT_EQ(permissionsOf(at("a")), 0700u);
+  EXPECT_EQ(permissionsOf(at("a/b")), 0700u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, MissingEntryModes, ::testing::Values(mode_t{0}, mode_t{022}, mode_t{077}));
+
+TEST_F(FilesTest, NoModeIsSetThroughALinkOrOnWhatIsNeitherADirectoryNorAFile) {
+  fs::create_directory(at("elsewhere"));
+  ASSERT_EQ(::chmod(at("elsewhere").c_str(), 0755), 0);
+  fs::create_directory_symlink(at("elsewhere"), at("linked-folder"));
+  spit(at("target"), "x");
+  ASSERT_EQ(::chmod(at("target").c_str(), 0644), 0);
+  fs::create_symlink(at("target"), at("linked-file"));
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0644), 0);
+
+  EXPECT_FALSE(openOwnerOnlyDirectory(at("linked-folder").string()).ok());
+  EXPECT_FALSE(restrictToOwner(dir_, "linked-file", CreateMissing::yes).ok());
+  const FileStatus fifo = restrictToOwner(dir_, "fifo", CreateMissing::no);
+  ASSERT_FALSE(fifo.ok());
+  EXPECT_EQ(fifo.error().reason, "not a directory or a regular file");
+
+  EXPECT_EQ(permissionsOf(at("elsewhere")), 0755u);
+  EXPECT_EQ(permissionsOf(at("target")), 0644u);
+  EXPECT_TRUE(fs::is_symlink(at("linked-file")));
+  EXPECT_EQ(permissionsOf(at("fifo")), 0644u);
+}
+
+TEST_F(FilesTest, AnotherUsersEntryIsRefusedAndLeftAsItWas) {
+  fs::create_directory(at("theirs"));
+  ASSERT_EQ(::chmod(at("theirs").c_str(), 0755), 0);
+  spit(at("their-file"), "x");
+  ASSERT_EQ(::chmod(at("their-file").c_str(), 0644), 0);
+  ForeignOwnerCalls calls;
+
+  const DirectoryResult folder = openOwnerOnlyDirectory(at("theirs").string(), calls);
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error.reason, "belongs to another user");
+  const FileStatus file = restrictToOwner(dir_, "their-file", CreateMissing::no, calls);
+  ASSERT_FALSE(file.ok());
+  EXPECT_EQ(file.error().reason, "belongs to another user");
+
+  EXPECT_EQ(calls.modeChanges, 0);
+  EXPECT_EQ(permissionsOf(at("theirs")), 0755u);
+  EXPECT_EQ(permissionsOf(at("their-file")), 0644u);
+}
+
+TEST_F(FilesTest, AFailedModeChangeIsReported) {
+  spit(at("file"), "x");
+  ASSERT_EQ(::chmod(at("file").c_str(), 0644), 0);
+  FaultyCalls calls;
+  calls.fault = FaultyCalls::Fault::setMode;
+  const FileStatus status = restrictToOwner(dir_, "file", CreateMissing::no, calls);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().code, EIO);
+}
+
 // --- directories ---
 
 TEST_F(FilesTest, OpensExistingDirectoriesAndCreatesOnlyWhenAsked) {

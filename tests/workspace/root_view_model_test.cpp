@@ -310,6 +310,41 @@ TEST_F(RootViewModelTest, SettingsDisableClearingWhileAGameWindowIsOpen) {
   EXPECT_EQ(model().state().settings.version, "1.2.3 (45)");
 }
 
+// The settings say where logins are kept as the engine said when the session had it make its store
+// (its first web view, or a clearing), and the session's change lets the page show it.
+TEST_F(RootViewModelTest, SettingsSayWhetherLoginsOutliveTheRun) {
+  using platform::web::WebsiteDataKeeping;
+  EXPECT_EQ(model().state().settings.websiteNote, SettingsState::kWebsiteNote);
+  struct Row {
+    const char* name;
+    WebsiteDataKeeping keeping;
+    std::function<void()> makeStore;
+    const char* note;
+  };
+  const Row rows[] = {
+      {"a web view over usable folders", WebsiteDataKeeping::device, [this] { session().makeWebView(); },
+       SettingsState::kWebsiteNote},
+      {"a web view kept in memory", WebsiteDataKeeping::thisRun, [this] { session().makeWebView(); },
+       SettingsState::kWebsiteNoteThisRun},
+      {"a clearing kept in memory", WebsiteDataKeeping::thisRun, [this] { model().confirmClearWebsiteData(); },
+       SettingsState::kWebsiteNoteThisRun},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    model_.reset();
+    makeSession();
+    model_.emplace(session(), scheduler_, "1.2.3", "45");
+    engine_.setSharedWebsiteDataKeeping(row.keeping);
+    int changes = 0;
+    const auto counting = session().changed.connect([&] { ++changes; });
+    row.makeStore();
+    EXPECT_EQ(model().state().settings.websiteNote, row.note);
+    if (row.keeping == WebsiteDataKeeping::thisRun) {
+      EXPECT_GE(changes, 1) << "the page was not told";
+    }
+  }
+}
+
 TEST(RootViewModelVersion, EachPartFallsBackOnItsOwn) {
   EXPECT_EQ(RootViewModel::versionText("1.0", "7"), "1.0 (7)");
   EXPECT_EQ(RootViewModel::versionText("", "7"), "0.1.0 (7)");

@@ -291,6 +291,23 @@ TEST_F(RootViewTest, SettingsShowTheVersionAndOpenTheSimulationSheet) {
   EXPECT_FALSE(root_->model().state().showsSimulation);
 }
 
+// The settings page on screen changes its word on logins when the engine makes a store it keeps
+// in memory only.
+TEST_F(RootViewTest, SettingsTellWhenLoginsAreKeptOnlyUntilTheApplicationQuits) {
+  profiles_.key = test::kProfileKey;
+  makeRoot();
+  window_->present();
+  turn();
+  click("settings-tab");
+  turn();
+  EXPECT_EQ(test::labelText(find(SettingsState::kWebsiteNoteId)), SettingsState::kWebsiteNote);
+
+  engine_.setSharedWebsiteDataKeeping(platform::web::WebsiteDataKeeping::thisRun);
+  session().makeWebView();
+  turn();
+  EXPECT_EQ(test::labelText(find(SettingsState::kWebsiteNoteId)), SettingsState::kWebsiteNoteThisRun);
+}
+
 TEST_F(RootViewTest, ClearingWebsiteDataAsksFirstAndCancelClearsNothing) {
   profiles_.key = test::kProfileKey;
   makeRoot();

@@ -91,6 +91,11 @@ class EnginePort {
   // engine's error when there is one: a failed removal is never reported as done.
   virtual void clearWebsiteData(SessionKind session, CompletionCallback callback) = 0;
 
+  // Where the shared session keeps its website data. The port makes that session when it is
+  // first needed (its first web view, or a clearing); from then on the answer is final. Before,
+  // it is `device`, which is what the port will try.
+  [[nodiscard]] virtual WebsiteDataKeeping sharedWebsiteDataKeeping() const = 0;
+
   // Replaces the user agent for all later loads of the web view.
   virtual void setCustomUserAgent(WebViewId view, const std::string& userAgent) = 0;
 

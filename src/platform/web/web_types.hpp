@@ -139,6 +139,12 @@ enum class SessionKind {
   ephemeral,  // one in-memory session, forgotten when the process ends
 };
 
+// Where the shared session keeps its website data, logins included.
+enum class WebsiteDataKeeping {
+  device,   // in the application's own folders, from one run to the next
+  thisRun,  // in memory until the application quits: its folders could not be used
+};
+
 struct WebViewOptions {
   SessionKind session = SessionKind::shared;
   bool scriptsCanOpenWindows = false;

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <memory>
 
+#include <gdkmm/frameclock.h>
 #include <glib.h>
 
 #include "gtk/jix_box_order.hpp"
 #include "gtk/widget_support.hpp"
+#include "radar/pages/cloud_radar_page_model.hpp"
 #include "radar/pages/cloud_radar_progress_model.hpp"
 
 namespace jix::radar::parts {
@@ -17,6 +19,21 @@ namespace {
 constexpr JixColour kOrange{1, 0.624, 0.039, 1};
 
 }  // namespace
+
+guint countUp(Gtk::Widget& widget, std::optional<double> from, std::optional<double> to,
+              std::function<void(double)> show) {
+  if (!from || !to || *from == *to || !gtk::animationsEnabled(widget)) return 0;
+  show(*from);
+  auto start = std::make_shared<gint64>(-1);
+  return widget.add_tick_callback(
+      [from = *from, to = *to, start, show = std::move(show)](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+        const gint64 now = clock->get_frame_time();
+        if (*start < 0) *start = now;
+        const double elapsed = static_cast<double>(now - *start) / 1e6;
+        show(CloudRadarCountingNumber::at(from, to, elapsed));
+        return elapsed < CloudRadarCountingNumber::kSeconds;
+      });
+}
 
 std::string toneClass(RadarTone tone) {
   switch (tone) {

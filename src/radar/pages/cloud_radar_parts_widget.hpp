@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <cairomm/context.h>
+#include <glib.h>
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/image.h>
@@ -50,6 +51,11 @@ struct BesideOrUnderSpacing {
 // The first of two arrangements of `lead` and `trail` that fits the width: `trail` beside `lead`
 // at its natural width, or under it at the full width.
 JixFirstFittingArrangement& besideOrUnder(Gtk::Widget& lead, Gtk::Widget& trail, BesideOrUnderSpacing spacing);
+// Counts a shown figure from the value shown before to the new one, frame by frame, unless the
+// user asked for less motion or there is nothing to count between. Answers the count's tick
+// callback on `widget`, or 0 when nothing counts.
+guint countUp(Gtk::Widget& widget, std::optional<double> from, std::optional<double> to,
+              std::function<void(double)> show);
 // A platform symbol, hidden from assistive technology.
 Gtk::Image& symbol(std::string_view name, const std::vector<std::string>& classes = {});
 // A label with a leading symbol, both in the same style classes.

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include <gdkmm/frameclock.h>
 #include <glib.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
@@ -25,10 +24,9 @@
 #include "kit/jix_emblem_widget.hpp"
 #include "kit/jix_game_logo_widget.hpp"
 #include "kit/jix_game_select_card_widget.hpp"
-#include "kit/jix_historical_rate_gauge_widget.hpp"
 #include "kit/jix_panel_widget.hpp"
-#include "radar/pages/cloud_radar_figures_widget.hpp"
 #include "radar/pages/cloud_radar_parts_widget.hpp"
+#include "radar/pages/cloud_radar_room_card_widget.hpp"
 
 namespace jix::radar {
 namespace {
@@ -41,168 +39,7 @@ constexpr std::string_view kFieldTitles[] = {"返還率下限 %", "上限 %", "�
 constexpr CloudRadarFilterField kFields[] = {CloudRadarFilterField::minimum, CloudRadarFilterField::maximum,
                                              CloudRadarFilterField::volume};
 
-// Counts a shown figure from the value shown before to the new one, frame by frame, unless the
-// user asked for less motion or there is nothing to count between. Answers the count's tick
-// callback on `widget`, or 0 when nothing counts.
-guint countUp(Gtk::Widget& widget, std::optional<double> from, std::optional<double> to,
-              std::function<void(double)> show) {
-  if (!from || !to || *from == *to || !gtk::animationsEnabled(widget)) return 0;
-  show(*from);
-  auto start = std::make_shared<gint64>(-1);
-  return widget.add_tick_callback(
-      [from = *from, to = *to, start, show = std::move(show)](const Glib::RefPtr<Gdk::FrameClock>& clock) {
-        const gint64 now = clock->get_frame_time();
-        if (*start < 0) *start = now;
-        const double elapsed = static_cast<double>(now - *start) / 1e6;
-        show(CloudRadarCountingNumber::at(from, to, elapsed));
-        return elapsed < CloudRadarCountingNumber::kSeconds;
-      });
-}
-
-guint countReturn(JixFittedLabel& text, std::optional<double> from, std::optional<double> to) {
-  return countUp(text, from, to, [&text](double value) { text.setText(CloudRadarPageModel::rateText(value)); });
-}
-
 }  // namespace
-
-// Room card -------------------------------------------------------------------------------------
-
-// One room's card. It lives as long as its room stays on the page and binds each new state of the
-// room in place, touching only the parts whose figures changed.
-class CloudRadarView::RoomCard : public JixPanelWidget {
- public:
-  explicit RoomCard(CloudRadarPageController& controller);
-  void render(const CloudRadarRoomCardState& card);
-
-  // The card's place on the page, by which the grid orders its cards.
-  std::size_t position = 0;
-
- private:
-  CloudRadarPageController& controller_;
-  std::optional<CloudRadarRoomCardState> shown_;
-  Gtk::Box* inside_ = nullptr;
-  Gtk::Widget* header_ = nullptr;
-  Gtk::Label* numberText_ = nullptr;
-  JixActionButton* choose_ = nullptr;
-  RecencyBadge* recency_ = nullptr;
-  JixFittedLabel* rateText_ = nullptr;
-  Gtk::Label* returnCaption_ = nullptr;
-  JixFittedLabel* betText_ = nullptr;
-  Gtk::Widget* figures_ = nullptr;
-  Gtk::Box* other_ = nullptr;
-  Gtk::Label* otherTitle_ = nullptr;
-  JixFittedLabel* otherText_ = nullptr;
-  JixHistoricalRateGaugeWidget gauge_;
-  Gtk::Box* reasons_ = nullptr;
-  ReasonList* reasonList_ = nullptr;
-  Gtk::Label* dataTime_ = nullptr;
-  IconLabel mark_;
-  // The return rate's count under way, which a newer rate replaces.
-  guint counting_ = 0;
-};
-
-CloudRadarView::RoomCard::RoomCard(CloudRadarPageController& controller)
-    : JixPanelWidget(Gtk::Orientation::VERTICAL, 0), controller_(controller) {
-  inside_ = &column(12);
-  inside_->set_margin(18);
-  append(*inside_);
-
-  // The header and the figures each take the first of their arrangements that fits the card:
-  // side by side, or stacked.
-  auto& number = column(3);
-  number.append(label("機台", {"jix-radar-size-12", "jix-radar-medium", "jix-secondary"}, false));
-  numberText_ = &label("", {"jix-radar-number"}, false);
-  number.append(*numberText_);
-  // The card may show another room after a render; the button chooses the one shown now.
-  choose_ = &actionButton("換到這台", std::nullopt, {.prominent = true, .compact = true}, [this] {
-    if (shown_) controller_.choose(shown_->number);
-  });
-  choose_->set_size_request(86, 44);
-  header_ = &besideOrUnder(number, *choose_, {.besideSpacing = 8, .underSpacing = 10});
-  recency_ = Gtk::make_managed<RecencyBadge>();
-
-  auto& rate = column(4);
-  rateText_ = &fittedLabel("", 0.7, {"jix-radar-return"});
-  rate.append(*rateText_);
-  returnCaption_ = &label("", {"caption", "jix-secondary"});
-  rate.append(*returnCaption_);
-  betText_ = &fittedLabel("", 0.7, {"jix-radar-bet"});
-  figures_ =
-      Gtk::make_managed<CloudRadarFiguresWidget>(rate, label("投注量", {"caption", "jix-secondary"}, false), *betText_);
-  figures_->set_hexpand(true);
-
-  other_ = &row(8);
-  other_->add_css_class("jix-radar-comparison");
-  otherTitle_ = &label("", {"jix-radar-size-13", "jix-radar-medium", "jix-secondary"}, false);
-  otherTitle_->set_hexpand(true);
-  other_->append(*otherTitle_);
-  otherText_ = &fittedLabel("", 0.7);
-  otherText_->set_margin_start(4);
-  otherText_->set_valign(Gtk::Align::BASELINE);
-  otherTitle_->set_valign(Gtk::Align::BASELINE);
-  other_->append(*otherText_);
-
-  reasons_ = &column(5);
-  reasonList_ = Gtk::make_managed<ReasonList>();
-  reasons_->append(*reasonList_);
-  dataTime_ = &label("", {"jix-radar-size-12", "jix-secondary"});
-}
-
-void CloudRadarView::RoomCard::render(const CloudRadarRoomCardState& card) {
-  const CloudRadarRoomCardState* shown = shown_ ? &*shown_ : nullptr;
-  if (shown && *shown == card) return;
-  const auto changed = [shown, &card](auto field) { return !shown || shown->*field != card.*field; };
-  using Card = CloudRadarRoomCardState;
-
-  if (changed(&Card::highlighted)) {
-    JixPanelWidget::render({.tint = JixColourKey::gold, .highlighted = card.highlighted});
-  }
-  if (changed(&Card::id)) set_name(card.id);
-  if (changed(&Card::number)) {
-    setText(*numberText_, "#" + card.number);
-    gtk::setAccessibleLabel(*numberText_, "機台 #" + card.number);
-    choose_->set_name("cloud-choose-" + card.number);
-    rateText_->label().set_name("cloud-return-" + card.number);
-    betText_->label().set_name("cloud-bet-" + card.number);
-    other_->set_name("cloud-comparison-" + card.number);
-    reasons_->set_name("cloud-reasons-" + card.number);
-    mark_.set_name("cloud-candidate-saved-" + card.number);
-  }
-  if (changed(&Card::chooseTint)) choose_->setStyle({.tint = card.chooseTint, .prominent = true, .compact = true});
-  choose_->set_sensitive(card.chooseEnabled);
-  recency_->render(card.recency);
-
-  if (changed(&Card::returnText) || changed(&Card::percent)) {
-    // A rate counts from the figure this card showed before; a count under way gives way.
-    if (counting_ != 0) rateText_->remove_tick_callback(counting_);
-    rateText_->setText(card.returnText);
-    counting_ = countReturn(*rateText_, shown ? shown->percent : std::nullopt, card.percent);
-  }
-  setText(*returnCaption_, card.returnCaption);
-  betText_->setText(card.betText);
-
-  setText(*otherTitle_, card.otherTitle);
-  otherText_->setText(card.otherText);
-  gtk::setCssClasses(otherText_->label(),
-                     {"jix-radar-other", card.otherMissing ? "jix-secondary" : "jix-tint-primary"});
-  if (changed(&Card::otherTitle) || changed(&Card::otherText)) {
-    gtk::setAccessibleLabel(*other_, card.otherTitle + " " + card.otherText);
-  }
-
-  if (card.percent && changed(&Card::percent)) gauge_.render({*card.percent});
-  reasonList_->render(card.explanation);
-  setText(*dataTime_, card.dataTime);
-  if (card.switchMark) mark_.render(card.switchMark->symbol, card.switchMark->text, {"subheadline", "jix-tint-accent"});
-  arrange(*inside_, {{*header_},
-                     {*recency_},
-                     {*figures_},
-                     {*other_},
-                     {gauge_, card.percent.has_value()},
-                     {*reasons_},
-                     {*dataTime_},
-                     {mark_, card.switchMark.has_value()}});
-  shown_ = card;
-}
 
 // Room list -------------------------------------------------------------------------------------
 
@@ -239,7 +76,7 @@ class CloudRadarView::RoomList : public Gtk::Box {
   Gtk::Label position_;
   Gtk::Label returnNote_;
   // The cards on the grid in the page's order, kept by room id.
-  gtk::JixKeyedChildren<std::string, RoomCard> cards_;
+  gtk::JixKeyedChildren<std::string, CloudRadarRoomCard> cards_;
   std::optional<Columns> columns_;
 };
 
@@ -269,8 +106,8 @@ CloudRadarView::RoomList::RoomList(CloudRadarPageController& controller)
   // The grid keeps the page's order by each card's place, so a room that moves is moved within
   // the grid and keeps its widgets and its focus.
   grid_.set_sort_func([](Gtk::FlowBoxChild* first, Gtk::FlowBoxChild* second) {
-    const auto* a = dynamic_cast<const RoomCard*>(first->get_child());
-    const auto* b = dynamic_cast<const RoomCard*>(second->get_child());
+    const auto* a = dynamic_cast<const CloudRadarRoomCard*>(first->get_child());
+    const auto* b = dynamic_cast<const CloudRadarRoomCard*>(second->get_child());
     if (a == nullptr || b == nullptr) return 0;
     return a->position < b->position ? -1 : a->position > b->position ? 1 : 0;
   });
@@ -320,31 +157,31 @@ void CloudRadarView::RoomList::layOut(Columns columns) {
   // A lone column keeps to its cap in the middle; several share the width.
   grid_.set_max_children_per_line(columns.single ? 1 : 12);
   grid_.set_halign(columns.single ? Gtk::Align::CENTER : Gtk::Align::FILL);
-  for (RoomCard* card : cards_.children()) card->set_size_request(cardWidth(), -1);
+  for (CloudRadarRoomCard* card : cards_.children()) card->set_size_request(cardWidth(), -1);
 }
 
 void CloudRadarView::RoomList::renderCards(const std::vector<CloudRadarRoomCardState>& cards) {
   // Rooms that left the page go before any card takes its place; the grid holds each card in a
   // child of its own.
-  std::vector<RoomCard*> added;
+  std::vector<CloudRadarRoomCard*> added;
   cards_.show(
       cards, [](const CloudRadarRoomCardState& card) { return card.id; },
-      [this, &added](const CloudRadarRoomCardState& card) -> RoomCard& {
-        auto* made = Gtk::make_managed<RoomCard>(controller_);
+      [this, &added](const CloudRadarRoomCardState& card) -> CloudRadarRoomCard& {
+        auto* made = Gtk::make_managed<CloudRadarRoomCard>(controller_);
         made->set_size_request(cardWidth(), -1);
         made->render(card);
         added.push_back(made);
         return *made;
       },
-      [](RoomCard& card, const CloudRadarRoomCardState& state) { card.render(state); },
-      [this](RoomCard& card) { grid_.remove(*card.get_parent()); });
+      [](CloudRadarRoomCard& card, const CloudRadarRoomCardState& state) { card.render(state); },
+      [this](CloudRadarRoomCard& card) { grid_.remove(*card.get_parent()); });
   // The cards are given their new places; whether a kept one moved past another decides whether
   // the grid is sorted again. The new cards stand in the list in the order they were made.
   bool moved = false;
   std::optional<std::size_t> lastKept;
   auto nextAdded = added.begin();
   for (std::size_t index = 0; index < cards_.children().size(); ++index) {
-    RoomCard* card = cards_.children()[index];
+    CloudRadarRoomCard* card = cards_.children()[index];
     if (nextAdded != added.end() && *nextAdded == card) {
       ++nextAdded;
     } else {
@@ -355,7 +192,7 @@ void CloudRadarView::RoomList::renderCards(const std::vector<CloudRadarRoomCardS
   }
   // A new card takes its place by the grid's order; the kept ones are already in theirs unless
   // one moved.
-  for (RoomCard* card : added) grid_.insert(*card, -1);
+  for (CloudRadarRoomCard* card : added) grid_.insert(*card, -1);
   if (moved) grid_.invalidate_sort();
 }
 

@@ -80,8 +80,7 @@ class CloudRadarView : public Gtk::ScrolledWindow {
   Gtk::Widget& switchPanel(const CloudRadarSwitchPanelState& state);
   [[nodiscard]] std::optional<int> singleColumnWidth(double width, int columnMinimum) const;
 
-  // The room list and its cards, kept from one render to the next.
-  class RoomCard;
+  // The room list, kept from one render to the next with its cards.
   class RoomList;
 
   Services services_;

@@ -73,6 +73,7 @@ class FakeEnginePort final : public EnginePort {
   void removeAllUserScripts(WebViewId view) override;
   void setScriptMessageHandler(ScriptMessageHandler handler) override;
   void clearWebsiteData(SessionKind session, CompletionCallback callback) override;
+  [[nodiscard]] WebsiteDataKeeping sharedWebsiteDataKeeping() const override { return sharedKeeping_; }
   void setCustomUserAgent(WebViewId view, const std::string& userAgent) override;
   void setDelegate(EngineDelegate* delegate) override { delegate_ = delegate; }
   void detachDelegate(WebViewId view) override;
@@ -93,6 +94,10 @@ class FakeEnginePort final : public EnginePort {
   std::size_t runPostedAnswers();
   // Answers the oldest pending website-data removal; false when none is pending.
   bool finishClearWebsiteData(const std::optional<std::string>& error = std::nullopt);
+
+  // What sharedWebsiteDataKeeping() answers from now on, as a real port answers once it has made
+  // its shared session (over usable folders, or in memory).
+  void setSharedWebsiteDataKeeping(WebsiteDataKeeping keeping) { sharedKeeping_ = keeping; }
 
   // Sets the load state of a web view and reports `changed` to the state handler.
   void setViewState(WebViewId view, const ViewState& state, ViewStateField changed);
@@ -155,6 +160,7 @@ class FakeEnginePort final : public EnginePort {
   ScriptMessageHandler messageHandler_;
   ViewStateHandler stateHandler_;
   EngineDelegate* delegate_ = nullptr;
+  WebsiteDataKeeping sharedKeeping_ = WebsiteDataKeeping::device;
   std::uint64_t nextDialog_ = 1;
   // Shared with the replies handed out, which may outlive the port.
   std::shared_ptr<std::map<std::uint64_t, std::vector<ScriptDialogAnswer>>> dialogAnswers_ =
