@@ -82,7 +82,7 @@ struct SettingsState {
   // When the engine could not use the application's website data folders and keeps the logins
   // in memory.
   static constexpr const char* kWebsiteNoteThisRun =
-      "無法建立網站資料資料夾：登入狀態只保留到關閉程式為止，下次啟動需重新登入。";
+      "無法使用網站資料資料夾：登入狀態只保留到關閉程式為止，下次啟動需重新登入。";
   static constexpr const char* kWebsiteNoteId = "settings-website-note";
   static constexpr const char* kClearTitle = "清除網站登入資料";
   static constexpr const char* kClearId = "settings-clear-website-data";
